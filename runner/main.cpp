@@ -1,0 +1,29 @@
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/brivo_app.h"
+#include "core/window_geometry.h"
+#include "platform/plugin_registry.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Brivo"));
+  QApplication::setOrganizationName(QStringLiteral("Brivo"));
+
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Brivo"));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  window.setGeometry(initialWindowGeometry(screen ? screen->availableGeometry() : QRect()));
+
+  PluginRegistry plugins;
+
+  QStringList arguments = QApplication::arguments();
+  if (!arguments.isEmpty()) arguments.removeFirst();
+  brivoMain(arguments, BrivoHost{&window, &plugins});
+
+  // Shown once the first frame is laid out, so the window never flashes empty.
+  QTimer::singleShot(0, &window, [&window] { window.show(); });
+  return QApplication::exec();
+}

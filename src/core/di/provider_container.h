@@ -1,0 +1,255 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "core/di/provider.h"
+
+class ProviderContainer;
+
+namespace di_detail {
+struct Element;
+}
+
+// Keeps a provider's object alive and its listener attached; dropping it lets go of both.
+class Subscription {
+ public:
+  Subscription() = default;
+  explicit Subscription(std::function<void()> release) : release_(std::move(release)) {}
+  Subscription(Subscription&& other) noexcept : release_(std::exchange(other.release_, {})) {}
+  Subscription& operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+      close();
+      release_ = std::exchange(other.release_, {});
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { close(); }
+
+  void close() {
+    if (auto release = std::exchange(release_, {})) release();
+  }
+  bool active() const { return static_cast<bool>(release_); }
+
+ private:
+  std::function<void()> release_;
+};
+
+// Whether a new listener is called at once with the current value, or only on the next change.
+enum class Fire { onChange, now };
+
+// A binding that replaces a provider's object in one container (tests bind fakes this way).
+struct Override {
+  const void* target;  // a provider, or a family for every member of it
+  std::function<std::shared_ptr<void>(Ref&, const ProviderBase&)> build;
+};
+
+template <class P, class T>
+Override override(const P& provider, std::shared_ptr<T> value) {
+  static_assert(std::is_convertible_v<std::shared_ptr<T>, std::shared_ptr<typename P::Value>>);
+  std::shared_ptr<typename P::Value> stored = std::move(value);
+  return {&provider, [stored](Ref&, const ProviderBase&) { return std::shared_ptr<void>(stored); }};
+}
+
+template <class P, class F>
+Override overrideWith(const P& provider, F factory) {
+  return {&provider, [factory](Ref& ref, const ProviderBase&) {
+            return std::shared_ptr<void>(di_detail::wrap<typename P::Value>(factory(ref)));
+          }};
+}
+
+template <class P, class Arg, class F>
+Override overrideFamily(const BasicFamily<P, Arg>& family, F factory) {
+  return {&family, [&family, factory](Ref& ref, const ProviderBase& member) {
+            return std::shared_ptr<void>(
+                di_detail::wrap<typename P::Value>(factory(ref, *family.argumentOf(member))));
+          }};
+}
+
+// The handle a provider's factory gets: it reads and watches other providers, and registers
+// clean-up for when the object is disposed or rebuilt. It stays usable after the object is gone
+// (reads still reach the container), so a notifier may keep it for its whole life.
+class Ref {
+ public:
+  Ref(ProviderContainer& container, di_detail::Element* element)
+      : container_(&container), element_(element) {}
+
+  // The object, and a rebuild of this one when it is replaced.
+  template <class P>
+  std::shared_ptr<typename P::Value> watch(const P& provider);
+  // A notifier's state, and a rebuild of this one on every publish.
+  template <class N>
+  typename N::State watchState(const NotifierProvider<N>& provider);
+  template <class P>
+  std::shared_ptr<typename P::Value> read(const P& provider);
+
+  // Listens for as long as this object lives.
+  template <class T>
+  void listen(const Provider<T>& provider, std::function<void(const std::shared_ptr<T>&)> fn,
+              Fire fire = Fire::onChange);
+  template <class N>
+  void listen(const NotifierProvider<N>& provider,
+              std::function<void(const typename N::State&)> fn, Fire fire = Fire::onChange);
+
+  void onDispose(std::function<void()> fn) { disposers_.push_back(std::move(fn)); }
+  void invalidateSelf();
+  bool mounted() const { return element_ != nullptr; }
+  ProviderContainer& container() const { return *container_; }
+
+ private:
+  friend class ProviderContainer;
+  ProviderContainer* container_;
+  di_detail::Element* element_;
+  std::vector<std::function<void()>> disposers_;
+  std::vector<Subscription> subscriptions_;
+};
+
+namespace di_detail {
+enum class Dependency { instance, state };
+
+struct Listener {
+  std::function<void()> onChange;  // called after a rebuild or a publish
+  bool stateOnly;                  // true: also on publish of a notifier's state
+};
+
+struct Element {
+  const ProviderBase* provider = nullptr;
+  std::shared_ptr<void> value;
+  std::shared_ptr<Ref> ref;
+  std::unordered_map<Element*, Dependency> watching;
+  std::unordered_map<Element*, Dependency> watchers;
+  std::unordered_map<quint64, Listener> listeners;
+  QMetaObject::Connection stateConnection;
+  quint64 builtOrder = 0;
+  bool building = false;
+};
+}  // namespace di_detail
+
+// Owns every long-lived object of the application: creates each on first use, one per
+// container, rebuilds what watches a changed provider, and disposes unwatched screen state.
+class ProviderContainer {
+ public:
+  explicit ProviderContainer(std::vector<Override> overrides = {});
+  ~ProviderContainer();
+  ProviderContainer(const ProviderContainer&) = delete;
+  ProviderContainer& operator=(const ProviderContainer&) = delete;
+
+  template <class P>
+  std::shared_ptr<typename P::Value> read(const P& provider) {
+    return std::static_pointer_cast<typename P::Value>(ensure(provider)->value);
+  }
+  template <class N>
+  typename N::State readState(const NotifierProvider<N>& provider) {
+    return read(provider)->state();
+  }
+
+  // The object if it exists now, without creating it.
+  template <class P>
+  typename P::Value* existing(const P& provider) const {
+    auto it = elements_.find(&provider);
+    if (it == elements_.end() || !it->second->value) return nullptr;
+    return static_cast<typename P::Value*>(it->second->value.get());
+  }
+  bool exists(const ProviderBase& provider) const;
+
+  // Drops the object; anything that watches or listens to it gets a fresh one.
+  void invalidate(const ProviderBase& provider);
+
+  // Calls fn with the new object whenever the provider's object is replaced.
+  template <class T>
+  [[nodiscard]] Subscription listen(const Provider<T>& provider,
+                                    std::function<void(const std::shared_ptr<T>&)> fn,
+                                    Fire fire = Fire::onChange) {
+    auto* element = ensure(provider);
+    auto call = [this, &provider, fn] {
+      if (auto* e = find(provider); e && e->value) fn(std::static_pointer_cast<T>(e->value));
+    };
+    auto sub = attach(element, {call, false});
+    if (fire == Fire::now) call();
+    return sub;
+  }
+  // Calls fn with the state on every publish (and when the notifier is replaced).
+  template <class N>
+  [[nodiscard]] Subscription listen(const NotifierProvider<N>& provider,
+                                    std::function<void(const typename N::State&)> fn,
+                                    Fire fire = Fire::onChange) {
+    auto* element = ensure(provider);
+    auto call = [this, &provider, fn] {
+      if (auto* e = find(provider); e && e->value) fn(static_cast<N*>(e->value.get())->state());
+    };
+    auto sub = attach(element, {call, true});
+    if (fire == Fire::now) call();
+    return sub;
+  }
+  // Keeps the object alive without listening.
+  [[nodiscard]] Subscription keep(const ProviderBase& provider);
+
+ private:
+  friend class Ref;
+
+  di_detail::Element* find(const ProviderBase& provider) const;
+  di_detail::Element* ensure(const ProviderBase& provider);
+  void build(di_detail::Element* element);
+  void disposeValue(di_detail::Element* element);
+  void removeElement(di_detail::Element* element);
+  void rebuild(di_detail::Element* element);
+  void published(di_detail::Element* element);
+  void notify(di_detail::Element* element, bool statePublish);
+  bool inUse(const di_detail::Element* element) const;
+  void releaseIfUnused(di_detail::Element* element);
+  void scheduleRelease(di_detail::Element* element);
+  Subscription attach(di_detail::Element* element, di_detail::Listener listener);
+  void addDependency(di_detail::Element* dependent, di_detail::Element* dependency,
+                     di_detail::Dependency kind);
+  const Override* overrideFor(const ProviderBase& provider) const;
+
+  std::vector<Override> overrides_;
+  std::unordered_map<const ProviderBase*, std::unique_ptr<di_detail::Element>> elements_;
+  // Refs outlive their objects so that late reads from a disposed notifier stay safe.
+  std::vector<std::shared_ptr<Ref>> retiredRefs_;
+  quint64 nextListenerId_ = 1;
+  quint64 nextBuildOrder_ = 1;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  QObject guard_;
+};
+
+template <class P>
+std::shared_ptr<typename P::Value> Ref::watch(const P& provider) {
+  auto value = container_->read(provider);
+  if (element_)
+    container_->addDependency(element_, container_->find(provider),
+                              di_detail::Dependency::instance);
+  return value;
+}
+
+template <class N>
+typename N::State Ref::watchState(const NotifierProvider<N>& provider) {
+  auto value = container_->read(provider);
+  if (element_)
+    container_->addDependency(element_, container_->find(provider), di_detail::Dependency::state);
+  return value->state();
+}
+
+template <class P>
+std::shared_ptr<typename P::Value> Ref::read(const P& provider) {
+  return container_->read(provider);
+}
+
+template <class T>
+void Ref::listen(const Provider<T>& provider, std::function<void(const std::shared_ptr<T>&)> fn,
+                 Fire fire) {
+  subscriptions_.push_back(container_->listen(provider, std::move(fn), fire));
+}
+
+template <class N>
+void Ref::listen(const NotifierProvider<N>& provider,
+                 std::function<void(const typename N::State&)> fn, Fire fire) {
+  subscriptions_.push_back(container_->listen(provider, std::move(fn), fire));
+}

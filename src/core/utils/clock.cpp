@@ -1,0 +1,63 @@
+#include "core/utils/clock.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+void TimerHandle::cancel() {
+  if (!state_) return;
+  auto state = std::move(state_);
+  if (state->active) {
+    state->active = false;
+    if (state->onCancel) state->onCancel();
+  }
+}
+
+namespace {
+
+class Wakeup : public QObject {
+  Q_OBJECT
+ signals:
+  void fired();
+};
+
+TimerHandle startQtTimer(Clock::Duration delay, bool repeat, std::function<void()> fn) {
+  auto* timer = new QTimer;
+  timer->setSingleShot(!repeat);
+  timer->setTimerType(Qt::PreciseTimer);
+  auto state = std::make_shared<TimerHandle::State>();
+  state->onCancel = [timer] { timer->deleteLater(); };
+  QObject::connect(timer, &QTimer::timeout, timer,
+                   [weak = std::weak_ptr(state), fn = std::move(fn), repeat, timer] {
+                     auto s = weak.lock();
+                     if (!s || !s->active) return;
+                     if (!repeat) {
+                       s->active = false;
+                       timer->deleteLater();
+                     }
+                     fn();
+                   });
+  timer->start(delay);
+  return TimerHandle(std::move(state));
+}
+
+}  // namespace
+
+QCoro::Task<> Clock::sleep(Duration delay) {
+  Wakeup wakeup;
+  auto handle = singleShot(delay, [&wakeup] { emit wakeup.fired(); });
+  co_await qCoro(&wakeup, &Wakeup::fired);
+}
+
+QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
+
+TimerHandle SystemClock::singleShot(Duration delay, std::function<void()> fn) {
+  return startQtTimer(delay, false, std::move(fn));
+}
+
+TimerHandle SystemClock::repeating(Duration interval, std::function<void()> fn) {
+  return startQtTimer(interval, true, std::move(fn));
+}
+
+#include "clock.moc"

@@ -1,0 +1,65 @@
+#include "core/utils/preference_store.h"
+
+#include <QCoreApplication>
+
+std::optional<QString> PreferenceStore::getString(const QString& key) const {
+  const auto v = value(key);
+  if (!v.isValid()) return std::nullopt;
+  return v.toString();
+}
+
+std::optional<bool> PreferenceStore::getBool(const QString& key) const {
+  const auto v = value(key);
+  if (!v.isValid()) return std::nullopt;
+  if (v.typeId() == QMetaType::Bool) return v.toBool();
+  // INI files give every value back as text.
+  const auto text = v.toString();
+  if (text == QLatin1String("true")) return true;
+  if (text == QLatin1String("false")) return false;
+  return std::nullopt;
+}
+
+std::optional<qint64> PreferenceStore::getInt(const QString& key) const {
+  const auto v = value(key);
+  if (!v.isValid()) return std::nullopt;
+  bool ok = false;
+  const auto n = v.toLongLong(&ok);
+  return ok ? std::optional(n) : std::nullopt;
+}
+
+std::optional<QStringList> PreferenceStore::getStringList(const QString& key) const {
+  const auto v = value(key);
+  if (!v.isValid()) return std::nullopt;
+  if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList)
+    return v.toStringList();
+  // INI writes a one-element list as a plain value.
+  return QStringList{v.toString()};
+}
+
+QStringList PreferenceStore::keysWithPrefix(const QString& prefix) const {
+  QStringList out;
+  for (const auto& key : keys())
+    if (key.startsWith(prefix)) out.append(key);
+  return out;
+}
+
+void PreferenceStore::removeWithPrefix(const QString& prefix) {
+  for (const auto& key : keysWithPrefix(prefix)) remove(key);
+}
+
+SettingsPreferenceStore::SettingsPreferenceStore()
+    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                            QStringLiteral("Brivo"), QStringLiteral("brivo"))) {}
+
+SettingsPreferenceStore::SettingsPreferenceStore(const QString& iniPath)
+    : settings_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+
+QVariant SettingsPreferenceStore::value(const QString& key) const { return settings_->value(key); }
+
+void SettingsPreferenceStore::setValue(const QString& key, const QVariant& value) {
+  settings_->setValue(key, value);
+}
+
+void SettingsPreferenceStore::remove(const QString& key) { settings_->remove(key); }
+
+QStringList SettingsPreferenceStore::keys() const { return settings_->allKeys(); }
