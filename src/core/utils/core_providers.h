@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/di/provider.h"
+#include "core/di/provider_container.h"
 #include "core/utils/clock.h"
 #include "core/utils/preference_store.h"
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/di/provider_container.h"
+
+// The signed-in user's identity token, or nothing when nobody is signed in. With forceRefresh
+// the source fetches a fresh token instead of answering a cached one.
+class AuthTokenProvider {
+ public:
+  virtual ~AuthTokenProvider() = default;
+  virtual QCoro::Task<std::optional<QString>> idToken(bool forceRefresh = false) = 0;
+};
+
+inline const Provider<AuthTokenProvider> authTokenProvider(
+    [](Ref&) -> std::shared_ptr<AuthTokenProvider> {
+      throw std::logic_error("authTokenProvider must be overridden");
+    });

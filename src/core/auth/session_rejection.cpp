@@ -1,0 +1,13 @@
+#include "core/auth/session_rejection.h"
+
+#include <QPointer>
+
+void SessionRejections::report(SessionRejection rejection) {
+  if (closed_) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, rejection] {
+        if (!closed_) emit rejected(rejection);
+      },
+      Qt::QueuedConnection);
+}

@@ -1,0 +1,372 @@
+#include "core/network/api_client.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+#include <qcoro/qcorosignal.h>
+
+#include "core/network/url_policy.h"
+#include "core/utils/log.h"
+
+namespace {
+
+// Why an attempt produced no reply.
+struct TransportFailure {
+  enum class Kind { timeout, connection, other } kind;
+  bool neverReached = false;  // refused, unknown host, unreachable network: safe to resend
+  QString cause;
+};
+
+class Wakeup : public QObject {
+  Q_OBJECT
+ signals:
+  void wake();
+};
+
+struct ReplyDeleter {
+  void operator()(QNetworkReply* reply) const {
+    if (!reply) return;
+    if (!reply->isFinished()) reply->abort();
+    reply->deleteLater();
+  }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+bool headArrived(QNetworkReply* reply) {
+  return reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+// Waits until the reply has its head (or has finished), bounded by the deadline. False on time-out.
+QCoro::Task<bool> waitForReply(QNetworkReply* reply, Clock& clock, Clock::Duration deadline,
+                               bool headOnly) {
+  auto ready = [reply, headOnly] { return headOnly ? headArrived(reply) : reply->isFinished(); };
+  if (ready()) co_return true;
+  Wakeup wakeup;
+  bool timedOut = false;
+  auto timer = clock.singleShot(deadline, [&] {
+    timedOut = true;
+    emit wakeup.wake();
+  });
+  QObject::connect(reply, &QNetworkReply::finished, &wakeup, &Wakeup::wake);
+  if (headOnly) QObject::connect(reply, &QNetworkReply::metaDataChanged, &wakeup, &Wakeup::wake);
+  while (!ready() && !timedOut) co_await qCoro(&wakeup, &Wakeup::wake);
+  co_return ready();
+}
+
+bool sameName(const QByteArray& a, const QByteArray& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void setHeader(Headers& headers, const QByteArray& name, const QByteArray& value) {
+  headers.removeIf([&](const auto& h) { return sameName(h.first, name); });
+  headers.append({name, value});
+}
+
+TransportFailure classify(QNetworkReply* reply) {
+  const auto code = reply->error();
+  const QString text = reply->errorString();
+  const QString lower = text.toLower();
+  const bool neverReached = code == QNetworkReply::ConnectionRefusedError ||
+                            code == QNetworkReply::HostNotFoundError ||
+                            lower.contains(QLatin1String("network unreachable")) ||
+                            lower.contains(QLatin1String("network is unreachable")) ||
+                            lower.contains(QLatin1String("connection refused"));
+  // Qt's transport errors (and proxy errors) sit below 200; above are protocol answers.
+  const bool transport = code != QNetworkReply::NoError && static_cast<int>(code) < 200;
+  return {transport ? TransportFailure::Kind::connection : TransportFailure::Kind::other,
+          neverReached, text};
+}
+
+bool worthRetrying(const TransportFailure& failure, bool retryable) {
+  switch (failure.kind) {
+    case TransportFailure::Kind::timeout:
+      return retryable;
+    case TransportFailure::Kind::connection:
+      return retryable || failure.neverReached;
+    case TransportFailure::Kind::other:
+      return false;
+  }
+  return false;
+}
+
+QByteArray charsetOf(const QByteArray& contentType) {
+  for (const auto& part : contentType.split(';')) {
+    const QByteArray item = part.trimmed();
+    if (item.toLower().startsWith("charset=")) {
+      QByteArray value = item.mid(8).trimmed();
+      if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+      return value.toLower();
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+QByteArray HttpResponse::header(const QByteArray& name) const {
+  for (const auto& [key, value] : headers)
+    if (sameName(key, name)) return value;
+  return {};
+}
+
+ApiClient::ApiClient(QString baseUrl, std::shared_ptr<AuthTokenProvider> tokens,
+                     std::shared_ptr<QNetworkAccessManager> http, std::shared_ptr<Clock> clock,
+                     std::function<void(SessionRejection)> onRejection)
+    : baseUrl_(std::move(baseUrl)),
+      tokens_(std::move(tokens)),
+      http_(http ? std::move(http) : std::make_shared<QNetworkAccessManager>()),
+      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
+      onRejection_(std::move(onRejection)) {}
+
+QUrl ApiClient::uri(const QString& path, const Query& query) const {
+  QUrl url(baseUrl_ + path);
+  if (query.isEmpty()) return url;
+  // The path's own parameters, one value per key, with the given ones laid over them.
+  QList<QPair<QString, QString>> merged;
+  for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+    auto existing = std::find_if(merged.begin(), merged.end(),
+                                 [&](const auto& item) { return item.first == key; });
+    if (existing != merged.end())
+      existing->second = value;
+    else
+      merged.append({key, value});
+  }
+  for (auto it = query.begin(); it != query.end(); ++it) {
+    auto existing = std::find_if(merged.begin(), merged.end(),
+                                 [&](const auto& item) { return item.first == it.key(); });
+    if (existing != merged.end())
+      existing->second = it.value();
+    else
+      merged.append({it.key(), it.value()});
+  }
+  QUrlQuery rebuilt;
+  for (const auto& [key, value] : merged)
+    rebuilt.addQueryItem(QString(key).replace(QLatin1Char('+'), QStringLiteral("%2B")),
+                         QString(value).replace(QLatin1Char('+'), QStringLiteral("%2B")));
+  url.setQuery(rebuilt);
+  return url;
+}
+
+QCoro::Task<std::optional<QString>> ApiClient::token(bool forceRefresh) {
+  if (!tokens_) co_return std::nullopt;
+  std::optional<QString> result;
+  try {
+    result = co_await tokens_->idToken(forceRefresh);
+  } catch (...) {
+    result.reset();
+  }
+  if (result && result->isEmpty()) result.reset();
+  co_return result;
+}
+
+QCoro::Task<Headers> ApiClient::authHeaders(bool forceRefresh) {
+  Headers headers;
+  if (auto current = co_await token(forceRefresh))
+    headers.append({"Authorization", "Bearer " + current->toUtf8()});
+  co_return headers;
+}
+
+void ApiClient::reportRejection(SessionRejection rejection) {
+  if (onRejection_) onRejection_(rejection);
+}
+
+ApiException ApiClient::apiError(int status, const QByteArray& body) {
+  std::optional<QString> code;
+  QString message;
+  const Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+  if (parsed.is_object()) {
+    const auto error = parsed.find("error");
+    if (error != parsed.end() && error->is_object()) {
+      const auto c = error->find("code");
+      const auto m = error->find("message");
+      const bool codeOk = c == error->end() || c->is_string() || c->is_null();
+      if (codeOk) {
+        if (c != error->end() && c->is_string()) code = toQString(c->get<std::string>());
+        if (m != error->end() && m->is_string()) message = toQString(m->get<std::string>());
+      }
+    }
+  }
+  if (message.isEmpty()) message = statusMessage(status);
+  return ApiException(status, std::move(code), std::move(message));
+}
+
+Json ApiClient::decode(const HttpResponse& response) {
+  if (response.status == 204) return nullptr;
+  // JSON is UTF-8 unless the reply names another known charset.
+  QByteArray utf8 = response.body;
+  const QByteArray charset = charsetOf(response.header("Content-Type"));
+  if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") {
+    QStringDecoder decoder(charset.constData());
+    if (decoder.isValid()) utf8 = QString(decoder(response.body)).toUtf8();
+  }
+  if (utf8.isEmpty()) return nullptr;
+  Json value = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+  if (value.is_discarded())
+    throw ApiException(response.status, std::nullopt, QString::fromUtf8(kUnreadableReplyText));
+  return value;
+}
+
+QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendOptions options) {
+  const QUrl url = uri(path, options.query);
+  if (!isFetchAllowed(url)) {
+    logLine(QStringLiteral("[network] refused a request to a disallowed address"));
+    throw NetworkException(QString::fromUtf8(kUnreachableText), QStringLiteral("address refused"));
+  }
+  const bool retryable = options.idempotent || method == "GET" || method == "DELETE";
+  std::optional<QString> current = co_await token(false);
+  bool refreshed = false;
+  bool refreshFailed = false;
+  int attempt = 0;
+
+  QByteArray payload;
+  QByteArray contentType;
+  const bool hasBody = options.bytes.has_value() || options.body.has_value();
+  if (options.bytes) {
+    payload = *options.bytes;
+    contentType = options.contentType;
+  } else if (options.body) {
+    payload = QByteArray::fromStdString(
+        options.body->dump(-1, ' ', false, Json::error_handler_t::replace));
+    contentType = "application/json";
+  }
+
+  for (;;) {
+    Headers headers;
+    setHeader(headers, "Accept", options.accept);
+    setHeader(headers, "X-Brivo-Caps", kCapabilities);
+    for (const auto& [name, value] : options.headers) setHeader(headers, name, value);
+    if (current) setHeader(headers, "Authorization", "Bearer " + current->toUtf8());
+    if (hasBody) setHeader(headers, "Content-Type", contentType);
+
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+    // A redirect to another origin is not followed, so the bearer token never leaves the
+    // service: the 3xx comes back as a failed reply instead.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
+
+    ReplyPtr reply(hasBody ? http_->sendCustomRequest(request, method, payload)
+                           : http_->sendCustomRequest(request, method));
+    std::optional<TransportFailure> failure;
+    if (!co_await waitForReply(reply.get(), *clock_, options.deadline, true) ||
+        !co_await waitForReply(reply.get(), *clock_, options.deadline, false)) {
+      failure = TransportFailure{TransportFailure::Kind::timeout, false, QStringLiteral("timed out")};
+    } else if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+      failure = classify(reply.get());
+    }
+
+    if (failure) {
+      reply.reset();
+      if (attempt < kRetryLimit && worthRetrying(*failure, retryable)) {
+        co_await clock_->sleep(kRetryBase * (1 << attempt));
+        ++attempt;
+        continue;
+      }
+      throw NetworkException(QString::fromUtf8(failure->kind == TransportFailure::Kind::timeout
+                                                   ? kTimeoutText
+                                                   : kUnreachableText),
+                             failure->cause);
+    }
+
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    reply.reset();
+
+    if (response.status == 401 && current && !refreshed) {
+      refreshed = true;
+      auto fresh = co_await token(true);
+      if (!fresh) {
+        refreshFailed = true;
+      } else if (*fresh != *current) {
+        current = fresh;
+        continue;  // resent at once, not counted as an attempt
+      }
+    }
+    if (response.status >= 200 && response.status <= 299) co_return response;
+
+    if (response.status != 401 && response.status != 403) {
+      const bool gateway =
+          response.status == 502 || response.status == 503 || response.status == 504;
+      if (retryable && attempt < kRetryLimit && gateway) {
+        co_await clock_->sleep(kRetryBase * (1 << attempt));
+        ++attempt;
+        continue;
+      }
+      throw apiError(response.status, response.body);
+    }
+
+    ApiException error = apiError(response.status, response.body);
+    std::optional<SessionRejection> rejection;
+    if (response.status == 401)
+      rejection = SessionRejection::unauthorized;
+    else if (error.code() == QStringLiteral("waitlisted"))
+      rejection = SessionRejection::waitlisted;
+    else if (error.code() == QStringLiteral("account_disabled"))
+      rejection = SessionRejection::disabled;
+    const bool quiet =
+        rejection == SessionRejection::unauthorized && (!current || refreshFailed);
+    if (rejection && !quiet) reportRejection(*rejection);
+    throw error;
+  }
+}
+
+QCoro::Task<Json> ApiClient::getJson(QString path, Query query) {
+  SendOptions options;
+  options.query = std::move(query);
+  co_return decode(co_await send("GET", std::move(path), std::move(options)));
+}
+
+QCoro::Task<Json> ApiClient::postJson(QString path, Json body, std::optional<Duration> deadline,
+                                      bool idempotent) {
+  SendOptions options;
+  options.body = std::move(body);
+  if (deadline) options.deadline = *deadline;
+  options.idempotent = idempotent;
+  co_return decode(co_await send("POST", std::move(path), std::move(options)));
+}
+
+QCoro::Task<Json> ApiClient::putJson(QString path, Json body) {
+  SendOptions options;
+  options.body = std::move(body);
+  co_return decode(co_await send("PUT", std::move(path), std::move(options)));
+}
+
+QCoro::Task<Json> ApiClient::patchJson(QString path, Json body) {
+  SendOptions options;
+  options.body = std::move(body);
+  co_return decode(co_await send("PATCH", std::move(path), std::move(options)));
+}
+
+QCoro::Task<> ApiClient::deleteRequest(QString path) {
+  co_await send("DELETE", std::move(path));
+}
+
+QCoro::Task<Json> ApiClient::deleteJson(QString path) {
+  co_return decode(co_await send("DELETE", std::move(path)));
+}
+
+QCoro::Task<QByteArray> ApiClient::getBytes(QString path, std::optional<Duration> deadline) {
+  SendOptions options;
+  options.accept = "*/*";
+  if (deadline) options.deadline = *deadline;
+  co_return (co_await send("GET", std::move(path), std::move(options))).body;
+}
+
+QCoro::Task<Json> ApiClient::postBytes(QByteArray bytes, QByteArray contentType, Headers headers,
+                                       Query query, std::optional<Duration> deadline) {
+  SendOptions options;
+  options.bytes = std::move(bytes);
+  options.contentType = std::move(contentType);
+  options.headers = std::move(headers);
+  options.query = std::move(query);
+  if (deadline) options.deadline = *deadline;
+  co_return decode(co_await send("POST", QString::fromLatin1(kMediaPath), std::move(options)));
+}
+
+#include "api_client.moc"

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QUrlQuery>
+#include <chrono>
+
+#include "core/network/api_client.h"
+#include "fake_clock.h"
+#include "fake_service.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A token source the test scripts: the token it answers, what a forced refresh gives, or a
+// failure.
+class ScriptedTokens : public AuthTokenProvider {
+ public:
+  std::optional<QString> token = QStringLiteral("tok-1");
+  std::optional<QString> refreshed = QStringLiteral("tok-2");
+  bool fails = false;
+  int forced = 0;
+
+  QCoro::Task<std::optional<QString>> idToken(bool forceRefresh) override {
+    if (fails) throw std::runtime_error("token source down");
+    if (forceRefresh) {
+      ++forced;
+      token = refreshed;
+    }
+    // A copy: co_return of a member would move out of it.
+    std::optional<QString> answer = token;
+    co_return answer;
+  }
+};
+
+class ApiClientTest : public ::testing::Test {
+ protected:
+  FakeService service;
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<ScriptedTokens> tokens = std::make_shared<ScriptedTokens>();
+  std::shared_ptr<QNetworkAccessManager> http = std::make_shared<QNetworkAccessManager>();
+  std::vector<SessionRejection> rejections;
+  ApiClient client{service.baseUrl(), tokens, http, clock,
+                   [this](SessionRejection r) { rejections.push_back(r); }};
+
+  // Runs the call to its end. Retry waits are jumped over on the fake clock as soon as they
+  // are the only thing pending; a 30 s deadline is never jumped over here.
+  template <class T>
+  T run(QCoro::Task<T> task) {
+    bool finished = false;
+    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
+    std::exception_ptr error;
+    auto body = [&]() -> QCoro::Task<> {
+      try {
+        if constexpr (std::is_void_v<T>) {
+          co_await std::move(task);
+          result = 0;
+        } else {
+          result = co_await std::move(task);
+        }
+      } catch (...) {
+        error = std::current_exception();
+      }
+      finished = true;
+    };
+    auto running = body();
+    QDeadlineTimer limit(10000);
+    while (!finished && !limit.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+      const auto pending = clock->pendingDelays();
+      if (!finished && pending.size() == 1 && pending.front() < ApiClient::kDeadline) {
+        waits.push_back(pending.front());
+        clock->advanceToNext();
+      }
+    }
+    if (!finished) throw std::runtime_error("call did not finish");
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+  }
+
+  template <class T>
+  ApiException runFailing(QCoro::Task<T> task) {
+    try {
+      run(std::move(task));
+      ADD_FAILURE() << "expected an ApiException";
+    } catch (const ApiException& e) {
+      return e;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "expected an ApiException, got: " << e.what();
+    }
+    return ApiException(0, std::nullopt, {});
+  }
+
+  std::vector<Clock::Duration> waits;
+};
+
+constexpr auto kUnavailable = R"({"error":{"message":"down"}})";
+
+}  // namespace
+
+TEST_F(ApiClientTest, SendsTheFrameAndDecodesJson) {
+  service.enqueue("GET", "/v1/me", FakeService::Response::json(200, R"({"id":"u1","n":2.0})"));
+  const Json reply = run(client.getJson("/v1/me"));
+  EXPECT_EQ(reply["id"], "u1");
+  const auto request = service.requestsTo("GET", "/v1/me").at(0);
+  EXPECT_EQ(request.header("Accept"), "application/json");
+  EXPECT_EQ(request.header("X-Brivo-Caps"),
+            "screens,toggles,pills,connect,inline_points,full_card,card_style,steps,ui2");
+  EXPECT_EQ(request.header("Authorization"), "Bearer tok-1");
+  EXPECT_FALSE(request.hasHeader("Content-Type"));
+}
+
+TEST_F(ApiClientTest, PostWithoutBodySendsAnEmptyObject) {
+  service.enqueue("POST", "/v1/x", FakeService::Response::empty(204));
+  EXPECT_TRUE(run(client.postJson("/v1/x")).is_null());
+  const auto request = service.requestsTo("POST", "/v1/x").at(0);
+  EXPECT_EQ(request.body, "{}");
+  EXPECT_EQ(request.header("Content-Type"), "application/json");
+}
+
+TEST_F(ApiClientTest, HeadersTakeTheirPlaceInOrder) {
+  // The caller may replace Accept and the capability list; the client's Authorization wins.
+  SendOptions options;
+  options.headers = {{"accept", "text/plain"}, {"x-brivo-caps", "none"},
+                     {"authorization", "Bearer mine"}, {"X-Filename", "a.png"}};
+  service.enqueue("GET", "/v1/h", FakeService::Response::empty(200));
+  run(client.send("GET", "/v1/h", options));
+  auto request = service.requestsTo("GET", "/v1/h").at(0);
+  EXPECT_EQ(request.header("Accept"), "text/plain");
+  EXPECT_EQ(request.header("X-Brivo-Caps"), "none");
+  EXPECT_EQ(request.header("Authorization"), "Bearer tok-1");
+  EXPECT_EQ(request.header("X-Filename"), "a.png");
+
+  // Without a token the caller's own Authorization goes out.
+  tokens->token.reset();
+  service.enqueue("GET", "/v1/h", FakeService::Response::empty(200));
+  run(client.send("GET", "/v1/h", options));
+  request = service.requestsTo("GET", "/v1/h").at(1);
+  EXPECT_EQ(request.header("Authorization"), "Bearer mine");
+}
+
+TEST_F(ApiClientTest, TokenSourceFailureSendsWithoutAuthorization) {
+  tokens->fails = true;
+  service.enqueue("GET", "/v1/me", FakeService::Response::json(200, "{}"));
+  run(client.getJson("/v1/me"));
+  EXPECT_FALSE(service.requestsTo("GET", "/v1/me").at(0).hasHeader("Authorization"));
+}
+
+TEST_F(ApiClientTest, UriLaysTheQueryOverThePathsOwn) {
+  const QUrl url = client.uri("/v1/items?limit=5&cursor=a", {{"limit", "10"}, {"q", "x y"}});
+  const QUrlQuery query(url);
+  EXPECT_EQ(query.queryItemValue("limit"), "10");
+  EXPECT_EQ(query.queryItemValue("cursor"), "a");
+  EXPECT_EQ(query.queryItemValue("q", QUrl::FullyDecoded), "x y");
+  EXPECT_EQ(client.uri("/v1/a?b=1").toString(), service.baseUrl() + "/v1/a?b=1");
+
+  service.enqueue("GET", "/v1/items", FakeService::Response::json(200, "[]"));
+  run(client.getJson("/v1/items?limit=5", {{"limit", "7"}, {"tag", "a+b"}}));
+  const auto request = service.requestsTo("GET", "/v1/items").at(0);
+  EXPECT_EQ(request.queryValue("limit"), "7");
+  EXPECT_EQ(request.queryValue("tag"), "a+b");
+}
+
+TEST_F(ApiClientTest, Unauthorized401WithoutTokenReportsNothing) {
+  tokens->token.reset();
+  service.enqueue("GET", "/v1/me", FakeService::Response::empty(401));
+  const auto error = runFailing(client.getJson("/v1/me"));
+  EXPECT_EQ(error.status(), 401);
+  EXPECT_EQ(error.message(), "Your session has expired. Sign in again.");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(rejections.empty());
+  EXPECT_EQ(tokens->forced, 0);
+}
+
+TEST_F(ApiClientTest, Unauthorized401WithSameRefreshedTokenReportsOnceWithoutResend) {
+  tokens->refreshed = tokens->token;
+  service.enqueue("GET", "/v1/me", FakeService::Response::empty(401));
+  runFailing(client.getJson("/v1/me"));
+  EXPECT_EQ(service.count("GET", "/v1/me"), 1);
+  EXPECT_EQ(rejections, std::vector{SessionRejection::unauthorized});
+}
+
+TEST_F(ApiClientTest, Unauthorized401WhoseRefreshGivesNothingReportsNothing) {
+  tokens->refreshed.reset();
+  service.enqueue("GET", "/v1/me", FakeService::Response::empty(401));
+  runFailing(client.getJson("/v1/me"));
+  EXPECT_TRUE(rejections.empty());
+}
+
+TEST_F(ApiClientTest, Unauthorized401ResendsOnceWithFreshToken) {
+  service.enqueue("GET", "/v1/me", FakeService::Response::empty(401));
+  service.enqueue("GET", "/v1/me", FakeService::Response::json(200, R"({"ok":true})"));
+  EXPECT_EQ(run(client.getJson("/v1/me"))["ok"], true);
+  const auto sent = service.requestsTo("GET", "/v1/me");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].header("Authorization"), "Bearer tok-2");
+  EXPECT_TRUE(waits.empty());  // the resend is immediate
+  EXPECT_TRUE(rejections.empty());
+
+  // A second 401 after the resend is final and reported.
+  service.enqueue("GET", "/v1/you", FakeService::Response::empty(401));
+  service.enqueue("GET", "/v1/you", FakeService::Response::empty(401));
+  tokens->refreshed = QStringLiteral("tok-3");
+  runFailing(client.getJson("/v1/you"));
+  EXPECT_EQ(service.count("GET", "/v1/you"), 2);
+  EXPECT_EQ(rejections, std::vector{SessionRejection::unauthorized});
+}
+
+TEST_F(ApiClientTest, ResendAfterRefreshKeepsBothRetries) {
+  service.enqueue("GET", "/v1/me", FakeService::Response::empty(401));
+  for (int i = 0; i < 2; ++i)
+    service.enqueue("GET", "/v1/me", FakeService::Response::json(503, kUnavailable));
+  service.enqueue("GET", "/v1/me", FakeService::Response::json(200, "{}"));
+  run(client.getJson("/v1/me"));
+  EXPECT_EQ(service.count("GET", "/v1/me"), 4);
+  EXPECT_EQ(waits, (std::vector<Clock::Duration>{600ms, 1200ms}));
+}
+
+TEST_F(ApiClientTest, NonIdempotentPostFailsAtOnceOn503) {
+  service.enqueue("POST", "/v1/x", FakeService::Response::json(503, kUnavailable));
+  const auto error = runFailing(client.postJson("/v1/x"));
+  EXPECT_EQ(error.status(), 503);
+  EXPECT_EQ(error.message(), "down");
+  EXPECT_EQ(service.count("POST", "/v1/x"), 1);
+}
+
+TEST_F(ApiClientTest, IdempotentPostIsTriedThreeTimesWithGrowingWaits) {
+  for (int i = 0; i < 3; ++i)
+    service.enqueue("POST", "/v1/x", FakeService::Response::json(503, kUnavailable));
+  runFailing(client.postJson("/v1/x", Json::object(), std::nullopt, true));
+  EXPECT_EQ(service.count("POST", "/v1/x"), 3);
+  EXPECT_EQ(waits, (std::vector<Clock::Duration>{600ms, 1200ms}));
+}
+
+TEST_F(ApiClientTest, RetriesOnlyGatewayStatuses) {
+  struct Case {
+    int status;
+    int sends;
+  };
+  for (const auto& c : {Case{502, 3}, Case{503, 3}, Case{504, 3}, Case{500, 1}, Case{429, 1},
+                        Case{404, 1}, Case{418, 1}}) {
+    const std::string path = "/v1/status/" + std::to_string(c.status);
+    service.on("GET", path, [&](const auto&) { return FakeService::Response::empty(c.status); });
+    const auto error = runFailing(client.getJson(QString::fromStdString(path)));
+    EXPECT_EQ(error.status(), c.status);
+    EXPECT_EQ(error.message(), statusMessage(c.status));
+    EXPECT_EQ(service.count("GET", path), c.sends) << c.status;
+  }
+}
+
+TEST_F(ApiClientTest, ReadsTheErrorBody) {
+  struct Case {
+    const char* body;
+    std::optional<QString> code;
+    QString message;
+  };
+  const Case cases[] = {
+      {R"({"error":{"code":"bad_input","message":"Name is too long.","requestId":"r1"}})",
+       "bad_input", "Name is too long."},
+      {R"({"error":{"code":"bad_input","message":12}})", "bad_input", "Request failed (400)."},
+      {R"({"error":{"code":7,"message":"Hidden."}})", std::nullopt, "Request failed (400)."},
+      {R"({"error":"plain"})", std::nullopt, "Request failed (400)."},
+      {R"([1,2])", std::nullopt, "Request failed (400)."},
+      {"not json", std::nullopt, "Request failed (400)."},
+      {R"({"error":{"message":""}})", std::nullopt, "Request failed (400)."},
+  };
+  for (const auto& c : cases) {
+    service.enqueue("GET", "/v1/e", FakeService::Response::json(400, c.body));
+    const auto error = runFailing(client.getJson("/v1/e"));
+    EXPECT_EQ(error.code(), c.code) << c.body;
+    EXPECT_EQ(error.message(), c.message) << c.body;
+  }
+}
+
+TEST_F(ApiClientTest, ForbiddenReportsOnlyKnownCodes) {
+  struct Case {
+    const char* body;
+    std::optional<SessionRejection> rejection;
+  };
+  const Case cases[] = {
+      {R"({"error":{"code":"waitlisted"}})", SessionRejection::waitlisted},
+      {R"({"error":{"code":"account_disabled"}})", SessionRejection::disabled},
+      {R"({"error":{"code":"forbidden"}})", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    rejections.clear();
+    service.enqueue("POST", "/v1/f", FakeService::Response::json(403, c.body));
+    const auto error = runFailing(client.postJson("/v1/f", Json::object(), std::nullopt, true));
+    EXPECT_EQ(error.status(), 403);
+    EXPECT_EQ(service.count("POST", "/v1/f"), 1);
+    service.clearRequests();
+    if (c.rejection)
+      EXPECT_EQ(rejections, std::vector{*c.rejection}) << c.body;
+    else
+      EXPECT_TRUE(rejections.empty()) << c.body;
+  }
+}
+
+TEST_F(ApiClientTest, DecodesEmptyNoContentAndBadReplies) {
+  service.enqueue("GET", "/v1/d", FakeService::Response::empty(200));
+  EXPECT_TRUE(run(client.getJson("/v1/d")).is_null());
+  service.enqueue("GET", "/v1/d", FakeService::Response::json(204, ""));
+  EXPECT_TRUE(run(client.getJson("/v1/d")).is_null());
+  service.enqueue("GET", "/v1/d", FakeService::Response::json(200, "{nope"));
+  const auto error = runFailing(client.getJson("/v1/d"));
+  EXPECT_EQ(error.status(), 200);
+  EXPECT_EQ(error.code(), std::nullopt);
+  EXPECT_EQ(error.message(), "The server sent an unreadable reply.");
+  EXPECT_EQ(service.count("GET", "/v1/d"), 3);  // an unreadable reply is not retried
+}
+
+TEST_F(ApiClientTest, JsonWithoutCharsetIsUtf8) {
+  service.enqueue("GET", "/v1/t",
+                  {200, R"({"name":"Zoë ☕"})", "application/json"});
+  EXPECT_EQ(run(client.getJson("/v1/t"))["name"], "Zoë ☕");
+  service.enqueue("GET", "/v1/t", {200, "{\"name\":\"Zo\xEB\"}", "application/json; charset=iso-8859-1"});
+  EXPECT_EQ(run(client.getJson("/v1/t"))["name"], "Zoë");
+}
+
+TEST_F(ApiClientTest, RefusedConnectionIsRetriedEvenForPlainPost) {
+  // Nothing listens on this port: the request never reached a service.
+  int closedPort;
+  {
+    FakeService gone;
+    closedPort = gone.port();
+  }
+  ApiClient offline(QStringLiteral("http://127.0.0.1:%1").arg(closedPort), tokens, http, clock,
+                    {});
+  try {
+    run(offline.postJson("/v1/x"));
+    ADD_FAILURE() << "expected a NetworkException";
+  } catch (const NetworkException& e) {
+    EXPECT_EQ(e.message(), "Couldn't reach Brivo. Check your connection and try again.");
+  }
+  EXPECT_EQ(waits, (std::vector<Clock::Duration>{600ms, 1200ms}));
+}
+
+TEST_F(ApiClientTest, TimedOutPlainPostIsNotRetried) {
+  service.enqueue("POST", "/v1/slow", {200, "{}", "application/json", {}, true});
+  auto task = client.postJson("/v1/slow");
+  bool finished = false;
+  std::exception_ptr error;
+  auto body = [&]() -> QCoro::Task<> {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    finished = true;
+  };
+  auto running = body();
+  QDeadlineTimer limit(5000);
+  while (service.count("POST", "/v1/slow") == 0 && !limit.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  clock->advance(ApiClient::kDeadline);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(finished);
+  try {
+    std::rethrow_exception(error);
+  } catch (const NetworkException& e) {
+    EXPECT_EQ(e.message(), "That took too long. Check your connection and try again.");
+  }
+  EXPECT_EQ(service.count("POST", "/v1/slow"), 1);
+  EXPECT_EQ(clock->pendingCount(), 0);
+  service.releaseHeld();
+}
+
+TEST_F(ApiClientTest, TimedOutGetIsRetriedAfterItsWait) {
+  service.enqueue("GET", "/v1/slow", {200, "{}", "application/json", {}, true});
+  service.enqueue("GET", "/v1/slow", FakeService::Response::json(200, R"({"late":false})"));
+  auto task = client.getJson("/v1/slow");
+  std::optional<Json> result;
+  auto body = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
+  auto running = body();
+  QDeadlineTimer limit(5000);
+  while (service.count("GET", "/v1/slow") == 0 && !limit.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  clock->advance(ApiClient::kDeadline);
+  EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{600ms});
+  clock->advance(600ms);
+  while (!result && !limit.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  ASSERT_TRUE(result);
+  EXPECT_EQ((*result)["late"], false);
+  service.releaseHeld();
+}
+
+TEST_F(ApiClientTest, RefusesAddressesOutsideThePolicy) {
+  ApiClient local(QStringLiteral("file:///etc"), tokens, http, clock, {});
+  EXPECT_THROW(run(local.getJson("/passwd")), NetworkException);
+  ApiClient remote(QStringLiteral("http://example.com"), tokens, http, clock, {});
+  EXPECT_THROW(run(remote.getJson("/v1/me")), NetworkException);
+}
+
+TEST_F(ApiClientTest, TokenDoesNotFollowARedirectToAnotherOrigin) {
+  FakeService elsewhere;
+  service.enqueue("GET", "/v1/r",
+                  {302, "", "", {{"Location", elsewhere.baseUrl().toStdString() + "/steal"}}});
+  const auto error = runFailing(client.getJson("/v1/r"));
+  EXPECT_EQ(error.status(), 302);
+  EXPECT_EQ(elsewhere.count("GET", "/steal"), 0);
+}

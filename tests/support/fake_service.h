@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+// The one stand-in for the Brivo service (and the identity, analytics and config endpoints it
+// speaks for in tests and local runs). It listens on 127.0.0.1 on a port of its own, serves
+// scripted routes from its own thread, and records every request.
+class FakeService {
+ public:
+  struct Request {
+    std::string method;
+    std::string path;                                      // without the query
+    std::multimap<std::string, std::string> query;         // decoded parameters
+    std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
+    std::string body;
+
+    std::string header(const std::string& name) const;  // first, case-insensitive; "" if none
+    bool hasHeader(const std::string& name) const;
+    std::string queryValue(const std::string& key) const;
+  };
+
+  struct Response {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+    // Holds the reply back until releaseHeld() or the service stops: a service that never
+    // answers, for time-out tests on the fake clock.
+    bool hold = false;
+
+    static Response json(int status, const std::string& body) { return {status, body}; }
+    static Response empty(int status) { return {status, "", ""}; }
+  };
+
+  using Handler = std::function<Response(const Request&)>;
+
+  FakeService();
+  ~FakeService();
+  FakeService(const FakeService&) = delete;
+  FakeService& operator=(const FakeService&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>"
+  QString baseUrl() const;
+
+  // A handler for every request to method + path (path without query).
+  void on(const std::string& method, const std::string& path, Handler handler);
+  // Replies given once each, in order, before the handler (or a 404) takes over.
+  void enqueue(const std::string& method, const std::string& path, Response response);
+
+  std::vector<Request> requests() const;
+  std::vector<Request> requestsTo(const std::string& method, const std::string& path) const;
+  int count(const std::string& method, const std::string& path) const;
+  void clearRequests();
+
+  void releaseHeld();
+
+  // For routes that need the server itself (streams): runs with the server before it starts.
+  httplib::Server& server() { return *server_; }
+
+ private:
+  Response dispatch(const Request& request);
+
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable released_;
+  bool releaseAll_ = false;
+  std::atomic<bool> stopping_{false};
+  std::vector<Request> requests_;
+  std::map<std::pair<std::string, std::string>, Handler> handlers_;
+  std::map<std::pair<std::string, std::string>, std::deque<Response>> queued_;
+};
