@@ -1,0 +1,114 @@
+#include "core/design/brivo_icons.h"
+
+#include <QPainter>
+#include <array>
+
+#include "core/design/brivo_fonts.h"
+#include "core/design/text_style.h"
+
+namespace {
+
+struct IconEntry {
+  BrivoIcon icon;
+  const char* name;
+  char32_t codepoint;
+};
+
+// Code points of the Material Symbols faces (the same in Outlined and Rounded).
+constexpr std::array<IconEntry, 12> kIcons{{
+    {BrivoIcon::check, "check", 0xE5CA},
+    {BrivoIcon::priorityHigh, "priority_high", 0xE645},
+    {BrivoIcon::infoI, "info_i", 0xF59B},
+    {BrivoIcon::notifications, "notifications", 0xE7F4},
+    {BrivoIcon::menu, "menu", 0xE5D2},
+    {BrivoIcon::arrowBack, "arrow_back", 0xE5C4},
+    {BrivoIcon::search, "search", 0xE8B6},
+    {BrivoIcon::close, "close", 0xE5CD},
+    {BrivoIcon::chevronRight, "chevron_right", 0xE5CC},
+    {BrivoIcon::expandMore, "expand_more", 0xE5CF},
+    {BrivoIcon::locationOn, "location_on", 0xE0C8},
+    {BrivoIcon::myLocation, "my_location", 0xE55C},
+}};
+
+const IconEntry& entry(BrivoIcon icon) {
+  for (const auto& e : kIcons)
+    if (e.icon == icon) return e;
+  return kIcons[0];
+}
+
+}  // namespace
+
+QString iconName(BrivoIcon icon) { return QString::fromLatin1(entry(icon).name); }
+
+char32_t iconCodepoint(BrivoIcon icon) { return entry(icon).codepoint; }
+
+std::optional<BrivoIcon> iconNamed(const QString& name) {
+  for (const auto& e : kIcons)
+    if (name == QLatin1String(e.name)) return e.icon;
+  return std::nullopt;
+}
+
+void paintIcon(QPainter& painter, const QRectF& box, BrivoIcon icon, const QColor& color,
+               qreal size, IconStyle style) {
+  const QString family = iconFontFamily(style == IconStyle::rounded);
+  if (family.isEmpty()) return;  // without the face a stray letter would be worse than nothing
+  QFont font(family);
+  setLogicalPixelSize(font, size);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  const char32_t cp = iconCodepoint(icon);
+  const QString glyph = QString::fromUcs4(&cp, 1);
+  painter.save();
+  painter.setFont(font);
+  painter.setPen(color);
+  // The faces draw each mark inside the em square that sits on the baseline.
+  const QFontMetricsF fm(font);
+  const qreal em = size;
+  const qreal x = box.center().x() - fm.horizontalAdvance(glyph) / 2;
+  const qreal baseline = box.center().y() + em / 2;
+  painter.drawText(QPointF(x, baseline), glyph);
+  painter.restore();
+}
+
+IconView::IconView(BrivoIcon icon, qreal size, ColorFn color, QWidget* parent)
+    : QWidget(parent), icon_(icon), size_(size), color_(std::move(color)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void IconView::setIcon(BrivoIcon icon) {
+  icon_ = icon;
+  update();
+}
+
+void IconView::setIconSize(qreal size) {
+  size_ = size;
+  updateGeometry();
+  update();
+}
+
+void IconView::setColorFn(ColorFn color) {
+  color_ = std::move(color);
+  update();
+}
+
+void IconView::setStyle(IconStyle style) {
+  style_ = style;
+  update();
+}
+
+QColor IconView::currentColor() const {
+  const AppPalette p = AppPalette::of(this);
+  return color_ ? color_(p) : p.ink;
+}
+
+QSize IconView::sizeHint() const {
+  const int s = qCeil(size_);
+  return {s, s};
+}
+
+void IconView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  paintIcon(p, rect(), icon_, currentColor(), size_, style_);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/design/app_palette.h"
+
+class QPainter;
+
+// The marks the design system draws, from the Material Symbols faces.
+enum class BrivoIcon {
+  check,
+  priorityHigh,
+  infoI,
+  notifications,
+  menu,
+  arrowBack,
+  search,
+  close,
+  chevronRight,
+  expandMore,
+  locationOn,
+  myLocation,
+};
+
+enum class IconStyle { outlined, rounded };
+
+// The face's ligature name of the mark ("arrow_back") and its code point.
+QString iconName(BrivoIcon icon);
+char32_t iconCodepoint(BrivoIcon icon);
+std::optional<BrivoIcon> iconNamed(const QString& name);
+
+// Draws the mark centred in box at size logical pixels.
+void paintIcon(QPainter& painter, const QRectF& box, BrivoIcon icon, const QColor& color,
+               qreal size, IconStyle style = IconStyle::outlined);
+
+// One mark as a widget. Its colour is read from the palette on every paint, so it follows the
+// theme; containers may restyle it (a chip gives its icons the label's colour and size 14).
+class IconView : public QWidget {
+  Q_OBJECT
+ public:
+  using ColorFn = std::function<QColor(const AppPalette&)>;
+  IconView(BrivoIcon icon, qreal size, ColorFn color = {}, QWidget* parent = nullptr);
+
+  BrivoIcon icon() const { return icon_; }
+  qreal iconSize() const { return size_; }
+  void setIcon(BrivoIcon icon);
+  void setIconSize(qreal size);
+  void setColorFn(ColorFn color);
+  void setStyle(IconStyle style);
+  QColor currentColor() const;
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  BrivoIcon icon_;
+  qreal size_;
+  ColorFn color_;
+  IconStyle style_ = IconStyle::outlined;
+};
