@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "core/utils/json_types.h"
+
+// A value that does not have the shape a record needs, such as a reply that is not an object.
+class FormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The value itself when it is an object; a FormatError otherwise. A temporary is moved into the
+// result, so `const Json& o = asJson(reply())` stays valid.
+const Json& asJson(const Json& value);
+Json asJson(Json&& value);
+
+// The objects of a list, in order; anything that is not an object is left out, and anything that
+// is not a list gives an empty list.
+std::vector<Json> asJsonList(const Json& value);
+std::vector<Json> asJsonList(Json&& value);
+
+// The objects under `items` of a list reply; empty for anything else, a bare list included.
+std::vector<Json> itemsOf(const Json& value);
+
+// Field readers. An absent key reads like null, and a value that is not an object has no keys.
+QString readString(const Json& object, std::string_view key, const QString& fallback = QString());
+std::optional<QString> readStringOrNull(const Json& object, std::string_view key);
+std::optional<QStringList> readStringListOrNull(const Json& object, std::string_view key);
+qint64 readInt(const Json& object, std::string_view key, qint64 fallback = 0);
+bool readBool(const Json& object, std::string_view key, bool fallback = false);
+// A text without a zone designator is a wall-clock time in `zone`.
+std::optional<QDateTime> readDateOrNull(const Json& object, std::string_view key,
+                                        const QTimeZone& zone = QTimeZone::systemTimeZone());
+// As readDateOrNull, with the epoch for anything unreadable.
+QDateTime readDate(const Json& object, std::string_view key,
+                   const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+// The instant in UTC with milliseconds: 2026-03-05T09:07:00.000Z. Empty for an invalid instant.
+QString iso(const QDateTime& instant);
+std::optional<QString> isoOrNull(const std::optional<QDateTime>& instant);
+
+// An ISO 8601 date, or date and time of day with an optional zone designator; zone-less texts are
+// read in `zone`. Nothing for text that does not parse or names a day or time that does not exist.
+std::optional<QDateTime> parseIsoDateTime(QStringView text, const QTimeZone& zone);
+
+// How a JSON scalar reads as plain text: a number in decimal (a floating-point number in its
+// shortest round-trip form, whole ones with ".0"), a boolean as true or false, null as "null";
+// lists and objects as compact JSON.
+QString jsonText(const Json& value);
+
+// The shortest decimal text that reads back as `value`, with ".0" on whole numbers and an
+// exponent only from 1e21 up or below 1e-6 (as 1e+21 or 1.5e-7).
+QString doubleText(double value);

@@ -1,0 +1,200 @@
+#include "core/utils/json.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+TEST(JsonReaders, AsJsonAcceptsObjectsAndNamesTheTypeOfAnythingElse) {
+  const Json object = Json::parse(R"({"b": 1, "a": 2})");
+  EXPECT_EQ(&asJson(object), &object);
+  EXPECT_EQ(asJson(Json::parse(R"({"x": 1})"))["x"], 1);
+
+  struct Case {
+    Json value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {Json::array({1, 2}), "Expected a JSON object, got array"},
+      {Json("text"), "Expected a JSON object, got string"},
+      {Json(3), "Expected a JSON object, got number"},
+      {Json(nullptr), "Expected a JSON object, got null"},
+  };
+  for (const auto& c : cases) {
+    try {
+      asJson(c.value);
+      ADD_FAILURE() << "no error for " << c.value.dump();
+    } catch (const FormatError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(JsonReaders, AsJsonListKeepsOnlyObjectsInOrder) {
+  const auto list = asJsonList(Json::parse(R"([1, {"n": 1}, "x", {"n": 2}, null, [3]])"));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["n"], 1);
+  EXPECT_EQ(list[1]["n"], 2);
+  EXPECT_TRUE(asJsonList(Json::parse(R"({"items": [{"n": 1}]})")).empty());
+}
+
+TEST(JsonReaders, ItemsOfReadsOnlyTheListEnvelope) {
+  EXPECT_EQ(itemsOf(Json::parse(R"({"items": [{"n": 1}, 2]})")).size(), 1u);
+  EXPECT_TRUE(itemsOf(Json::parse(R"([{"n": 1}])")).empty());
+  EXPECT_TRUE(itemsOf(Json::parse(R"({"items": {"n": 1}})")).empty());
+  EXPECT_TRUE(itemsOf(Json::parse(R"({"other": []})")).empty());
+}
+
+struct StringCase {
+  const char* json;
+  std::optional<QString> orNull;
+  QString withFallback;  // fallback "fb"
+};
+
+TEST(JsonReaders, ReadStringGivesTheTextFormOfEveryValue) {
+  const StringCase cases[] = {
+      {R"({"k": "Tavni"})", "Tavni", "Tavni"},
+      {R"({"k": ""})", "", ""},
+      {R"({"k": 12})", "12", "12"},
+      {R"({"k": -4})", "-4", "-4"},
+      {R"({"k": 2.5})", "2.5", "2.5"},
+      {R"({"k": 3.0})", "3.0", "3.0"},
+      {R"({"k": 1e21})", "1e+21", "1e+21"},
+      {R"({"k": true})", "true", "true"},
+      {R"({"k": false})", "false", "false"},
+      {R"({"k": null})", std::nullopt, "fb"},
+      {R"({"other": 1})", std::nullopt, "fb"},
+      {R"({"k": [1, "a"]})", R"([1,"a"])", R"([1,"a"])"},
+      {R"([1])", std::nullopt, "fb"},
+  };
+  for (const auto& c : cases) {
+    const Json j = Json::parse(c.json);
+    EXPECT_EQ(readStringOrNull(j, "k"), c.orNull) << c.json;
+    EXPECT_EQ(readString(j, "k", "fb"), c.withFallback) << c.json;
+  }
+  EXPECT_EQ(readString(Json::parse("{}"), "k"), QString());
+}
+
+TEST(JsonReaders, ReadStringListOrNullWritesEveryElementAsText) {
+  EXPECT_EQ(readStringListOrNull(Json::parse(R"({"k": ["a", 1, null, true]})"), "k"),
+            QStringList({"a", "1", "null", "true"}));
+  EXPECT_EQ(readStringListOrNull(Json::parse(R"({"k": []})"), "k"), QStringList());
+  EXPECT_EQ(readStringListOrNull(Json::parse(R"({"k": "a"})"), "k"), std::nullopt);
+  EXPECT_EQ(readStringListOrNull(Json::parse(R"({})"), "k"), std::nullopt);
+}
+
+TEST(JsonReaders, ReadIntTruncatesNumbersAndParsesOnlyWholeDecimalText) {
+  struct Case {
+    const char* json;
+    qint64 expected;  // fallback 99
+  };
+  const Case cases[] = {
+      {R"({"k": 7})", 7},
+      {R"({"k": 3.9})", 3},
+      {R"({"k": -3.9})", -3},
+      {R"({"k": "42"})", 42},
+      {R"({"k": "-42"})", -42},
+      {R"({"k": "+5"})", 5},
+      {R"({"k": "4.2"})", 99},
+      {R"({"k": " 4"})", 99},
+      {R"({"k": "0x10"})", 99},
+      {R"({"k": "99999999999999999999"})", 99},
+      {R"({"k": 1e30})", 99},
+      {R"({"k": 18446744073709551615})", 99},
+      {R"({"k": 9007199254740993})", 9007199254740993},
+      {R"({"k": true})", 99},
+      {R"({"k": null})", 99},
+      {R"({"k": [1]})", 99},
+      {R"({})", 99},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(readInt(Json::parse(c.json), "k", 99), c.expected) << c.json;
+  EXPECT_EQ(readInt(Json::parse("{}"), "k"), 0);
+}
+
+TEST(JsonReaders, ReadBoolTakesOnlyBooleans) {
+  EXPECT_TRUE(readBool(Json::parse(R"({"k": true})"), "k"));
+  EXPECT_FALSE(readBool(Json::parse(R"({"k": false})"), "k", true));
+  EXPECT_TRUE(readBool(Json::parse(R"({"k": "false"})"), "k", true));
+  EXPECT_FALSE(readBool(Json::parse(R"({"k": "true"})"), "k"));
+  EXPECT_FALSE(readBool(Json::parse(R"({"k": 1})"), "k"));
+}
+
+TEST(JsonReaders, ReadDateOrNullReadsIsoTextsWithAndWithoutZone) {
+  const QDateTime utc0906(QDate(2025, 1, 6), QTime(9, 5), QTimeZone::utc());
+  struct Case {
+    const char* text;
+    std::optional<QDateTime> expected;
+  };
+  const Case cases[] = {
+      {"2025-01-06T09:05:00Z", utc0906},
+      {"2025-01-06T09:05:00.250Z", utc0906.addMSecs(250)},
+      {"2025-01-06T09:05:00.123456Z", utc0906.addMSecs(123)},
+      {"2025-01-06T11:05:00+02:00", utc0906},
+      {"2025-01-06T04:05-0500", utc0906},
+      {"2025-01-06T10:05+01", utc0906},
+      {"2025-01-06 09:05Z", utc0906},
+      // No designator: a wall-clock time in Berlin (UTC+1 in January, UTC+2 in July).
+      {"2025-01-06 10:05:00", utc0906},
+      {"2025-01-06T10:05", utc0906},
+      {"2025-07-06T11:05", QDateTime(QDate(2025, 7, 6), QTime(9, 5), QTimeZone::utc())},
+      {"2025-01-06", QDateTime(QDate(2025, 1, 5), QTime(23, 0), QTimeZone::utc())},
+      {"2025-01-06T10", QDateTime(QDate(2025, 1, 6), QTime(9, 0), QTimeZone::utc())},
+      {"2025-02-30", std::nullopt},
+      {"2025-13-01T00:00Z", std::nullopt},
+      {"2025-01-06T25:00Z", std::nullopt},
+      {"2025-01-06T09:05Zjunk", std::nullopt},
+      {"6 Jan 2025", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = readDateOrNull(Json{{"k", c.text}}, "k", kBerlin);
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text;
+    if (got) {
+      EXPECT_EQ(got->toMSecsSinceEpoch(), c.expected->toMSecsSinceEpoch()) << c.text;
+    }
+  }
+}
+
+TEST(JsonReaders, ReadDateFallsBackToTheEpochForAnythingButADateText) {
+  const Json j = Json::parse(R"({"n": 1736154300, "b": true, "s": "soon"})");
+  for (const char* key : {"n", "b", "s", "missing"}) {
+    EXPECT_EQ(readDateOrNull(j, key), std::nullopt) << key;
+    EXPECT_EQ(readDate(j, key).toMSecsSinceEpoch(), 0) << key;
+  }
+}
+
+TEST(JsonReaders, IsoWritesUtcWithMilliseconds) {
+  const QDateTime berlin(QDate(2026, 3, 5), QTime(10, 7, 3, 45), kBerlin);
+  EXPECT_EQ(iso(berlin), "2026-03-05T09:07:03.045Z");
+  EXPECT_EQ(iso(QDateTime(QDate(2026, 3, 5), QTime(0, 0), QTimeZone::utc())),
+            "2026-03-05T00:00:00.000Z");
+  EXPECT_EQ(isoOrNull(std::nullopt), std::nullopt);
+  EXPECT_EQ(isoOrNull(berlin), "2026-03-05T09:07:03.045Z");
+  // What iso writes reads back as the same instant.
+  EXPECT_EQ(readDate(Json{{"k", toStd(iso(berlin))}}, "k"), berlin);
+}
+
+TEST(JsonText, DoublesUseTheShortestRoundTripForm) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.5, "2.5"},
+      {3.0, "3.0"},
+      {-7.0, "-7.0"},
+      {0.1, "0.1"},
+      {1e15, "1000000000000000.0"},
+      {123456789.125, "123456789.125"},
+      {1e21, "1e+21"},
+      {1.5e-7, "1.5e-7"},
+      {0.000001, "0.000001"},
+      {0.0, "0.0"},
+      {-1e300, "-1e+300"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(doubleText(c.value), c.text) << c.text;
+}
+
+}  // namespace
