@@ -79,7 +79,8 @@ class Provider : public ProviderBase {
   using Factory = std::function<std::shared_ptr<T>(Ref&)>;
 
   template <class F>
-  explicit Provider(F factory, Lifetime lifetime = Lifetime::keepAlive, const void* family = nullptr)
+  explicit Provider(F factory, Lifetime lifetime = Lifetime::keepAlive,
+                    const void* family = nullptr)
       : ProviderBase(lifetime, family),
         factory_([f = std::move(factory)](Ref& ref) { return di_detail::wrap<T>(f(ref)); }) {}
 
@@ -121,8 +122,7 @@ class BasicFamily {
 
   template <class F>
   explicit BasicFamily(F factory, Lifetime lifetime = Lifetime::whileWatched)
-      : lifetime_(lifetime),
-        factory_([f = std::move(factory)](Ref& ref, const Arg& arg) {
+      : lifetime_(lifetime), factory_([f = std::move(factory)](Ref& ref, const Arg& arg) {
           return di_detail::wrap<Value>(f(ref, arg));
         }) {}
   BasicFamily(const BasicFamily&) = delete;
@@ -131,8 +131,8 @@ class BasicFamily {
   const P& operator()(const Arg& arg) const {
     auto it = members_.find(arg);
     if (it == members_.end()) {
-      auto member = std::make_unique<P>(
-          [this, arg](Ref& ref) { return factory_(ref, arg); }, lifetime_, this);
+      auto member = std::make_unique<P>([this, arg](Ref& ref) { return factory_(ref, arg); },
+                                        lifetime_, this);
       it = members_.emplace(arg, std::move(member)).first;
     }
     return *it->second;

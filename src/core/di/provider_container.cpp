@@ -1,33 +1,93 @@
 #include "core/di/provider_container.h"
 
-#include <QTimer>
+#include <QMetaObject>
 #include <algorithm>
+#include <unordered_set>
+
+#include "core/utils/log.h"
 
 using di_detail::Dependency;
 using di_detail::Element;
 using di_detail::Listener;
 
+namespace {
+
+// What a container hands out: the object together with the Ref it was built with, so the Ref
+// lives exactly as long as anyone holds the object.
+struct Built {
+  std::shared_ptr<Ref> ref;
+  std::shared_ptr<void> value;  // declared last: destroyed before the Ref it may still use
+};
+
+class DeferDestruction {
+ public:
+  explicit DeferDestruction(int& depth) : depth_(depth) { ++depth_; }
+  ~DeferDestruction() { --depth_; }
+  DeferDestruction(const DeferDestruction&) = delete;
+  DeferDestruction& operator=(const DeferDestruction&) = delete;
+
+ private:
+  int& depth_;
+};
+
+QString describe(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+}  // namespace
+
+Ref::Ref(ProviderContainer& container, di_detail::Element* element)
+    : container_(&container), alive_(container.alive_), element_(element) {}
+
+ProviderContainer& Ref::container() const {
+  if (alive_.expired()) throw std::logic_error("A provider's container is already destroyed");
+  return *container_;
+}
+
 void Ref::invalidateSelf() {
-  if (element_) container_->rebuild(element_);
+  if (!mounted()) return;
+  DeferDestruction defer(container_->deferDestruction_);
+  container_->rebuild(element_);
 }
 
 ProviderContainer::ProviderContainer(std::vector<Override> overrides)
     : overrides_(std::move(overrides)) {}
 
 ProviderContainer::~ProviderContainer() {
-  *alive_ = false;
-  // Dependents were built after what they watch, so the newest goes first.
-  std::vector<Element*> order;
-  for (auto& [provider, element] : elements_) order.push_back(element.get());
-  std::sort(order.begin(), order.end(),
-            [](Element* a, Element* b) { return a->builtOrder > b->builtOrder; });
-  for (auto* element : order) disposeValue(element);
+  tearingDown_ = true;
+  // Dependents go before what they watch; otherwise (and for listen-only links, which hold no
+  // edge) the newest first, since a factory builds what it uses before it finishes itself.
+  for (;;) {
+    Element* next = nullptr;
+    bool nextFree = false;
+    for (auto& [provider, owned] : elements_) {
+      auto* element = owned.get();
+      if (!element->built) continue;
+      const bool free = std::none_of(element->watchers.begin(), element->watchers.end(),
+                                     [](const auto& w) { return w.first->built; });
+      if (!next || (free && !nextFree) ||
+          (free == nextFree && element->builtOrder > next->builtOrder)) {
+        next = element;
+        nextFree = free;
+      }
+    }
+    if (!next) break;
+    disposeValue(next);
+  }
+  parked_.clear();
   elements_.clear();
+  alive_.reset();
 }
 
 bool ProviderContainer::exists(const ProviderBase& provider) const {
   auto* element = find(provider);
-  return element && element->value;
+  return element && element->built;
 }
 
 Element* ProviderContainer::find(const ProviderBase& provider) const {
@@ -52,8 +112,10 @@ Element* ProviderContainer::ensure(const ProviderBase& provider) {
     element = owned.get();
     elements_.emplace(&provider, std::move(owned));
   }
-  if (!element->value) {
-    if (element->building) throw std::logic_error("A provider watches itself");
+  if (!element->built) {
+    if (element->building) throw std::logic_error("A provider depends on itself");
+    // Listeners and dependents still attached here saw a rebuild fail; they get this object.
+    const bool hadUsers = inUse(element);
     try {
       build(element);
     } catch (...) {
@@ -61,6 +123,7 @@ Element* ProviderContainer::ensure(const ProviderBase& provider) {
       throw;
     }
     scheduleRelease(element);
+    if (hadUsers) notify(element, false);
   }
   return element;
 }
@@ -76,16 +139,17 @@ void ProviderContainer::build(Element* element) {
       value = element->provider->build(*ref);
   } catch (...) {
     element->building = false;
-    ref->element_ = nullptr;
     for (auto& [dependency, kind] : element->watching) dependency->watchers.erase(element);
     element->watching.clear();
-    for (auto& sub : ref->subscriptions_) sub.close();
-    retiredRefs_.push_back(std::move(ref));
+    retire(*ref);
     throw;
   }
   element->building = false;
-  element->value = std::move(value);
+  void* raw = value.get();
+  element->value =
+      std::shared_ptr<void>(std::make_shared<Built>(Built{ref, std::move(value)}), raw);
   element->ref = std::move(ref);
+  element->built = true;
   element->builtOrder = nextBuildOrder_++;
   if (auto* notifier = element->provider->notifierOf(element->value)) {
     element->stateConnection = QObject::connect(notifier, &NotifierBase::changed, &guard_,
@@ -93,32 +157,53 @@ void ProviderContainer::build(Element* element) {
   }
 }
 
+void ProviderContainer::retire(Ref& ref) {
+  ref.element_ = nullptr;
+  // Clean-up first, then let go of what this object listened to: it may still need those.
+  auto disposers = std::exchange(ref.disposers_, {});
+  for (auto it = disposers.rbegin(); it != disposers.rend(); ++it) (*it)();
+  auto subscriptions = std::exchange(ref.subscriptions_, {});
+  subscriptions.clear();
+}
+
 void ProviderContainer::disposeValue(Element* element) {
-  if (!element->value && !element->ref) return;
+  if (!element->built) return;
+  element->built = false;
   QObject::disconnect(element->stateConnection);
-  auto watching = std::move(element->watching);
-  element->watching.clear();
+  auto watching = std::exchange(element->watching, {});
   auto ref = std::move(element->ref);
   auto value = std::move(element->value);
-  element->value.reset();
-  if (ref) {
-    ref->element_ = nullptr;
-    for (auto& sub : ref->subscriptions_) sub.close();
-    ref->subscriptions_.clear();
-    auto disposers = std::move(ref->disposers_);
-    for (auto it = disposers.rbegin(); it != disposers.rend(); ++it) (*it)();
-    retiredRefs_.push_back(std::move(ref));
-  }
-  value.reset();
+  if (ref) retire(*ref);
+  ref.reset();
+  if (deferDestruction_ > 0)
+    park(std::move(value));
+  else
+    value.reset();
   for (auto& [dependency, kind] : watching) {
     dependency->watchers.erase(element);
     releaseIfUnused(dependency);
   }
 }
 
+void ProviderContainer::park(std::shared_ptr<void> value) {
+  parked_.push_back(std::move(value));
+  if (drainScheduled_) return;
+  drainScheduled_ = true;
+  QMetaObject::invokeMethod(
+      &guard_,
+      [this] {
+        drainScheduled_ = false;
+        auto parked = std::exchange(parked_, {});
+        parked.clear();
+      },
+      Qt::QueuedConnection);
+}
+
 void ProviderContainer::removeElement(Element* element) {
+  const ProviderBase* provider = element->provider;
   disposeValue(element);
-  elements_.erase(element->provider);
+  auto it = elements_.find(provider);
+  if (it != elements_.end() && it->second.get() == element) elements_.erase(it);
 }
 
 bool ProviderContainer::inUse(const Element* element) const {
@@ -126,7 +211,7 @@ bool ProviderContainer::inUse(const Element* element) const {
 }
 
 void ProviderContainer::releaseIfUnused(Element* element) {
-  if (element->provider->lifetime() != Lifetime::whileWatched) return;
+  if (tearingDown_ || element->provider->lifetime() != Lifetime::whileWatched) return;
   if (inUse(element) || element->building) return;
   removeElement(element);
 }
@@ -135,43 +220,92 @@ void ProviderContainer::scheduleRelease(Element* element) {
   if (element->provider->lifetime() != Lifetime::whileWatched) return;
   // Something that was only read (never watched) goes once the current event is done.
   const ProviderBase* provider = element->provider;
-  QTimer::singleShot(0, &guard_, [this, provider, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired()) return;
-    if (auto* e = find(*provider)) releaseIfUnused(e);
-  });
+  QMetaObject::invokeMethod(
+      &guard_,
+      [this, provider] {
+        if (auto* e = find(*provider)) releaseIfUnused(e);
+      },
+      Qt::QueuedConnection);
 }
 
 void ProviderContainer::addDependency(Element* dependent, Element* dependency, Dependency kind) {
   if (!dependency) return;
+  // While building, a cycle already fails on the building flag; later watches need a search.
+  if (dependency == dependent || (!dependent->building && dependsOn(dependency, dependent)))
+    throw std::logic_error("A provider depends on itself");
   auto& stored = dependent->watching[dependency];
   if (kind == Dependency::state) stored = Dependency::state;
   dependency->watchers[dependent] = stored;
 }
 
+bool ProviderContainer::dependsOn(const Element* from, const Element* target) const {
+  std::vector<const Element*> pending{from};
+  std::unordered_set<const Element*> seen;
+  while (!pending.empty()) {
+    const auto* e = pending.back();
+    pending.pop_back();
+    if (e == target) return true;
+    if (!seen.insert(e).second) continue;
+    for (const auto& [dependency, kind] : e->watching) pending.push_back(dependency);
+  }
+  return false;
+}
+
 void ProviderContainer::invalidate(const ProviderBase& provider) {
-  if (auto* element = find(provider); element && element->value) rebuild(element);
+  if (auto* element = find(provider); element && element->built) rebuild(element);
 }
 
 void ProviderContainer::rebuild(Element* element) {
-  if (element->building) return;
+  if (rebuildAlone(element)) notify(element, false);
+}
+
+bool ProviderContainer::rebuildAlone(Element* element) {
+  if (element->building || !element->built) return false;
   const ProviderBase* provider = element->provider;
   // Keep the dependencies alive across the rebuild: disposing could release them.
   std::vector<Subscription> holds;
-  for (auto& [dependency, kind] : element->watching) holds.push_back(keep(*dependency->provider));
+  for (auto& [dependency, kind] : element->watching)
+    holds.push_back(attach(dependency, {[] {}, false}));
   disposeValue(element);
   if (!inUse(element)) {
-    if (provider->lifetime() == Lifetime::whileWatched) elements_.erase(provider);
-    return;
+    if (provider->lifetime() == Lifetime::whileWatched) removeElement(element);
+    return false;
   }
-  build(element);
-  holds.clear();
-  notify(element, false);
+  try {
+    build(element);
+  } catch (...) {
+    // Nothing is cached; the next read tries again and its caller sees the error.
+    logLine(QStringLiteral("[di] rebuilding a provider failed: ") +
+            describe(std::current_exception()));
+    return false;
+  }
+  return true;
 }
 
-void ProviderContainer::published(Element* element) { notify(element, true); }
+void ProviderContainer::published(Element* element) {
+  DeferDestruction defer(deferDestruction_);
+  notify(element, true);
+}
 
 void ProviderContainer::notify(Element* element, bool statePublish) {
   const ProviderBase* provider = element->provider;
+  // Anything rebuilt from here on has already seen this change (a listener may invalidate).
+  const quint64 changeOrder = nextBuildOrder_;
+  callListeners(provider, statePublish);
+  auto* current = find(*provider);
+  if (!current || !current->built) return;
+  // Everything downstream rebuilds once, after everything it watches, so that none of them
+  // is built from a mix of old and new objects.
+  for (const auto* dependent : downstreamOf(current, statePublish)) {
+    auto* e = find(*dependent);
+    if (e && e->built && e->builtOrder < changeOrder && rebuildAlone(e))
+      callListeners(dependent, false);
+  }
+}
+
+void ProviderContainer::callListeners(const ProviderBase* provider, bool statePublish) {
+  auto* element = find(*provider);
+  if (!element) return;
   std::vector<quint64> ids;
   for (const auto& [id, listener] : element->listeners)
     if (!statePublish || listener.stateOnly) ids.push_back(id);
@@ -185,13 +319,29 @@ void ProviderContainer::notify(Element* element, bool statePublish) {
       fn();
     }
   }
-  auto* current = find(*provider);
-  if (!current) return;
-  std::vector<const ProviderBase*> dependents;
-  for (const auto& [watcher, kind] : current->watchers)
-    if (!statePublish || kind == Dependency::state) dependents.push_back(watcher->provider);
-  for (const auto* dependent : dependents)
-    if (auto* e = find(*dependent); e && e->value) rebuild(e);
+}
+
+std::vector<const ProviderBase*> ProviderContainer::downstreamOf(const Element* element,
+                                                                 bool statePublish) const {
+  auto watchersOf = [](const Element* e, bool stateOnly) {
+    std::vector<Element*> out;
+    for (const auto& [watcher, kind] : e->watchers)
+      if (!stateOnly || kind == Dependency::state) out.push_back(watcher);
+    std::sort(out.begin(), out.end(),
+              [](const Element* a, const Element* b) { return a->builtOrder < b->builtOrder; });
+    return out;
+  };
+  // Depth-first post-order over the watchers, reversed: each element after all it depends on.
+  std::vector<const ProviderBase*> postOrder;
+  std::unordered_set<const Element*> seen;
+  std::function<void(const Element*)> visit = [&](const Element* e) {
+    for (auto* watcher : watchersOf(e, false))
+      if (seen.insert(watcher).second) visit(watcher);
+    postOrder.push_back(e->provider);
+  };
+  for (auto* watcher : watchersOf(element, statePublish))
+    if (seen.insert(watcher).second) visit(watcher);
+  return {postOrder.rbegin(), postOrder.rend()};
 }
 
 Subscription ProviderContainer::attach(Element* element, Listener listener) {
@@ -200,10 +350,7 @@ Subscription ProviderContainer::attach(Element* element, Listener listener) {
   const ProviderBase* provider = element->provider;
   return Subscription([this, provider, id, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.expired()) return;
-    if (auto* e = find(*provider)) {
-      e->listeners.erase(id);
-      releaseIfUnused(e);
-    }
+    if (auto* e = find(*provider); e && e->listeners.erase(id) > 0) releaseIfUnused(e);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -74,12 +75,12 @@ Override overrideFamily(const BasicFamily<P, Arg>& family, F factory) {
 }
 
 // The handle a provider's factory gets: it reads and watches other providers, and registers
-// clean-up for when the object is disposed or rebuilt. It stays usable after the object is gone
-// (reads still reach the container), so a notifier may keep it for its whole life.
+// clean-up for when the object is disposed or rebuilt. It lives as long as the object it was made
+// for and stays usable after that object is disposed (reads still reach the container), so a
+// notifier may keep it for its whole life. Once the container is gone, reads throw.
 class Ref {
  public:
-  Ref(ProviderContainer& container, di_detail::Element* element)
-      : container_(&container), element_(element) {}
+  Ref(ProviderContainer& container, di_detail::Element* element);
 
   // The object, and a rebuild of this one when it is replaced.
   template <class P>
@@ -92,20 +93,24 @@ class Ref {
 
   // Listens for as long as this object lives.
   template <class T>
-  void listen(const Provider<T>& provider, std::function<void(const std::shared_ptr<T>&)> fn,
+  void listen(const Provider<T>& provider,
+              std::type_identity_t<std::function<void(const std::shared_ptr<T>&)>> fn,
               Fire fire = Fire::onChange);
   template <class N>
-  void listen(const NotifierProvider<N>& provider,
-              std::function<void(const typename N::State&)> fn, Fire fire = Fire::onChange);
+  void listen(const NotifierProvider<N>& provider, std::function<void(const typename N::State&)> fn,
+              Fire fire = Fire::onChange);
 
   void onDispose(std::function<void()> fn) { disposers_.push_back(std::move(fn)); }
+  // Rebuilds this object; the current one stays alive until the event loop turns, so the caller
+  // may be one of its own methods.
   void invalidateSelf();
-  bool mounted() const { return element_ != nullptr; }
-  ProviderContainer& container() const { return *container_; }
+  bool mounted() const { return element_ != nullptr && !alive_.expired(); }
+  ProviderContainer& container() const;
 
  private:
   friend class ProviderContainer;
   ProviderContainer* container_;
+  std::weak_ptr<bool> alive_;
   di_detail::Element* element_;
   std::vector<std::function<void()>> disposers_;
   std::vector<Subscription> subscriptions_;
@@ -121,6 +126,7 @@ struct Listener {
 
 struct Element {
   const ProviderBase* provider = nullptr;
+  bool built = false;  // value holds this container's object (which may be null)
   std::shared_ptr<void> value;
   std::shared_ptr<Ref> ref;
   std::unordered_map<Element*, Dependency> watching;
@@ -154,7 +160,7 @@ class ProviderContainer {
   template <class P>
   typename P::Value* existing(const P& provider) const {
     auto it = elements_.find(&provider);
-    if (it == elements_.end() || !it->second->value) return nullptr;
+    if (it == elements_.end() || !it->second->built) return nullptr;
     return static_cast<typename P::Value*>(it->second->value.get());
   }
   bool exists(const ProviderBase& provider) const;
@@ -164,12 +170,13 @@ class ProviderContainer {
 
   // Calls fn with the new object whenever the provider's object is replaced.
   template <class T>
-  [[nodiscard]] Subscription listen(const Provider<T>& provider,
-                                    std::function<void(const std::shared_ptr<T>&)> fn,
-                                    Fire fire = Fire::onChange) {
+  [[nodiscard]] Subscription listen(
+      const Provider<T>& provider,
+      std::type_identity_t<std::function<void(const std::shared_ptr<T>&)>> fn,
+      Fire fire = Fire::onChange) {
     auto* element = ensure(provider);
     auto call = [this, &provider, fn] {
-      if (auto* e = find(provider); e && e->value) fn(std::static_pointer_cast<T>(e->value));
+      if (auto* e = find(provider); e && e->built) fn(std::static_pointer_cast<T>(e->value));
     };
     auto sub = attach(element, {call, false});
     if (fire == Fire::now) call();
@@ -182,7 +189,7 @@ class ProviderContainer {
                                     Fire fire = Fire::onChange) {
     auto* element = ensure(provider);
     auto call = [this, &provider, fn] {
-      if (auto* e = find(provider); e && e->value) fn(static_cast<N*>(e->value.get())->state());
+      if (auto* e = find(provider); e && e->built) fn(static_cast<N*>(e->value.get())->state());
     };
     auto sub = attach(element, {call, true});
     if (fire == Fire::now) call();
@@ -197,23 +204,34 @@ class ProviderContainer {
   di_detail::Element* find(const ProviderBase& provider) const;
   di_detail::Element* ensure(const ProviderBase& provider);
   void build(di_detail::Element* element);
+  void retire(Ref& ref);
   void disposeValue(di_detail::Element* element);
+  void park(std::shared_ptr<void> value);
   void removeElement(di_detail::Element* element);
   void rebuild(di_detail::Element* element);
+  bool rebuildAlone(di_detail::Element* element);
   void published(di_detail::Element* element);
   void notify(di_detail::Element* element, bool statePublish);
+  void callListeners(const ProviderBase* provider, bool statePublish);
+  std::vector<const ProviderBase*> downstreamOf(const di_detail::Element* element,
+                                                bool statePublish) const;
   bool inUse(const di_detail::Element* element) const;
   void releaseIfUnused(di_detail::Element* element);
   void scheduleRelease(di_detail::Element* element);
   Subscription attach(di_detail::Element* element, di_detail::Listener listener);
   void addDependency(di_detail::Element* dependent, di_detail::Element* dependency,
                      di_detail::Dependency kind);
+  bool dependsOn(const di_detail::Element* from, const di_detail::Element* target) const;
   const Override* overrideFor(const ProviderBase& provider) const;
 
   std::vector<Override> overrides_;
   std::unordered_map<const ProviderBase*, std::unique_ptr<di_detail::Element>> elements_;
-  // Refs outlive their objects so that late reads from a disposed notifier stay safe.
-  std::vector<std::shared_ptr<Ref>> retiredRefs_;
+  // While above zero, disposed objects are destroyed only once the event loop turns: a notifier
+  // may be disposed from inside its own publish or one of its own methods.
+  int deferDestruction_ = 0;
+  std::vector<std::shared_ptr<void>> parked_;
+  bool drainScheduled_ = false;
+  bool tearingDown_ = false;
   quint64 nextListenerId_ = 1;
   quint64 nextBuildOrder_ = 1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -222,34 +240,34 @@ class ProviderContainer {
 
 template <class P>
 std::shared_ptr<typename P::Value> Ref::watch(const P& provider) {
-  auto value = container_->read(provider);
-  if (element_)
-    container_->addDependency(element_, container_->find(provider),
-                              di_detail::Dependency::instance);
+  auto& c = container();
+  auto value = c.read(provider);
+  if (element_) c.addDependency(element_, c.find(provider), di_detail::Dependency::instance);
   return value;
 }
 
 template <class N>
 typename N::State Ref::watchState(const NotifierProvider<N>& provider) {
-  auto value = container_->read(provider);
-  if (element_)
-    container_->addDependency(element_, container_->find(provider), di_detail::Dependency::state);
+  auto& c = container();
+  auto value = c.read(provider);
+  if (element_) c.addDependency(element_, c.find(provider), di_detail::Dependency::state);
   return value->state();
 }
 
 template <class P>
 std::shared_ptr<typename P::Value> Ref::read(const P& provider) {
-  return container_->read(provider);
+  return container().read(provider);
 }
 
 template <class T>
-void Ref::listen(const Provider<T>& provider, std::function<void(const std::shared_ptr<T>&)> fn,
+void Ref::listen(const Provider<T>& provider,
+                 std::type_identity_t<std::function<void(const std::shared_ptr<T>&)>> fn,
                  Fire fire) {
-  subscriptions_.push_back(container_->listen(provider, std::move(fn), fire));
+  subscriptions_.push_back(container().listen(provider, std::move(fn), fire));
 }
 
 template <class N>
 void Ref::listen(const NotifierProvider<N>& provider,
                  std::function<void(const typename N::State&)> fn, Fire fire) {
-  subscriptions_.push_back(container_->listen(provider, std::move(fn), fire));
+  subscriptions_.push_back(container().listen(provider, std::move(fn), fire));
 }

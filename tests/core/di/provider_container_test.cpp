@@ -1,17 +1,332 @@
-#include <gtest/gtest.h>
-
 #include "core/di/provider_container.h"
 
+#include <gtest/gtest.h>
+
+#include "core/utils/log.h"
+#include "di_fixture.h"
+
 namespace {
-int builds = 0;
-const Provider<int> counterProvider([](Ref&) { return ++builds; });
+
+extern const Provider<int> pongProvider;
+const Provider<int> pingProvider([](Ref& ref) { return *ref.watch(pongProvider) + 1; });
+const Provider<int> pongProvider([](Ref& ref) { return *ref.watch(pingProvider) + 1; });
+const Provider<int> selfProvider([](Ref& ref) { return *ref.watch(selfProvider) + 1; });
+
+// Watches whichever of two providers the switch names, so its dependencies change on rebuild.
+const NotifierProvider<Counter> switchProvider([](Ref& ref) { return makeCounter(ref, "switch"); });
+const Provider<Item> switchingProvider(
+    [](Ref& ref) {
+      const int which = ref.watchState(switchProvider);
+      const auto& source = which == 0 ? screenProvider : screenDependentProvider;
+      return makeItem(ref, "switching", ref.watch(source)->serial);
+    },
+    Lifetime::whileWatched);
+
+// Watches the root along two paths.
+const Provider<Item> leftProvider([](Ref& ref) {
+  return makeItem(ref, "left", ref.watch(rootProvider)->serial);
+});
+const Provider<Item> rightProvider([](Ref& ref) {
+  return makeItem(ref, "right", ref.watch(rootProvider)->serial);
+});
+const Provider<Item> bottomProvider([](Ref& ref) {
+  const int left = ref.watch(leftProvider)->upstream;
+  const int right = ref.watch(rightProvider)->upstream;
+  return makeItem(ref, "bottom", left * 10 + right);
+});
+
+const Provider<QString> nullableProvider([](Ref& ref) -> std::shared_ptr<QString> {
+  ref.read(journalProvider)->add("build nullable");
+  return nullptr;
+});
+
 }  // namespace
 
-TEST(ProviderContainer, CreatesLazilyOncePerContainer) {
-  builds = 0;
-  ProviderContainer c;
-  EXPECT_FALSE(c.exists(counterProvider));
-  EXPECT_EQ(*c.read(counterProvider), 1);
-  EXPECT_EQ(*c.read(counterProvider), 1);
+// --- creation -------------------------------------------------------------------------------
+
+using ProviderContainerCreation = DiTest;
+
+TEST_F(ProviderContainerCreation, BuildsOnFirstReadAndOnlyOncePerContainer) {
+  ProviderContainer c(bindings());
+  EXPECT_FALSE(c.exists(rootProvider));
+  EXPECT_EQ(journal->count("build root"), 0);
+
+  auto first = c.read(rootProvider);
+  auto second = c.read(rootProvider);
+  EXPECT_TRUE(c.exists(rootProvider));
+  EXPECT_EQ(first.get(), second.get());
+  EXPECT_EQ(journal->count("build root"), 1);
+}
+
+TEST_F(ProviderContainerCreation, EachContainerHasItsOwnObject) {
+  ProviderContainer a(bindings());
+  ProviderContainer b(bindings());
+  auto fromA = a.read(rootProvider);
+  auto fromB = b.read(rootProvider);
+  EXPECT_NE(fromA.get(), fromB.get());
+  EXPECT_EQ(fromA->serial, 1);
+  EXPECT_EQ(fromB->serial, 2);
+}
+
+TEST_F(ProviderContainerCreation, ExistingAndExistsNeverCreate) {
+  ProviderContainer c(bindings());
+  EXPECT_EQ(c.existing(rootProvider), nullptr);
+  EXPECT_FALSE(c.exists(rootProvider));
+  EXPECT_EQ(c.existing(itemFamily("a")), nullptr);
+  EXPECT_TRUE(journal->events.isEmpty());
+
+  auto item = c.read(rootProvider);
+  EXPECT_EQ(c.existing(rootProvider), item.get());
+}
+
+TEST_F(ProviderContainerCreation, ANullObjectIsBuiltOnceLikeAnyOther) {
+  ProviderContainer c(bindings());
+  EXPECT_EQ(c.read(nullableProvider), nullptr);
+  EXPECT_EQ(c.read(nullableProvider), nullptr);
+  EXPECT_TRUE(c.exists(nullableProvider));
+  EXPECT_EQ(journal->count("build nullable"), 1);
+}
+
+TEST_F(ProviderContainerCreation, KeepAliveObjectsOutliveTheirListenersAndTheEventLoop) {
+  ProviderContainer c(bindings());
+  auto first = c.read(rootProvider).get();
+  {
+    auto sub = c.listen(rootProvider, [](const std::shared_ptr<Item>&) {});
+  }
+  turnEventLoop();
+  EXPECT_EQ(c.existing(rootProvider), first);
+  EXPECT_EQ(journal->count("dispose root"), 0);
+}
+
+// --- overrides ------------------------------------------------------------------------------
+
+using ProviderContainerOverrides = DiTest;
+
+TEST_F(ProviderContainerOverrides, AValueOverrideIsHandedOutAndTheFactoryNeverRuns) {
+  auto fake = std::make_shared<Item>(Item{"fake", 42});
+  auto b = bindings();
+  b.push_back(override(rootProvider, fake));
+  ProviderContainer c(b);
+  EXPECT_EQ(c.read(rootProvider), fake);
+  EXPECT_EQ(c.read(dependentProvider)->upstream, 42);
+  EXPECT_EQ(journal->count("build root"), 0);
+
+  ProviderContainer plain(bindings());
+  EXPECT_EQ(plain.read(rootProvider)->name, "root");
+}
+
+TEST_F(ProviderContainerOverrides, AFactoryOverrideRunsOncePerContainerAndMayWatchOthers) {
+  int builds = 0;
+  auto b = bindings();
+  b.push_back(overrideWith(dependentProvider, [&builds](Ref& ref) {
+    ++builds;
+    return Item{"bound", builds, ref.watch(rootProvider)->serial};
+  }));
+  ProviderContainer c(b);
+  auto first = c.read(dependentProvider);
+  EXPECT_EQ(first->name, "bound");
+  EXPECT_EQ(c.read(dependentProvider), first);
   EXPECT_EQ(builds, 1);
+
+  auto sub = c.listen(dependentProvider, [](const std::shared_ptr<Item>&) {});
+  c.invalidate(rootProvider);
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(c.read(dependentProvider)->upstream, 2);
+}
+
+TEST_F(ProviderContainerOverrides, AFamilyOverrideBuildsEveryMemberAndAMemberOverrideWins) {
+  auto b = bindings();
+  b.push_back(override(itemFamily("pinned"), std::make_shared<Item>(Item{"pinned fake"})));
+  b.push_back(
+      overrideFamily(itemFamily, [](Ref&, const QString& key) { return Item{"fake " + key}; }));
+  ProviderContainer c(b);
+  EXPECT_EQ(c.read(itemFamily("a"))->name, "fake a");
+  EXPECT_EQ(c.read(itemFamily("b"))->name, "fake b");
+  EXPECT_EQ(c.read(itemFamily("pinned"))->name, "pinned fake");
+  EXPECT_EQ(journal->count("build item a"), 0);
+}
+
+// --- families -------------------------------------------------------------------------------
+
+using ProviderFamilies = DiTest;
+
+TEST_F(ProviderFamilies, OneObjectPerArgument) {
+  EXPECT_EQ(&itemFamily("a"), &itemFamily("a"));
+  EXPECT_NE(&itemFamily("a"), &itemFamily("b"));
+
+  ProviderContainer c(bindings());
+  auto a = c.read(itemFamily("a"));
+  auto b = c.read(itemFamily("b"));
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_EQ(a->name, "item a");
+  EXPECT_EQ(b->name, "item b");
+  EXPECT_EQ(c.read(itemFamily("a")).get(), a.get());
+}
+
+TEST_F(ProviderFamilies, MembersAreDisposedOneByOneWhenUnwatched) {
+  ProviderContainer c(bindings());
+  auto subA = c.listen(itemFamily("a"), [](const std::shared_ptr<Item>&) {});
+  auto subB = c.listen(itemFamily("b"), [](const std::shared_ptr<Item>&) {});
+  subA.close();
+  EXPECT_FALSE(c.exists(itemFamily("a")));
+  EXPECT_TRUE(c.exists(itemFamily("b")));
+  EXPECT_EQ(journal->events, QStringList({"build item a", "build item b", "dispose item a"}));
+}
+
+// --- invalidation ---------------------------------------------------------------------------
+
+using ProviderInvalidation = DiTest;
+
+TEST_F(ProviderInvalidation, ListenersGetTheFreshObjectAndTheOldOneIsDisposed) {
+  ProviderContainer c(bindings());
+  std::vector<int> seen;
+  auto sub = c.listen(rootProvider,
+                      [&](const std::shared_ptr<Item>& item) { seen.push_back(item->serial); });
+  c.invalidate(rootProvider);
+  c.invalidate(rootProvider);
+  EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+  EXPECT_EQ(c.read(rootProvider)->serial, 3);
+  EXPECT_EQ(journal->count("dispose root"), 2);
+}
+
+TEST_F(ProviderInvalidation, DependentsRebuildWithTheFreshObject) {
+  ProviderContainer c(bindings());
+  std::vector<int> seen;
+  auto sub = c.listen(dependentProvider,
+                      [&](const std::shared_ptr<Item>& item) { seen.push_back(item->upstream); });
+  c.invalidate(rootProvider);
+  EXPECT_EQ(seen, std::vector<int>{2});
+  EXPECT_EQ(journal->events, QStringList({"build root", "build dependent", "dispose root",
+                                          "build root", "dispose dependent", "build dependent"}));
+}
+
+TEST_F(ProviderInvalidation, AnUnusedObjectIsDroppedAndBuiltAgainOnlyWhenRead) {
+  ProviderContainer c(bindings());
+  c.read(rootProvider);
+  c.invalidate(rootProvider);
+  EXPECT_FALSE(c.exists(rootProvider));
+  EXPECT_EQ(journal->count("build root"), 1);
+  EXPECT_EQ(c.read(rootProvider)->serial, 2);
+}
+
+TEST_F(ProviderInvalidation, DoesNothingToAProviderThatWasNeverBuilt) {
+  ProviderContainer c(bindings());
+  c.invalidate(rootProvider);
+  EXPECT_FALSE(c.exists(rootProvider));
+  EXPECT_TRUE(journal->events.isEmpty());
+}
+
+TEST_F(ProviderInvalidation, ADependentReachedAlongTwoPathsRebuildsOnce) {
+  ProviderContainer c(bindings());
+  std::vector<int> seen;
+  auto sub = c.listen(bottomProvider,
+                      [&](const std::shared_ptr<Item>& item) { seen.push_back(item->upstream); });
+  c.invalidate(rootProvider);
+  EXPECT_EQ(journal->count("build bottom"), 2);
+  EXPECT_EQ(seen, std::vector<int>{22});
+}
+
+TEST_F(ProviderInvalidation, ReadOnlyDependenciesDoNotRebuild) {
+  ProviderContainer c(bindings());
+  auto sub = c.listen(readerProvider, [](const std::shared_ptr<Item>&) {});
+  c.invalidate(rootProvider);
+  EXPECT_EQ(journal->count("build reader"), 1);
+}
+
+// --- watching notifiers ---------------------------------------------------------------------
+
+using ProviderWatching = DiTest;
+
+TEST_F(ProviderWatching, WatchStateRebuildsOnEveryPublishButAnObjectWatchDoesNot) {
+  ProviderContainer c(bindings());
+  std::vector<int> stateSeen;
+  auto subState = c.listen(counterStateWatcherProvider, [&](const std::shared_ptr<Item>& item) {
+    stateSeen.push_back(item->upstream);
+  });
+  auto subObject = c.listen(counterObjectWatcherProvider, [](const std::shared_ptr<Item>&) {});
+
+  c.existing(counterProvider)->set(5);
+  c.existing(counterProvider)->set(5);
+  EXPECT_EQ(stateSeen, (std::vector<int>{5, 5}));
+  EXPECT_EQ(journal->count("build object watcher"), 1);
+
+  c.invalidate(counterProvider);
+  EXPECT_EQ(journal->count("build object watcher"), 2);
+  EXPECT_EQ(c.read(counterObjectWatcherProvider)->upstream, 0);
+  EXPECT_EQ(stateSeen, (std::vector<int>{5, 5, 0}));
+}
+
+TEST_F(ProviderWatching, ADependencyNoLongerWatchedAfterARebuildIsReleased) {
+  ProviderContainer c(bindings());
+  auto sub = c.listen(switchingProvider, [](const std::shared_ptr<Item>&) {});
+  EXPECT_TRUE(c.exists(screenProvider));
+
+  c.existing(switchProvider)->set(1);
+  EXPECT_TRUE(c.exists(screenDependentProvider));
+  // screenDependent watches screen too, so screen stays; the old object was rebuilt away.
+  EXPECT_TRUE(c.exists(screenProvider));
+  EXPECT_EQ(journal->count("dispose switching"), 1);
+
+  c.existing(switchProvider)->set(0);
+  EXPECT_FALSE(c.exists(screenDependentProvider));
+  EXPECT_TRUE(c.exists(screenProvider));
+  EXPECT_EQ(journal->count("dispose screen"), 0);
+}
+
+// --- failures -------------------------------------------------------------------------------
+
+using ProviderFailures = DiTest;
+
+TEST_F(ProviderFailures, AThrowingFactoryCachesNothingAndTheNextReadRetries) {
+  journal->failures = 1;
+  ProviderContainer c(bindings());
+  EXPECT_THROW(c.read(flakyProvider), std::runtime_error);
+  EXPECT_FALSE(c.exists(flakyProvider));
+  EXPECT_EQ(journal->count("clean up after flaky"), 1);
+
+  auto item = c.read(flakyProvider);
+  EXPECT_EQ(item->name, "flaky");
+  EXPECT_EQ(c.read(flakyProvider), item);
+}
+
+TEST_F(ProviderFailures, AFailedRebuildIsLoggedAndTheNextReadRetriesAndTellsListeners) {
+  ProviderContainer c(bindings());
+  std::vector<int> seen;
+  auto sub = c.listen(flakyProvider,
+                      [&](const std::shared_ptr<Item>& item) { seen.push_back(item->upstream); });
+  journal->failures = 1;
+  LogCapture log;
+  EXPECT_NO_THROW(c.invalidate(rootProvider));
+  EXPECT_TRUE(log.contains("flaky factory failed"));
+  EXPECT_FALSE(c.exists(flakyProvider));
+  EXPECT_TRUE(seen.empty());
+
+  EXPECT_EQ(c.read(flakyProvider)->upstream, 2);
+  EXPECT_EQ(seen, std::vector<int>{2});
+}
+
+TEST_F(ProviderFailures, AProviderThatDependsOnItselfFailsInsteadOfHanging) {
+  struct Case {
+    const char* name;
+    const Provider<int>* provider;
+  };
+  for (const auto& row : {Case{"itself", &selfProvider}, Case{"through another", &pingProvider}}) {
+    SCOPED_TRACE(row.name);
+    ProviderContainer c(bindings());
+    EXPECT_THROW(c.read(*row.provider), std::logic_error);
+    EXPECT_THROW(c.read(*row.provider), std::logic_error);
+    EXPECT_FALSE(c.exists(*row.provider));
+  }
+}
+
+TEST_F(ProviderFailures, AWatchAddedLaterThatWouldCloseACycleFails) {
+  ProviderContainer c(bindings());
+  auto sub = c.listen(counterStateWatcherProvider, [](const std::shared_ptr<Item>&) {});
+  Ref& counterRef = c.existing(counterProvider)->ref();
+  EXPECT_THROW(counterRef.watch(counterProvider), std::logic_error);
+  EXPECT_THROW(counterRef.watch(counterStateWatcherProvider), std::logic_error);
+
+  // Nothing was recorded: a publish still finishes.
+  c.existing(counterProvider)->set(3);
+  EXPECT_EQ(c.read(counterStateWatcherProvider)->upstream, 3);
 }
