@@ -1,0 +1,103 @@
+#include "core/network/sse_parser.h"
+
+QString SseFrame::toString() const {
+  return QStringLiteral("SseFrame(id: ") + (id ? *id : QStringLiteral("null")) +
+         QStringLiteral(", data: ") + data + QLatin1Char(')');
+}
+
+SseFrameParser::SseFrameParser(std::function<void()> onOversized, qsizetype maxTail)
+    : onOversized_(std::move(onOversized)), maxTail_(maxTail) {}
+
+QList<SseFrame> SseFrameParser::add(QStringView chunk) {
+  QList<SseFrame> frames;
+  if (chunk.isEmpty()) return frames;
+  if (skipping_) {
+    skipOversized(chunk, frames);
+    return frames;
+  }
+
+  // A CR held at the end of the tail turns out to be half of a CR LF pair.
+  if (tail_.endsWith(QLatin1Char('\r')) && chunk.front() == QLatin1Char('\n')) tail_.chop(1);
+  const qsizetype appendedAt = tail_.size();
+  if (chunk.contains(QLatin1Char('\r'))) {
+    QString normalized = chunk.toString();
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    tail_.append(normalized);
+  } else {
+    tail_.append(chunk);
+  }
+
+  // The old tail holds no blank line, so the search starts at its last character.
+  static const QString kBlankLine = QStringLiteral("\n\n");
+  qsizetype start = 0;
+  qsizetype from = std::max<qsizetype>(appendedAt - 1, 0);
+  for (qsizetype at; (at = tail_.indexOf(kBlankLine, from)) >= 0; from = start) {
+    parseBlock(QStringView(tail_).mid(start, at - start), frames);
+    start = at + 2;
+  }
+  if (start > 0) tail_.remove(0, start);
+
+  if (tail_.size() > maxTail_) {
+    skipping_ = true;
+    skippedCr_ = tail_.endsWith(QLatin1Char('\r'));
+    const qsizetype last = tail_.size() - (skippedCr_ ? 2 : 1);
+    skippedLf_ = last >= 0 && tail_.at(last) == QLatin1Char('\n');
+    tail_.clear();
+    tail_.squeeze();
+    if (onOversized_) onOversized_();
+  }
+  return frames;
+}
+
+void SseFrameParser::skipOversized(QStringView chunk, QList<SseFrame>& out) {
+  for (qsizetype i = 0; i < chunk.size(); ++i) {
+    const QChar c = chunk.at(i);
+    if (skippedCr_) {
+      skippedCr_ = false;
+      if (c != QLatin1Char('\n')) skippedLf_ = false;  // the CR was text
+    }
+    if (c == QLatin1Char('\r')) {
+      skippedCr_ = true;
+    } else if (c == QLatin1Char('\n')) {
+      if (skippedLf_) {
+        skipping_ = false;
+        skippedLf_ = false;
+        out.append(add(chunk.mid(i + 1)));
+        return;
+      }
+      skippedLf_ = true;
+    } else {
+      skippedLf_ = false;
+    }
+  }
+}
+
+void SseFrameParser::parseBlock(QStringView block, QList<SseFrame>& out) const {
+  std::optional<QString> id;
+  QString data;
+  bool hasData = false;
+  for (QStringView line : block.tokenize(QLatin1Char('\n'))) {
+    if (line.isEmpty() || line.front() == QLatin1Char(':')) continue;
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    const QStringView field = colon < 0 ? line : line.left(colon);
+    QStringView value = colon < 0 ? QStringView() : line.mid(colon + 1);
+    if (value.startsWith(QLatin1Char(' '))) value = value.mid(1);
+    if (field == QLatin1String("data")) {
+      if (hasData) data.append(QLatin1Char('\n'));
+      data.append(value);
+      hasData = true;
+    } else if (field == QLatin1String("id")) {
+      id = value.toString();
+    }
+  }
+  if (!hasData) return;
+  bool blank = true;
+  for (QChar c : std::as_const(data)) {
+    if (!c.isSpace()) {
+      blank = false;
+      break;
+    }
+  }
+  if (blank) return;
+  out.append(SseFrame{std::move(id), std::move(data)});
+}

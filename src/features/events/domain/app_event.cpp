@@ -1,0 +1,54 @@
+#include "features/events/domain/app_event.h"
+
+#include "core/utils/json.h"
+
+namespace {
+
+template <class J>
+AppEvent readEvent(J&& json) {
+  AppEvent event;
+  event.seq = readInt(json, "seq");
+  event.type = readString(json, "type");
+  event.conversationId = readStringOrNull(json, "conversationId");
+  event.at = readStringOrNull(json, "at");
+  if (json.is_object()) {
+    auto data = json.find("data");
+    if (data != json.end() && data->is_object()) {
+      if constexpr (std::is_rvalue_reference_v<J&&>)
+        event.data = std::move(*data);
+      else
+        event.data = *data;
+    }
+  }
+  return event;
+}
+
+}  // namespace
+
+AppEvent AppEvent::fromJson(const Json& json) { return readEvent(json); }
+
+AppEvent AppEvent::fromJson(Json&& json) { return readEvent(std::move(json)); }
+
+AppEvent AppEvent::fromFrameData(QStringView text) {
+  const QByteArray utf8 = text.toUtf8();
+  Json parsed = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+  // The parser's own message quotes the text, which may be a user's words: name the place only.
+  if (parsed.is_discarded()) throw FormatError("Invalid JSON in the event");
+  return fromJson(asJson(std::move(parsed)));
+}
+
+Json AppEvent::toJson() const {
+  Json json = Json::object();
+  json["seq"] = seq;
+  json["type"] = type.toStdString();
+  json["conversationId"] = conversationId ? Json(conversationId->toStdString()) : Json(nullptr);
+  json["data"] = data;
+  json["at"] = at ? Json(at->toStdString()) : Json(nullptr);
+  return json;
+}
+
+QString AppEvent::toString() const {
+  return QStringLiteral("AppEvent(%1 %2 %3)")
+      .arg(seq)
+      .arg(type, conversationId.value_or(QString()));
+}

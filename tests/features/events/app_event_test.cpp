@@ -1,0 +1,83 @@
+#include "features/events/domain/app_event.h"
+
+#include <gtest/gtest.h>
+
+#include "core/utils/json.h"
+
+namespace {
+
+struct EnvelopeCase {
+  const char* name;
+  const char* json;
+  qint64 seq;
+  QString type;
+  std::optional<QString> conversationId;
+  const char* data;
+  std::optional<QString> at;
+};
+
+void PrintTo(const EnvelopeCase& c, std::ostream* os) { *os << c.name; }
+
+class AppEventFromJson : public ::testing::TestWithParam<EnvelopeCase> {};
+
+TEST_P(AppEventFromJson, ReadsWithDefaults) {
+  const auto& c = GetParam();
+  const AppEvent event = AppEvent::fromJson(Json::parse(c.json));
+  EXPECT_EQ(event.seq, c.seq);
+  EXPECT_EQ(event.type, c.type);
+  EXPECT_EQ(event.conversationId, c.conversationId);
+  EXPECT_EQ(event.data, Json::parse(c.data));
+  EXPECT_EQ(event.at, c.at);
+}
+
+const EnvelopeCase kEnvelopes[] = {
+    {"Full",
+     R"({"seq":4,"type":"message.delta","conversationId":"c1","data":{"b":1,"a":2},"at":"2026-03-05T09:07:00Z"})",
+     4, "message.delta", "c1", R"({"b":1,"a":2})", "2026-03-05T09:07:00Z"},
+    {"SeqAsTextNoOtherFields", R"({"seq":"12","type":"notify"})", 12, "notify", std::nullopt, "{}",
+     std::nullopt},
+    {"DataListOnly", R"({"data":[1,2]})", 0, "", std::nullopt, "{}", std::nullopt},
+    {"DecimalSeqTruncates", R"({"seq":7.9,"type":"x"})", 7, "x", std::nullopt, "{}", std::nullopt},
+    {"UnreadableSeqIsZero", R"({"seq":"7a","type":null})", 0, "", std::nullopt, "{}", std::nullopt},
+    {"NonTextFieldsInTextForm", R"({"seq":1,"type":5,"conversationId":42,"at":true})", 1, "5", "42",
+     "{}", "true"},
+    {"NullConversationAndData", R"({"seq":2,"type":"t","conversationId":null,"data":null})", 2, "t",
+     std::nullopt, "{}", std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Envelope, AppEventFromJson, ::testing::ValuesIn(kEnvelopes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AppEvent, ToJsonAndTextForm) {
+  AppEvent event;
+  event.seq = 3;
+  event.type = "notify";
+  event.data = Json::parse(R"({"title":"Hi"})");
+  EXPECT_EQ(event.toJson().dump(),
+            R"({"seq":3,"type":"notify","conversationId":null,"data":{"title":"Hi"},"at":null})");
+  EXPECT_EQ(event.toString(), "AppEvent(3 notify )");
+  event.conversationId = "c9";
+  event.at = "now";
+  EXPECT_EQ(event.toString(), "AppEvent(3 notify c9)");
+  EXPECT_EQ(AppEvent::fromJson(event.toJson()), event);
+}
+
+TEST(AppEvent, FrameDataMustBeAnObject) {
+  EXPECT_EQ(AppEvent::fromFrameData(uR"({"seq":1,"type":"ready"})").type, "ready");
+  const std::pair<const char16_t*, const char*> bad[] = {
+      {u"[1]", "Expected a JSON object, got array"},
+      {u"\"text\"", "Expected a JSON object, got string"},
+      {u"null", "Expected a JSON object, got null"},
+      {u"{\"seq\":", "Invalid JSON in the event"},
+  };
+  for (const auto& [text, message] : bad) {
+    try {
+      AppEvent::fromFrameData(QStringView(text));
+      ADD_FAILURE() << "accepted " << QString::fromUtf16(text).toStdString();
+    } catch (const FormatError& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
+  }
+}
+
+}  // namespace
