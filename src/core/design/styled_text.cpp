@@ -1,0 +1,201 @@
+#include "core/design/styled_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+StyledText::StyledText(const QString& text, const TextStyle& style, ColorFn color, QWidget* parent)
+    : QWidget(parent), text_(text), style_(style), color_(std::move(color)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setAccessibleName(text_);
+}
+
+void StyledText::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  setAccessibleName(text_);
+  updateGeometry();
+  update();
+}
+
+void StyledText::setTextStyle(const TextStyle& style) {
+  style_ = style;
+  updateGeometry();
+  update();
+}
+
+void StyledText::setColorFn(ColorFn color) {
+  color_ = std::move(color);
+  update();
+}
+
+QColor StyledText::currentColor() const {
+  const AppPalette p = AppPalette::of(this);
+  if (color_) return color_(p);
+  return style_.color.isValid() ? style_.color : p.ink;
+}
+
+void StyledText::setMaxLines(int n) {
+  maxLines_ = std::max(0, n);
+  updateGeometry();
+  update();
+}
+
+void StyledText::setScaleDown(bool on) {
+  scaleDown_ = on;
+  if (on) maxLines_ = 1;
+  updateGeometry();
+  update();
+}
+
+void StyledText::setAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  update();
+}
+
+qreal StyledText::lineBox() const {
+  const QFontMetricsF fm(style_.font());
+  return style_.lineHeight > 0 ? style_.lineHeight * style_.size : fm.ascent() + fm.descent();
+}
+
+qreal StyledText::baselineInBox() const {
+  const QFontMetricsF fm(style_.font());
+  return (lineBox() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+}
+
+qreal StyledText::firstBaseline() const { return baselineInBox(); }
+
+qreal StyledText::naturalWidth() const {
+  const QFontMetricsF fm(style_.font());
+  qreal w = 0;
+  for (const QString& paragraph : text_.split(QLatin1Char('\n')))
+    w = std::max(w, fm.horizontalAdvance(paragraph));
+  return std::ceil(w);
+}
+
+QList<StyledText::Line> StyledText::layoutLines(qreal width, bool* cut) const {
+  QList<Line> out;
+  if (cut) *cut = false;
+  if (text_.isEmpty()) return out;
+  const QFont font = style_.font();
+  const QFontMetricsF fm(font);
+  width = std::max<qreal>(width, 1);
+
+  if (maxLines_ == 1) {
+    // One line: newlines read as spaces, cut (or scaled) at the end.
+    QString single = text_;
+    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const qreal natural = fm.horizontalAdvance(single);
+    if (natural <= width + 0.01 || scaleDown_) return {{single, natural}};
+    if (cut) *cut = true;
+    const QString elided = fm.elidedText(single, Qt::ElideRight, width);
+    return {{elided, fm.horizontalAdvance(elided)}};
+  }
+
+  QString laid = text_;
+  laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(laid, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QList<QTextLine> lines;
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    lines.append(line);
+  }
+  layout.endLayout();
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QTextLine& line = lines[i];
+    const bool last = maxLines_ > 0 && i == maxLines_ - 1 && i + 1 < lines.size();
+    if (last) {
+      QString rest = laid.mid(line.textStart());
+      rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+      const QString elided = fm.elidedText(rest, Qt::ElideRight, width);
+      out.append({elided, fm.horizontalAdvance(elided)});
+      if (cut) *cut = true;
+      break;
+    }
+    QString piece = laid.mid(line.textStart(), line.textLength());
+    piece.remove(QChar::LineSeparator);
+    while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
+    out.append({piece, line.naturalTextWidth()});
+  }
+  return out;
+}
+
+QStringList StyledText::visibleLines(int width) const {
+  QStringList out;
+  for (const auto& l : layoutLines(width)) out.append(l.text);
+  return out;
+}
+
+bool StyledText::isCut(int width) const {
+  bool cut = false;
+  layoutLines(width, &cut);
+  return cut;
+}
+
+qreal StyledText::scaleAt(int width) const {
+  if (!scaleDown_) return 1.0;
+  const qreal natural = naturalWidth();
+  return natural <= width || natural <= 0 ? 1.0 : width / natural;
+}
+
+QSize StyledText::sizeHint() const {
+  const int w = int(std::ceil(naturalWidth()));
+  return {w, heightForWidth(w)};
+}
+
+QSize StyledText::minimumSizeHint() const {
+  // Cut or wrapped text may be squeezed; one unwrapped line may not.
+  if (maxLines_ == 0 && !text_.contains(QLatin1Char(' ')))
+    return {std::min(int(std::ceil(naturalWidth())), 40), int(std::ceil(lineBox()))};
+  return {0, int(std::ceil(lineBox()))};
+}
+
+bool StyledText::hasHeightForWidth() const { return maxLines_ != 1; }
+
+int StyledText::heightForWidth(int width) const {
+  const qsizetype n = text_.isEmpty() ? 1 : std::max<qsizetype>(1, layoutLines(width).size());
+  if (scaleDown_) return int(std::ceil(lineBox()));
+  return int(std::ceil(n * lineBox()));
+}
+
+void StyledText::paintEvent(QPaintEvent*) {
+  if (text_.isEmpty()) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setFont(style_.font());
+  p.setPen(currentColor());
+  const qreal box = lineBox();
+  const qreal baseline = baselineInBox();
+  const auto lines = layoutLines(width());
+  const qreal scale = scaleAt(width());
+  if (scale < 1.0) {
+    // Scaled down about the vertical middle, like a picture that has to fit.
+    p.translate(0, height() / 2.0);
+    p.scale(scale, scale);
+    p.translate(0, -box / 2.0);
+  } else if (maxLines_ == 1) {
+    p.translate(0, std::max<qreal>(0, (height() - box) / 2.0));
+  }
+  const qreal available = width() / scale;
+  qreal y = 0;
+  for (const auto& line : lines) {
+    qreal x = 0;
+    if (alignment_ & Qt::AlignHCenter)
+      x = (available - line.width) / 2;
+    else if (alignment_ & Qt::AlignRight)
+      x = available - line.width;
+    p.drawText(QPointF(x, y + baseline), line.text);
+    y += box;
+  }
+}
