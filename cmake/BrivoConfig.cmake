@@ -25,6 +25,49 @@ set(BRIVO_FIREBASE_STAGE_PROJECT_ID "brivo-stage" CACHE STRING "")
 set(BRIVO_FIREBASE_STAGE_AUTH_DOMAIN "brivo-stage.firebaseapp.com" CACHE STRING "")
 set(BRIVO_FIREBASE_STAGE_STORAGE_BUCKET "brivo-stage.appspot.com" CACHE STRING "")
 
+# Sign-in: Google's OAuth endpoints and Firebase Authentication's REST endpoints. Empty means the
+# environment's own: Google's real hosts, or the fake service on this machine for a development
+# build with BRIVO_ENV=local.
+set(BRIVO_GOOGLE_ACCOUNTS_URL "" CACHE STRING "Google's authorisation host (empty: by environment)")
+set(BRIVO_GOOGLE_TOKEN_URL "" CACHE STRING "Google's token host (empty: by environment)")
+set(BRIVO_FIREBASE_IDENTITY_URL "" CACHE STRING "Firebase identity toolkit host (empty: by environment)")
+set(BRIVO_FIREBASE_SECURETOKEN_URL "" CACHE STRING "Firebase token host (empty: by environment)")
+# The desktop OAuth client registered with Google for this application; never logged.
+set(BRIVO_GOOGLE_DESKTOP_CLIENT_ID "" CACHE STRING "Google desktop OAuth client id")
+set(BRIVO_GOOGLE_DESKTOP_CLIENT_SECRET "" CACHE STRING "Google desktop OAuth client secret")
+# Web OAuth client ids of the two Firebase projects (the plug-in sign-in of other platforms).
+set(BRIVO_GOOGLE_SERVER_CLIENT_ID_PROD "" CACHE STRING "Web OAuth client id, production project")
+set(BRIVO_GOOGLE_SERVER_CLIENT_ID_STAGE "" CACHE STRING "Web OAuth client id, staging project")
+
+string(TOLOWER "${BRIVO_ENV}" _brivo_env_lower)
+if(_brivo_env_lower STREQUAL "local" AND NOT BRIVO_RELEASE)
+  set(_brivo_identity_default "http://127.0.0.1:8787")
+  set(BRIVO_GOOGLE_ACCOUNTS_DEFAULT ${_brivo_identity_default})
+  set(BRIVO_GOOGLE_TOKEN_DEFAULT ${_brivo_identity_default})
+  set(BRIVO_FIREBASE_IDENTITY_DEFAULT ${_brivo_identity_default})
+  set(BRIVO_FIREBASE_SECURETOKEN_DEFAULT ${_brivo_identity_default})
+else()
+  set(BRIVO_GOOGLE_ACCOUNTS_DEFAULT "https://accounts.google.com")
+  set(BRIVO_GOOGLE_TOKEN_DEFAULT "https://oauth2.googleapis.com")
+  set(BRIVO_FIREBASE_IDENTITY_DEFAULT "https://identitytoolkit.googleapis.com")
+  set(BRIVO_FIREBASE_SECURETOKEN_DEFAULT "https://securetoken.googleapis.com")
+endif()
+foreach(_setting GOOGLE_ACCOUNTS GOOGLE_TOKEN FIREBASE_IDENTITY FIREBASE_SECURETOKEN)
+  if(BRIVO_${_setting}_URL STREQUAL "")
+    set(BRIVO_${_setting}_EFFECTIVE "${BRIVO_${_setting}_DEFAULT}")
+  else()
+    set(BRIVO_${_setting}_EFFECTIVE "${BRIVO_${_setting}_URL}")
+  endif()
+endforeach()
+
+# Product analytics: one PostHog project per flavour.
+set(BRIVO_POSTHOG_PROD_KEY "phc_p8OIUnPZbmoH95Xv7hxxbV9sb6PdbZufh1kvb2XMK1YP" CACHE STRING "")
+set(BRIVO_POSTHOG_PROD_HOST "https://us.i.posthog.com" CACHE STRING "")
+set(BRIVO_POSTHOG_STAGE_KEY "phc_CR3dXYGwwLSAHsUp6Y565775yy6mr4w8ZQCUpvg6om7k" CACHE STRING "")
+set(BRIVO_POSTHOG_STAGE_HOST "https://us.i.posthog.com" CACHE STRING "")
+# Firebase Remote Config fetch endpoint (tests and local runs point it elsewhere).
+set(BRIVO_REMOTE_CONFIG_ENDPOINT "https://firebaseremoteconfig.googleapis.com" CACHE STRING "")
+
 if(BRIVO_RELEASE)
   set(BRIVO_RELEASE_VALUE true)
 else()
