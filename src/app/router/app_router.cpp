@@ -1,0 +1,336 @@
+#include "app/router/app_router.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/router/app_routes.h"
+#include "core/di/provider_container.h"
+#include "core/utils/log.h"
+
+namespace {
+
+// More redirects than this for one navigation means the rules send the user round in circles.
+constexpr int kRedirectLimit = 5;
+
+constexpr char kRouterProperty[] = "brivoRouter";
+
+QWidget* errorPage(AppRouter* router) {
+  auto* page = new QWidget;
+  page->setObjectName("router-error");
+  auto* layout = new QVBoxLayout(page);
+  auto* title = new QLabel(QObject::tr("Page not found"), page);
+  title->setTextFormat(Qt::PlainText);
+  title->setAlignment(Qt::AlignCenter);
+  auto* home = new QPushButton(QObject::tr("Go home"), page);
+  home->setObjectName("router-error-home");
+  QObject::connect(home, &QPushButton::clicked, router, [router] { router->go("/"); });
+  layout->addStretch();
+  layout->addWidget(title);
+  layout->addWidget(home, 0, Qt::AlignHCenter);
+  layout->addStretch();
+  return page;
+}
+
+ShellFrame* plainShell(QWidget* pages) {
+  auto* frame = new ShellFrame;
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(pages);
+  return frame;
+}
+
+}  // namespace
+
+void ShellFrame::setLocation(const QString&, bool) {}
+
+RoutePage pushedPage(QWidget* screen, const QString& key, const QString& name,
+                     bool fullscreenDialog) {
+  auto* surface = new QWidget;
+  // The theme gives the window role the palette's background colour.
+  surface->setBackgroundRole(QPalette::Window);
+  surface->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(surface);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(screen);
+  return {surface, screen, key, name, PageKind::pushed, fullscreenDialog};
+}
+
+AppRouter::AppRouter(ProviderContainer& container, RouterBindings bindings,
+                     std::shared_ptr<const ScreenRegistry> screens, QObject* parent)
+    : QObject(parent),
+      container_(container),
+      bindings_(std::move(bindings)),
+      screens_(screens ? std::move(screens) : std::make_shared<const ScreenRegistry>()) {
+  root_ = new QStackedWidget;
+  root_->setObjectName("root");
+  root_->setProperty(kRouterProperty, QVariant::fromValue<QObject*>(this));
+  go("/");
+}
+
+AppRouter::~AppRouter() {
+  // The host may have taken the navigator into its window and deleted it already.
+  delete root_.data();
+}
+
+AppRouter* AppRouter::of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    const QVariant router = w->property(kRouterProperty);
+    if (router.isValid()) return qobject_cast<AppRouter*>(router.value<QObject*>());
+  }
+  return nullptr;
+}
+
+void AppRouter::run(std::function<void()> step) {
+  // A screen built or shown during a navigation may navigate itself: that waits its turn.
+  queue_.push_back(std::move(step));
+  if (running_) return;
+  running_ = true;
+  while (!queue_.empty()) {
+    auto next = std::move(queue_.front());
+    queue_.pop_front();
+    next();
+  }
+  running_ = false;
+}
+
+RedirectInputs AppRouter::currentInputs() {
+  return bindings_.inputs ? bindings_.inputs(container_) : RedirectInputs{};
+}
+
+AppRouter::Resolution AppRouter::resolve(const QString& location) {
+  QStringList visited;
+  QString current = location;
+  for (;;) {
+    const RouteLocation parsed = RouteLocation::parse(current);
+    const RedirectDecision decision = redirectGuard(currentInputs(), parsed.uri);
+    if (decision.inviteCode) {
+      if (bindings_.saveInvite)
+        bindings_.saveInvite(container_, *decision.inviteCode);
+      else
+        logLine("[router] A join link arrived, but nothing keeps invites");
+    }
+
+    std::optional<QString> next = decision.redirect;
+    std::optional<std::vector<RouteMatch>> chain;
+    if (!next) {
+      chain = matchRoute(appRouteTable(), parsed);
+      if (chain) {
+        for (const RouteMatch& match : *chain) {
+          if (match.route->redirect) {
+            next = match.route->redirect;
+            break;
+          }
+        }
+      }
+    }
+    if (!next) return {current, std::move(chain)};
+
+    visited << current;
+    if (visited.contains(*next) || visited.size() > kRedirectLimit) {
+      logLine("[router] Redirect loop at " + location);
+      return {location, std::nullopt};
+    }
+    current = *next;
+  }
+}
+
+RoutePage AppRouter::buildPage(const RouteDef& route, const QString& key, const QString& name,
+                               const ScreenArgs& args) {
+  QWidget* screen = screens_->build(*route.screen, container_, args);
+  if (route.page == PageKind::pushed) return pushedPage(screen, key, name, route.fullscreenDialog);
+  return {screen, screen, key, name, route.page, false};
+}
+
+AppRouter::Entry AppRouter::makeEntry(const RouteMatch& match, const QString& location) {
+  Entry entry;
+  entry.route = match.route;
+  entry.navigator = match.navigator;
+  entry.location = location;
+  entry.args = match.route->args ? match.route->args(match.state) : ScreenArgs{};
+  entry.page = buildPage(*match.route, match.pageKey(), match.state.fullPath, entry.args);
+  entry.serial = nextSerial_++;
+  return entry;
+}
+
+AppRouter::Entry AppRouter::makeErrorEntry(const QString& location) {
+  Entry entry;
+  QWidget* page = errorPage(this);
+  entry.page = {page, page, "error:" + location, QString(), PageKind::noTransition, false};
+  entry.navigator = NavigatorId::root;
+  entry.location = location;
+  entry.serial = nextSerial_++;
+  return entry;
+}
+
+void AppRouter::discard(Entry& entry) {
+  if (QWidget* widget = entry.page.widget) {
+    widget->hide();
+    if (auto* stack = qobject_cast<QStackedWidget*>(widget->parentWidget()))
+      stack->removeWidget(widget);
+    // Later: the page may be the one whose button asked to leave it.
+    widget->deleteLater();
+  }
+  entry.page.widget = nullptr;
+  entry.page.screen = nullptr;
+}
+
+void AppRouter::go(const QString& location) {
+  run([this, location] { replaceStack(resolve(location)); });
+}
+
+void AppRouter::replaceStack(const Resolution& resolution) {
+  std::vector<Entry> next;
+  if (!resolution.chain) {
+    next.push_back(makeErrorEntry(resolution.location));
+  } else {
+    const auto& chain = *resolution.chain;
+    for (size_t i = 0; i < chain.size(); ++i) {
+      const RouteMatch& match = chain[i];
+      if (!match.route->screen) continue;
+      // The pages under the top one stand for their own part of the path.
+      const bool top = i + 1 == chain.size();
+      const QString location = top ? resolution.location : match.state.matchedLocation;
+      const QString key = match.pageKey();
+      auto kept = std::find_if(stack_.begin(), stack_.end(), [&](const Entry& e) {
+        return e.page.widget && e.route == match.route && e.page.key == key &&
+               e.navigator == match.navigator;
+      });
+      if (kept == stack_.end()) {
+        next.push_back(makeEntry(match, location));
+        continue;
+      }
+      Entry entry = std::move(*kept);
+      kept->page.widget = nullptr;
+      entry.location = location;
+      const ScreenArgs args = match.route->args ? match.route->args(match.state) : ScreenArgs{};
+      if (!(args == entry.args)) {
+        if (auto* routed = dynamic_cast<RoutedScreen*>(entry.page.screen)) {
+          routed->setScreenArgs(args);
+          entry.args = args;
+        } else {
+          Entry fresh = makeEntry(match, location);
+          fresh.serial = entry.serial;
+          discard(entry);
+          entry = std::move(fresh);
+        }
+      }
+      next.push_back(std::move(entry));
+    }
+  }
+  for (Entry& old : stack_) discard(old);
+  stack_ = std::move(next);
+  settle();
+}
+
+void AppRouter::push(const QString& location) {
+  run([this, location] {
+    const Resolution resolution = resolve(location);
+    Entry entry;
+    if (!resolution.chain) {
+      entry = makeErrorEntry(resolution.location);
+    } else {
+      const RouteMatch& match = resolution.chain->back();
+      // Every push is a page of its own, even for a location already on the stack.
+      entry = makeEntry(match, resolution.location);
+      entry.page.key += "#" + QString::number(entry.serial);
+    }
+    stack_.push_back(std::move(entry));
+    settle();
+  });
+}
+
+bool AppRouter::canPop() const { return stack_.size() > 1; }
+
+void AppRouter::popTop() {
+  if (stack_.size() <= 1) return;
+  discard(stack_.back());
+  stack_.pop_back();
+  settle();
+}
+
+void AppRouter::pop() {
+  run([this] { popTop(); });
+}
+
+void AppRouter::back(const QString& fallback) {
+  run([this, fallback] {
+    if (stack_.size() > 1)
+      popTop();
+    else
+      replaceStack(resolve(fallback));
+  });
+}
+
+void AppRouter::refresh() {
+  run([this] {
+    if (stack_.empty()) {
+      replaceStack(resolve("/"));
+      return;
+    }
+    const QString current = location();
+    Resolution resolution = resolve(current);
+    if (resolution.location != current) replaceStack(resolution);
+  });
+}
+
+QString AppRouter::location() const { return stack_.empty() ? QString() : stack_.back().location; }
+
+void AppRouter::settle() {
+  const bool needsShell = std::any_of(stack_.begin(), stack_.end(), [](const Entry& e) {
+    return e.navigator == NavigatorId::shell;
+  });
+  if (needsShell && !shell_) {
+    auto* pages = new QStackedWidget;
+    pages->setObjectName("shell");
+    ShellFrame* frame = bindings_.shell ? bindings_.shell(pages, container_) : plainShell(pages);
+    shellPages_ = pages;
+    shell_ = frame;
+    root_->addWidget(frame);
+  } else if (!needsShell && shell_) {
+    root_->removeWidget(shell_);
+    shell_->hide();
+    shell_->deleteLater();
+    shell_ = nullptr;
+    shellPages_ = nullptr;
+  }
+
+  Entry* topShell = nullptr;
+  for (Entry& entry : stack_) {
+    QStackedWidget* navigator = entry.navigator == NavigatorId::shell ? shellPages_ : root_;
+    if (entry.page.widget && entry.page.widget->parentWidget() != navigator)
+      navigator->addWidget(entry.page.widget);
+    if (entry.navigator == NavigatorId::shell) topShell = &entry;
+  }
+  if (topShell) shellPages_->setCurrentWidget(topShell->page.widget);
+  if (stack_.empty()) return;
+
+  const Entry& top = stack_.back();
+  root_->setCurrentWidget(top.navigator == NavigatorId::shell ? static_cast<QWidget*>(shell_)
+                                                              : top.page.widget);
+  const QString path = RouteLocation::parse(top.location).path;
+  if (shell_) shell_->setLocation(path, !AppRoutes::leadsWithBack(path));
+
+  const bool newTop = top.serial != shownSerial_;
+  const QString name = top.page.name.trimmed();
+  shownSerial_ = top.serial;
+  if (top.location != shownLocation_) {
+    shownLocation_ = top.location;
+    emit locationChanged(shownLocation_);
+  }
+  if (newTop && !name.isEmpty()) emit screenViewed(name);
+}
+
+std::vector<AppRouter::PageInfo> AppRouter::pages() const {
+  std::vector<PageInfo> info;
+  for (const Entry& e : stack_)
+    info.push_back({e.page.key, e.page.name, e.location, e.navigator, e.page.kind,
+                    e.page.fullscreenDialog, e.page.widget, e.page.screen});
+  return info;
+}
+
+QWidget* AppRouter::currentScreen() const {
+  return stack_.empty() ? nullptr : stack_.back().page.screen;
+}
