@@ -26,12 +26,15 @@ void FakeClock::prune() {
 }
 
 void FakeClock::advance(Duration d) {
-  const qint64 target = now_.toMSecsSinceEpoch() + d.count();
+  const qint64 target = now_.toMSecsSinceEpoch() + std::max<qint64>(0, d.count());
   for (;;) {
     prune();
     if (timers_.empty() || timers_.begin()->first.first > target) break;
     auto node = timers_.extract(timers_.begin());
-    now_ = QDateTime::fromMSecsSinceEpoch(node.key().first, QTimeZone::utc());
+    // One already overdue (after setNow() or an advance from inside a callback) fires at the
+    // current time: time never goes back.
+    now_ = QDateTime::fromMSecsSinceEpoch(std::max(node.key().first, now_.toMSecsSinceEpoch()),
+                                          QTimeZone::utc());
     Entry entry = std::move(node.mapped());
     if (entry.repeat) {
       timers_[{node.key().first + entry.interval.count(), seq_++}] = entry;
@@ -43,7 +46,9 @@ void FakeClock::advance(Duration d) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
-  now_ = QDateTime::fromMSecsSinceEpoch(target, QTimeZone::utc());
+  // A callback may have advanced the clock itself.
+  now_ =
+      QDateTime::fromMSecsSinceEpoch(std::max(target, now_.toMSecsSinceEpoch()), QTimeZone::utc());
 }
 
 bool FakeClock::advanceToNext() {

@@ -1,9 +1,10 @@
 #include "core/utils/clock.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QObject>
 #include <QTimer>
-
-#include <qcoro/qcorosignal.h>
+#include <algorithm>
 
 void TimerHandle::cancel() {
   if (!state_) return;
@@ -53,11 +54,12 @@ QCoro::Task<> Clock::sleep(Duration delay) {
 QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
 
 TimerHandle SystemClock::singleShot(Duration delay, std::function<void()> fn) {
-  return startQtTimer(delay, false, std::move(fn));
+  return startQtTimer(std::max(delay, Duration(0)), false, std::move(fn));
 }
 
 TimerHandle SystemClock::repeating(Duration interval, std::function<void()> fn) {
-  return startQtTimer(interval, true, std::move(fn));
+  // A zero interval would fire on every pass of the event loop.
+  return startQtTimer(std::max(interval, Duration(1)), true, std::move(fn));
 }
 
 #include "clock.moc"

@@ -1,9 +1,16 @@
 #include "core/utils/log.h"
 
 #include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
 #include <vector>
 
 namespace {
+// Lines may come from the fake service's thread in tests.
+QMutex& capturesMutex() {
+  static QMutex mutex;
+  return mutex;
+}
 std::vector<LogCapture*>& captures() {
   static std::vector<LogCapture*> list;
   return list;
@@ -12,15 +19,28 @@ std::vector<LogCapture*>& captures() {
 
 void logLine(const QString& line) {
   qDebug().noquote() << line;
+  QMutexLocker lock(&capturesMutex());
   for (auto* capture : captures()) capture->lines_.append(line);
 }
 
-LogCapture::LogCapture() { captures().push_back(this); }
+LogCapture::LogCapture() {
+  QMutexLocker lock(&capturesMutex());
+  captures().push_back(this);
+}
 
-LogCapture::~LogCapture() { std::erase(captures(), this); }
+LogCapture::~LogCapture() {
+  QMutexLocker lock(&capturesMutex());
+  std::erase(captures(), this);
+}
+
+QStringList LogCapture::lines() const {
+  QMutexLocker lock(&capturesMutex());
+  return lines_;
+}
 
 bool LogCapture::contains(const QString& text) const {
-  for (const auto& line : lines_)
+  const auto all = lines();
+  for (const auto& line : all)
     if (line.contains(text)) return true;
   return false;
 }

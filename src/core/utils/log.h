@@ -15,7 +15,7 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  QStringList lines() const { return lines_; }
+  QStringList lines() const;
   bool contains(const QString& text) const;
 
  private:

@@ -21,7 +21,8 @@ std::optional<bool> PreferenceStore::getBool(const QString& key) const {
 
 std::optional<qint64> PreferenceStore::getInt(const QString& key) const {
   const auto v = value(key);
-  if (!v.isValid()) return std::nullopt;
+  // A flag is no number, whichever store it was read back from.
+  if (!v.isValid() || v.typeId() == QMetaType::Bool) return std::nullopt;
   bool ok = false;
   const auto n = v.toLongLong(&ok);
   return ok ? std::optional(n) : std::nullopt;
@@ -54,12 +55,23 @@ SettingsPreferenceStore::SettingsPreferenceStore()
 SettingsPreferenceStore::SettingsPreferenceStore(const QString& iniPath)
     : settings_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
 
-QVariant SettingsPreferenceStore::value(const QString& key) const { return settings_->value(key); }
-
-void SettingsPreferenceStore::setValue(const QString& key, const QVariant& value) {
-  settings_->setValue(key, value);
+QVariant SettingsPreferenceStore::value(const QString& key) const {
+  const auto v = settings_->value(key);
+  // INI writes an empty list as "@Invalid()"; invalid values are never written otherwise.
+  if (!v.isValid() && settings_->contains(key)) return QStringList{};
+  return v;
 }
 
-void SettingsPreferenceStore::remove(const QString& key) { settings_->remove(key); }
+void SettingsPreferenceStore::setValue(const QString& key, const QVariant& value) {
+  if (value.isValid())
+    settings_->setValue(key, value);
+  else
+    remove(key);
+}
+
+void SettingsPreferenceStore::remove(const QString& key) {
+  // QSettings takes an empty key to mean every key in the file.
+  if (!key.isEmpty()) settings_->remove(key);
+}
 
 QStringList SettingsPreferenceStore::keys() const { return settings_->allKeys(); }

@@ -15,6 +15,7 @@ class PreferenceStore {
   virtual ~PreferenceStore() = default;
 
   virtual QVariant value(const QString& key) const = 0;
+  // An invalid value removes the key.
   virtual void setValue(const QString& key, const QVariant& value) = 0;
   virtual void remove(const QString& key) = 0;
   virtual QStringList keys() const = 0;
@@ -55,7 +56,12 @@ class MemoryPreferenceStore final : public PreferenceStore {
   explicit MemoryPreferenceStore(QMap<QString, QVariant> initial) : values_(std::move(initial)) {}
 
   QVariant value(const QString& key) const override { return values_.value(key); }
-  void setValue(const QString& key, const QVariant& value) override { values_[key] = value; }
+  void setValue(const QString& key, const QVariant& value) override {
+    if (value.isValid())
+      values_[key] = value;
+    else
+      values_.remove(key);
+  }
   void remove(const QString& key) override { values_.remove(key); }
   QStringList keys() const override { return values_.keys(); }
 
