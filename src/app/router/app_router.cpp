@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 #include "app/router/app_routes.h"
 #include "core/di/provider_container.h"
@@ -14,8 +15,6 @@ namespace {
 
 // More redirects than this for one navigation means the rules send the user round in circles.
 constexpr int kRedirectLimit = 5;
-
-constexpr char kRouterProperty[] = "brivoRouter";
 
 QWidget* errorPage(AppRouter* router) {
   auto* page = new QWidget;
@@ -106,12 +105,7 @@ AppRouter::Resolution AppRouter::resolve(const QString& location) {
   for (;;) {
     const RouteLocation parsed = RouteLocation::parse(current);
     const RedirectDecision decision = redirectGuard(currentInputs(), parsed.uri);
-    if (decision.inviteCode) {
-      if (bindings_.saveInvite)
-        bindings_.saveInvite(container_, *decision.inviteCode);
-      else
-        logLine("[router] A join link arrived, but nothing keeps invites");
-    }
+    if (decision.inviteCode) saveInvite(*decision.inviteCode);
 
     std::optional<QString> next = decision.redirect;
     std::optional<std::vector<RouteMatch>> chain;
@@ -134,6 +128,19 @@ AppRouter::Resolution AppRouter::resolve(const QString& location) {
       return {location, std::nullopt};
     }
     current = *next;
+  }
+}
+
+void AppRouter::saveInvite(const QString& code) {
+  if (!bindings_.saveInvite) {
+    logLine("[router] A join link arrived, but nothing keeps invites");
+    return;
+  }
+  // Keeping the invite must never stop the navigation (no preference store, for one).
+  try {
+    bindings_.saveInvite(container_, code);
+  } catch (const std::exception& error) {
+    logLine(QStringLiteral("[router] The invite was not kept: ") + error.what());
   }
 }
 

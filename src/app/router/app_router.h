@@ -16,6 +16,10 @@
 #include "app/router/screen_registry.h"
 
 class ProviderContainer;
+
+// The property of the root navigator that holds its router, for code that finds the router from
+// a widget without linking to this module (it calls the invokable methods by name).
+inline constexpr char kRouterProperty[] = "brivoRouter";
 class Ref;
 class AppRouter;
 
@@ -130,6 +134,7 @@ class AppRouter : public QObject {
   void run(std::function<void()> step);
   Resolution resolve(const QString& location);
   RedirectInputs currentInputs();
+  void saveInvite(const QString& code);
   Entry makeEntry(const RouteMatch& match, const QString& location);
   Entry makeErrorEntry(const QString& location);
   RoutePage buildPage(const RouteDef& route, const QString& key, const QString& name,

@@ -443,6 +443,34 @@ TEST_F(RouterFixture, AJoinLinkIsKeptEvenWhileSignedOut) {
   EXPECT_EQ(savedInvites, QStringList{"AbCd42"});
 }
 
+TEST_F(RouterFixture, AKeptInviteThatFailsDoesNotStopTheNavigation) {
+  RouterBindings b = bindings();
+  b.saveInvite = [](ProviderContainer&, const QString&) {
+    throw std::logic_error("sharedPreferencesProvider must be overridden");
+  };
+  LogCapture log;
+  AppRouter router(container, b, screens);
+  router.go("brivo://join/abcd");
+  EXPECT_EQ(router.location(), "/");
+  EXPECT_TRUE(
+      log.contains("[router] The invite was not kept: sharedPreferencesProvider must be "
+                   "overridden"));
+}
+
+TEST_F(RouterFixture, RulesThatSendTheUserRoundInCirclesEndOnTheErrorPage) {
+  RouterBindings b = bindings();
+  // Inputs that change on every read: signed out, then signed in and onboarded, and again.
+  int reads = 0;
+  b.inputs = [&reads](ProviderContainer&) {
+    return ++reads % 2
+               ? RedirectInputs{}
+               : RedirectInputs{.signedIn = true, .access = AccessValue::active, .onboarded = true};
+  };
+  AppRouter router(container, b, screens);
+  EXPECT_EQ(router.currentScreen()->objectName(), "router-error");
+  EXPECT_EQ(router.location(), "/");
+}
+
 TEST_F(RouterFixture, ReportsNamedPagesAsTheyComeOnTop) {
   QSignalSpy views(&router(), &AppRouter::screenViewed);
   QSignalSpy locations(&router(), &AppRouter::locationChanged);
