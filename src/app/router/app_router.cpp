@@ -87,10 +87,17 @@ void AppRouter::run(std::function<void()> step) {
   queue_.push_back(std::move(step));
   if (running_) return;
   running_ = true;
-  while (!queue_.empty()) {
-    auto next = std::move(queue_.front());
-    queue_.pop_front();
-    next();
+  try {
+    while (!queue_.empty()) {
+      auto next = std::move(queue_.front());
+      queue_.pop_front();
+      next();
+    }
+  } catch (...) {
+    // A screen that failed to build leaves the router usable for the next navigation.
+    queue_.clear();
+    running_ = false;
+    throw;
   }
   running_ = false;
 }
@@ -286,6 +293,7 @@ void AppRouter::refresh() {
 QString AppRouter::location() const { return stack_.empty() ? QString() : stack_.back().location; }
 
 void AppRouter::settle() {
+  if (!root_) return;  // the window that held the navigator is gone
   const bool needsShell = std::any_of(stack_.begin(), stack_.end(), [](const Entry& e) {
     return e.navigator == NavigatorId::shell;
   });

@@ -514,6 +514,16 @@ TEST_F(RouterFixture, ScreensFindTheirRouterAndMayNavigateWhileBuilt) {
   EXPECT_EQ(router().location(), "/chats");
 }
 
+TEST_F(RouterFixture, AScreenThatFailsToBuildLeavesTheRouterUsable) {
+  screens->add(ScreenId::wallet, [](ProviderContainer&, const ScreenArgs&) -> QWidget* {
+    throw std::runtime_error("no wallet");
+  });
+  router().go("/chats");
+  EXPECT_THROW(router().go("/wallet"), std::runtime_error);
+  router().go("/memory");
+  EXPECT_EQ(screenOnTop(), "MemoryScreen");
+}
+
 TEST_F(RouterFixture, UnregisteredScreensShowAnEmptyPage) {
   screens = std::make_shared<ScreenRegistry>();
   router().go("/wallet");
