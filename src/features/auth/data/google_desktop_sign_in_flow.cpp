@@ -1,0 +1,119 @@
+#include "features/auth/data/google_desktop_sign_in_flow.h"
+
+#include <variant>
+
+#include "build_config.h"
+#include "core/network/api_exception.h"
+#include "core/utils/log.h"
+#include "platform/firebase/firebase_auth_client.h"
+#include "platform/firebase/rest_request.h"
+
+namespace {
+
+constexpr auto kUnreachableGoogle = u"Couldn’t reach Google. Check your connection and try again.";
+
+QString failed(const QString& detail) { return QStringLiteral("Sign-in failed: ") + detail; }
+
+}  // namespace
+
+GoogleDesktopSignInFlow::Settings GoogleDesktopSignInFlow::Settings::forBuild() {
+  return {QString::fromUtf8(build_config::kGoogleDesktopClientId),
+          QString::fromUtf8(build_config::kGoogleDesktopClientSecret),
+          GoogleDesktopOAuth::buildAccountsUrl(), GoogleDesktopOAuth::buildTokenUrl()};
+}
+
+GoogleDesktopSignInFlow::GoogleDesktopSignInFlow(FirebaseSignIn firebaseSignIn,
+                                                 std::shared_ptr<QNetworkAccessManager> http,
+                                                 Browser browser, QRandomGenerator* random,
+                                                 Settings settings, std::shared_ptr<Clock> clock)
+    : firebaseSignIn_(std::move(firebaseSignIn)),
+      http_(http ? std::move(http) : std::make_shared<QNetworkAccessManager>()),
+      browser_(std::move(browser)),
+      random_(random ? random : QRandomGenerator::system()),
+      settings_(std::move(settings)),
+      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
+
+std::shared_ptr<GoogleDesktopSignInFlow> GoogleDesktopSignInFlow::firebase(
+    std::shared_ptr<FirebaseAuthClient> client, std::shared_ptr<LoopbackBrowser> browser,
+    std::shared_ptr<Clock> clock, Settings settings) {
+  auto signIn = [client](QString idToken, std::optional<QString> accessToken) -> QCoro::Task<> {
+    try {
+      co_await client->signInWithGoogle(std::move(idToken), std::move(accessToken));
+    } catch (const FirebaseAuthException& e) {
+      throw SignInException(failed(e.message().value_or(e.code())));
+    }
+  };
+  auto call = [browser](QString url, QString redirect) {
+    return browser->call(std::move(url), std::move(redirect));
+  };
+  return std::make_shared<GoogleDesktopSignInFlow>(
+      std::move(signIn), std::make_shared<QNetworkAccessManager>(), std::move(call),
+      QRandomGenerator::system(), std::move(settings), std::move(clock));
+}
+
+const QString& GoogleDesktopSignInFlow::redirectUri() {
+  static const QString uri = QStringLiteral("http://127.0.0.1:%1").arg(kRedirectPort);
+  return uri;
+}
+
+QCoro::Task<> GoogleDesktopSignInFlow::signOut() { co_return; }
+
+QCoro::Task<> GoogleDesktopSignInFlow::signIn() {
+  const GoogleDesktopOAuth oauth(settings_.clientId, settings_.clientSecret, redirectUri(),
+                                 settings_.accountsUrl, settings_.tokenUrl);
+  const QString verifier = randomUrlSafe(*random_);
+  const QString state = randomUrlSafe(*random_, 32);
+  const QUrl authorization = oauth.authorizationUrl(pkceChallenge(verifier), state);
+
+  QString returned;
+  std::optional<LoopbackError> coded;
+  try {
+    returned = co_await browser_(authorization.toString(QUrl::FullyEncoded), redirectUri());
+  } catch (const LoopbackError& e) {
+    coded = e;
+  }
+  if (coded) {
+    if (coded->code() == QLatin1String("CANCELED")) co_return;
+    throw SignInException(failed(coded->message().value_or(coded->code())));
+  }
+
+  const auto outcome = DesktopCallback::read(QUrl(returned, QUrl::StrictMode), state);
+  if (std::holds_alternative<CallbackCancelled>(outcome)) co_return;
+  if (const auto* failure = std::get_if<CallbackFailed>(&outcome))
+    throw SignInException(failed(failure->error));
+  const QString code = std::get<CallbackCode>(outcome).code;
+  const GoogleTokens tokens = co_await exchange(oauth, code, verifier);
+  co_await firebaseSignIn_(tokens.idToken, tokens.accessToken);
+}
+
+QCoro::Task<GoogleTokens> GoogleDesktopSignInFlow::exchange(const GoogleDesktopOAuth& oauth,
+                                                            QString code, QString verifier) {
+  RestReply reply;
+  bool reached = true;
+  try {
+    reply = co_await postRequest(*http_, *clock_, oauth.tokenEndpoint(),
+                                 "application/x-www-form-urlencoded",
+                                 formEncode(oauth.tokenRequest(code, verifier)));
+  } catch (const NetworkException&) {
+    reached = false;
+  }
+  if (!reached) throw SignInException(QString::fromUtf16(kUnreachableGoogle));
+
+  Json object = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size(),
+                            nullptr, false);
+  if (!object.is_object()) object = Json::object();
+  const auto tokens = googleTokensOf(object);
+  if (reply.status == 200 && tokens) {
+    GoogleTokens result = *tokens;
+    co_return result;
+  }
+  const auto error = object.find("error");
+  const bool hasError = error != object.end() && !error->is_null();
+  const QString errorText = !hasError ? QString()
+                                      : (error->is_string() ? toQString(error->get<std::string>())
+                                                            : toQString(error->dump()));
+  logLine(QStringLiteral("[google desktop] token %1: %2")
+              .arg(reply.status)
+              .arg(hasError ? errorText : QStringLiteral("null")));
+  throw SignInException(failed(hasError ? errorText : QStringLiteral("HTTP %1").arg(reply.status)));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <optional>
+#include <stdexcept>
+
+#include "core/di/provider_container.h"
+#include "features/auth/domain/auth_session.h"
+
+// The sign-in service: the current session, its changes, and the identity token.
+class AuthService : public QObject {
+  Q_OBJECT
+ public:
+  virtual std::optional<AuthSession> current() const = 0;
+  virtual QCoro::Task<std::optional<QString>> idToken(bool forceRefresh = false) = 0;
+  virtual QCoro::Task<> signInWithGoogle() = 0;
+  virtual QCoro::Task<> signInWithApple() = 0;
+  virtual QCoro::Task<> signOut() = 0;
+  // Whether the login screen may offer Apple sign-in.
+  virtual bool appleAvailable() const = 0;
+  // Whether sign-in can work at all (the identity platform started).
+  virtual bool canSignIn() const = 0;
+
+ signals:
+  // Each distinct session value once, delivered from the event loop after it was published; a
+  // listener hears only what is published after it connected.
+  void changes(const std::optional<AuthSession>& session);
+};
+
+inline const Provider<AuthService> authServiceProvider([](Ref&) -> std::shared_ptr<AuthService> {
+  throw std::logic_error("authServiceProvider must be overridden");
+});
