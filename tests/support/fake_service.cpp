@@ -48,6 +48,19 @@ FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
     }
     out.status = response.status;
     for (const auto& [k, v] : response.headers) out.set_header(k, v);
+    if (response.stream) {
+      int id = 0;
+      auto greeting = std::make_shared<std::string>(response.stream->accept(request, id));
+      out.set_chunked_content_provider(
+          response.contentType,
+          [stream = response.stream, id, greeting](size_t, httplib::DataSink& sink) {
+            return stream->serve(
+                id, *greeting,
+                [&sink](const std::string& text) { return sink.write(text.data(), text.size()); },
+                [&sink] { sink.done(); });
+          });
+      return;
+    }
     if (!response.body.empty() || !response.contentType.empty())
       out.set_content(response.body, response.contentType);
   };
@@ -65,11 +78,14 @@ FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
 }
 
 FakeService::~FakeService() {
+  std::vector<std::shared_ptr<EventStream>> streams;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    streams = streams_;
   }
   released_.notify_all();
+  for (auto& stream : streams) stream->close();
   server_->stop();
   if (thread_.joinable()) thread_.join();
 }
@@ -132,4 +148,122 @@ void FakeService::releaseHeld() {
     releaseAll_ = true;
   }
   released_.notify_all();
+}
+
+std::shared_ptr<FakeService::EventStream> FakeService::eventStream(const std::string& path) {
+  auto stream = std::make_shared<EventStream>();
+  {
+    std::lock_guard lock(mutex_);
+    streams_.push_back(stream);
+  }
+  on("GET", path, [stream](const Request&) {
+    Response response{200, "", "text/event-stream"};
+    response.headers = {{"Cache-Control", "no-cache"}};
+    response.stream = stream;
+    return response;
+  });
+  return stream;
+}
+
+void FakeService::EventStream::push(std::string text) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({Item::Kind::text, std::move(text)});
+  }
+  wake_.notify_all();
+}
+
+void FakeService::EventStream::drop() {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({Item::Kind::drop, {}});
+  }
+  wake_.notify_all();
+}
+
+void FakeService::EventStream::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({Item::Kind::finish, {}});
+  }
+  wake_.notify_all();
+}
+
+void FakeService::EventStream::onConnect(std::function<std::string(const Request&)> greeting) {
+  std::lock_guard lock(mutex_);
+  greeting_ = std::move(greeting);
+}
+
+int FakeService::EventStream::connections() const {
+  std::lock_guard lock(mutex_);
+  return current_;
+}
+
+bool FakeService::EventStream::open() const {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+std::vector<std::optional<std::string>> FakeService::EventStream::sinces() const {
+  std::lock_guard lock(mutex_);
+  return sinces_;
+}
+
+std::string FakeService::EventStream::accept(const Request& request, int& id) {
+  std::function<std::string(const Request&)> greeting;
+  {
+    std::lock_guard lock(mutex_);
+    id = ++current_;
+    open_ = true;
+    auto since = request.query.find("since");
+    sinces_.push_back(since == request.query.end() ? std::nullopt
+                                                   : std::optional<std::string>(since->second));
+    greeting = greeting_;
+  }
+  wake_.notify_all();  // an older connection still waiting closes now
+  return greeting ? greeting(request) : std::string();
+}
+
+bool FakeService::EventStream::serve(int id, std::string& greeting,
+                                     const std::function<bool(const std::string&)>& write,
+                                     const std::function<void()>& done) {
+  if (!greeting.empty()) {
+    const std::string first = std::exchange(greeting, {});
+    if (!write(first)) return false;
+  }
+  Item item;
+  {
+    std::unique_lock lock(mutex_);
+    auto stale = [&] { return closed_ || id != current_; };
+    wake_.wait_for(lock, std::chrono::milliseconds(20), [&] { return stale() || !queue_.empty(); });
+    if (stale()) return false;
+    if (queue_.empty()) return true;  // asked again at once; lets the server notice a hang-up
+    item = std::move(queue_.front());
+    queue_.pop_front();
+    if (item.kind != Item::Kind::text) open_ = false;
+  }
+  switch (item.kind) {
+    case Item::Kind::text:
+      if (write(item.text)) return true;
+      {
+        std::lock_guard lock(mutex_);
+        if (id == current_) open_ = false;
+      }
+      return false;
+    case Item::Kind::drop:
+      return false;
+    case Item::Kind::finish:
+      done();
+      return true;
+  }
+  return false;
+}
+
+void FakeService::EventStream::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    open_ = false;
+  }
+  wake_.notify_all();
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,8 +24,8 @@ class FakeService {
  public:
   struct Request {
     std::string method;
-    std::string path;                                      // without the query
-    std::multimap<std::string, std::string> query;         // decoded parameters
+    std::string path;                                          // without the query
+    std::multimap<std::string, std::string> query;             // decoded parameters
     std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
     std::string body;
 
@@ -32,6 +33,8 @@ class FakeService {
     bool hasHeader(const std::string& name) const;
     std::string queryValue(const std::string& key) const;
   };
+
+  class EventStream;
 
   struct Response {
     int status = 200;
@@ -41,12 +44,54 @@ class FakeService {
     // Holds the reply back until releaseHeld() or the service stops: a service that never
     // answers, for time-out tests on the fake clock.
     bool hold = false;
+    // Streams the body from here (chunked, no declared length) instead of `body`.
+    std::shared_ptr<EventStream> stream;
 
     static Response json(int status, const std::string& body) { return {status, body}; }
     static Response empty(int status) { return {status, "", ""}; }
   };
 
   using Handler = std::function<Response(const Request&)>;
+
+  // A streamed route the test writes into: server-sent events, or any body sent piece by piece.
+  // Only the newest connection reads what is pushed; an older one still open is closed.
+  class EventStream {
+   public:
+    // Text for the open connection, or for the next one when none is open.
+    void push(std::string text);
+    // Ends the connection abruptly once what was pushed before has been sent.
+    void drop();
+    // Ends the body cleanly once what was pushed before has been sent.
+    void finish();
+    // Text sent first on every connection, made from its request (such as a replay from `since`).
+    void onConnect(std::function<std::string(const Request&)> greeting);
+
+    int connections() const;
+    bool open() const;
+    // The `since` parameter of every connection, in order; nothing where it had none.
+    std::vector<std::optional<std::string>> sinces() const;
+
+   private:
+    friend class FakeService;
+    struct Item {
+      enum class Kind { text, drop, finish } kind;
+      std::string text;
+    };
+    std::string accept(const Request& request, int& id);
+    // One turn of the server's write loop for connection `id`; false ends the connection.
+    bool serve(int id, std::string& greeting, const std::function<bool(const std::string&)>& write,
+               const std::function<void()>& done);
+    void close();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Item> queue_;
+    std::function<std::string(const Request&)> greeting_;
+    std::vector<std::optional<std::string>> sinces_;
+    int current_ = 0;
+    bool open_ = false;
+    bool closed_ = false;
+  };
 
   FakeService();
   ~FakeService();
@@ -69,6 +114,10 @@ class FakeService {
 
   void releaseHeld();
 
+  // A handler for GET path that streams from the returned stream. Replies enqueued for the path
+  // still come first, so a test can script refusals before the stream opens.
+  std::shared_ptr<EventStream> eventStream(const std::string& path = "/v1/events");
+
   // For routes that need the server itself (streams): runs with the server before it starts.
   httplib::Server& server() { return *server_; }
 
@@ -85,4 +134,5 @@ class FakeService {
   std::vector<Request> requests_;
   std::map<std::pair<std::string, std::string>, Handler> handlers_;
   std::map<std::pair<std::string, std::string>, std::deque<Response>> queued_;
+  std::vector<std::shared_ptr<EventStream>> streams_;
 };

@@ -32,12 +32,17 @@ QList<SseFrame> SseFrameParser::add(QStringView chunk) {
   qsizetype start = 0;
   qsizetype from = std::max<qsizetype>(appendedAt - 1, 0);
   for (qsizetype at; (at = tail_.indexOf(kBlankLine, from)) >= 0; from = start) {
-    parseBlock(QStringView(tail_).mid(start, at - start), frames);
+    if (at - start > maxTail_) {
+      if (onOversized_) onOversized_();
+    } else {
+      parseBlock(QStringView(tail_).mid(start, at - start), frames);
+    }
     start = at + 2;
   }
   if (start > 0) tail_.remove(0, start);
 
-  if (tail_.size() > maxTail_) {
+  // The tail may end in the first half of its blank line (LF, CR); past that it is too long.
+  if (tail_.size() > maxTail_ + 2) {
     skipping_ = true;
     skippedCr_ = tail_.endsWith(QLatin1Char('\r'));
     const qsizetype last = tail_.size() - (skippedCr_ ? 2 : 1);

@@ -24,8 +24,9 @@ class SseFrameParser {
   // A frame that never ends must not grow memory without bound.
   static constexpr qsizetype kMaxTail = 16 * 1024 * 1024;
 
-  // onOversized runs when an unfinished frame passes maxTail characters; that frame is skipped up
-  // to its end and the frames after it are read as usual.
+  // onOversized runs for every frame longer than maxTail characters (its lines without the blank
+  // line that ends it), as soon as it is known, whether it arrives whole or in pieces. That frame
+  // is skipped up to its end and the frames after it are read as usual.
   explicit SseFrameParser(std::function<void()> onOversized = {}, qsizetype maxTail = kMaxTail);
 
   // The frames this chunk completes, in stream order.

@@ -168,6 +168,7 @@ TEST_P(SseParserOversize, SkipsTheFrameAndGoesOn) {
 }
 
 const OversizeCase kOversizeCases[] = {
+    {"InOneChunk", {"data: a\n\ndata: 0123456789abcdef\n\ndata: b\n\n"}, {frame("a"), frame("b")}},
     {"GrowingTail",
      {"data: a\n\ndata: 0123", "456789abcdefgh", "ij\n", "\ndata: b\n\n"},
      {frame("a"), frame("b")}},
@@ -185,13 +186,24 @@ const OversizeCase kOversizeCases[] = {
      {frame("b")}},
 };
 
-TEST(SseParserCap, CapsOnlyTheUnfinishedTail) {
-  // A complete frame is handed on whatever its size; only text still waiting for its end counts.
-  int oversized = 0;
-  SseFrameParser parser([&] { ++oversized; }, 16);
-  EXPECT_EQ(feed(parser, {"data: 0123456789abcdefgh\n\ndata: b\n\n"}),
-            (std::vector{frame("0123456789abcdefgh"), frame("b")}));
-  EXPECT_EQ(oversized, 0);
+TEST(SseParserCap, TheCapIsOnTheFrameWhateverTheChunks) {
+  // "data: " and ten characters: exactly 16, the largest frame taken.
+  const QString largest = "data: 0123456789\r\n\r\n";
+  const QString larger = "data: 0123456789a\r\n\r\n";
+  for (const QString& text : {largest, larger}) {
+    const bool fits = text == largest;
+    for (qsizetype size = 1; size <= text.size(); ++size) {
+      std::vector<QString> chunks;
+      for (qsizetype at = 0; at < text.size(); at += size) chunks.push_back(text.mid(at, size));
+      chunks.push_back("data: b\n\n");
+      int oversized = 0;
+      SseFrameParser parser([&] { ++oversized; }, 16);
+      const auto frames = feed(parser, chunks);
+      EXPECT_EQ(oversized, fits ? 0 : 1) << size;
+      EXPECT_EQ(frames.size(), fits ? 2u : 1u) << size;
+      EXPECT_EQ(frames.back(), frame("b"));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cap, SseParserOversize, ::testing::ValuesIn(kOversizeCases),

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+
+#include "core/di/provider_container.h"
+#include "core/utils/clock.h"
+
+inline constexpr auto kDownloadRefusedText = "Couldn't open this file";
+inline constexpr auto kDownloadTooLargeText = "Too large to open here";
+
+// A download that timed out or lost its connection. It is not one of our own sentences, so a
+// screen shows the general one.
+class DownloadTransportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Fetches a plain link (no token, no headers of ours) with a byte cap and a time limit on the
+// head and on every chunk. Throws DownloadRefused for a refused link or status, or a body over
+// `most`, and DownloadTransportError for a time-out or a lost connection.
+QCoro::Task<QByteArray> cappedDownload(QNetworkAccessManager& http, Clock& clock, QUrl link,
+                                       qint64 most,
+                                       Clock::Duration timeout = std::chrono::seconds(30));
+
+using CappedDownload =
+    std::function<QCoro::Task<QByteArray>(QUrl link, qint64 most, Clock::Duration timeout)>;
+
+extern const Provider<CappedDownload> cappedDownloadProvider;

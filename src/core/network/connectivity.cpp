@@ -1,0 +1,56 @@
+#include "core/network/connectivity.h"
+
+#include <algorithm>
+
+#include "core/utils/log.h"
+
+bool isOffline(const std::optional<LinkSet>& links) {
+  return links && !links->empty() &&
+         std::all_of(links->begin(), links->end(), [](LinkKind k) { return k == LinkKind::none; });
+}
+
+PluginConnectivityGateway::PluginConnectivityGateway(std::shared_ptr<Connectivity> plugin)
+    : plugin_(std::move(plugin)) {
+  connect(plugin_.get(), &Connectivity::linksChanged, this, &ConnectivityGateway::changed);
+}
+
+QCoro::Task<QList<LinkKind>> PluginConnectivityGateway::check() {
+  QList<LinkKind> links = plugin_->links();
+  co_return links;
+}
+
+NetworkLinksNotifier::NetworkLinksNotifier(std::shared_ptr<ConnectivityGateway> gateway)
+    : gateway_(std::move(gateway)) {
+  QObject::connect(gateway_.get(), &ConnectivityGateway::changed, this,
+                   [this](const QList<LinkKind>& links) {
+                     changeSeen_ = true;
+                     apply(links);
+                   });
+  QObject::connect(gateway_.get(), &ConnectivityGateway::failed, this, [](const QString& error) {
+    logLine(QStringLiteral("[network] connectivity error: ") + error);
+  });
+  firstCheck(alive_);
+}
+
+NetworkLinksNotifier::~NetworkLinksNotifier() { *alive_ = false; }
+
+QCoro::Task<> NetworkLinksNotifier::firstCheck(std::weak_ptr<bool> alive) {
+  auto gateway = gateway_;
+  QList<LinkKind> links;
+  try {
+    links = co_await gateway->check();
+  } catch (const std::exception& e) {
+    if (!alive.expired())
+      logLine(QStringLiteral("[network] connectivity check failed: ") +
+              QString::fromUtf8(e.what()));
+    co_return;
+  }
+  if (alive.expired() || changeSeen_) co_return;
+  apply(links);
+}
+
+void NetworkLinksNotifier::apply(const QList<LinkKind>& links) {
+  LinkSet next(links.begin(), links.end());
+  if (state() && *state() == next) return;
+  setState(std::move(next));
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "core/network/api_client.h"
+#include "core/utils/one_shot.h"
+#include "fake_clock.h"
+#include "fake_service.h"
+#include "features/events/data/events_connection.h"
+#include "run_until.h"
+
+// A token source the test scripts. A forced refresh may be held until the test releases it.
+class ScriptedTokens : public AuthTokenProvider {
+ public:
+  std::optional<QString> token = QStringLiteral("tok-1");
+  std::optional<QString> refreshed = QStringLiteral("tok-2");
+  int forced = 0;
+  std::shared_ptr<OneShot> refreshGate;  // set: a forced refresh waits for it
+
+  QCoro::Task<std::optional<QString>> idToken(bool forceRefresh) override {
+    if (forceRefresh) {
+      ++forced;
+      if (auto gate = refreshGate) co_await gate->wait();
+      token = refreshed;
+    }
+    std::optional<QString> answer = token;
+    co_return answer;
+  }
+};
+
+// A signed identity token whose payload holds `exp`.
+inline QString tokenExpiringAt(const QDateTime& at) {
+  const QByteArray payload =
+      "{\"sub\":\"u1\",\"exp\":" + QByteArray::number(at.toSecsSinceEpoch()) + "}";
+  return QStringLiteral("eyJhbGciOiJSUzI1NiJ9.") +
+         QString::fromLatin1(
+             payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+         QStringLiteral(".sig");
+}
+
+// One server-sent event holding the JSON text.
+inline std::string sse(const std::string& json) { return "data: " + json + "\n\n"; }
+
+inline std::string eventJson(qint64 seq, const std::string& type = "message.delta",
+                             const std::string& conversation = "c1") {
+  return R"({"seq":)" + std::to_string(seq) + R"(,"type":")" + type + R"(","conversationId":")" +
+         conversation + R"(","data":{"n":)" + std::to_string(seq) + "}}";
+}
+
+inline std::string readyJson(qint64 head, bool resync = false) {
+  return R"({"seq":0,"type":"ready","data":{"head":)" + std::to_string(head) + R"(,"resync":)" +
+         (resync ? "true" : "false") + "}}";
+}
+
+// The service, a fake clock, a token source and an API client over real HTTP.
+class EventsServiceFixture : public ::testing::Test {
+ protected:
+  FakeService service;
+  std::shared_ptr<FakeService::EventStream> stream = service.eventStream();
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<ScriptedTokens> tokens = std::make_shared<ScriptedTokens>();
+  std::shared_ptr<QNetworkAccessManager> http = std::make_shared<QNetworkAccessManager>();
+  std::vector<SessionRejection> rejections;
+  std::shared_ptr<ApiClient> api =
+      std::make_shared<ApiClient>(service.baseUrl(), tokens, http, clock,
+                                  [this](SessionRejection r) { rejections.push_back(r); });
+
+  // The loop is between attempts: the only timer is its pause (never 20 s or 45 s with the
+  // jitter the tests use). Answers that pause.
+  std::optional<Clock::Duration> waitForPause(int limitMs = 5000) {
+    std::optional<Clock::Duration> pause;
+    runUntil(
+        [&] {
+          const auto delays = clock->pendingDelays();
+          if (delays.size() == 1 && delays[0] != EventsConnection::kHeadLimit &&
+              delays[0] != EventsConnection::kIdleLimit)
+            pause = delays[0];
+          return pause.has_value();
+        },
+        limitMs);
+    return pause;
+  }
+};
