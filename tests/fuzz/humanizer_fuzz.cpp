@@ -15,7 +15,9 @@ namespace {
 // Dates inside values are written in this zone; one with clock changes exercises more paths.
 class ZoneClock final : public Clock {
  public:
-  QDateTime now() const override { return QDateTime::fromSecsSinceEpoch(1772701620, QTimeZone::utc()); }
+  QDateTime now() const override {
+    return QDateTime::fromSecsSinceEpoch(1772701620, QTimeZone::utc());
+  }
   QTimeZone timeZone() const override { return zone_; }
   TimerHandle singleShot(Duration, std::function<void()>) override { return {}; }
   TimerHandle repeating(Duration, std::function<void()>) override { return {}; }

@@ -27,6 +27,7 @@ const QString& slug() {
 }  // namespace
 
 QString humanizer::stripSlugs(const QString& text) {
+  if (!text.contains(u'_')) return text;  // every slug has one
   static const QRegularExpression slugInParens =
       jsRegex(QString::fromUtf16(uR"re(\(\s*+(?:(?:[Uu]sing|[Vv]ia|[Ww]ith|[Cc]alling)\s*+)?)re") +
               slug() + QString::fromUtf16(uR"re(\s*\))re"));
@@ -71,38 +72,42 @@ QString humanizer::stripIds(const QString& text, bool reference) {
       jsRegex(uR"re(\b(?:[A-Za-z]+[ _])?[Ii][Dd]s?\s*+[:=]\s*+(?=[,;·)]|$))re");
 
   QString s = text;
-  s.replace(internalId, QString());
-  if (!reference) {
+  if (s.contains(u'_')) s.replace(internalId, QString());
+  // Setting references aside only ever keeps ids: with none to remove there is nothing to do.
+  if (!reference && (uuid.match(s).hasMatch() || hex.match(s).hasMatch())) {
     // References people quote back (order numbers, PNRs) look like ids; set them aside first.
-    const auto [open, close] = freeMarkers(s);
-    QStringList kept;
-    QString marked;
-    qsizetype last = 0;
-    auto it = labelledReference.globalMatch(s);
-    while (it.hasNext()) {
-      const auto m = it.next();
-      marked += QStringView(s).mid(last, m.capturedStart() - last);
-      marked += open + QString::number(kept.size()) + close;
-      kept.append(m.captured());
-      last = m.capturedEnd();
-    }
-    marked += QStringView(s).mid(last);
-    marked.replace(uuid, QString());
-    marked.replace(hex, QString());
-    s.clear();
-    for (qsizetype i = 0; i < marked.size(); ++i) {
-      if (marked[i] == open) {
-        const qsizetype end = marked.indexOf(close, i + 1);
-        bool ok = false;
-        const qsizetype index =
-            end > i ? QStringView(marked).mid(i + 1, end - i - 1).toLongLong(&ok) : -1;
-        if (ok && index >= 0 && index < kept.size()) {
-          s += kept[index];
-          i = end;
-          continue;
-        }
+    QList<QRegularExpressionMatch> references;
+    for (auto it = labelledReference.globalMatch(s); it.hasNext();) references.append(it.next());
+    if (references.isEmpty()) {
+      s.replace(uuid, QString());
+      s.replace(hex, QString());
+    } else {
+      const auto [open, close] = freeMarkers(s);
+      QString marked;
+      qsizetype last = 0;
+      for (qsizetype i = 0; i < references.size(); ++i) {
+        marked += QStringView(s).mid(last, references[i].capturedStart() - last);
+        marked += open + QString::number(i) + close;
+        last = references[i].capturedEnd();
       }
-      s += marked[i];
+      marked += QStringView(s).mid(last);
+      marked.replace(uuid, QString());
+      marked.replace(hex, QString());
+      s.clear();
+      for (qsizetype i = 0; i < marked.size(); ++i) {
+        if (marked[i] == open) {
+          const qsizetype end = marked.indexOf(close, i + 1);
+          bool ok = false;
+          const qsizetype index =
+              end > i ? QStringView(marked).mid(i + 1, end - i - 1).toLongLong(&ok) : -1;
+          if (ok && index >= 0 && index < references.size()) {
+            s += references[index].captured();
+            i = end;
+            continue;
+          }
+        }
+        s += marked[i];
+      }
     }
   }
   if (s == text) return text;
