@@ -188,8 +188,14 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text, const QTimeZone& zon
   if (!time.isValid()) return std::nullopt;
   if (!m.hasCaptured(8)) {
     QDateTime local(date, time, zone);
-    if (!local.isValid()) return std::nullopt;
-    return local;
+    if (local.isValid()) return local;
+    // A wall-clock time skipped when the clocks moved forward: read it with the offset in force
+    // just before, which lands as far past the change as the time was past its start.
+    const QDateTime asUtc(date, time, QTimeZone::utc());
+    const int offsetBefore = zone.offsetFromUtc(asUtc.addDays(-1));
+    QDateTime shifted = asUtc.addSecs(-offsetBefore);
+    if (!shifted.isValid()) return std::nullopt;
+    return shifted.toTimeZone(zone);
   }
   QDateTime utc(date, time, QTimeZone::utc());
   if (m.hasCaptured(9)) {

@@ -141,6 +141,8 @@ TEST(JsonReaders, ReadDateOrNullReadsIsoTextsWithAndWithoutZone) {
       {"2025-07-06T11:05", QDateTime(QDate(2025, 7, 6), QTime(9, 5), QTimeZone::utc())},
       {"2025-01-06", QDateTime(QDate(2025, 1, 5), QTime(23, 0), QTimeZone::utc())},
       {"2025-01-06T10", QDateTime(QDate(2025, 1, 6), QTime(9, 0), QTimeZone::utc())},
+      // Skipped by the clock change at 02:00 on 29 March 2026: read as 03:30 summer time.
+      {"2026-03-29T02:30", QDateTime(QDate(2026, 3, 29), QTime(1, 30), QTimeZone::utc())},
       {"2025-02-30", std::nullopt},
       {"2025-13-01T00:00Z", std::nullopt},
       {"2025-01-06T25:00Z", std::nullopt},
