@@ -19,3 +19,10 @@ QString errorKind(const std::exception_ptr& error) {
   }
   return QStringLiteral("unknown");
 }
+
+void track(Analytics& analytics, const QString& event, const Json& properties) {
+  if (properties.is_object() && !properties.empty())
+    analytics.capture(event, properties);
+  else
+    analytics.capture(event);
+}

@@ -1,0 +1,52 @@
+#include "core/analytics/start_analytics.h"
+
+#include <QGuiApplication>
+
+#include "core/analytics/posthog_http_analytics.h"
+#include "core/analytics/uncaught_errors.h"
+#include "core/utils/log.h"
+
+namespace {
+
+void flushWhenHidden(const std::shared_ptr<PostHogHttpAnalytics>& analytics) {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app) return;
+  // A desktop window that is minimised or left for another application turns the application
+  // inactive; mobile platforms report hidden or suspended. Each is a moment the user may not come
+  // back from, so what is queued goes out then. A flush with nothing queued sends nothing.
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
+                   [weak = std::weak_ptr(analytics)](Qt::ApplicationState state) {
+                     if (state == Qt::ApplicationActive) return;
+                     if (auto strong = weak.lock()) strong->flush();
+                   });
+}
+
+}  // namespace
+
+std::shared_ptr<Analytics> startAnalytics(AnalyticsStartOptions options) {
+  const AnalyticsConfig config = options.config ? *options.config : AnalyticsConfig::resolve();
+  if (config.projectKey.trimmed().isEmpty()) return std::make_shared<NoAnalytics>();
+  try {
+    auto preferences = options.openPreferences ? options.openPreferences()
+                                               : std::make_shared<SettingsPreferenceStore>();
+    if (!preferences) throw std::runtime_error("no preference store");
+    const AppVersion version = options.readVersion ? options.readVersion() : AppVersion::current();
+    auto analytics = std::make_shared<PostHogHttpAnalytics>(
+        config, posthog::baseProperties(options.platform, version), std::move(preferences),
+        options.clock);
+    if (options.reportUncaught) {
+      // Weak: the handlers are process-wide and may outlive this client.
+      reportUncaughtErrors([weak = std::weak_ptr(analytics)](const UncaughtError& uncaught) {
+        if (auto strong = weak.lock()) strong->captureUncaught(uncaught);
+      });
+    }
+    if (options.flushWhenHidden) flushWhenHidden(analytics);
+    return analytics;
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[analytics] HTTP analytics did not start: ") +
+            QString::fromUtf8(e.what()));
+  } catch (...) {
+    logLine(QStringLiteral("[analytics] HTTP analytics did not start: unknown error"));
+  }
+  return std::make_shared<NoAnalytics>();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/config/app_config.h"
+#include "core/analytics/analytics.h"
+#include "core/analytics/analytics_config.h"
+#include "core/analytics/posthog_payloads.h"
+#include "core/utils/clock.h"
+#include "core/utils/preference_store.h"
+
+// What startAnalytics starts from. Every field has the running build's default; tests and
+// start-up may replace any of them.
+struct AnalyticsStartOptions {
+  std::optional<AnalyticsConfig> config;                              // the flavour's project
+  std::function<std::shared_ptr<PreferenceStore>()> openPreferences;  // the user's settings
+  std::function<AppVersion()> readVersion;                            // AppVersion::current
+  std::shared_ptr<Clock> clock;                                       // the system clock
+  AppPlatform platform = currentPlatform();
+  // Reports errors that nothing caught as "$exception" (see uncaught_errors.h).
+  bool reportUncaught = true;
+  // Flushes whenever the application leaves the foreground.
+  bool flushWhenHidden = true;
+};
+
+// Starts product analytics once, at start-up; bind the answer into analyticsProvider. Answers
+// NoAnalytics without a project key, or when anything on the way fails.
+std::shared_ptr<Analytics> startAnalytics(AnalyticsStartOptions options = {});

@@ -1,0 +1,166 @@
+#include "core/analytics/start_analytics.h"
+
+#include <gtest/gtest.h>
+
+#include "core/analytics/posthog_http_analytics.h"
+#include "core/analytics/uncaught_errors.h"
+#include "core/utils/log.h"
+#include "fake_clock.h"
+#include "run_until.h"
+
+namespace {
+
+// The uncaught-error handlers are process-wide: every test leaves them as it found them.
+class StartAnalyticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedFramework = frameworkErrorHandler();
+    savedAsync = asyncErrorHandler();
+  }
+  void TearDown() override {
+    setFrameworkErrorHandler(savedFramework);
+    setAsyncErrorHandler(savedAsync);
+  }
+
+  AnalyticsStartOptions options(QString key = "phc_test") {
+    AnalyticsStartOptions o;
+    o.config = AnalyticsConfig{key, "https://ingest.invalid"};
+    o.openPreferences = [this] { return prefs; };
+    o.readVersion = [] { return AppVersion{"2.0.1", "88"}; };
+    o.clock = clock;
+    o.flushWhenHidden = false;
+    return o;
+  }
+
+  FrameworkErrorHandler savedFramework;
+  AsyncErrorHandler savedAsync;
+  std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+};
+
+QStringList eventNames(const PostHogHttpAnalytics& analytics) {
+  QStringList names;
+  for (const auto& e : analytics.queued()) names.append(toQString(e["event"]));
+  return names;
+}
+
+}  // namespace
+
+TEST_F(StartAnalyticsTest, WithoutAProjectKeyAnalyticsIsOff) {
+  auto analytics = startAnalytics(options("  "));
+  EXPECT_NE(std::dynamic_pointer_cast<NoAnalytics>(analytics), nullptr);
+}
+
+TEST_F(StartAnalyticsTest, AFailedStartLogsAndTurnsAnalyticsOff) {
+  auto o = options();
+  o.openPreferences = []() -> std::shared_ptr<PreferenceStore> {
+    throw std::runtime_error("settings file locked");
+  };
+  LogCapture log;
+  auto analytics = startAnalytics(o);
+  EXPECT_NE(std::dynamic_pointer_cast<NoAnalytics>(analytics), nullptr);
+  EXPECT_EQ(log.lines(),
+            QStringList{"[analytics] HTTP analytics did not start: settings file locked"});
+}
+
+TEST_F(StartAnalyticsTest, BuildsTheBatchClientWithThePlatformsBaseProperties) {
+  auto o = options();
+  o.platform = AppPlatform::windows;
+  auto analytics = std::dynamic_pointer_cast<PostHogHttpAnalytics>(startAnalytics(o));
+  ASSERT_NE(analytics, nullptr);
+  analytics->capture("x");
+  EXPECT_EQ(analytics->queued().at(0)["properties"],
+            Json::parse(R"({"$lib":"brivo-http","$os":"Windows","$device_type":"Desktop",
+                            "$app_version":"2.0.1","$app_build":"88"})"));
+  EXPECT_TRUE(prefs->contains(PostHogHttpAnalytics::kAnonymousIdKey));
+}
+
+struct PlatformCase {
+  AppPlatform platform;
+  const char* os;
+  const char* device;
+};
+
+class BasePropertiesTest : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(BasePropertiesTest, NameTheOperatingSystemAndDeviceType) {
+  const Json base = posthog::baseProperties(GetParam().platform, AppVersion::parse("1.4.0+27"));
+  EXPECT_EQ(base["$os"], GetParam().os);
+  EXPECT_EQ(base["$device_type"], GetParam().device);
+  EXPECT_EQ(base["$app_version"], "1.4.0");
+  EXPECT_EQ(base["$app_build"], "27");
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, BasePropertiesTest,
+                         ::testing::Values(PlatformCase{AppPlatform::windows, "Windows", "Desktop"},
+                                           PlatformCase{AppPlatform::linux, "Linux", "Desktop"},
+                                           PlatformCase{AppPlatform::macos, "macOS", "Desktop"},
+                                           PlatformCase{AppPlatform::android, "Android", "Mobile"},
+                                           PlatformCase{AppPlatform::ios, "iOS", "Mobile"}));
+
+TEST_F(StartAnalyticsTest, ThisBuildReportsTheRunningDesktop) {
+  const Json base = posthog::baseProperties(currentPlatform(), AppVersion::current());
+#if defined(_WIN32)
+  EXPECT_EQ(base["$os"], "Windows");
+#elif defined(__linux__)
+  EXPECT_EQ(base["$os"], "Linux");
+#endif
+  EXPECT_EQ(base["$device_type"], "Desktop");
+}
+
+TEST_F(StartAnalyticsTest, AnErrorEscapingAnEventHandlerIsReportedThenHandedOn) {
+  QStringList earlier;
+  setFrameworkErrorHandler([&](const UncaughtError& e) { earlier.append(e.text()); });
+  auto analytics = std::dynamic_pointer_cast<PostHogHttpAnalytics>(startAnalytics(options()));
+  ASSERT_NE(analytics, nullptr);
+
+  const bool handled =
+      deliverReportingErrors([]() -> bool { throw std::logic_error("bad state"); });
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(earlier, QStringList{"bad state"});
+  ASSERT_EQ(eventNames(*analytics), QStringList{"$exception"});
+  EXPECT_EQ(analytics->queued()[0]["properties"]["$exception_list"][0]["type"], "std::logic_error");
+
+  // An event handler that returns normally is left alone.
+  EXPECT_TRUE(deliverReportingErrors([] { return true; }));
+  EXPECT_EQ(eventNames(*analytics).size(), 1);
+}
+
+TEST_F(StartAnalyticsTest, AFailedTopLevelTaskIsReportedAndAnswersTheEarlierHandler) {
+  struct Case {
+    bool withEarlier;
+    bool earlierAnswer;
+    bool logged;  // the default logging happens when nothing handled the error
+  };
+  for (const Case c :
+       {Case{false, false, true}, Case{true, false, true}, Case{true, true, false}}) {
+    SCOPED_TRACE(c.withEarlier ? (c.earlierAnswer ? "handled earlier" : "not handled earlier")
+                               : "no earlier handler");
+    int earlierCalls = 0;
+    setAsyncErrorHandler(c.withEarlier ? AsyncErrorHandler([&](const UncaughtError&) {
+      ++earlierCalls;
+      return c.earlierAnswer;
+    })
+                                       : AsyncErrorHandler());
+    auto analytics = std::dynamic_pointer_cast<PostHogHttpAnalytics>(startAnalytics(options()));
+    ASSERT_NE(analytics, nullptr);
+
+    LogCapture log;
+    runDetached([]() -> QCoro::Task<> {
+      throw std::runtime_error("sync lost");
+      co_return;
+    }());
+    EXPECT_EQ(eventNames(*analytics), QStringList{"$exception"});
+    EXPECT_EQ(earlierCalls, c.withEarlier ? 1 : 0);
+    EXPECT_EQ(log.contains("[app] uncaught error: std::runtime_error: sync lost"), c.logged);
+  }
+}
+
+TEST_F(StartAnalyticsTest, ErrorsStillReachTheEarlierHandlerOnceTheClientIsGone) {
+  QStringList earlier;
+  setFrameworkErrorHandler([&](const UncaughtError& e) { earlier.append(e.text()); });
+  auto analytics = startAnalytics(options());
+  analytics.reset();
+  EXPECT_FALSE(deliverReportingErrors([]() -> bool { throw std::runtime_error("late"); }));
+  EXPECT_EQ(earlier, QStringList{"late"});
+}
