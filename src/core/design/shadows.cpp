@@ -177,6 +177,12 @@ void OverflowEffect::setOpacity(qreal opacity) {
   update();
 }
 
+void OverflowEffect::setTranslation(const QPointF& translation) {
+  if (translation == translation_) return;
+  translation_ = translation;
+  update();
+}
+
 QRectF OverflowEffect::boundingRectFor(const QRectF& rect) const { return rect + margins_; }
 
 void OverflowEffect::draw(QPainter* painter) {
@@ -184,6 +190,7 @@ void OverflowEffect::draw(QPainter* painter) {
   painter->save();
   painter->setOpacity(painter->opacity() * opacity_);
   painter->setRenderHint(QPainter::Antialiasing);
+  painter->translate(translation_);
   if (underlay_) underlay_(*painter, sourceBoundingRect(Qt::LogicalCoordinates));
   if (opacity_ >= 1.0) {
     drawSource(painter);

@@ -55,6 +55,9 @@ class OverflowEffect : public QGraphicsEffect {
   void setUnderlay(Underlay underlay);
   void setOpacity(qreal opacity);
   qreal opacity() const { return opacity_; }
+  // Moves the picture without moving the widget (slides that must not be clipped).
+  void setTranslation(const QPointF& translation);
+  QPointF translation() const { return translation_; }
 
   QRectF boundingRectFor(const QRectF& rect) const override;
 
@@ -65,6 +68,7 @@ class OverflowEffect : public QGraphicsEffect {
   QMarginsF margins_;
   Underlay underlay_;
   qreal opacity_ = 1.0;
+  QPointF translation_;
 };
 
 // Gives the widget box shadows around its rounded rectangle through an OverflowEffect.

@@ -149,23 +149,28 @@ qreal StyledText::scaleAt(int width) const {
 }
 
 QSize StyledText::sizeHint() const {
-  const int w = int(std::ceil(naturalWidth()));
+  const QMargins m = contentsMargins();
+  const int w = int(std::ceil(naturalWidth())) + m.left() + m.right();
   return {w, heightForWidth(w)};
 }
 
 QSize StyledText::minimumSizeHint() const {
-  // Cut or wrapped text may be squeezed; one unwrapped line may not.
+  const QMargins m = contentsMargins();
+  const int h = int(std::ceil(lineBox())) + m.top() + m.bottom();
+  // Cut or wrapped text may be squeezed; one unbreakable word only so far.
   if (maxLines_ == 0 && !text_.contains(QLatin1Char(' ')))
-    return {std::min(int(std::ceil(naturalWidth())), 40), int(std::ceil(lineBox()))};
-  return {0, int(std::ceil(lineBox()))};
+    return {std::min(int(std::ceil(naturalWidth())), 40) + m.left() + m.right(), h};
+  return {m.left() + m.right(), h};
 }
 
 bool StyledText::hasHeightForWidth() const { return maxLines_ != 1; }
 
 int StyledText::heightForWidth(int width) const {
-  const qsizetype n = text_.isEmpty() ? 1 : std::max<qsizetype>(1, layoutLines(width).size());
-  if (scaleDown_) return int(std::ceil(lineBox()));
-  return int(std::ceil(n * lineBox()));
+  const QMargins m = contentsMargins();
+  const int inner = width - m.left() - m.right();
+  const qsizetype n = text_.isEmpty() ? 1 : std::max<qsizetype>(1, layoutLines(inner).size());
+  if (scaleDown_) return int(std::ceil(lineBox())) + m.top() + m.bottom();
+  return int(std::ceil(n * lineBox())) + m.top() + m.bottom();
 }
 
 void StyledText::paintEvent(QPaintEvent*) {
@@ -177,17 +182,19 @@ void StyledText::paintEvent(QPaintEvent*) {
   p.setPen(currentColor());
   const qreal box = lineBox();
   const qreal baseline = baselineInBox();
-  const auto lines = layoutLines(width());
-  const qreal scale = scaleAt(width());
+  const QRect area = contentsRect();
+  p.translate(area.topLeft());
+  const auto lines = layoutLines(area.width());
+  const qreal scale = scaleAt(area.width());
   if (scale < 1.0) {
     // Scaled down about the vertical middle, like a picture that has to fit.
-    p.translate(0, height() / 2.0);
+    p.translate(0, area.height() / 2.0);
     p.scale(scale, scale);
     p.translate(0, -box / 2.0);
   } else if (maxLines_ == 1) {
-    p.translate(0, std::max<qreal>(0, (height() - box) / 2.0));
+    p.translate(0, std::max<qreal>(0, (area.height() - box) / 2.0));
   }
-  const qreal available = width() / scale;
+  const qreal available = area.width() / scale;
   qreal y = 0;
   for (const auto& line : lines) {
     qreal x = 0;

@@ -1,0 +1,338 @@
+#include "core/widgets/dialogs.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "core/design/app_theme.h"
+#include "core/design/pills.h"
+#include "core/design/styled_text.h"
+#include "core/network/api_exception.h"
+#include "core/widgets/modal_result.h"
+
+void showError(QWidget* context, std::exception_ptr error) {
+  BrivoToast::error(context, describeError(error));
+}
+
+void showError(QWidget* context, const std::exception& error) {
+  BrivoToast::error(context, describeError(error));
+}
+
+void showMessage(QWidget* context, const QString& text, ToastKind kind) {
+  BrivoToast::show(context, text, kind);
+}
+
+namespace {
+
+constexpr int kPadding = 24;
+constexpr int kInsetH = 40;  // the window's margin around a dialog
+constexpr int kMinWidth = 280;
+constexpr int kMaxWidth = 400;
+
+// A text button of a dialog: a label in its colour on a stadium state layer.
+class DialogButton : public Tappable {
+ public:
+  using ColorFn = std::function<QColor(const AppPalette&)>;
+  DialogButton(const QString& label, ColorFn color, QWidget* parent)
+      : Tappable(parent), color_(std::move(color)) {
+    setText(label);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+  QColor color() const { return color_(AppPalette::of(this)); }
+  QSize sizeHint() const override {
+    const QFontMetricsF fm(font());
+    return QSize(qCeil(fm.horizontalAdvance(text()) + 24), 40);
+  }
+
+ protected:
+  static QFont font() { return TextStyle{.size = 14, .weight = 500, .letterSpacing = 0.1}.font(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintInk(p, stadiumPath(rect()), color());
+    const QFont f = font();
+    const QFontMetricsF fm(f);
+    p.setFont(f);
+    p.setPen(color());
+    p.drawText(QPointF((width() - fm.horizontalAdvance(text())) / 2,
+                       height() / 2.0 + (fm.ascent() - fm.descent()) / 2),
+               text());
+  }
+
+ private:
+  ColorFn color_;
+};
+
+// The dialog card: card colour, radius 28, hairline border.
+class DialogPanel : public QWidget {
+ public:
+  explicit DialogPanel(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppPalette pal = AppPalette::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape =
+        roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ThemeMetrics::dialogRadius);
+    p.fillPath(shape, pal.card);
+    p.setPen(QPen(pal.hairline, 1));
+    p.drawPath(shape);
+  }
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+};
+
+// The theme's text field frame: filled card, radius 28, input border (focus border when focused).
+class FieldFrame : public QWidget {
+ public:
+  explicit FieldFrame(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+  void setField(QWidget* field) { field_ = field; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppPalette pal = AppPalette::of(this);
+    const bool focused = field_ && field_->hasFocus();
+    const qreal w = focused ? ThemeMetrics::focusedBorderWidth : 1.0;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    const QPainterPath shape = roundedPath(r, ThemeMetrics::fieldRadius);
+    p.fillPath(shape, pal.card);
+    p.setPen(QPen(focused ? pal.focusBorder : pal.inputBorder, w));
+    p.drawPath(shape);
+  }
+
+ private:
+  QWidget* field_ = nullptr;
+};
+
+QVBoxLayout* dialogColumn(QWidget* panel, const QString& title) {
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  column->setSpacing(0);
+  auto* heading = new StyledText(
+      title, TextStyle{.size = ThemeMetrics::dialogTitleSize, .weight = 500, .lineHeight = 1.3},
+      [](const AppPalette& p) { return p.ink; });
+  heading->setObjectName(QStringLiteral("dialog-title"));
+  column->addWidget(heading);
+  return column;
+}
+
+void placeDialog(QWidget* overlay, QWidget* panel) {
+  const int w =
+      std::clamp(overlay->width() - 2 * kInsetH, std::min(kMinWidth, overlay->width()), kMaxWidth);
+  panel->layout()->activate();
+  const int h = panel->layout()->hasHeightForWidth() ? panel->layout()->totalHeightForWidth(w)
+                                                     : panel->sizeHint().height();
+  panel->setGeometry((overlay->width() - w) / 2, (overlay->height() - h) / 2, w, h);
+}
+
+}  // namespace
+
+ConfirmDialog::ConfirmDialog(QWidget* window, const QString& confirmLabel, const QString& title,
+                             const ConfirmOptions& options, std::function<void(bool)> done)
+    : ModalOverlay(window), panel_(new DialogPanel(this)), done_(std::move(done)) {
+  setObjectName(QStringLiteral("confirm-dialog"));
+  auto* column = dialogColumn(panel_, title);
+  if (options.message) {
+    column->addSpacing(16);
+    auto* message = new StyledText(*options.message, TextStyle{.size = 14, .lineHeight = 1.43},
+                                   [](const AppPalette& p) { return p.muted; });
+    message->setObjectName(QStringLiteral("dialog-message"));
+    column->addWidget(message);
+  }
+  column->addSpacing(24);
+  auto* actions = new QHBoxLayout;
+  actions->setSpacing(8);
+  actions->addStretch(1);
+  cancel_ = new DialogButton(
+      QStringLiteral("Cancel"), [](const AppPalette& p) { return p.ink; }, panel_);
+  cancel_->setObjectName(QStringLiteral("dialog-cancel"));
+  // The colour is read from the caller's palette before the dialog opens.
+  const std::optional<QColor> danger =
+      options.destructive ? std::optional<QColor>(AppPalette::of(window).danger) : std::nullopt;
+  confirm_ = new DialogButton(
+      confirmLabel, [danger](const AppPalette& p) { return danger.value_or(p.ink); }, panel_);
+  confirm_->setObjectName(QStringLiteral("dialog-confirm"));
+  actions->addWidget(cancel_);
+  actions->addWidget(confirm_);
+  column->addLayout(actions);
+  connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(false); });
+  connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(true); });
+  setDismissal([this] {
+    if (auto d = std::exchange(done_, {})) d(false);
+  });
+  show();
+}
+
+QColor ConfirmDialog::confirmColor() const { return static_cast<DialogButton*>(confirm_)->color(); }
+
+QColor ConfirmDialog::cancelColor() const { return static_cast<DialogButton*>(cancel_)->color(); }
+
+void ConfirmDialog::answer(bool yes) {
+  if (isClosed()) return;
+  if (auto d = std::exchange(done_, {})) d(yes);
+  finish();
+}
+
+void ConfirmDialog::layoutPanel() { placeDialog(this, panel_); }
+
+PromptDialog::PromptDialog(QWidget* window, const QString& initialText, const QString& title,
+                           int maxLines, std::function<void(std::optional<QString>)> done)
+    : ModalOverlay(window),
+      panel_(new DialogPanel(this)),
+      maxLines_(std::max(1, maxLines)),
+      done_(std::move(done)) {
+  setObjectName(QStringLiteral("prompt-dialog"));
+  auto* column = dialogColumn(panel_, title);
+  column->addSpacing(16);
+  auto* frame = new FieldFrame(panel_);
+  fieldBox_ = frame;
+  auto* inside = new QVBoxLayout(frame);
+  inside->setContentsMargins(int(ThemeMetrics::fieldPaddingH), int(ThemeMetrics::fieldPaddingV),
+                             int(ThemeMetrics::fieldPaddingH), int(ThemeMetrics::fieldPaddingV));
+  if (maxLines_ == 1) {
+    line_ = new QLineEdit(initialText, frame);
+    bareInputDecoration(line_, QString(), 16);
+    line_->setObjectName(QStringLiteral("prompt-field"));
+    line_->setInputMethodHints(Qt::ImhNone);
+    connect(line_, &QLineEdit::returnPressed, this, &PromptDialog::submit);
+    inside->addWidget(line_);
+    frame->setField(line_);
+    line_->installEventFilter(this);
+  } else {
+    multi_ = new QPlainTextEdit(initialText, frame);
+    bareInputDecoration(multi_, QString(), 16);
+    multi_->setObjectName(QStringLiteral("prompt-field"));
+    multi_->setInputMethodHints(Qt::ImhMultiLine);
+    multi_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    multi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    multi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    multi_->setTabChangesFocus(true);
+    multi_->installEventFilter(this);
+    connect(multi_, &QPlainTextEdit::textChanged, this, &PromptDialog::growField);
+    inside->addWidget(multi_);
+    frame->setField(multi_);
+  }
+  column->addWidget(frame);
+  column->addSpacing(24);
+  auto* actions = new QHBoxLayout;
+  actions->setSpacing(8);
+  actions->addStretch(1);
+  cancel_ = new DialogButton(
+      QStringLiteral("Cancel"), [](const AppPalette& p) { return p.ink; }, panel_);
+  cancel_->setObjectName(QStringLiteral("dialog-cancel"));
+  save_ = new DialogButton(
+      QStringLiteral("Save"), [](const AppPalette& p) { return p.ink; }, panel_);
+  save_->setObjectName(QStringLiteral("dialog-save"));
+  actions->addWidget(cancel_);
+  actions->addWidget(save_);
+  column->addLayout(actions);
+  connect(cancel_, &QAbstractButton::clicked, this, &ModalOverlay::dismiss);
+  connect(save_, &QAbstractButton::clicked, this, &PromptDialog::submit);
+  setDismissal([this] {
+    if (auto d = std::exchange(done_, {})) d(std::nullopt);
+  });
+  growField();
+  show();
+  // The field takes the focus at once, with its text ready to be replaced or extended.
+  if (line_) {
+    line_->setFocus(Qt::PopupFocusReason);
+    line_->end(false);
+  } else {
+    multi_->setFocus(Qt::PopupFocusReason);
+    multi_->moveCursor(QTextCursor::End);
+  }
+}
+
+QString PromptDialog::fieldText() const { return line_ ? line_->text() : multi_->toPlainText(); }
+
+int PromptDialog::visibleLines() const {
+  if (line_) return 1;
+  const QFontMetricsF fm(multi_->font());
+  return qRound((multi_->height() - 2 * multi_->frameWidth()) / fm.lineSpacing());
+}
+
+void PromptDialog::growField() {
+  if (!multi_) return;
+  // Count wrapped lines of the current text at the field's width.
+  int lines = 0;
+  for (QTextBlock b = multi_->document()->begin(); b.isValid(); b = b.next())
+    lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+  lines = std::clamp(lines, 1, maxLines_);
+  const QFontMetricsF fm(multi_->font());
+  multi_->setFixedHeight(qCeil(lines * fm.lineSpacing()) + 2 * multi_->frameWidth());
+  if (isVisible()) layoutPanel();
+}
+
+void PromptDialog::submit() {
+  if (isClosed()) return;
+  const QString text = fieldText().trimmed();
+  if (auto d = std::exchange(done_, {}))
+    d(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+  finish();
+}
+
+bool PromptDialog::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == multi_ || watched == line_) &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    fieldBox_->update();
+  if (watched == multi_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    // The keyboard's action is "done": Enter saves; Shift+Enter still breaks the line.
+    if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
+      submit();
+      return true;
+    }
+  }
+  if (watched == multi_ && event->type() == QEvent::Resize) growField();
+  return ModalOverlay::eventFilter(watched, event);
+}
+
+void PromptDialog::layoutPanel() { placeDialog(this, panel_); }
+
+ConfirmDialog* openConfirm(QWidget* context, const QString& confirmLabel, const QString& title,
+                           const ConfirmOptions& options, std::function<void(bool)> done) {
+  QWidget* window = overlayHostOf(context);
+  if (!window) {
+    if (done) done(false);
+    return nullptr;
+  }
+  return new ConfirmDialog(window, confirmLabel, title, options, std::move(done));
+}
+
+PromptDialog* openPrompt(QWidget* context, const QString& initialText, const QString& title,
+                         int maxLines, std::function<void(std::optional<QString>)> done) {
+  QWidget* window = overlayHostOf(context);
+  if (!window) {
+    if (done) done(std::nullopt);
+    return nullptr;
+  }
+  return new PromptDialog(window, initialText, title, maxLines, std::move(done));
+}
+
+QCoro::Task<bool> confirm(QWidget* context, QString confirmLabel, QString title,
+                          std::optional<QString> message, bool destructive) {
+  ResultSlot<bool> answer;
+  openConfirm(context, confirmLabel, title, {.message = message, .destructive = destructive},
+              answer.setter());
+  co_return co_await answer.wait();
+}
+
+QCoro::Task<std::optional<QString>> promptText(QWidget* context, QString initialText, QString title,
+                                               int maxLines) {
+  ResultSlot<std::optional<QString>> answer;
+  openPrompt(context, initialText, title, maxLines, answer.setter());
+  co_return co_await answer.wait();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+class PageHeader;
+class StyledText;
+
+// The header of settings-style screens: a page header and an intro line under it.
+class ScreenHeader : public QWidget {
+  Q_OBJECT
+ public:
+  ScreenHeader(const QString& title, const QString& intro, qreal titleSize = 18,
+               QWidget* parent = nullptr);
+
+  PageHeader* header() const { return header_; }
+  StyledText* introText() const { return intro_; }
+
+ private:
+  PageHeader* header_;
+  StyledText* intro_;
+};

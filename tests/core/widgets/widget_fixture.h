@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+
+#include "core/design/app_theme.h"
+#include "core/design/design_context.h"
+#include "core/di/provider_container.h"
+#include "core/platform/system_appearance.h"
+#include "core/platform/view_insets.h"
+#include "core/utils/core_providers.h"
+#include "fake_clock.h"
+
+// A themed window of the app's size, bound to a fake clock, a fixed desktop and fake insets.
+class WidgetFixture : public ::testing::Test {
+ protected:
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
+  std::shared_ptr<FakeViewInsets> insets = std::make_shared<FakeViewInsets>();
+  ProviderContainer container{
+      {override(clockProvider, std::shared_ptr<Clock>(clock)),
+       override(systemAppearanceProvider, std::shared_ptr<SystemAppearance>(appearance)),
+       override(viewInsetsProvider, std::shared_ptr<ViewInsets>(insets))}};
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+
+  void SetUp() override {
+    window->resize(480, 900);
+    ProviderScope::attach(window.get(), container);
+    AppTheme::light().applyTo(window.get());
+    window->show();
+    // Focus only lives in the active window.
+    QApplication::setActiveWindow(window.get());
+    (void)QTest::qWaitForWindowActive(window.get(), 1000);
+  }
+
+  void advance(int ms) { clock->advance(std::chrono::milliseconds(ms)); }
+  // Lets deleteLater and queued calls run.
+  static void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  template <class W>
+  W* find(const QString& name) const {
+    return window->findChild<W*>(name);
+  }
+};
