@@ -70,8 +70,9 @@ QString FirebaseRemoteConfigClient::instanceId() {
     return *existing;
   // Firebase's installation id form: 16 random bytes whose first four bits are 0111, written
   // in URL-safe base64 without padding (22 characters).
-  QByteArray bytes(16, Qt::Uninitialized);
-  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  QByteArray bytes(reinterpret_cast<const char*>(words), sizeof(words));
   bytes[0] = static_cast<char>(0x70 | (bytes[0] & 0x0F));
   const QString id = QString::fromLatin1(
       bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));

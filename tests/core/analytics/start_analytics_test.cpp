@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include "core/analytics/posthog_http_analytics.h"
 #include "core/analytics/uncaught_errors.h"
 #include "core/utils/log.h"
 #include "fake_clock.h"
+#include "fake_service.h"
 #include "run_until.h"
 
 namespace {
@@ -163,4 +166,23 @@ TEST_F(StartAnalyticsTest, ErrorsStillReachTheEarlierHandlerOnceTheClientIsGone)
   analytics.reset();
   EXPECT_FALSE(deliverReportingErrors([]() -> bool { throw std::runtime_error("late"); }));
   EXPECT_EQ(earlier, QStringList{"late"});
+}
+
+TEST_F(StartAnalyticsTest, LeavingTheForegroundFlushesTheQueue) {
+  FakeService service;
+  service.on("POST", "/batch/", [](const auto&) { return FakeService::Response::json(200, "{}"); });
+  auto o = options();
+  o.config = AnalyticsConfig{"phc_test", service.baseUrl()};
+  o.flushWhenHidden = true;
+  auto analytics = startAnalytics(o);
+  analytics->capture("opened");
+
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(service.count("POST", "/batch/"), 0);
+
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/batch/") == 1; }));
+  EXPECT_EQ(Json::parse(service.requestsTo("POST", "/batch/")[0].body)["batch"][0]["event"],
+            "opened");
 }

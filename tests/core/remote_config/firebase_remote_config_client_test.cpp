@@ -69,7 +69,9 @@ TEST_F(RemoteConfigClientTest, FetchesWithTheAppAndInstanceAndAppliesTheEntries)
   const Json body = Json::parse(requests[0].body);
   EXPECT_EQ(body["appId"], "1:730418265902:web:9d04b6e2");
   const QString instance = toQString(body["appInstanceId"]);
+  // Firebase's installation id shape: 22 URL-safe characters, the first four bits 0111.
   EXPECT_EQ(instance.size(), 22);
+  EXPECT_TRUE(QStringLiteral("cdef").contains(instance.at(0))) << instance.toStdString();
   EXPECT_EQ(prefs->getString(FirebaseRemoteConfigClient::kInstanceIdKey), instance);
 }
 
