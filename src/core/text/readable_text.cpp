@@ -22,9 +22,11 @@ const QString& slug() {
   return s;
 }
 
-// Where a pattern below differs from the plain form (possessive blanks, a guard in front) it
-// matches the same text; the change only keeps long runs of blanks from costing quadratic time.
 }  // namespace
+
+// Where a pattern in this file differs from its plain form (possessive blanks, a guard in front)
+// it matches the same text; the change only keeps long runs of blanks from costing quadratic
+// time. The tests hold each against its plain form.
 
 QString humanizer::stripSlugs(const QString& text) {
   if (!text.contains(u'_')) return text;  // every slug has one
