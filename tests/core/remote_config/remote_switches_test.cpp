@@ -38,6 +38,7 @@ class ScriptedBackend : public RemoteConfigBackend {
   bool hasFetched = false;
   std::optional<QString> fetchError;
   bool failDefaults = false;
+  bool failActivation = false;
   bool realtime = true;
   Latch activationLatch;
   bool holdActivation = false;
@@ -59,6 +60,7 @@ class ScriptedBackend : public RemoteConfigBackend {
   }
   QCoro::Task<bool> activate() override {
     calls.append("activate");
+    if (failActivation) throw std::runtime_error("storage full");
     if (holdActivation) co_await activationLatch.wait();
     if (!hasFetched) co_return false;
     hasFetched = false;
@@ -231,6 +233,13 @@ TEST_F(FirebaseSwitchesTest, UpdateProblemsAreLoggedAndTheSwitchesGoOn) {
 
   emit backend->updatesFailed("stream closed");
   EXPECT_TRUE(log.contains("[remote config] listener: stream closed"));
+
+  ProviderContainer container({override(remoteConfigProvider, switches)});
+  Watch discover(container, kDiscover);
+  backend->failActivation = true;
+  emit backend->configUpdated({kDiscover});
+  EXPECT_TRUE(log.contains("[remote config] activate failed: storage full"));
+  EXPECT_EQ(discover.seen, QList<bool>{true});
 }
 
 TEST_F(FirebaseSwitchesTest, ASlowActivationHoldsTheStartNoLongerThanTwoSeconds) {
