@@ -1,0 +1,249 @@
+#include "features/auth/presentation/providers/auth_providers.h"
+
+#include <QMetaObject>
+
+#include "core/network/api_exception.h"
+#include "core/utils/core_providers.h"
+#include "core/utils/log.h"
+#include "features/auth/data/account_api.h"
+#include "features/auth/data/account_data.h"
+#include "features/browser/data/frame_stores.h"
+#include "features/invite/data/pending_invite.h"
+#include "features/notifications/domain/wait_at_most.h"
+#include "features/notifications/presentation/push_controller.h"
+#include "platform/app_lifecycle.h"
+
+namespace {
+
+QString describe(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+}  // namespace
+
+QString toString(SignOutReason reason) {
+  switch (reason) {
+    case SignOutReason::user:
+      return QStringLiteral("SignOutReason.user");
+    case SignOutReason::sessionRejected:
+      return QStringLiteral("SignOutReason.sessionRejected");
+    case SignOutReason::accountDeleted:
+      break;
+  }
+  return QStringLiteral("SignOutReason.accountDeleted");
+}
+
+// ---- session
+
+AuthSessionNotifier::AuthSessionNotifier(Ref& ref)
+    : Notifier(ref.watch(authServiceProvider)->current()), ref_(ref) {
+  auto service = ref.watch(authServiceProvider);
+  connect(service.get(), &AuthService::changes, this,
+          [this](const std::optional<AuthSession>& session) { setState(session); });
+  auto rejections = ref.watch(sessionRejectionsProvider);
+  connect(rejections.get(), &SessionRejections::rejected, this, &AuthSessionNotifier::onRejected);
+}
+
+void AuthSessionNotifier::onRejected(SessionRejection rejection) {
+  // The service's own answer counts too: a sign-out that just finished reaches this state only on
+  // the next turn of the event loop, and a second refusal must not start another.
+  if (!state() || !ref_.read(authServiceProvider)->current()) return;
+  if (rejection == SessionRejection::unauthorized) {
+    logLine(QStringLiteral("[auth] the server refused this session; signing out"));
+    ref_.read(accountActionsProvider)->signOut(SignOutReason::sessionRejected);
+    return;
+  }
+  ref_.read(accountAccessProvider)->heldBack(rejection);
+}
+
+CurrentUidNotifier::CurrentUidNotifier(Ref& ref) {
+  auto uidOf = [](const std::optional<AuthSession>& s) {
+    return s ? std::optional<QString>(s->userId) : std::nullopt;
+  };
+  setState(uidOf(ref.container().readState(authSessionProvider)));
+  ref.listen(authSessionProvider, [this, uidOf](const std::optional<AuthSession>& session) {
+    if (uidOf(session) != state()) setState(uidOf(session));
+  });
+}
+
+// ---- access
+
+AccountAccessNotifier::AccountAccessNotifier(Ref& ref) : ref_(ref) {
+  userId_ = ref.watchState(currentUidProvider);
+  if (!userId_) {
+    setData(AccountAccess{});
+    return;
+  }
+  store_ = preferenceStoreOrNone(ref, false);
+  try {
+    auto lifecycle = ref.read(appLifecycleProvider);
+    connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
+      const auto* held = state().valueOrNull();
+      if (s == AppLifecycleState::resumed && held && held->heldBack()) refresh();
+    });
+  } catch (...) {
+    // Without a lifecycle source the access is refreshed only when asked.
+  }
+  if (auto access = cached()) {
+    setData(*access);
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
+    return;
+  }
+  load([this, uid = *userId_]() { return fetch(uid); });
+}
+
+AccountAccessNotifier::~AccountAccessNotifier() { *alive_ = false; }
+
+std::optional<AccountAccess> AccountAccessNotifier::cached() const {
+  if (!store_ || !userId_) return std::nullopt;
+  const auto text = store_->getString(storageKey(*userId_));
+  if (!text) return std::nullopt;
+  const QByteArray utf8 = text->toUtf8();
+  const Json json = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+  if (!json.is_object()) return std::nullopt;
+  return AccountAccess::fromJson(json);
+}
+
+void AccountAccessNotifier::writeCache(const AccountAccess& access) {
+  if (!store_ || !userId_) return;
+  store_->setString(storageKey(*userId_), toQString(access.toJson().dump()));
+}
+
+QCoro::Task<AccountAccess> AccountAccessNotifier::fetch(QString userId) {
+  auto alive = alive_;
+  auto api = ref_.read(accountApiProvider);
+  auto store = store_;
+  const AppUser user = co_await api->me();
+  AccountAccess access = user.access;
+  if (access.state == AccessState::waitlisted && access.canRedeemInvite) {
+    if (!*alive) co_return access;
+    if (auto admitted = co_await tryPendingInvite()) access = *admitted;
+  } else if (access.state == AccessState::active) {
+    PendingInvite::clear(store);
+  }
+  if (*alive && userId_ == userId) writeCache(access);
+  co_return access;
+}
+
+QCoro::Task<std::optional<AccountAccess>> AccountAccessNotifier::tryPendingInvite() {
+  auto store = store_;
+  const auto code = PendingInvite::pending(store);
+  if (!code) co_return std::nullopt;
+  auto api = ref_.read(accountApiProvider);
+  std::optional<int> refusedStatus;
+  std::optional<AccountAccess> admitted;
+  try {
+    const AppUser user = co_await api->redeemInvite(*code);
+    admitted = user.access;
+  } catch (const ApiException& e) {
+    refusedStatus = e.status();
+  }
+  if (admitted) {
+    co_await PendingInvite::clear(store);
+    co_return admitted;
+  }
+  if (refusedStatus == 400) co_await PendingInvite::markRefused(store, *code);
+  logLine(QStringLiteral("[auth] invite %1 not redeemed: %2").arg(*code).arg(*refusedStatus));
+  co_return std::nullopt;
+}
+
+QCoro::Task<> AccountAccessNotifier::refresh() {
+  if (!userId_) co_return;
+  auto alive = alive_;
+  const QString uid = *userId_;
+  std::exception_ptr failure;
+  std::optional<AccountAccess> access;
+  try {
+    access = co_await fetch(uid);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!*alive) co_return;
+  if (access) {
+    setData(*access);
+    co_return;
+  }
+  logLine(QStringLiteral("[auth] access check failed: ") + describe(failure));
+  if (!state().hasValue()) setState(AsyncValue<AccountAccess>::error(failure));
+}
+
+QCoro::Task<> AccountAccessNotifier::redeemInvite(QString code) {
+  if (!userId_) co_return;
+  auto alive = alive_;
+  auto api = ref_.read(accountApiProvider);
+  const AppUser user = co_await api->redeemInvite(code.trimmed());
+  if (!*alive) co_return;
+  writeCache(user.access);
+  setData(user.access);
+}
+
+void AccountAccessNotifier::heldBack(SessionRejection rejection) {
+  if (!userId_) return;
+  const AccessState target =
+      rejection == SessionRejection::disabled ? AccessState::disabled : AccessState::waitlisted;
+  const auto* held = state().valueOrNull();
+  if (held && held->state == target) return;
+  AccountAccess access;
+  access.state = target;
+  setData(access);
+  refresh();
+}
+
+// ---- account actions
+
+QCoro::Task<> AccountActions::pushSignOut(SignOutReason reason) {
+  auto clock = ref_.read(clockProvider);
+  auto push = ref_.read(pushControllerProvider);
+  QString failure;
+  try {
+    if (!co_await waitAtMost(push->signOut(), *clock, kPushSignOutLimit))
+      failure = QStringLiteral("timed out");
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = QStringLiteral("unknown error");
+  }
+  if (!failure.isEmpty())
+    logLine(QStringLiteral("[auth] push sign-out failed (%1): %2").arg(toString(reason), failure));
+}
+
+QCoro::Task<> AccountActions::forgetAccount(QString userId, SignOutReason reason) {
+  auto data = ref_.read(accountDataProvider);
+  auto frames = ref_.read(frameStoresProvider);
+  try {
+    co_await data->forget(userId, reason == SignOutReason::accountDeleted);
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[auth] forgetting the account on this phone failed: ") +
+            QString::fromUtf8(e.what()));
+  }
+  co_await frames->empty(BrivoFrameCacheManager::keyFor(userId));
+}
+
+QCoro::Task<> AccountActions::signOut(SignOutReason reason) {
+  if (signingOut_) co_return;
+  signingOut_ = true;
+  const std::optional<QString> uid = ref_.container().readState(currentUidProvider);
+  std::exception_ptr failure;
+  try {
+    if (reason != SignOutReason::accountDeleted) co_await pushSignOut(reason);
+    co_await ref_.read(authServiceProvider)->signOut();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  signingOut_ = false;
+  if (uid) co_await forgetAccount(*uid, reason);
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AccountActions::deleteAccount() {
+  co_await pushSignOut(SignOutReason::accountDeleted);
+  co_await ref_.read(accountApiProvider)->deleteAccount();
+  co_await signOut(SignOutReason::accountDeleted);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "core/network/network_providers.h"
+
+// The service calls for push devices and presence.
+class NotificationsApi {
+ public:
+  // The platform word the service gets from a desktop.
+  static constexpr auto kPlatform = "unknown";
+
+  explicit NotificationsApi(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
+
+  QCoro::Task<> registerDevice(QString token, QString platform, QString locale);
+  QCoro::Task<> unregisterDevice(QString token);
+  QCoro::Task<> reportPresence(bool foreground, QString platform,
+                               std::optional<QString> source = std::nullopt,
+                               std::optional<QString> pushKind = std::nullopt);
+
+ private:
+  std::shared_ptr<ApiClient> client_;
+};
+
+inline const Provider<NotificationsApi> notificationsApiProvider([](Ref& ref) {
+  return std::make_shared<NotificationsApi>(ref.watch(apiClientProvider));
+});

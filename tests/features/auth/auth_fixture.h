@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "core/network/network_providers.h"
+#include "core/utils/core_providers.h"
+#include "fake_clock.h"
+#include "fake_identity_routes.h"
+#include "fake_service.h"
+#include "features/auth/data/app_auth_service.h"
+#include "features/auth/data/firebase_auth_gateway.h"
+#include "features/auth/presentation/providers/auth_providers.h"
+#include "features/browser/data/frame_stores.h"
+#include "platform/app_lifecycle.h"
+#include "platform/firebase/firebase_auth_client.h"
+#include "run_until.h"
+
+// Signs in without a browser: Google's tokens go straight to Firebase.
+class DirectGoogleFlow final : public GoogleFlow {
+ public:
+  DirectGoogleFlow(std::shared_ptr<FirebaseAuthClient> client, FakeIdentity& identity)
+      : client_(std::move(client)), identity_(identity) {}
+  QCoro::Task<> signIn() override {
+    ++signIns;
+    co_await client_->signInWithGoogle(QString::fromStdString(identity_.googleIdToken()),
+                                       QString::fromStdString(identity_.googleAccessToken()));
+  }
+  QCoro::Task<> signOut() override {
+    ++signOuts;
+    co_return;
+  }
+  int signIns = 0;
+  int signOuts = 0;
+
+ private:
+  std::shared_ptr<FirebaseAuthClient> client_;
+  FakeIdentity& identity_;
+};
+
+class FakeLifecycle final : public AppLifecycle {
+ public:
+  AppLifecycleState state() const override { return state_; }
+  void move(AppLifecycleState next) {
+    state_ = next;
+    emit stateChanged(next);
+  }
+
+ private:
+  AppLifecycleState state_ = AppLifecycleState::resumed;
+};
+
+// The auth layer over the fake service: a Firebase client, the gateway and the auth service,
+// and a provider container with every fake bound.
+class AuthFixture {
+ public:
+  AuthFixture() { installIdentityRoutes(service, identity); }
+
+  std::shared_ptr<FirebaseAuthClient> makeClient() {
+    return std::make_shared<FirebaseAuthClient>(
+        "api-key", FirebaseAuthClient::Endpoints{service.baseUrl(), service.baseUrl()}, http, clock,
+        secrets, "brivo.auth.test");
+  }
+
+  // Builds the client (restoring a kept session), the service and the container.
+  void start() {
+    client = makeClient();
+    await(client->restore());
+    flow = std::make_shared<DirectGoogleFlow>(client, identity);
+    auth = std::make_shared<AppAuthService>(std::make_shared<FirebaseAuthGateway>(client, flow));
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        override(authServiceProvider, auth),
+        override(authTokenProvider, auth),
+        override(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
+        override(httpClientProvider, http),
+        override(clockProvider, clock),
+        override(sharedPreferencesProvider, prefs),
+        override(appLifecycleProvider, lifecycle),
+        override(frameStoresProvider, std::make_shared<FrameStores>(cacheRoot.path())),
+    });
+  }
+
+  std::optional<AuthSession> session() { return container->readState(authSessionProvider); }
+  std::optional<QString> uid() { return container->readState(currentUidProvider); }
+  AsyncValue<AccountAccess> access() { return container->readState(accountAccessProvider); }
+  // Runs the event loop until the access has settled on data.
+  const AccountAccess* settledAccess() {
+    runUntil([&] { return !access().isLoading(); });
+    return container->read(accountAccessProvider)->state().valueOrNull();
+  }
+
+  FakeService service;
+  FakeIdentity identity;
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<QNetworkAccessManager> http = std::make_shared<QNetworkAccessManager>();
+  std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+  std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
+  std::shared_ptr<FakeLifecycle> lifecycle = std::make_shared<FakeLifecycle>();
+  QTemporaryDir cacheRoot;
+  std::shared_ptr<FirebaseAuthClient> client;
+  std::shared_ptr<DirectGoogleFlow> flow;
+  std::shared_ptr<AppAuthService> auth;
+  std::unique_ptr<ProviderContainer> container;
+};
