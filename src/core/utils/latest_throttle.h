@@ -12,8 +12,8 @@ template <class T>
 class LatestThrottle {
  public:
   LatestThrottle(std::shared_ptr<Clock> clock, Clock::Duration interval,
-                 std::function<void(const T&)> emit)
-      : clock_(std::move(clock)), interval_(interval), emit_(std::move(emit)) {}
+                 std::function<void(const T&)> emitValue)
+      : clock_(std::move(clock)), interval_(interval), emit_(std::move(emitValue)) {}
   LatestThrottle(const LatestThrottle&) = delete;
   LatestThrottle& operator=(const LatestThrottle&) = delete;
 

@@ -11,6 +11,7 @@
 #include "core/utils/one_shot.h"
 #include "fake_clock.h"
 #include "fake_service.h"
+#include "features/auth/domain/auth_service.h"
 #include "features/events/data/events_connection.h"
 #include "run_until.h"
 
@@ -30,6 +31,35 @@ class ScriptedTokens : public AuthTokenProvider {
     }
     std::optional<QString> answer = token;
     co_return answer;
+  }
+};
+
+// The sign-in service as the test drives it.
+class FakeAuthService : public AuthService {
+ public:
+  std::optional<AuthSession> session;
+
+  std::optional<AuthSession> current() const override { return session; }
+  QCoro::Task<std::optional<QString>> idToken(bool) override {
+    std::optional<QString> none;
+    co_return none;
+  }
+  QCoro::Task<> signInWithGoogle() override { co_return; }
+  QCoro::Task<> signInWithApple() override { co_return; }
+  QCoro::Task<> signOut() override {
+    signOutNow();
+    co_return;
+  }
+  bool appleAvailable() const override { return false; }
+  bool canSignIn() const override { return true; }
+
+  void signIn(const QString& userId) {
+    session = AuthSession{userId, std::nullopt, std::nullopt, std::nullopt};
+    emit changes(session);
+  }
+  void signOutNow() {
+    session.reset();
+    emit changes(session);
   }
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/di/provider_container.h"
+#include "features/auth/presentation/providers/auth_providers.h"
+#include "features/browser/domain/browser_frame.h"
+
+// A conversation's newest remote-browser frame, or none.
+class BrowserFrameNotifier : public Notifier<std::optional<BrowserFrame>> {
+ public:
+  void set(std::optional<BrowserFrame> frame) { setState(std::move(frame)); }
+};
+
+// Written by the live events (at most twice a second per conversation); it starts empty again
+// when the signed-in user changes.
+inline const NotifierFamily<BrowserFrameNotifier, QString> browserFrameProvider(
+    [](Ref& ref, const QString&) {
+      ref.watchState(currentUidProvider);
+      return std::make_shared<BrowserFrameNotifier>();
+    },
+    Lifetime::keepAlive);

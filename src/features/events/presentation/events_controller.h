@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/di/provider_container.h"
+#include "features/events/data/events_connection.h"
+
+// A notice the service pushed, shown as a toast.
+struct AppNotice {
+  QString title;
+  QString body;
+  bool operator==(const AppNotice&) const = default;
+};
+
+// The live stream's status; written only by the stream.
+class EventsStatusNotifier : public Notifier<EventsStatus> {
+ public:
+  EventsStatusNotifier() : Notifier(EventsStatus::stopped) {}
+  void set(EventsStatus status) { setState(status); }
+};
+
+inline const NotifierProvider<EventsStatusNotifier> eventsStatusProvider([](Ref&) {
+  return std::make_shared<EventsStatusNotifier>();
+});
+
+// The latest notice; every new one publishes, also one equal to the last.
+class NoticeNotifier : public Notifier<std::optional<AppNotice>> {
+ public:
+  void show(AppNotice notice) { setState(std::move(notice)); }
+};
+
+inline const NotifierProvider<NoticeNotifier> noticeProvider([](Ref&) {
+  return std::make_shared<NoticeNotifier>();
+});
+
+// Whether the signed-in account is held back (waitlisted or disabled). Only a known access
+// counts, also one kept from before a failed refresh; it publishes only when the answer changes,
+// so the stream is not rebuilt by every reload of the access.
+class AccountHeldBackNotifier : public Notifier<bool> {
+ public:
+  explicit AccountHeldBackNotifier(bool heldBack = false) : Notifier(heldBack) {}
+  void set(bool heldBack) {
+    if (heldBack != state()) setState(heldBack);
+  }
+};
+
+extern const NotifierProvider<AccountHeldBackNotifier> accountHeldBackProvider;
+
+// The live event stream while a user is signed in and allowed in, else none. Signing out,
+// switching user, being held back or a new service client stop the stream; a new one starts
+// without a sequence number.
+extern const Provider<EventsConnection> eventsConnectionProvider;
