@@ -1,0 +1,305 @@
+#include "core/widgets/page_layout.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "core/design/bits.h"
+#include "core/design/brivo_icons.h"
+#include "core/design/design_context.h"
+#include "core/design/menu_button.h"
+#include "core/design/pills.h"
+
+QMargins pagePadding(const QWidget* context, int bottomRoom) {
+  return QMargins(20, MenuButton::clearance(context), 20,
+                  safeAreaInsets(context).bottom() + bottomRoom);
+}
+
+TextStyle pageTitleStyle(const QWidget* context, qreal size, std::optional<qreal> letterSpacing,
+                         int weight) {
+  return TextStyle{.size = size,
+                   .weight = weight,
+                   .letterSpacing = letterSpacing.value_or(size >= 34 ? -0.8 : -0.6),
+                   .lineHeight = 1.15,
+                   .color = AppPalette::of(context).ink};
+}
+
+// Composer page --------------------------------------------------------------------------------
+
+namespace {
+ComposerPage::ComposerFactory& composerFactory() {
+  static ComposerPage::ComposerFactory factory;
+  return factory;
+}
+}  // namespace
+
+void ComposerPage::setComposerFactory(ComposerFactory factory) {
+  composerFactory() = std::move(factory);
+}
+
+ComposerPage::ComposerPage(const BodyBuilder& body, const QString& hint,
+                           std::function<void(const QString&)> onSend, QWidget* parent)
+    : QWidget(parent) {
+  if (body) body_ = body(pagePadding(this, kComposerRoom));
+  if (body_) body_->setParent(this);
+  if (composerFactory()) composer_ = composerFactory()(hint, std::move(onSend));
+  if (composer_) {
+    composer_->setParent(this);
+    composer_->raise();
+  }
+}
+
+void ComposerPage::resizeEvent(QResizeEvent*) {
+  if (body_) body_->setGeometry(rect());
+  if (composer_) {
+    const int h = composer_->hasHeightForWidth() ? composer_->heightForWidth(width())
+                                                 : composer_->sizeHint().height();
+    composer_->setGeometry(0, height() - h, width(), h);
+  }
+}
+
+// Field ----------------------------------------------------------------------------------------
+
+KeyboardType effectiveKeyboard(std::optional<KeyboardType> requested, int maxLines) {
+  if (requested) return *requested;
+  return maxLines < 2 ? KeyboardType::text : KeyboardType::multiline;
+}
+
+namespace {
+
+Qt::InputMethodHints hintsFor(KeyboardType type, TextCapitalization caps) {
+  Qt::InputMethodHints hints;
+  switch (type) {
+    case KeyboardType::multiline:
+      hints |= Qt::ImhMultiLine;
+      break;
+    case KeyboardType::phone:
+      hints |= Qt::ImhDialableCharactersOnly;
+      break;
+    case KeyboardType::email:
+      hints |= Qt::ImhEmailCharactersOnly;
+      break;
+    case KeyboardType::number:
+      hints |= Qt::ImhFormattedNumbersOnly;
+      break;
+    case KeyboardType::url:
+      hints |= Qt::ImhUrlCharactersOnly;
+      break;
+    case KeyboardType::text:
+      break;
+  }
+  if (caps == TextCapitalization::none) hints |= Qt::ImhNoAutoUppercase;
+  if (caps == TextCapitalization::characters) hints |= Qt::ImhUppercaseOnly;
+  return hints;
+}
+
+class FieldBox : public QWidget {
+ public:
+  FieldBox(QWidget* parent, qreal radius) : QWidget(parent), radius_(radius) {
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+  qreal radius() const { return radius_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundedPath(rect(), radius_), AppPalette::of(this).secondary);
+  }
+
+ private:
+  qreal radius_;
+};
+
+}  // namespace
+
+BrivoField::BrivoField(BrivoFieldOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (options_.label) {
+    label_ = new SectionCaps(*options_.label, QMargins(4, 0, 0, 0), 0.15);
+    column->addWidget(label_);
+    column->addSpacing(6);
+  }
+  const bool single = options_.maxLines < 2;
+  // 999 in the design: a full stadium for one line, gently rounded for several.
+  box_ = new FieldBox(this, single ? 999 : 20);
+  auto* inside = new QVBoxLayout(box_);
+  inside->setContentsMargins(16, 12, 16, 12);
+  const auto hints = hintsFor(keyboard(), options_.capitalization);
+  if (single) {
+    line_ = new QLineEdit(options_.text, box_);
+    bareInputDecoration(line_, options_.hint, 15);
+    line_->setInputMethodHints(hints);
+    if (!options_.key.isEmpty()) line_->setObjectName(options_.key);
+    if (options_.onChanged) connect(line_, &QLineEdit::textChanged, this, options_.onChanged);
+    connect(line_, &QLineEdit::returnPressed, this, [this] {
+      if (options_.onSubmit) options_.onSubmit(line_->text());
+    });
+    inside->addWidget(line_);
+  } else {
+    multi_ = new QPlainTextEdit(options_.text, box_);
+    bareInputDecoration(multi_, options_.hint, 15);
+    multi_->setInputMethodHints(hints);
+    multi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    multi_->setTabChangesFocus(true);
+    if (!options_.key.isEmpty()) multi_->setObjectName(options_.key);
+    connect(multi_, &QPlainTextEdit::textChanged, this, [this] {
+      fitLines();
+      if (options_.onChanged) options_.onChanged(multi_->toPlainText());
+    });
+    multi_->installEventFilter(this);
+    inside->addWidget(multi_);
+    fitLines();
+  }
+  column->addWidget(box_);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QWidget* BrivoField::editor() const {
+  return line_ ? static_cast<QWidget*>(line_) : static_cast<QWidget*>(multi_);
+}
+
+qreal BrivoField::boxRadius() const { return static_cast<FieldBox*>(box_)->radius(); }
+
+QString BrivoField::text() const { return line_ ? line_->text() : multi_->toPlainText(); }
+
+void BrivoField::setText(const QString& text) {
+  if (line_)
+    line_->setText(text);
+  else
+    multi_->setPlainText(text);
+}
+
+void BrivoField::fitLines() {
+  if (!multi_) return;
+  int lines = 0;
+  for (QTextBlock b = multi_->document()->begin(); b.isValid(); b = b.next())
+    lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+  lines = std::clamp(lines, std::max(1, options_.minLines), std::max(1, options_.maxLines));
+  const QFontMetricsF fm(multi_->font());
+  multi_->setFixedHeight(qCeil(lines * fm.lineSpacing()) + 2 * multi_->frameWidth());
+}
+
+bool BrivoField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == multi_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const auto action = options_.action.value_or(KeyboardAction::none);
+    // A field with a keyboard action submits on Enter; without one, Enter breaks the line.
+    if (enter && action != KeyboardAction::none && !(key->modifiers() & Qt::ShiftModifier)) {
+      if (options_.onSubmit) options_.onSubmit(multi_->toPlainText());
+      return true;
+    }
+  }
+  if (watched == multi_ && event->type() == QEvent::Resize) fitLines();
+  return QWidget::eventFilter(watched, event);
+}
+
+void BrivoField::showEvent(QShowEvent*) {
+  if (options_.autofocus) {
+    options_.autofocus = false;
+    editor()->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+// Quiet note, link row, soft circle -------------------------------------------------------------
+
+QuietNote::QuietNote(const QString& text, Qt::Alignment alignment, QWidget* parent)
+    : StyledText(
+          text, TextStyle{.size = 14, .lineHeight = 1.5},
+          [](const AppPalette& p) { return p.muted; }, parent) {
+  setAlignment(alignment);
+}
+
+LinkRow::LinkRow(const QString& title, const QString& subtitle, std::function<void()> onTap,
+                 QWidget* leading, QWidget* trailing, QWidget* parent)
+    : Tappable(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setText(title);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 14, 16, 14);
+  row->setSpacing(0);
+  if (leading) {
+    leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(leading, 0, Qt::AlignVCenter);
+    row->addSpacing(12);
+  }
+  auto* column = new QVBoxLayout;
+  column->setSpacing(0);
+  title_ = new StyledText(title, TextStyle{.size = 15, .weight = 500},
+                          [](const AppPalette& p) { return p.ink; });
+  title_->setMaxLines(1);
+  title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  column->addWidget(title_);
+  if (!subtitle.isEmpty()) {
+    subtitle_ = new StyledText(subtitle, TextStyle{.size = 13},
+                               [](const AppPalette& p) { return p.muted; });
+    subtitle_->setMaxLines(1);
+    subtitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(subtitle_);
+  }
+  row->addLayout(column, 1);
+  row->addSpacing(8);
+  trailing_ =
+      trailing ? trailing : new IconView(BrivoIcon::chevronRight, 18, [](const AppPalette& p) {
+        return ColorFade::fade(p.muted, 0.7);
+      });
+  trailing_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(trailing_, 0, Qt::AlignVCenter);
+  connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+    if (onTap) onTap();
+  });
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize LinkRow::sizeHint() const { return layout()->sizeHint(); }
+QSize LinkRow::minimumSizeHint() const { return layout()->minimumSize(); }
+
+void LinkRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath all;
+  all.addRect(rect());
+  paintInk(p, all, AppPalette::of(this).ink);
+}
+
+SoftCircle::SoftCircle(QWidget* child, qreal diameter, std::optional<QColor> fill, QWidget* parent)
+    : QWidget(parent), child_(child), diameter_(diameter), fill_(std::move(fill)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setFixedSize(sizeHint());
+  if (child_) {
+    child_->setParent(this);
+    // Icons inside take 0.48 of the circle, in the muted colour.
+    if (auto* icon = qobject_cast<IconView*>(child_)) {
+      icon->setIconSize(0.48 * diameter_);
+      icon->setColorFn([](const AppPalette& p) { return p.muted; });
+    }
+  }
+}
+
+QColor SoftCircle::fillColor() const { return fill_.value_or(AppPalette::of(this).cardHigh); }
+
+QSize SoftCircle::sizeHint() const { return QSizeF(diameter_, diameter_).toSize(); }
+
+void SoftCircle::resizeEvent(QResizeEvent*) {
+  if (!child_) return;
+  const QSize s = child_->sizeHint();
+  child_->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(),
+                      s.height());
+}
+
+void SoftCircle::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fillColor());
+  p.drawEllipse(QRectF(rect()));
+}

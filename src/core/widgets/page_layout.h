@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QMargins>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/design/design_utils.h"
+#include "core/design/styled_text.h"
+#include "core/widgets/brivo_sheet.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class IconView;
+
+// The insets of a full page in the shell: 20 at the sides, clear of the menu button on top, the
+// bottom safe inset plus bottomRoom below.
+QMargins pagePadding(const QWidget* context, int bottomRoom = 32);
+
+// The style of big page titles: ink, tight spacing (−0.8 from 34 up, −0.6 below) unless given.
+TextStyle pageTitleStyle(const QWidget* context, qreal size,
+                         std::optional<qreal> letterSpacing = std::nullopt, int weight = 500);
+
+// A page with the conversation composer pinned to its bottom.
+class ComposerPage : public QWidget {
+  Q_OBJECT
+ public:
+  // The composer comes from the conversations feature, which registers how to make it.
+  using ComposerFactory =
+      std::function<QWidget*(const QString& hint, std::function<void(const QString&)> onSend)>;
+  using BodyBuilder = std::function<QWidget*(const QMargins& insets)>;
+  // Leaves room for the composer under the body's last item.
+  static constexpr int kComposerRoom = 138;
+
+  static void setComposerFactory(ComposerFactory factory);
+
+  ComposerPage(const BodyBuilder& body, const QString& hint,
+               std::function<void(const QString&)> onSend, QWidget* parent = nullptr);
+
+  QWidget* body() const { return body_; }
+  QWidget* composer() const { return composer_; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  QWidget* body_ = nullptr;
+  QWidget* composer_ = nullptr;
+};
+
+enum class KeyboardType { text, multiline, phone, email, number, url };
+enum class KeyboardAction { none, done, next, go, search, send };
+enum class TextCapitalization { none, sentences, words, characters };
+
+// The keyboard a field asks for: the given one, else plain text for one line and multi-line
+// text otherwise.
+KeyboardType effectiveKeyboard(std::optional<KeyboardType> requested, int maxLines);
+
+struct BrivoFieldOptions {
+  QString hint;
+  std::optional<QString> label;
+  int minLines = 1;
+  int maxLines = 1;
+  QString key;
+  std::function<void(const QString&)> onChanged;
+  bool autofocus = false;
+  TextCapitalization capitalization = TextCapitalization::sentences;
+  std::optional<KeyboardType> keyboardType;
+  std::optional<KeyboardAction> action;
+  std::function<void(const QString&)> onSubmit;
+  QString text;  // the field's starting text
+};
+
+// The labelled text field of forms: a secondary-colour stadium (or a rounded box when it may
+// hold several lines).
+class BrivoField : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BrivoField(BrivoFieldOptions options, QWidget* parent = nullptr);
+
+  QString text() const;
+  void setText(const QString& text);
+  QLineEdit* lineEdit() const { return line_; }
+  QPlainTextEdit* textEdit() const { return multi_; }
+  QWidget* editor() const;
+  qreal boxRadius() const;
+  KeyboardType keyboard() const {
+    return effectiveKeyboard(options_.keyboardType, options_.maxLines);
+  }
+  StyledText* labelText() const { return label_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent*) override;
+
+ private:
+  void fitLines();
+
+  BrivoFieldOptions options_;
+  StyledText* label_ = nullptr;
+  QWidget* box_;
+  QLineEdit* line_ = nullptr;
+  QPlainTextEdit* multi_ = nullptr;
+};
+
+// A muted note.
+class QuietNote : public StyledText {
+  Q_OBJECT
+ public:
+  explicit QuietNote(const QString& text, Qt::Alignment alignment = Qt::AlignLeft,
+                     QWidget* parent = nullptr);
+};
+
+// A tappable settings-style row: leading element, title and subtitle, trailing chevron.
+class LinkRow : public Tappable {
+  Q_OBJECT
+ public:
+  LinkRow(const QString& title, const QString& subtitle, std::function<void()> onTap,
+          QWidget* leading = nullptr, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+
+  StyledText* titleText() const { return title_; }
+  StyledText* subtitleText() const { return subtitle_; }  // null when there is none
+  QWidget* trailing() const { return trailing_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  StyledText* title_;
+  StyledText* subtitle_ = nullptr;
+  QWidget* trailing_;
+};
+
+// An icon in a soft circle.
+class SoftCircle : public QWidget {
+  Q_OBJECT
+ public:
+  SoftCircle(QWidget* child, qreal diameter, std::optional<QColor> fill = std::nullopt,
+             QWidget* parent = nullptr);
+
+  QWidget* child() const { return child_; }
+  QColor fillColor() const;
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  QWidget* child_;
+  qreal diameter_;
+  std::optional<QColor> fill_;
+};
