@@ -82,7 +82,8 @@ class Ref {
  public:
   Ref(ProviderContainer& container, di_detail::Element* element);
 
-  // The object, and a rebuild of this one when it is replaced.
+  // The object, and a rebuild of this one when it is replaced. A watch that would make a provider
+  // depend on itself throws std::logic_error.
   template <class P>
   std::shared_ptr<typename P::Value> watch(const P& provider);
   // A notifier's state, and a rebuild of this one on every publish.
@@ -165,7 +166,8 @@ class ProviderContainer {
   }
   bool exists(const ProviderBase& provider) const;
 
-  // Drops the object; anything that watches or listens to it gets a fresh one.
+  // Drops the object; anything that watches or listens to it gets a fresh one. A rebuild that
+  // throws is logged and leaves nothing behind: the next read builds again.
   void invalidate(const ProviderBase& provider);
 
   // Calls fn with the new object whenever the provider's object is replaced.
