@@ -9,8 +9,8 @@
 namespace {
 QString tokenWithPayload(const QByteArray& json) {
   return QStringLiteral("eyJhbGciOiJSUzI1NiJ9.") +
-         QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding |
-                                           QByteArray::OmitTrailingEquals)) +
+         QString::fromLatin1(
+             json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
          QStringLiteral(".sig");
 }
 }  // namespace

@@ -1,3 +1,5 @@
+#include "core/network/api_client.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -5,7 +7,6 @@
 #include <QUrlQuery>
 #include <chrono>
 
-#include "core/network/api_client.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 
@@ -122,8 +123,10 @@ TEST_F(ApiClientTest, PostWithoutBodySendsAnEmptyObject) {
 TEST_F(ApiClientTest, HeadersTakeTheirPlaceInOrder) {
   // The caller may replace Accept and the capability list; the client's Authorization wins.
   SendOptions options;
-  options.headers = {{"accept", "text/plain"}, {"x-brivo-caps", "none"},
-                     {"authorization", "Bearer mine"}, {"X-Filename", "a.png"}};
+  options.headers = {{"accept", "text/plain"},
+                     {"x-brivo-caps", "none"},
+                     {"authorization", "Bearer mine"},
+                     {"X-Filename", "a.png"}};
   service.enqueue("GET", "/v1/h", FakeService::Response::empty(200));
   run(client.send("GET", "/v1/h", options));
   auto request = service.requestsTo("GET", "/v1/h").at(0);
@@ -312,10 +315,10 @@ TEST_F(ApiClientTest, DecodesEmptyNoContentAndBadReplies) {
 }
 
 TEST_F(ApiClientTest, JsonWithoutCharsetIsUtf8) {
-  service.enqueue("GET", "/v1/t",
-                  {200, R"({"name":"Zoë ☕"})", "application/json"});
+  service.enqueue("GET", "/v1/t", {200, R"({"name":"Zoë ☕"})", "application/json"});
   EXPECT_EQ(run(client.getJson("/v1/t"))["name"], "Zoë ☕");
-  service.enqueue("GET", "/v1/t", {200, "{\"name\":\"Zo\xEB\"}", "application/json; charset=iso-8859-1"});
+  service.enqueue("GET", "/v1/t",
+                  {200, "{\"name\":\"Zo\xEB\"}", "application/json; charset=iso-8859-1"});
   EXPECT_EQ(run(client.getJson("/v1/t"))["name"], "Zoë");
 }
 
@@ -326,8 +329,7 @@ TEST_F(ApiClientTest, RefusedConnectionIsRetriedEvenForPlainPost) {
     FakeService gone;
     closedPort = gone.port();
   }
-  ApiClient offline(QStringLiteral("http://127.0.0.1:%1").arg(closedPort), tokens, http, clock,
-                    {});
+  ApiClient offline(QStringLiteral("http://127.0.0.1:%1").arg(closedPort), tokens, http, clock, {});
   try {
     run(offline.postJson("/v1/x"));
     ADD_FAILURE() << "expected a NetworkException";

@@ -8,8 +8,7 @@
 
 TEST(ApiException, DescribeErrorShowsOnlyOurOwnMessages) {
   auto describe = [](auto e) { return describeError(std::make_exception_ptr(e)); };
-  EXPECT_EQ(describe(ApiException(400, std::nullopt, "Name is too long.")),
-            "Name is too long.");
+  EXPECT_EQ(describe(ApiException(400, std::nullopt, "Name is too long.")), "Name is too long.");
   EXPECT_EQ(describe(ApiException(400, std::nullopt, "")), "Something went wrong. Try again.");
   EXPECT_EQ(describe(NetworkException(" \n ", "cause")), "Something went wrong. Try again.");
   EXPECT_EQ(describe(std::invalid_argument("FormatException: bad")),
