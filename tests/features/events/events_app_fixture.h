@@ -1,0 +1,90 @@
+#pragma once
+
+#include <vector>
+
+#include "core/auth/session_state.h"
+#include "core/network/connectivity.h"
+#include "core/network/network_providers.h"
+#include "core/utils/core_providers.h"
+#include "events_fixture.h"
+#include "fake_features.h"
+#include "features/events/presentation/connection_supervisor.h"
+#include "features/events/presentation/events_controller.h"
+#include "platform/app_lifecycle.h"
+
+class FakeLifecycle : public AppLifecycle {
+ public:
+  AppLifecycleState state() const override { return state_; }
+  void move(AppLifecycleState next) {
+    state_ = next;
+    emit stateChanged(next);
+  }
+
+ private:
+  AppLifecycleState state_ = AppLifecycleState::resumed;
+};
+
+class FakeConnectivity : public ConnectivityGateway {
+ public:
+  QList<LinkKind> links{LinkKind::ethernet};
+  QCoro::Task<QList<LinkKind>> check() override {
+    QList<LinkKind> answer = links;
+    co_return answer;
+  }
+  void change(QList<LinkKind> next) {
+    links = next;
+    emit changed(next);
+  }
+};
+
+class FakeMeTargets : public MeRecordTargets {
+ public:
+  mutable std::vector<std::string> calls;
+  void invalidate(ProviderContainer&) const override { calls.push_back("invalidate"); }
+  void invalidateIfFailed(ProviderContainer&) const override {
+    calls.push_back("invalidateIfFailed");
+  }
+};
+
+// The whole stream as the application runs it: providers, dispatcher, supervisor, with the
+// service, identity, clock, platform and feature targets faked.
+class EventsAppFixture : public EventsServiceFixture {
+ protected:
+  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
+  std::shared_ptr<AccountHeldBackNotifier> heldBack = std::make_shared<AccountHeldBackNotifier>();
+  std::shared_ptr<FakeFeatures> features = std::make_shared<FakeFeatures>();
+  std::shared_ptr<FakeLifecycle> lifecycle = std::make_shared<FakeLifecycle>();
+  std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+  std::shared_ptr<FakeMeTargets> me = std::make_shared<FakeMeTargets>();
+
+  std::vector<Override> overrides(bool realAccess = false) {
+    std::vector<Override> list{
+        override(authServiceProvider, auth),
+        override(authTokenProvider, std::static_pointer_cast<AuthTokenProvider>(tokens)),
+        override(httpClientProvider, http),
+        override(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
+        override(clockProvider, std::static_pointer_cast<Clock>(clock)),
+        override(sharedPreferencesProvider, std::static_pointer_cast<PreferenceStore>(
+                                                std::make_shared<MemoryPreferenceStore>())),
+        override(conversationEventTargetsProvider, features),
+        override(browserTaskEventTargetsProvider, features),
+        override(workspaceEventTargetsProvider, features),
+        override(forYouEventTargetsProvider, features),
+        override(appsEventTargetsProvider, features),
+        override(callEventTargetsProvider, features),
+        override(appLifecycleProvider, std::static_pointer_cast<AppLifecycle>(lifecycle)),
+        override(connectivityGatewayProvider,
+                 std::static_pointer_cast<ConnectivityGateway>(connectivity)),
+        override(meRecordTargetsProvider, std::static_pointer_cast<MeRecordTargets>(me)),
+    };
+    if (!realAccess) list.push_back(override(accountHeldBackProvider, heldBack));
+    return list;
+  }
+
+  EventsConnection* live(ProviderContainer& container) {
+    return container.existing(eventsConnectionProvider);
+  }
+  EventsStatus status(ProviderContainer& container) {
+    return container.readState(eventsStatusProvider);
+  }
+};
