@@ -1,6 +1,7 @@
 #include "core/design/design_utils.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -59,6 +60,18 @@ void Tappable::changeEvent(QEvent* event) {
   QAbstractButton::changeEvent(event);
 }
 
+void Tappable::focusInEvent(QFocusEvent* event) {
+  const auto reason = event->reason();
+  keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                   reason == Qt::ShortcutFocusReason;
+  QAbstractButton::focusInEvent(event);
+}
+
+void Tappable::focusOutEvent(QFocusEvent* event) {
+  keyboardFocus_ = false;
+  QAbstractButton::focusOutEvent(event);
+}
+
 void Tappable::syncCursor() {
   if (isEnabled())
     setCursor(Qt::PointingHandCursor);
@@ -72,7 +85,7 @@ void Tappable::paintInk(QPainter& painter, const QPainterPath& shape, const QCol
   qreal opacity = 0;
   if (isDown())
     opacity = pressOpacity;
-  else if (hovered_ || hasFocus())
+  else if (hovered_ || (keyboardFocus_ && hasFocus()))
     opacity = hoverOpacity;
   if (opacity <= 0) return;
   painter.fillPath(shape, ColorFade::fade(base, opacity));

@@ -40,6 +40,8 @@ class Tappable : public QAbstractButton {
  protected:
   bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   // The state layer over shape: base at 8 % while hovered, 12 % while pressed.
   void paintInk(QPainter& painter, const QPainterPath& shape, const QColor& base,
                 qreal hoverOpacity = 0.08, qreal pressOpacity = 0.12) const;
@@ -47,6 +49,7 @@ class Tappable : public QAbstractButton {
  private:
   void syncCursor();
   bool hovered_ = false;
+  bool keyboardFocus_ = false;  // focus shows only when it came from the keyboard
 };
 
 QPainterPath stadiumPath(const QRectF& rect);

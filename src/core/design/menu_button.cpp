@@ -40,6 +40,7 @@ class MenuIconButton : public Tappable {
   MenuIconButton(BrivoIcon icon, QWidget* parent) : Tappable(parent), icon_(icon) {
     setAttribute(Qt::WA_TranslucentBackground);
   }
+  QSize sizeHint() const override { return QSize(44, 44); }
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -265,12 +265,19 @@ void ChipPill::paintEvent(QPaintEvent*) {
 // Fields ---------------------------------------------------------------------------------------
 
 namespace {
-constexpr auto kBareSheet = "background: transparent; border: none; padding: 0px; margin: 0px;";
+// Only the fill is set on the field; every other colour still follows the theme.
+void clearFill(QWidget* field) {
+  QPalette p = field->palette();
+  p.setResolveMask(0);
+  p.setColor(QPalette::Base, Qt::transparent);
+  field->setPalette(p);
+  field->setAutoFillBackground(false);
 }
+}  // namespace
 
 void bareInputDecoration(QLineEdit* field, const QString& hint, qreal fontSize) {
   field->setFrame(false);
-  field->setStyleSheet(QString::fromLatin1(kBareSheet));
+  clearFill(field);
   field->setTextMargins(0, 0, 0, 0);
   field->setContentsMargins(0, 0, 0, 0);
   field->setPlaceholderText(hint);
@@ -280,7 +287,10 @@ void bareInputDecoration(QLineEdit* field, const QString& hint, qreal fontSize) 
 
 void bareInputDecoration(QPlainTextEdit* field, const QString& hint, qreal fontSize) {
   field->setFrameShape(QFrame::NoFrame);
-  field->setStyleSheet(QString::fromLatin1(kBareSheet));
+  clearFill(field);
+  clearFill(field->viewport());
+  field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   field->setContentsMargins(0, 0, 0, 0);
   field->document()->setDocumentMargin(0);
   field->setPlaceholderText(hint);

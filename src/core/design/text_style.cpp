@@ -13,7 +13,10 @@ QFont TextStyle::font() const {
   setLogicalPixelSize(f, size);
   f.setWeight(QFont::Weight(weight));
   f.setItalic(italic);
-  if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+  // Set even when zero: a painter resolves unset properties against the widget's own font.
+  f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+  f.setWordSpacing(0);
+  f.setKerning(true);
   f.setHintingPreference(QFont::PreferNoHinting);
   return f;
 }

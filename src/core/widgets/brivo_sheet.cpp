@@ -86,6 +86,7 @@ BrivoSheet::BrivoSheet(QWidget* window, const Builder& builder, bool handle,
   column->setContentsMargins(kContentPadding, 0, kContentPadding, kContentPadding);
   column->setSpacing(0);
   scroll_->setWidget(holder);
+  holder->setAutoFillBackground(false);  // setWidget turns it on
   if (builder) content_ = builder(*this);
   if (content_) column->addWidget(content_);
   column->addStretch(1);

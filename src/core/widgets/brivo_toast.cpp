@@ -120,7 +120,6 @@ void ToastView::place() {
 
 bool ToastView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == overlay_ && event->type() == QEvent::Resize) place();
-  if (watched == overlay_ && event->type() == QEvent::ChildAdded && !leaving_) raise();
   return QWidget::eventFilter(watched, event);
 }
 

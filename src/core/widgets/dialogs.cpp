@@ -217,7 +217,6 @@ PromptDialog::PromptDialog(QWidget* window, const QString& initialText, const QS
     multi_->setInputMethodHints(Qt::ImhMultiLine);
     multi_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     multi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    multi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     multi_->setTabChangesFocus(true);
     multi_->installEventFilter(this);
     connect(multi_, &QPlainTextEdit::textChanged, this, &PromptDialog::growField);

@@ -30,6 +30,7 @@ DraftScroll::DraftScroll(QWidget* child, int maxHeight, QWidget* parent)
   box->addWidget(child_);
   box->addStretch(0);
   setWidget(holder_);
+  holder_->setAutoFillBackground(false);  // setWidget turns it on
   child_->installEventFilter(this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 

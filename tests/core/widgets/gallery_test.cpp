@@ -36,13 +36,12 @@
 
 namespace {
 
-QWidget* caption(const QString& text) {
-  return new SectionCaps(text, QMargins(0, 14, 0, 6));
-}
+QWidget* caption(const QString& text) { return new SectionCaps(text, QMargins(0, 14, 0, 6)); }
 
 class Painted : public QWidget {
  public:
-  explicit Painted(std::function<void(QPainter&, QSize)> paint, QSize size) : paint_(std::move(paint)) {
+  explicit Painted(std::function<void(QPainter&, QSize)> paint, QSize size)
+      : paint_(std::move(paint)) {
     setFixedSize(size);
   }
 
@@ -71,43 +70,50 @@ QWidget* controlsPage() {
   auto* c = new QVBoxLayout(page);
   c->setContentsMargins(20, 16, 20, 24);
   c->setSpacing(8);
-  c->addWidget(new MenuVisibility(false, new PageHeader(PageHeaderVariant::back, "Saved passwords",
-                                                         {.subtitle = "Sites Brivo signs in to for you",
-                                                          .trailing = new ChipPill("Edit", false, [] {}),
-                                                          .onBack = [] {}})));
-  c->addWidget(new MenuVisibility(true, new PageHeader(PageHeaderVariant::back, "Beside the menu",
-                                                        {.onBack = [] {}})));
-  c->addWidget(new PageHeader(PageHeaderVariant::backLink, {}, {.onBack = [] {},
-                                                                .backLinkLabel = "Settings"}));
+  c->addWidget(
+      new MenuVisibility(false, new PageHeader(PageHeaderVariant::back, "Saved passwords",
+                                               {.subtitle = "Sites Brivo signs in to for you",
+                                                .trailing = new ChipPill("Edit", false, [] {}),
+                                                .onBack = [] {}})));
+  c->addWidget(new MenuVisibility(
+      true, new PageHeader(PageHeaderVariant::back, "Beside the menu", {.onBack = [] {}})));
+  c->addWidget(new PageHeader(PageHeaderVariant::backLink, {},
+                              {.onBack = [] {}, .backLinkLabel = "Settings"}));
   c->addWidget(caption("Pills"));
   c->addWidget(new InkPill("Continue", [] {}));
   c->addLayout(row({new InkPill("Disabled", {}, {.expand = false}),
                     new OutlinePill("Not now", [] {}, {.expand = false}),
                     new OutlinePill("Off", {}, {.expand = false})}));
-  c->addLayout(row({new InkPill("Search", [] {}, {.icon = BrivoIcon::search, .expand = false}),
-                    new InkPill("A long label that has to shrink to fit the pill", [] {},
-                                {.expand = false, .fitLabel = true})}));
-  auto* cut = new InkPill("A long label that ends in an ellipsis somewhere", [] {}, {.expand = false});
+  c->addLayout(
+      row({new InkPill("Search", [] {}, {.icon = BrivoIcon::search, .expand = false}),
+           new OutlinePill("Nearby", [] {}, {.icon = BrivoIcon::locationOn, .expand = false})}));
+  auto* fit = new InkPill("A long label that has to shrink to fit the pill", [] {},
+                          {.expand = false, .fitLabel = true});
+  fit->setFixedWidth(260);
+  c->addWidget(fit);
+  auto* cut =
+      new InkPill("A long label that ends in an ellipsis somewhere", [] {}, {.expand = false});
   cut->setFixedWidth(220);
   c->addWidget(cut);
   c->addLayout(row({new ChipPill("All", true, [] {}), new ChipPill("Unread", false, [] {}),
-                    new ChipPill("Starred", false, [] {},
-                                 new IconView(BrivoIcon::check, 14))}));
+                    new ChipPill(
+                        "Starred", false, [] {}, new IconView(BrivoIcon::check, 14))}));
   c->addWidget(new SearchPill("Search conversations", {}));
   c->addWidget(new SegmentedPills({"Chats", "Calls", "Mail"}, 0, [](int) {}, {0, 3}));
   c->addWidget(caption("Surfaces"));
-  c->addWidget(new RowCard({new LinkRow("Memory", "What Brivo knows about you", [] {},
-                                        new SoftCircle(new IconView(BrivoIcon::infoI, 20), 36)),
+  c->addWidget(new RowCard({new LinkRow(
+                                "Memory", "What Brivo knows about you", [] {},
+                                new SoftCircle(new IconView(BrivoIcon::infoI, 20), 36)),
                             new LinkRow("Routines", "", [] {}),
                             new LinkRow("Rules", "How Brivo behaves", [] {})}));
   auto* glassText = new StyledText("A frosted box", TextStyle{.size = 14});
   c->addWidget(new GlassBox(glassText, 20, QMargins(16, 12, 16, 12), 24,
                             [](const AppPalette& p) { return p.shadowSmall; }));
-  c->addLayout(row({new MenuButton(), new MenuButton([] {}), new BackCircle([] {}),
-                    new StatusDot(true, 8), new StatusDot(false, 8),
-                    new StatusDot(true, 8, QColor(Qt::red)), new InitialAvatar("ada", 32),
-                    new InitialAvatar("👩‍👩‍👧 Family", 32), new InitialAvatar("  ", 32),
-                    new AvatarStack({"Ann", "Bo", "Cy", "Di", "Ed"})}));
+  c->addLayout(
+      row({new MenuButton(), new MenuButton([] {}), new BackCircle([] {}), new StatusDot(true, 8),
+           new StatusDot(false, 8), new StatusDot(true, 8, QColor(Qt::red)),
+           new InitialAvatar("ada", 32), new InitialAvatar("👩‍👩‍👧 Family", 32),
+           new InitialAvatar("  ", 32), new AvatarStack({"Ann", "Bo", "Cy", "Di", "Ed"})}));
   c->addStretch(1);
   return page;
 }
@@ -121,31 +127,36 @@ QWidget* brandPage() {
   c->addWidget(caption("Poses"));
   auto* grid = new QGridLayout;
   const auto poses = BrivoPose::all();
-  for (int i = 0; i < poses.size(); ++i) grid->addWidget(new BrivoMascot(poses[i], 56), i / 7, i % 7);
+  for (int i = 0; i < poses.size(); ++i)
+    grid->addWidget(new BrivoMascot(poses[i], 56), i / 7, i % 7);
   c->addLayout(grid);
   c->addWidget(caption("Brand"));
   c->addLayout(row({new AppLogo(56), new BrivoMark(36), new BrivoWordmark(28),
                     new BrandLabel("Your AI. On your side.", AppPalette::light().muted, 10)}));
-  c->addLayout(row({new MascotOrb(MascotState::idle, 64), new MascotOrb(MascotState::listening, 64),
-                    new MascotOrb(MascotState::thinking, 64), new MascotOrb(MascotState::searching, 64)},
-                   24));
-  c->addLayout(row({new TargetGlyph(24, Qt::gray),
-                    new Painted(
-                        [](QPainter& p, QSize s) {
-                          DashedOutlinePainter{.color = Qt::gray}.paint(p, s);
-                        },
-                        QSize(120, 32)),
-                    new Painted(
-                        [](QPainter& p, QSize s) {
-                          DashedOutlinePainter{.color = Qt::gray, .strokeWidth = 1.4,
-                                               .dashLength = 2.2, .gapLength = 1.8, .oval = true}
-                              .paint(p, s);
-                        },
-                        QSize(28, 28)),
-                    new BrivoLoader(22), new WaitingDots, new LiveBadge}));
+  c->addLayout(
+      row({new MascotOrb(MascotState::idle, 64), new MascotOrb(MascotState::listening, 64),
+           new MascotOrb(MascotState::thinking, 64), new MascotOrb(MascotState::searching, 64)},
+          24));
+  c->addLayout(
+      row({new TargetGlyph(24, Qt::gray),
+           new Painted(
+               [](QPainter& p, QSize s) { DashedOutlinePainter{.color = Qt::gray}.paint(p, s); },
+               QSize(120, 32)),
+           new Painted(
+               [](QPainter& p, QSize s) {
+                 DashedOutlinePainter{.color = Qt::gray,
+                                      .strokeWidth = 1.4,
+                                      .dashLength = 2.2,
+                                      .gapLength = 1.8,
+                                      .oval = true}
+                     .paint(p, s);
+               },
+               QSize(28, 28)),
+           new BrivoLoader(22), new WaitingDots, new LiveBadge}));
   c->addWidget(caption("States"));
   auto* states = new QHBoxLayout;
-  auto* error = new ErrorView(std::make_exception_ptr(AppException("Couldn't load your chats.")), [] {});
+  auto* error =
+      new ErrorView(std::make_exception_ptr(AppException("Couldn't load your chats.")), [] {});
   auto* empty = new EmptyView("No calls yet", QString("Calls Brivo makes for you show here."),
                               BrivoPose::sleeping);
   error->setFixedHeight(300);
@@ -167,27 +178,30 @@ QWidget* kitPage() {
   c->setContentsMargins(20, 16, 20, 24);
   c->setSpacing(8);
   c->addWidget(new ScreenHeader("Rules", "Tell Brivo what to always or never do."));
-  auto* title = new StyledText("Good evening", pageTitleStyle(page, 34));
+  auto* title = new StyledText("Good evening", pageTitleStyle(page, 34),
+                               [](const AppPalette& p) { return p.ink; });
   c->addWidget(title);
   c->addWidget(new BrivoField({.hint = "Your name", .label = QString("Name")}));
-  c->addWidget(new BrivoField({.hint = "A note for Brivo", .maxLines = 3,
-                               .text = "Leave it at the door.\nRing twice."}));
+  c->addWidget(new BrivoField(
+      {.hint = "A note for Brivo", .maxLines = 3, .text = "Leave it at the door.\nRing twice."}));
   c->addWidget(new QuietNote("Brivo only uses this to fill in forms for you."));
   c->addWidget(new DottedList({"Books tables at places you like.",
                                "Remembers what you told it last time, and asks before it "
                                "spends anything.",
                                "Signs in for you."}));
   c->addWidget(new DriftingRow(4, [](int i, bool) {
-    return new ChipPill(QStringList{"Book a table", "Order groceries", "Call the dentist",
-                                    "Plan my week"}[i],
-                        false, [] {});
+    return new ChipPill(
+        QStringList{"Book a table", "Order groceries", "Call the dentist", "Plan my week"}[i],
+        false, [] {});
   }));
-  c->addWidget(new DeliveringToBar(false, false, PlaceLabel{"🏠", "Home", QString("Indiranagar")},
-                                   [] {}, [] {}));
-  auto* narrow = new DeliveringToBar(true, false, std::nullopt, [] {}, [] {});
+  c->addWidget(new DeliveringToBar(
+      false, false, PlaceLabel{"🏠", "Home", QString("Indiranagar")}, [] {}, [] {}));
+  auto* narrow = new DeliveringToBar(
+      true, false, std::nullopt, [] {}, [] {});
   narrow->setFixedWidth(280);
   c->addWidget(narrow);
-  c->addWidget(new DeliveringToBar(false, true, PlaceLabel{"📍", "Current location", {}}, [] {}, [] {}));
+  c->addWidget(new DeliveringToBar(
+      false, true, PlaceLabel{"📍", "Current location", {}}, [] {}, [] {}));
   c->addWidget(new UnderstandingMeter(64));
   c->addWidget(new KeepInVault("swiggy.com", true, [](bool) {}));
   c->addWidget(new VaultLine);
@@ -246,7 +260,8 @@ TEST_F(Gallery, EveryElementLaysOutAndPaintsInBothThemes) {
     EXPECT_GT(inkShare(light, AppPalette::light().background), 0.05) << sheet;
     EXPECT_GT(inkShare(dark, AppPalette::dark().background), 0.05) << sheet;
     if (!out.isEmpty())
-      sideBySide(light, dark).save(QString::fromLocal8Bit(out) + QStringLiteral("-%1.png").arg(sheet));
+      sideBySide(light, dark)
+          .save(QString::fromLocal8Bit(out) + QStringLiteral("-%1.png").arg(sheet));
   }
 }
 
@@ -260,18 +275,19 @@ TEST_F(Gallery, OverlaysOverAWindow) {
     window->resize(480, 900);
     BrivoToast::show(window.get(), "Saved to your places", ToastKind::success);
     advance(400);
-    auto* sheet = openBrivoSheet(
-        window.get(),
-        [](BrivoSheet&) {
-          auto* body = new QWidget;
-          auto* c = new QVBoxLayout(body);
-          c->setContentsMargins(0, 0, 0, 0);
-          c->addWidget(new StyledText("Add a place", pageTitleStyle(body, 24)));
-          c->addWidget(new BrivoField({.hint = "Search for an address"}));
-          c->addWidget(new InkPill("Save", [] {}));
-          return body;
-        },
-        true, {});
+    auto* sheet =
+        openBrivoSheet(window.get(),
+                       [](BrivoSheet&) {
+                         auto* body = new QWidget;
+                         auto* c = new QVBoxLayout(body);
+                         c->setContentsMargins(0, 0, 0, 0);
+                         c->addWidget(new StyledText("Add a place", pageTitleStyle(body, 24),
+                                                     [](const AppPalette& p) { return p.ink; }));
+                         c->addWidget(new BrivoField({.hint = "Search for an address"}));
+                         c->addWidget(new InkPill("Save", [] {}));
+                         return body;
+                       },
+                       true, {});
     advance(300);
     QImage withSheet = window->grab().toImage();
     sheet->dismiss();
