@@ -1,11 +1,28 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 
-// The per-user onboarded flag.
-class OnboardedNotifier {
+#include "core/di/provider_container.h"
+
+// Whether the signed-in user finished the introduction on this device. With nobody signed in,
+// or without a preference store, there is nobody to onboard and the flag is true.
+class OnboardedNotifier final : public Notifier<bool> {
+  Q_OBJECT
  public:
+  explicit OnboardedNotifier(Ref& ref);
+
   static QString keyFor(const QString& userId) {
     return QStringLiteral("brivo.onboarded.") + userId;
   }
+
+  // Set in memory at once, so the guard sees it even while the write is slow or impossible.
+  QCoro::Task<> complete();
+
+ private:
+  Ref& ref_;
+  std::optional<QString> uid_;
 };
+
+extern const NotifierProvider<OnboardedNotifier> onboardedProvider;

@@ -1,0 +1,150 @@
+#include "app/startup/bootstrap.h"
+
+#include <QVBoxLayout>
+
+#include "app/config/app_config.h"
+#include "app/config/misconfigured_app.h"
+#include "app/router/router_providers.h"
+#include "app/startup/brivo_app.h"
+#include "app/startup/router_bindings.h"
+#include "core/analytics/analytics.h"
+#include "core/auth/auth_token_provider.h"
+#include "core/network/network_providers.h"
+#include "core/remote_config/firebase_remote_config_client.h"
+#include "core/remote_config/firebase_remote_switches.h"
+#include "core/remote_config/remote_config.h"
+#include "core/utils/core_providers.h"
+#include "core/utils/log.h"
+#include "features/auth/data/app_auth_service.h"
+#include "features/auth/data/firebase_auth_gateway.h"
+#include "features/invite/data/pending_invite.h"
+#include "platform/app_lifecycle.h"
+#include "platform/connectivity.h"
+#include "platform/firebase/secret_store.h"
+#include "platform/plugin_registry.h"
+#include "platform/url_launcher.h"
+#include "platform/window_focus.h"
+
+namespace {
+
+QVBoxLayout* contentLayout(QWidget* content) {
+  if (auto* existing = qobject_cast<QVBoxLayout*>(content->layout())) return existing;
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return layout;
+}
+
+// The Firebase project must be fully described before anything talks to it.
+void checkFirebaseOptions(const FirebaseOptions& options) {
+  if (options.apiKey.isEmpty() || options.projectId.isEmpty() || options.appId.isEmpty())
+    throw std::runtime_error("the Firebase options of this build are incomplete");
+}
+
+template <class Interface>
+std::shared_ptr<Interface> plugin(const BrivoHost& host) {
+  return host.plugins ? host.plugins->get<Interface>() : nullptr;
+}
+
+}  // namespace
+
+QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
+  auto* layout = contentLayout(host.content);
+
+  // A build that points at the wrong service starts nothing at all.
+  const auto error = options.configError ? options.configError() : AppConfig::configError();
+  if (error) {
+    qCritical().noquote() << "brivo config:" << *error;
+    layout->addWidget(new MisconfiguredApp(*error, host.content));
+    co_return;
+  }
+
+  auto clock =
+      options.clock ? options.clock : std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+  auto http = std::make_shared<QNetworkAccessManager>();
+
+  // Firebase and the identity client. Without them nobody can sign in, and the remote switches
+  // keep their built-in values.
+  const FirebaseOptions firebase =
+      options.firebase.value_or(DefaultFirebaseOptions::currentPlatform());
+  std::shared_ptr<FirebaseAuthClient> identity;
+  try {
+    checkFirebaseOptions(firebase);
+    auto secrets = options.secrets
+                       ? options.secrets
+                       : std::shared_ptr<SecretStore>(std::make_shared<KeychainSecretStore>());
+    identity = std::make_shared<FirebaseAuthClient>(
+        firebase.apiKey,
+        options.firebaseEndpoints.value_or(FirebaseAuthClient::Endpoints::forBuild()), http, clock,
+        secrets, QStringLiteral("brivo.auth.") + firebase.projectId);
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[bootstrap] Firebase did not start: ") + QString::fromUtf8(e.what()));
+  }
+
+  auto preferences =
+      options.preferences
+          ? options.preferences
+          : std::shared_ptr<PreferenceStore>(std::make_shared<SettingsPreferenceStore>());
+
+  AnalyticsStartOptions analyticsOptions = options.analytics.value_or(AnalyticsStartOptions{});
+  if (!analyticsOptions.openPreferences)
+    analyticsOptions.openPreferences = [preferences] { return preferences; };
+  if (!analyticsOptions.clock) analyticsOptions.clock = clock;
+  auto analytics = startAnalytics(analyticsOptions);
+
+  // The remote switches keep what they fetched in the preference store, so the store is opened
+  // before them (opening it is immediate).
+  std::shared_ptr<RemoteConfig> remote;
+  if (identity) {
+    auto backend = std::make_shared<FirebaseRemoteConfigClient>(
+        firebase, preferences, clock,
+        options.remoteConfigEndpoint.value_or(FirebaseRemoteConfigClient::defaultEndpoint()));
+    remote = co_await FirebaseRemoteSwitches::start(backend, clock);
+  } else {
+    remote = std::make_shared<DefaultRemoteConfig>();
+  }
+
+  // Nothing to capture on this platform; not waited for.
+  PendingInvite::captureInstallReferrer(preferences);
+
+  std::shared_ptr<UrlLauncher> launcher = plugin<UrlLauncher>(host);
+  if (!launcher) launcher = std::make_shared<DesktopUrlLauncher>();
+  std::shared_ptr<WindowFocus> focus = plugin<WindowFocus>(host);
+  if (!focus)
+    focus = std::make_shared<QtWindowFocus>(host.content ? host.content->window() : nullptr);
+
+  std::shared_ptr<AppAuthService> auth;
+  if (identity) {
+    co_await identity->restore();
+    FirebaseAuthGateway::Host gatewayHost{
+        [launcher](QUrl url) { return launcher->launch(url, LaunchMode::externalApplication); },
+        [focus] { focus->bringToFront(); }, clock};
+    auth = std::make_shared<AppAuthService>(
+        std::make_shared<FirebaseAuthGateway>(identity, gatewayHost));
+  } else {
+    auth = std::make_shared<AppAuthService>(nullptr);
+  }
+
+  logLine(QStringLiteral("[bootstrap] API ") + AppConfig::baseUrl());
+
+  std::vector<Override> overrides{
+      override(authServiceProvider, std::shared_ptr<AuthService>(auth)),
+      override(authTokenProvider, std::shared_ptr<AuthTokenProvider>(auth)),
+      override(sharedPreferencesProvider, preferences),
+      override(analyticsProvider, analytics),
+      override(remoteConfigProvider, remote),
+      override(clockProvider, clock),
+      override(httpClientProvider, http),
+      override(urlLauncherProvider, launcher),
+      override(windowFocusProvider, focus),
+      overrideWith(routerBindingsProvider, [](Ref&) { return appRouterBindings(); }),
+  };
+  if (auto connectivity = plugin<Connectivity>(host))
+    overrides.push_back(override(connectivityPluginProvider, connectivity));
+  if (auto lifecycle = plugin<AppLifecycle>(host))
+    overrides.push_back(override(appLifecycleProvider, lifecycle));
+  for (auto& extra : options.extraOverrides) overrides.push_back(std::move(extra));
+
+  auto* app = new BrivoApp(std::make_unique<ProviderContainer>(std::move(overrides)), host.content);
+  layout->addWidget(app);
+  if (options.started) options.started(app);
+}

@@ -1,0 +1,42 @@
+#include "app/startup/router_bindings.h"
+
+#include "core/analytics/screen_views.h"
+#include "core/utils/core_providers.h"
+#include "core/utils/log.h"
+#include "features/auth/presentation/providers/auth_providers.h"
+#include "features/invite/data/pending_invite.h"
+#include "features/onboarding/presentation/providers/onboarding_providers.h"
+
+RouterBindings appRouterBindings() {
+  RouterBindings bindings;
+  bindings.inputs = [](ProviderContainer& container) {
+    RedirectInputs inputs;
+    inputs.signedIn = container.readState(authSessionProvider).has_value();
+    if (!inputs.signedIn) return inputs;
+    const auto access = container.readState(accountAccessProvider);
+    inputs.accessLoading = access.isLoading();
+    // An access held from before a reload (or a failed one) still decides.
+    if (const auto* held = access.valueOrNull())
+      inputs.access = held->heldBack() ? AccessValue::heldBack : AccessValue::active;
+    inputs.onboarded = container.readState(onboardedProvider);
+    return inputs;
+  };
+  bindings.saveInvite = [](ProviderContainer& container, const QString& code) {
+    try {
+      PendingInvite::save(container.read(sharedPreferencesProvider), code);
+    } catch (const std::exception& e) {
+      logLine(QStringLiteral("[invite] could not keep the join link: ") +
+              QString::fromUtf8(e.what()));
+    }
+  };
+  bindings.attach = [](Ref& ref, AppRouter& router) {
+    ref.listen(authSessionProvider, std::function<void(const std::optional<AuthSession>&)>(
+                                        [&router](const auto&) { router.refresh(); }));
+    ref.listen(accountAccessProvider, std::function<void(const AsyncValue<AccountAccess>&)>(
+                                          [&router](const auto&) { router.refresh(); }));
+    auto observer = ref.read(screenViewObserverProvider);
+    QObject::connect(&router, &AppRouter::screenViewed, &router,
+                     [observer](const QString& name) { observer->pageViewed(name); });
+  };
+  return bindings;
+}
