@@ -11,25 +11,26 @@
 
 QCoro::Task<QByteArray> cappedDownload(QNetworkAccessManager& http, Clock& clock, QUrl link,
                                        qint64 most, Clock::Duration timeout) {
-  if (!isFetchAllowed(link)) throw DownloadRefused(QString::fromUtf8(kDownloadRefusedText));
-
-  QNetworkRequest request(link);
-  // Every hop of a redirect must pass the same address rules as the link itself.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::UserVerifiedRedirectPolicy);
-  OwnedReply reply(http.get(request));
-  QNetworkReply* raw = reply.get();
-  QObject::connect(raw, &QNetworkReply::redirected, raw, [raw](const QUrl& target) {
-    if (isFetchAllowed(target))
-      emit raw->redirectAllowed();
-    else
-      raw->abort();
-  });
-
-  if (!co_await waitForReply(raw, clock, timeout, [raw] { return replyHeadArrived(raw); }))
-    throw DownloadTransportError("timed out waiting for the reply");
-  const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) throw DownloadTransportError(raw->errorString().toStdString());
+  OwnedReply reply;
+  QNetworkReply* raw = nullptr;
+  QVariant status;
+  // Redirects are followed here, so that every hop passes the same address rules as the link.
+  for (int hop = 0;; ++hop) {
+    if (!isFetchAllowed(link) || hop > kMaxRedirects)
+      throw DownloadRefused(QString::fromUtf8(kDownloadRefusedText));
+    QNetworkRequest request(link);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    reply.reset(http.get(request));
+    raw = reply.get();
+    if (!co_await waitForReply(raw, clock, timeout, [raw] { return replyHeadArrived(raw); }))
+      throw DownloadTransportError("timed out waiting for the reply");
+    status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) throw DownloadTransportError(raw->errorString().toStdString());
+    const QUrl target = raw->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (status.toInt() < 300 || status.toInt() >= 400 || target.isEmpty()) break;
+    link = link.resolved(target);
+  }
 
   const QVariant declared = raw->header(QNetworkRequest::ContentLengthHeader);
   const qint64 length = declared.isValid() ? declared.toLongLong() : 0;

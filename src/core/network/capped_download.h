@@ -14,6 +14,7 @@
 
 inline constexpr auto kDownloadRefusedText = "Couldn't open this file";
 inline constexpr auto kDownloadTooLargeText = "Too large to open here";
+inline constexpr int kMaxRedirects = 5;
 
 // A download that timed out or lost its connection. It is not one of our own sentences, so a
 // screen shows the general one.

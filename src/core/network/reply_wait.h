@@ -12,7 +12,7 @@
 QCoro::Task<bool> waitForReply(QNetworkReply* reply, Clock& clock, Clock::Duration limit,
                                std::function<bool()> ready);
 
-// The reply's status line (or its end) has arrived.
+// The reply's final status line (or its end) has arrived.
 bool replyHeadArrived(const QNetworkReply* reply);
 
 // Closes a reply we no longer read: aborted when still running, deleted once control is back in
