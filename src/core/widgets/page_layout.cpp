@@ -56,8 +56,9 @@ ComposerPage::ComposerPage(const BodyBuilder& body, const QString& hint,
 void ComposerPage::resizeEvent(QResizeEvent*) {
   if (body_) body_->setGeometry(rect());
   if (composer_) {
-    const int h = composer_->hasHeightForWidth() ? composer_->heightForWidth(width())
-                                                 : composer_->sizeHint().height();
+    const int wanted = composer_->hasHeightForWidth() ? composer_->heightForWidth(width())
+                                                      : composer_->sizeHint().height();
+    const int h = std::clamp(wanted, composer_->minimumHeight(), composer_->maximumHeight());
     composer_->setGeometry(0, height() - h, width(), h);
   }
 }
