@@ -41,7 +41,12 @@ void DriftingRow::measure() {
   // Copies that are not originals carry no keys, so measuring with them is harmless.
   for (int i = 0; i < count_; ++i) {
     std::unique_ptr<QWidget> probe(builder_(i, false));
-    const QSize s = probe ? probe->sizeHint() : QSize();
+    // What a layout would give it: its hint within its own limits.
+    const QSize s = probe ? probe->sizeHint()
+                                .expandedTo(probe->minimumSize())
+                                .boundedTo(probe->maximumSize())
+                                .expandedTo(QSize(0, 0))
+                          : QSize();
     prefix_.append(cycle_);
     widths_.append(std::max(0, s.width()));
     cycle_ += std::max(0, s.width()) + options_.itemGap;
