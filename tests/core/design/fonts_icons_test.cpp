@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QRawFont>
+#include <QWidget>
+
+#include "core/design/app_theme.h"
+#include "core/design/brivo_fonts.h"
+#include "core/design/brivo_icons.h"
+#include "core/design/styled_text.h"
+
+namespace {
+
+TEST(BrivoFonts, LoadsTheShippedFacesFromTheBuildTree) {
+  ASSERT_FALSE(brivoFontDirectories().isEmpty());
+  EXPECT_EQ(brivoFontFamily(), "DM Sans");
+  EXPECT_FALSE(iconFontFamily(false).isEmpty());
+  EXPECT_FALSE(iconFontFamily(true).isEmpty());
+  // The weights the styles ask for resolve to real faces, not a synthesised one.
+  for (int weight : {300, 400, 500, 600, 700}) {
+    const QFont font = TextStyle{.size = 14, .weight = weight}.font();
+    EXPECT_EQ(QFontInfo(font).family(), "DM Sans") << weight;
+    EXPECT_EQ(QFontInfo(font).weight(), weight) << weight;
+  }
+}
+
+TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
+  const BrivoIcon all[] = {
+      BrivoIcon::check,         BrivoIcon::priorityHigh, BrivoIcon::infoI,
+      BrivoIcon::notifications, BrivoIcon::menu,         BrivoIcon::arrowBack,
+      BrivoIcon::search,        BrivoIcon::close,        BrivoIcon::chevronRight,
+      BrivoIcon::expandMore,    BrivoIcon::locationOn,   BrivoIcon::myLocation};
+  for (bool rounded : {false, true}) {
+    QFont face(iconFontFamily(rounded));
+    face.setPixelSize(24);
+    const QRawFont raw = QRawFont::fromFont(face);
+    for (BrivoIcon icon : all) {
+      EXPECT_EQ(iconNamed(iconName(icon)), icon);
+      const char32_t cp = iconCodepoint(icon);
+      EXPECT_TRUE(raw.supportsCharacter(uint(cp))) << iconName(icon).toStdString();
+    }
+  }
+  EXPECT_EQ(iconNamed("no_such_icon"), std::nullopt);
+  EXPECT_EQ(iconCodepoint(BrivoIcon::arrowBack), U'\uE5C4');
+}
+
+TEST(AppTheme, AWidgetFollowsATheThemeChange) {
+  QWidget root;
+  auto* text = new StyledText("Hello", TextStyle{.size = 14}, {}, &root);
+  AppTheme::light().applyTo(&root);
+  EXPECT_EQ(text->currentColor(), AppPalette::light().ink);
+  AppTheme::dark().applyTo(&root);
+  EXPECT_EQ(text->currentColor(), AppPalette::dark().ink);
+  EXPECT_EQ(root.palette().color(QPalette::Window), AppPalette::dark().background);
+  EXPECT_EQ(text->palette().color(QPalette::Text), AppPalette::dark().ink);
+  // A palette part-way through the theme animation is carried as it is.
+  const AppPalette mid = AppPalette::light().lerp(&AppPalette::dark(), 0.5);
+  AppTheme::fromPalette(mid, Brightness::dark).applyTo(&root);
+  EXPECT_EQ(AppPalette::of(text), mid);
+}
+
+TEST(StyledText, CutsAfterItsLinesAndScalesDownToFit) {
+  StyledText oneLine("A sentence that is far too long for the room it gets", TextStyle{.size = 14});
+  oneLine.setMaxLines(1);
+  EXPECT_TRUE(oneLine.isCut(80));
+  EXPECT_TRUE(oneLine.visibleLines(80).constFirst().endsWith(QChar(0x2026)));
+  EXPECT_FALSE(oneLine.isCut(1000));
+
+  StyledText three(QString("word ").repeated(60).trimmed(), TextStyle{.size = 14});
+  three.setMaxLines(3);
+  EXPECT_EQ(three.visibleLines(120).size(), 3);
+  EXPECT_TRUE(three.isCut(120));
+  EXPECT_TRUE(three.visibleLines(120).constLast().endsWith(QChar(0x2026)));
+  EXPECT_EQ(three.heightForWidth(120),
+            qCeil(3 * QFontMetricsF(TextStyle{.size = 14}.font()).height()));
+
+  StyledText fit("Connect everything", TextStyle{.size = 15});
+  fit.setScaleDown(true);
+  EXPECT_LT(fit.scaleAt(40), 1.0);
+  EXPECT_EQ(fit.scaleAt(1000), 1.0);
+  EXPECT_EQ(fit.visibleLines(40), QStringList{"Connect everything"});
+
+  // Markup is text like any other.
+  StyledText markup("<b>bold</b>", TextStyle{.size = 14});
+  EXPECT_EQ(markup.visibleLines(500), QStringList{"<b>bold</b>"});
+}
+
+TEST(StyledText, LineHeightSetsTheLineBox) {
+  StyledText text("One\nTwo", TextStyle{.size = 20, .lineHeight = 1.5});
+  EXPECT_EQ(text.visibleLines(500), (QStringList{"One", "Two"}));
+  EXPECT_EQ(text.heightForWidth(500), 60);
+}
+
+}  // namespace
