@@ -100,6 +100,15 @@ class EventsServiceFixture : public ::testing::Test {
       std::make_shared<ApiClient>(service.baseUrl(), tokens, http, clock,
                                   [this](SessionRejection r) { rejections.push_back(r); });
 
+  // Idle kept-alive connections would hold the fake service's threads at its shutdown.
+  void TearDown() override {
+    http->clearConnectionCache();
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+
   // The loop is between attempts: the only timer is its pause (never 20 s or 45 s with the
   // jitter the tests use). Answers that pause.
   std::optional<Clock::Duration> waitForPause(int limitMs = 5000) {

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "core/utils/core_providers.h"
+#include "events_fixture.h"
+#include "features/conversations/presentation/providers/conversation_event_targets.h"
+#include "features/events/presentation/app_event_dispatcher.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The one open thread: keeps the sequence number of every event it is handed.
+class RecordingThread : public ThreadEventTarget, public ConversationEventTargets {
+ public:
+  std::vector<qint64> seqs;
+  void applyEvent(const AppEvent& event) override { seqs.push_back(event.seq); }
+  void refresh() override {}
+  ThreadEventTarget* thread(ProviderContainer&, const QString& id) const override {
+    return id == QLatin1String("c1") ? const_cast<RecordingThread*>(this) : nullptr;
+  }
+};
+
+const Provider<AppEventDispatcher> soakDispatcher([](Ref& ref) {
+  return std::make_shared<AppEventDispatcher>(ref);
+});
+
+class EventsSoakTest : public EventsServiceFixture {};
+
+TEST_F(EventsSoakTest, EveryEventArrivesOnceAndInOrderAcross200Drops) {
+  constexpr int kEvents = 10000;
+  constexpr int kDrops = 200;
+  std::mt19937 rng(77);
+
+  // The service's log: every event as a frame, and where each frame starts.
+  std::string log;
+  std::vector<size_t> frameStart(kEvents + 2, 0);
+  for (int seq = 1; seq <= kEvents; ++seq) {
+    frameStart[seq] = log.size();
+    const std::string text(std::uniform_int_distribution<int>(40, 200)(rng), 'w');
+    log += sse(R"({"seq":)" + std::to_string(seq) +
+               R"(,"type":"message.delta","conversationId":"c1","data":{"id":"m1","delta":")" +
+               text + "\u00e9\"}}");
+  }
+  frameStart[kEvents + 1] = log.size();
+  std::vector<size_t> drops(kDrops);
+  for (auto& d : drops) d = std::uniform_int_distribution<size_t>(0, log.size() - 1)(rng);
+  std::sort(drops.begin(), drops.end());
+
+  // Each connection replays from `since` and breaks at the next drop point, often mid-frame.
+  std::atomic<int> served{0};
+  stream->onConnect([&](const FakeService::Request& request) {
+    const auto since = request.query.count("since") ? std::stoll(request.queryValue("since")) : 0;
+    const int k = served++;
+    const size_t from = frameStart[std::min<qint64>(since + 1, kEvents + 1)];
+    const size_t to = k < kDrops ? std::max(from, drops[k]) : log.size();
+    if (k < kDrops) stream->drop();
+    return sse(readyJson(since)) + log.substr(from, to - from);
+  });
+
+  auto features = std::make_shared<RecordingThread>();
+  ProviderContainer container(
+      {override(clockProvider, std::static_pointer_cast<Clock>(clock)),
+       override(conversationEventTargetsProvider,
+                std::static_pointer_cast<ConversationEventTargets>(features))});
+  auto dispatcher = container.read(soakDispatcher);
+  auto connection = std::make_shared<EventsConnection>(
+      api, [&](const AppEvent& e) { dispatcher->dispatch(e); },
+      [&](bool resumed, bool resync) { dispatcher->resync(resumed, resync); }, [](EventsStatus) {},
+      [] { return 0.0; });
+  connection->start();
+
+  QDeadlineTimer limit(60000);
+  while (features->seqs.size() < size_t(kEvents) && !limit.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // Between connections the loop pauses for a second on the fake clock.
+    if (connection->status() == EventsStatus::reconnecting &&
+        clock->pendingDelays() == std::vector<Clock::Duration>{1s})
+      clock->advance(1s);
+  }
+  connection->stop();
+
+  std::vector<qint64> expected(kEvents);
+  std::iota(expected.begin(), expected.end(), 1);
+  ASSERT_EQ(features->seqs.size(), expected.size());
+  EXPECT_TRUE(features->seqs == expected);
+  EXPECT_GE(stream->connections(), kDrops + 1);
+  EXPECT_EQ(connection->failureCount(), 0);
+}
+
+}  // namespace
