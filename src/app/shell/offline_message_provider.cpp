@@ -1,0 +1,40 @@
+#include "app/shell/offline_message_provider.h"
+
+#include "app/shell/events_down_notifier.h"
+#include "core/network/api_exception.h"
+#include "core/network/connectivity.h"
+#include "features/events/presentation/connection_supervisor.h"
+#include "features/settings/presentation/providers/me_provider.h"
+
+namespace {
+
+// The message of a NetworkException, or none for any other error (or none at all).
+std::optional<QString> networkFailure(std::exception_ptr error) {
+  if (!error) return std::nullopt;
+  try {
+    std::rethrow_exception(error);
+  } catch (const NetworkException& e) {
+    return e.message();
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const Provider<std::optional<QString>> offlineMessageProvider(
+    [](Ref& ref) -> std::optional<QString> {
+      // Every input is watched whatever the answer, so each keeps its state while the banner is
+      // up (the two-minute wait above all).
+      const bool quiet = ref.watchState(reconnectQuietProvider);
+      const bool offline = *ref.watch(deviceOfflineProvider);
+      const AsyncValue<AppUser> me = ref.watchState(meProvider);
+      const bool eventsDown = ref.watchState(eventsDownProvider);
+
+      if (quiet) return std::nullopt;
+      if (offline) return QString::fromUtf8(kOfflineText);
+      if (auto message = networkFailure(me.error())) return message;
+      if (eventsDown) return QString::fromUtf8(kEventsDownText);
+      return std::nullopt;
+    },
+    Lifetime::whileWatched);

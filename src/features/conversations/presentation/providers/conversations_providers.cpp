@@ -1,0 +1,81 @@
+#include "features/conversations/presentation/providers/conversations_providers.h"
+
+#include <algorithm>
+
+#include "core/utils/json.h"
+#include "features/auth/presentation/providers/auth_providers.h"
+
+ConversationList upsertConversation(const ConversationList& list, const Conversation& c) {
+  ConversationList next;
+  next.reserve(list.size() + 1);
+  for (const Conversation& held : list)
+    if (held.id != c.id) next.append(held);
+  next.append(c);
+  std::stable_sort(next.begin(), next.end(), [](const Conversation& a, const Conversation& b) {
+    return a.updatedAt > b.updatedAt;
+  });
+  return next;
+}
+
+ConversationsNotifier::ConversationsNotifier(Ref& ref) : ref_(ref) {
+  const std::optional<QString> uid = ref.watchState(currentUidProvider);
+  auto api = ref.watch(conversationsApiProvider);
+  if (!uid) {
+    setData({});
+    return;
+  }
+  load([api] { return api->list(); });
+}
+
+void ConversationsNotifier::Events::upsert(const Json& conversation) {
+  list_.upsert(Conversation::fromJson(asJson(conversation)));
+}
+
+ConversationsNotifier::~ConversationsNotifier() { *alive_ = false; }
+
+QCoro::Task<> ConversationsNotifier::refresh() {
+  auto alive = alive_;
+  const quint64 reload = ++reloads_;
+  auto api = ref_.read(conversationsApiProvider);
+  std::optional<ConversationList> list;
+  std::exception_ptr failure;
+  try {
+    list = co_await api->list();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // An older reload that answers after a newer one has nothing to say.
+  if (!*alive || reload != reloads_) co_return;
+  if (list) {
+    setData(std::move(*list));
+    co_return;
+  }
+  if (!state().hasValue()) setState(AsyncValue<ConversationList>::error(failure));
+}
+
+void ConversationsNotifier::upsert(const Conversation& conversation) {
+  if (const ConversationList* held = state().valueOrNull())
+    setData(upsertConversation(*held, conversation));
+}
+
+void ConversationsNotifier::remove(const QString& conversationId) {
+  const ConversationList* held = state().valueOrNull();
+  if (!held) return;
+  ConversationList next = *held;
+  next.removeIf([&](const Conversation& c) { return c.id == conversationId; });
+  setData(std::move(next));
+}
+
+QCoro::Task<> ConversationsNotifier::rename(QString conversationId, QString title) {
+  auto alive = alive_;
+  auto api = ref_.read(conversationsApiProvider);
+  const Conversation renamed = co_await api->rename(conversationId, title);
+  if (*alive) upsert(renamed);
+}
+
+QCoro::Task<> ConversationsNotifier::deleteConversation(QString conversationId) {
+  auto alive = alive_;
+  auto api = ref_.read(conversationsApiProvider);
+  co_await api->deleteConversation(conversationId);
+  if (*alive) remove(conversationId);
+}

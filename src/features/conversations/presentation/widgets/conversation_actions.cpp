@@ -1,0 +1,62 @@
+#include "features/conversations/presentation/widgets/conversation_actions.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/widgets/brivo_sheet.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/page_layout.h"
+#include "features/conversations/presentation/providers/conversations_providers.h"
+
+namespace {
+
+enum class Action { rename, remove };
+
+QWidget* buildSheet(BrivoSheet& sheet, const Conversation& conversation) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 8);
+  column->setSpacing(4);
+  auto* title = new StyledText(
+      conversation.displayTitle(), TextStyle{.size = 16, .weight = 500},
+      [](const AppPalette& p) { return p.ink; }, content);
+  title->setMaxLines(2);
+  column->addWidget(title);
+  column->addSpacing(8);
+  QPointer<BrivoSheet> owner(&sheet);
+  column->addWidget(new LinkRow(QStringLiteral("Rename"), {}, [owner] {
+    if (owner) owner->popWith(Action::rename);
+  }));
+  column->addWidget(new LinkRow(QStringLiteral("Delete"), {}, [owner] {
+    if (owner) owner->popWith(Action::remove);
+  }));
+  return content;
+}
+
+}  // namespace
+
+QCoro::Task<> showConversationActions(QWidget* context, ProviderContainer& container,
+                                      Conversation conversation, std::function<void()> onDeleted) {
+  QPointer<QWidget> guard(context);
+  const std::optional<Action> action = co_await showBrivoSheet<Action>(
+      context, [conversation](BrivoSheet& sheet) { return buildSheet(sheet, conversation); });
+  if (!action || !guard) co_return;
+  auto list = container.read(conversationsProvider);
+  try {
+    if (*action == Action::rename) {
+      const std::optional<QString> title =
+          co_await promptText(guard, conversation.title, QStringLiteral("Rename conversation"));
+      if (!title) co_return;
+      co_await list->rename(conversation.id, *title);
+      co_return;
+    }
+    const bool confirmed = co_await confirm(
+        guard, QStringLiteral("Delete"), QStringLiteral("Delete this conversation?"),
+        QStringLiteral("Its messages are deleted for good."), true);
+    if (!confirmed) co_return;
+    co_await list->deleteConversation(conversation.id);
+    if (onDeleted) onDeleted();
+  } catch (...) {
+    if (guard) showError(guard, std::current_exception());
+  }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "core/di/provider_container.h"
+
+// The open-time share of the device location. The location feature binds its live location
+// here; until then there is nothing to share.
+class LocationShareOnOpen {
+ public:
+  virtual ~LocationShareOnOpen() = default;
+  virtual QCoro::Task<> shareOnOpen() { co_return; }
+};
+
+inline const Provider<LocationShareOnOpen> locationShareOnOpenProvider([](Ref&) {
+  return std::make_shared<LocationShareOnOpen>();
+});
+
+// Shares the device location after the child is first shown and whenever the application comes
+// back to the front. Failures are ignored: the share is a courtesy to the assistant.
+class ShareLocationOnOpen : public QWidget {
+  Q_OBJECT
+ public:
+  ShareLocationOnOpen(ProviderContainer& container, QWidget* child, QWidget* parent = nullptr);
+  ~ShareLocationOnOpen() override;
+
+  int sharesStarted() const { return shares_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void share();
+
+  ProviderContainer& container_;
+  Subscription lifecycle_;
+  QMetaObject::Connection resumed_;
+  bool shown_ = false;
+  int shares_ = 0;
+};

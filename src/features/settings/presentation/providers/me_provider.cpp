@@ -1,0 +1,38 @@
+#include "features/settings/presentation/providers/me_provider.h"
+
+#include "core/network/api_exception.h"
+#include "core/utils/core_providers.h"
+#include "features/auth/data/account_api.h"
+#include "features/auth/presentation/providers/auth_providers.h"
+
+namespace {
+
+QCoro::Task<AppUser> fetchMe(std::shared_ptr<AccountApi> api, std::shared_ptr<Clock> clock) {
+  std::optional<AppUser> first;
+  try {
+    first = co_await api->me();
+  } catch (const NetworkException&) {
+  }
+  if (first) co_return *first;
+  co_await clock->sleep(MeNotifier::kRetryPause);
+  AppUser second = co_await api->me();
+  co_return second;
+}
+
+}  // namespace
+
+MeNotifier::MeNotifier(Ref& ref) {
+  const std::optional<QString> uid = ref.watchState(currentUidProvider);
+  auto api = ref.watch(accountApiProvider);
+  auto clock = ref.read(clockProvider);
+  load([api, clock] { return fetchMe(api, clock); });
+}
+
+void MeRecordProviderTargets::invalidate(ProviderContainer& container) const {
+  if (container.exists(meProvider)) container.invalidate(meProvider);
+}
+
+void MeRecordProviderTargets::invalidateIfFailed(ProviderContainer& container) const {
+  if (auto* me = container.existing(meProvider); me && me->state().hasError())
+    container.invalidate(meProvider);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "core/auth/session_state.h"
+#include "core/di/async_value.h"
+#include "core/di/provider_container.h"
+#include "features/auth/domain/app_user.h"
+
+// The signed-in account as the service describes it (GET /v1/me), fetched anew for another
+// user. A transport failure gets one more try after a short pause; any other failure, and the
+// second try's, is the value's error.
+class MeNotifier final : public AsyncNotifier<AppUser> {
+  Q_OBJECT
+ public:
+  // Long enough for a dropped connection to come back, short enough not to be noticed.
+  static constexpr std::chrono::seconds kRetryPause{2};
+
+  explicit MeNotifier(Ref& ref);
+};
+
+inline const NotifierProvider<MeNotifier> meProvider(
+    [](Ref& ref) { return std::make_shared<MeNotifier>(ref); }, Lifetime::whileWatched);
+
+// Lets the connection supervisor fetch the record again; start-up binds it as
+// meRecordTargetsProvider.
+class MeRecordProviderTargets : public MeRecordTargets {
+ public:
+  void invalidate(ProviderContainer& container) const override;
+  void invalidateIfFailed(ProviderContainer& container) const override;
+};
