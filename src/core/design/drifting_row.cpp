@@ -143,6 +143,11 @@ void DriftingRow::dragTo(qreal x) {
 
 bool DriftingRow::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::ChildAdded:
+      // Parts an item grows later are heard too.
+      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+        watch(child);
+      break;
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
       pressed_ = true;

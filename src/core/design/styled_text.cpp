@@ -122,10 +122,10 @@ QList<StyledText::Line> StyledText::layoutLines(qreal width, bool* cut) const {
       if (cut) *cut = true;
       break;
     }
-    QString piece = laid.mid(line.textStart(), line.textLength());
-    piece.remove(QChar::LineSeparator);
-    while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
-    out.append({piece, line.naturalTextWidth()});
+    QString lineText = laid.mid(line.textStart(), line.textLength());
+    lineText.remove(QChar::LineSeparator);
+    while (lineText.endsWith(QLatin1Char(' '))) lineText.chop(1);
+    out.append({lineText, line.naturalTextWidth()});
   }
   return out;
 }

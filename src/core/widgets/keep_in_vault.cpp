@@ -11,11 +11,11 @@ namespace {
 
 const QColor kMarkBlue = QColor::fromRgba(0xFF1A8CFF);
 
-// Lays pieces in a row that wraps: 6 between pieces, 2 between lines, centred in each line.
+// Lays items in a row that wraps: 6 between items, 2 between lines, centred in each line.
 class WrapRow : public QWidget {
  public:
-  explicit WrapRow(QList<QWidget*> pieces) : pieces_(std::move(pieces)) {
-    for (QWidget* w : pieces_) w->setParent(this);
+  explicit WrapRow(QList<QWidget*> items) : items_(std::move(items)) {
+    for (QWidget* w : items_) w->setParent(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -25,7 +25,7 @@ class WrapRow : public QWidget {
   int heightForWidth(int width) const override { return arrange(width, false); }
   QSize sizeHint() const override {
     int w = 0;
-    for (QWidget* p : pieces_) w += p->sizeHint().width() + 6;
+    for (QWidget* p : items_) w += p->sizeHint().width() + 6;
     return QSize(std::max(0, w - 6), heightForWidth(std::max(0, w - 6)));
   }
   QSize minimumSizeHint() const override { return QSize(0, heightForWidth(0)); }
@@ -47,7 +47,7 @@ class WrapRow : public QWidget {
       y += lineHeight;
       line.clear();
     };
-    for (QWidget* w : pieces_) {
+    for (QWidget* w : items_) {
       const QSize s = w->sizeHint();
       if (!line.isEmpty() && x + s.width() > width) {
         flush();
@@ -62,7 +62,7 @@ class WrapRow : public QWidget {
     if (!line.isEmpty()) flush();
     return y;
   }
-  QList<QWidget*> pieces_;
+  QList<QWidget*> items_;
 };
 
 StyledText* oneLine(const QString& text, TextStyle style, StyledText::ColorFn color) {

@@ -14,6 +14,9 @@ class PulsingDot : public QWidget {
 
   PulsingDot(ColorFn color, qreal diameter, Clock::Duration delay, Clock::Duration period,
              QWidget* parent = nullptr);
+  PulsingDot(const QColor& color, qreal diameter, Clock::Duration delay, Clock::Duration period,
+             QWidget* parent = nullptr)
+      : PulsingDot([color](const AppPalette&) { return color; }, diameter, delay, period, parent) {}
 
   bool hasStarted() const { return pulse_->isAnimating(); }
   qreal opacity() const;

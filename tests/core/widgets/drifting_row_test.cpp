@@ -112,9 +112,6 @@ TEST_F(DriftingRowTest, ADragOverAnItemScrollsHoldsAndIsNoTap) {
   button->setGeometry(0, 0, 50, 20);
   int clicks = 0;
   QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-  // Rebuild the watch on the new inner widget by holding through the item itself.
-  row->setOffset(row->offset());
-  button->installEventFilter(row);
   const qreal before = row->offset();
   QTest::mousePress(button, Qt::LeftButton, {}, QPoint(40, 10));
   QTest::mouseMove(button, QPoint(10, 10));

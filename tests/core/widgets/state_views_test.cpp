@@ -96,7 +96,7 @@ TEST_F(StateViewsTest, WaitingDotsStartOneAfterAnother) {
 
 TEST_F(StateViewsTest, ADotRemovedBeforeItsDelayNeverStarts) {
   const int before = clock->pendingCount();
-  QPointer<PulsingDot> dot = new PulsingDot({}, 6, std::chrono::milliseconds(300),
+  QPointer<PulsingDot> dot = new PulsingDot(QColor(Qt::black), 6, std::chrono::milliseconds(300),
                                             std::chrono::milliseconds(550), window.get());
   dot->show();
   EXPECT_EQ(clock->pendingCount(), before + 1);
