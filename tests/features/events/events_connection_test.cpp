@@ -148,8 +148,8 @@ TEST_F(EventsConnectionTest, UnauthorizedThenAcceptedRefreshesWithoutRejecting) 
   EXPECT_EQ(service.requestsTo("GET", "/v1/events").at(1).header("Authorization"), "Bearer tok-2");
   // The accepted connection clears the first 401: one more is again only a refresh.
   stream->drop();
-  service.enqueue("GET", "/v1/events", FakeService::Response::empty(401));
   ASSERT_TRUE(waitForPause());
+  service.enqueue("GET", "/v1/events", FakeService::Response::empty(401));
   clock->advanceToNext();
   ASSERT_TRUE(waitForPause());
   clock->advanceToNext();
