@@ -53,8 +53,7 @@ bool boolFromPortal(const QVariant& value, bool fallback) {
   return v.userType() == QMetaType::Bool ? v.toBool() : fallback;
 }
 
-PortalAppearance::PortalAppearance() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+PortalAppearance::PortalAppearance(QDBusConnection bus) {
   if (!bus.isConnected()) return;
   if (auto v = readSetting(bus, kAppearance, QStringLiteral("color-scheme")))
     scheme_ = colorSchemeFromPortal(*v);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusVariant>
 #include <QObject>
 #include <QVariant>
@@ -29,7 +30,7 @@ class SystemAppearance : public QObject {
 class PortalAppearance final : public SystemAppearance {
   Q_OBJECT
  public:
-  PortalAppearance();
+  explicit PortalAppearance(QDBusConnection bus = QDBusConnection::sessionBus());
 
   ColorScheme colorScheme() const override { return scheme_; }
   bool animationsEnabled() const override { return animations_; }

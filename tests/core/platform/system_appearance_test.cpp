@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 namespace {
@@ -34,6 +35,21 @@ TEST(FixedAppearance, AnnouncesChanges) {
   EXPECT_EQ(a.colorScheme(), ColorScheme::dark);
   EXPECT_FALSE(a.animationsEnabled());
   EXPECT_TRUE(a.accessibleNavigation());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PortalAppearance, WithoutASessionBusReportsNoPreferenceQuickly) {
+  // Must run before anything else in this process opens the session bus.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/brivo-test-bus");
+  QElapsedTimer timer;
+  timer.start();
+  PortalAppearance portal;
+  EXPECT_LT(timer.elapsed(), 2000);
+  EXPECT_EQ(portal.colorScheme(), ColorScheme::noPreference);
+  EXPECT_TRUE(portal.animationsEnabled());
 }
 
 }  // namespace
