@@ -17,6 +17,7 @@
 #include "core/utils/log.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
+#include "features/auth/data/loopback_browser.h"
 #include "features/invite/data/pending_invite.h"
 #include "platform/app_lifecycle.h"
 #include "platform/connectivity.h"
@@ -118,8 +119,16 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
     FirebaseAuthGateway::Host gatewayHost{
         [launcher](QUrl url) { return launcher->launch(url, LaunchMode::externalApplication); },
         [focus] { focus->bringToFront(); }, clock};
-    auth = std::make_shared<AppAuthService>(
-        std::make_shared<FirebaseAuthGateway>(identity, gatewayHost));
+    std::shared_ptr<FirebaseAuthGateway> gateway;
+    if (options.google) {
+      auto browser = std::make_shared<LoopbackBrowser>(gatewayHost.open, gatewayHost.bringToFront,
+                                                       clock);
+      gateway = std::make_shared<FirebaseAuthGateway>(
+          identity, GoogleDesktopSignInFlow::firebase(identity, browser, clock, *options.google));
+    } else {
+      gateway = std::make_shared<FirebaseAuthGateway>(identity, gatewayHost);
+    }
+    auth = std::make_shared<AppAuthService>(gateway);
   } else {
     auth = std::make_shared<AppAuthService>(nullptr);
   }

@@ -11,6 +11,7 @@
 #include "app/brivo_app.h"
 #include "core/analytics/start_analytics.h"
 #include "core/di/provider_container.h"
+#include "features/auth/data/google_desktop_sign_in_flow.h"
 #include "platform/firebase/firebase_auth_client.h"
 
 class BrivoApp;
@@ -25,6 +26,7 @@ struct StartupOptions {
   std::shared_ptr<SecretStore> secrets;          // default: the system keychain
   std::optional<FirebaseAuthClient::Endpoints> firebaseEndpoints;
   std::optional<QString> remoteConfigEndpoint;
+  std::optional<GoogleDesktopSignInFlow::Settings> google;  // Google's hosts and client
   std::optional<AnalyticsStartOptions> analytics;
   std::shared_ptr<Clock> clock;  // default: the system clock
   // Appended after start-up's own bindings (a later binding of a provider does not replace an
