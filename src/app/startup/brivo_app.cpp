@@ -9,10 +9,16 @@
 #include <QVBoxLayout>
 
 #include "app/router/router_providers.h"
+#include "core/design/design_context.h"
+#include "core/design/design_utils.h"
+#include "core/design/motion.h"
+#include "core/design/theme_mode.h"
+#include "core/platform/system_appearance.h"
 #include "features/auth/data/account_data.h"
 #include "features/notifications/presentation/push_controller.h"
 
 namespace {
+
 bool isTextField(const QWidget* widget) {
   return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
          qobject_cast<const QPlainTextEdit*>(widget);
@@ -27,30 +33,80 @@ bool claimedByControl(const QWidget* widget) {
   }
   return false;
 }
+
+// Holds the router's root navigator, so that a screen's "back" finds the router above it.
+class RouterHost final : public QWidget, public NavigationHost {
+ public:
+  RouterHost(std::shared_ptr<AppRouter> router, QWidget* parent)
+      : QWidget(parent), router_(std::move(router)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(router_->rootNavigator());
+  }
+  bool isRouter() const override { return true; }
+  bool canPop() const override { return router_->canPop(); }
+  void pop() override { router_->pop(); }
+  void go(const QString& location) override { router_->go(location); }
+
+ private:
+  std::shared_ptr<AppRouter> router_;
+};
+
 }  // namespace
 
 BrivoApp::BrivoApp(std::unique_ptr<ProviderContainer> container, QWidget* parent)
     : QWidget(parent), container_(std::move(container)) {
   setObjectName(QStringLiteral("brivo-app"));
+  ProviderScope::attach(window(), *container_);
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
+  // Kept for the life of the application, whether or not a screen watches them.
   kept_.push_back(container_->keep(accountJanitorProvider));
   kept_.push_back(container_->keep(pushControllerProvider));
   kept_.push_back(container_->keep(routerProvider));
 
-  auto router = container_->read(routerProvider);
-  layout->addWidget(router->rootNavigator());
+  themeFade_ = new ClockAnimation(this, kThemeChange);
+  connect(themeFade_, &ClockAnimation::valueChanged, this, &BrivoApp::paintTheme);
+  followTheme(false);
+  kept_.push_back(container_->listen(
+      themeModeProvider,
+      std::function<void(const ThemeMode&)>([this](const ThemeMode&) { followTheme(true); })));
+  connect(container_->read(systemAppearanceProvider).get(), &SystemAppearance::changed, this,
+          [this] { followTheme(true); });
 
+  layout->addWidget(new RouterHost(container_->read(routerProvider), this));
   qApp->installEventFilter(this);
 }
 
 BrivoApp::~BrivoApp() {
   qApp->removeEventFilter(this);
+  ProviderScope::detach(window());
   // Pages hold subscriptions into the container: they go first.
   for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
   kept_.clear();
   container_.reset();
+}
+
+void BrivoApp::followTheme(bool animate) {
+  const auto mode = container_->readState(themeModeProvider);
+  const auto desktop = container_->read(systemAppearanceProvider)->colorScheme();
+  brightness_ = brightnessFor(mode, desktop);
+  from_ = shown_;
+  to_ = brightness_ == Brightness::dark ? AppPalette::dark() : AppPalette::light();
+  if (!animate) {
+    themeFade_->setValue(1);
+    paintTheme(1);
+    return;
+  }
+  themeFade_->setValue(0);
+  themeFade_->forward();
+}
+
+void BrivoApp::paintTheme(double t) {
+  shown_ = t >= 1 ? to_ : from_.lerp(&to_, t);
+  AppTheme::fromPalette(shown_, brightness_).applyTo(window());
 }
 
 bool BrivoApp::eventFilter(QObject* watched, QEvent* event) {
