@@ -127,13 +127,13 @@ QUrl ApiClient::uri(const QString& path, const Query& query) const {
   if (query.isEmpty()) return url;
   // The path's own parameters, one value per key, with the given ones laid over them.
   QList<QPair<QString, QString>> merged;
-  for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+  for (const auto& own : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
     auto existing = std::find_if(merged.begin(), merged.end(),
-                                 [&](const auto& item) { return item.first == key; });
+                                 [&](const auto& item) { return item.first == own.first; });
     if (existing != merged.end())
-      existing->second = value;
+      existing->second = own.second;
     else
-      merged.append({key, value});
+      merged.append(own);
   }
   for (auto it = query.begin(); it != query.end(); ++it) {
     auto existing = std::find_if(merged.begin(), merged.end(),
