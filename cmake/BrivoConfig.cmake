@@ -10,6 +10,8 @@ set(API_BASE_URL "" CACHE STRING "Named in the local-environment refusal; not re
 set(BRIVO_PROD_BASE_URL "https://api.brivo.app/api" CACHE STRING "Production service address")
 set(BRIVO_STAGE_BASE_URL "https://stage-api.brivo.app/api" CACHE STRING "Staging service address")
 set(BRIVO_LOCAL_BASE_URL "http://localhost:8787" CACHE STRING "Development service on this machine")
+# The product's web site, where the sign-in screen's terms and privacy pages live.
+set(BRIVO_WEB_HOST "https://brivo.app" CACHE STRING "The product's web site")
 
 # Firebase web app registrations of the two projects.
 set(BRIVO_FIREBASE_PROD_API_KEY "Vn2pLc8Rt5WqZ1kMx7Hd4Fs9Bj6Ye3Ga0Uo-Ti_" CACHE STRING "")

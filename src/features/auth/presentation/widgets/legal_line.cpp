@@ -1,0 +1,184 @@
+#include "features/auth/presentation/widgets/legal_line.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtMath>
+
+#include "build_config.h"
+#include "core/design/app_palette.h"
+#include "core/design/text_style.h"
+#include "core/di/provider_container.h"
+#include "core/utils/log.h"
+#include "core/utils/open_url.h"
+#include "platform/url_launcher.h"
+
+namespace {
+
+constexpr qreal kSize = 12;
+constexpr qreal kLineHeight = 1.5;
+
+QFont lineFont() { return TextStyle{.size = kSize}.font(); }
+
+// The sentence in runs: plain text, then the links by index.
+struct Run {
+  QString text;
+  int link;
+};
+const QList<Run>& runs() {
+  static const QList<Run> list{{"By continuing you agree to our ", -1},
+                               {"Terms", 0},
+                               {" and ", -1},
+                               {"Privacy Policy", 1},
+                               {".", -1}};
+  return list;
+}
+
+QUrl onSite(const char* path) {
+  QString host = QString::fromUtf8(build_config::kWebHost);
+  while (host.endsWith(QLatin1Char('/'))) host.chop(1);
+  return QUrl(host + QString::fromLatin1(path));
+}
+
+QCoro::Task<> launch(std::shared_ptr<UrlLauncher> launcher, QUrl url) {
+  try {
+    if (!co_await launcher->launch(url, LaunchMode::externalApplication))
+      logLine(QStringLiteral("[auth] could not open ") + url.toString());
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[auth] could not open a legal page: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace
+
+QUrl LegalLinks::terms() { return onSite("/terms"); }
+QUrl LegalLinks::privacy() { return onSite("/privacy"); }
+
+LegalLine::LegalLine(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("legal-line"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setMouseTracking(true);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+QString LegalLine::text() const {
+  QString all;
+  for (const Run& r : runs()) all += r.text;
+  return all;
+}
+
+QList<LegalLine::Word> LegalLine::layoutWords(int width, qreal* height) const {
+  const QFontMetricsF fm(lineFont());
+  const qreal lineBox = kSize * kLineHeight;
+  // Words keep their trailing space, so a line is the sum of its words.
+  QList<Word> words;
+  for (const Run& r : runs()) {
+    qsizetype start = 0;
+    while (start < r.text.size()) {
+      qsizetype end = r.text.indexOf(QLatin1Char(' '), start);
+      end = end < 0 ? r.text.size() : end + 1;
+      words.append({r.text.mid(start, end - start), r.link, {}});
+      start = end;
+    }
+  }
+  QList<QList<int>> lines{{}};
+  qreal lineWidth = 0;
+  for (int i = 0; i < words.size(); ++i) {
+    const qreal w = fm.horizontalAdvance(words[i].text);
+    if (lineWidth > 0 && lineWidth + fm.horizontalAdvance(words[i].text.trimmed()) > width) {
+      lines.append(QList<int>());
+      lineWidth = 0;
+    }
+    lines.last().append(i);
+    lineWidth += w;
+  }
+  qreal y = 0;
+  for (const QList<int>& line : lines) {
+    qreal total = 0;
+    for (int i : line) total += fm.horizontalAdvance(words[i].text);
+    if (!line.isEmpty())
+      total -= fm.horizontalAdvance(words[line.last()].text) -
+               fm.horizontalAdvance(words[line.last()].text.trimmed());
+    qreal x = (width - total) / 2;
+    for (int i : line) {
+      const qreal w = fm.horizontalAdvance(words[i].text);
+      words[i].box = QRectF(x, y, w, lineBox);
+      x += w;
+    }
+    y += lineBox;
+  }
+  if (height) *height = y;
+  return words;
+}
+
+int LegalLine::heightForWidth(int width) const {
+  qreal h = 0;
+  layoutWords(width, &h);
+  return qCeil(h);
+}
+
+QSize LegalLine::sizeHint() const {
+  const QFontMetricsF fm(lineFont());
+  return {qCeil(fm.horizontalAdvance(text())), qCeil(kSize * kLineHeight)};
+}
+
+QRectF LegalLine::linkRect(int link) const {
+  QRectF box;
+  for (const Word& w : layoutWords(width(), nullptr))
+    if (w.link == link) box = box.isNull() ? w.box : box.united(w.box);
+  return box;
+}
+
+int LegalLine::linkAt(const QPointF& pos) const {
+  for (const Word& w : layoutWords(width(), nullptr))
+    if (w.link >= 0 && w.box.contains(pos)) return w.link;
+  return -1;
+}
+
+void LegalLine::paintEvent(QPaintEvent*) {
+  const AppPalette palette = AppPalette::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QFont font = lineFont();
+  const QFontMetricsF fm(font);
+  p.setFont(font);
+  for (const Word& w : layoutWords(width(), nullptr)) {
+    const qreal baseline = w.box.top() + (w.box.height() + fm.ascent() - fm.descent()) / 2;
+    p.setPen(w.link >= 0 ? palette.ink : palette.muted);
+    p.drawText(QPointF(w.box.left(), baseline), w.text);
+    if (w.link >= 0) {
+      // The underline is muted, under the ink of the link.
+      const qreal under = baseline + fm.underlinePos();
+      const qreal width = fm.horizontalAdvance(w.text.trimmed());
+      p.fillRect(QRectF(w.box.left(), under, width, qMax<qreal>(1, fm.lineWidth())), palette.muted);
+    }
+  }
+}
+
+void LegalLine::mouseMoveEvent(QMouseEvent* event) {
+  setCursor(linkAt(event->position()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void LegalLine::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const int link = linkAt(event->position());
+  if (link >= 0) open(link);
+}
+
+void LegalLine::open(int link) {
+  const QUrl url = link == 0 ? LegalLinks::terms() : LegalLinks::privacy();
+  // The host is a build setting: a mistyped one must still never hand the system a file: URL.
+  if (!isLaunchAllowed(url)) {
+    logLine(QStringLiteral("[auth] legal page refused: ") + url.toString());
+    return;
+  }
+  try {
+    launch(container_.read(urlLauncherProvider), url);
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[auth] no URL launcher: ") + QString::fromUtf8(e.what()));
+  }
+}
