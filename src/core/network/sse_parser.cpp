@@ -19,12 +19,19 @@ QList<SseFrame> SseFrameParser::add(QStringView chunk) {
   // A CR held at the end of the tail turns out to be half of a CR LF pair.
   if (tail_.endsWith(QLatin1Char('\r')) && chunk.front() == QLatin1Char('\n')) tail_.chop(1);
   const qsizetype appendedAt = tail_.size();
-  if (chunk.contains(QLatin1Char('\r'))) {
-    QString normalized = chunk.toString();
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    tail_.append(normalized);
-  } else {
-    tail_.append(chunk);
+  tail_.append(chunk);
+  // CR LF becomes LF in one pass over the new text only; a CR at its very end waits for the
+  // next chunk.
+  if (const qsizetype firstCr = tail_.indexOf(QLatin1Char('\r'), appendedAt); firstCr >= 0) {
+    QChar* text = tail_.data();
+    const qsizetype end = tail_.size();
+    qsizetype out = firstCr;
+    for (qsizetype in = firstCr; in < end; ++in) {
+      if (text[in] == QLatin1Char('\r') && in + 1 < end && text[in + 1] == QLatin1Char('\n'))
+        continue;
+      text[out++] = text[in];
+    }
+    tail_.truncate(out);
   }
 
   // The old tail holds no blank line, so the search starts at its last character.

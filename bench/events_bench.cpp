@@ -1,0 +1,192 @@
+// Live events per second through the whole reading path (UTF-8 decoding, frame parser, event
+// envelope, dispatch into an open thread) against a bare nlohmann::json::parse of the same JSON
+// texts. Prints the full path's rate as a share of the bare parse rate. Two more rows show where
+// the time goes: the same parse into the ordered JSON our records use, and decoding with the
+// frame parser alone.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QStringDecoder>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/di/provider_container.h"
+#include "core/network/sse_parser.h"
+#include "features/conversations/presentation/providers/conversation_event_targets.h"
+#include "features/events/domain/app_event.h"
+#include "features/events/presentation/app_event_dispatcher.h"
+#include "features/tasks/presentation/providers/browser_task_event_targets.h"
+
+namespace {
+
+constexpr int kEvents = 2000;
+// Bytes handed over per network read.
+constexpr qsizetype kReadSize = 16 * 1024;
+
+// A mix like a busy conversation: mostly streamed text, some conversation and task updates.
+struct Mix {
+  QByteArray stream;               // the server-sent events as they arrive
+  std::vector<std::string> jsons;  // each frame's JSON text
+};
+
+const Mix& mix() {
+  static const Mix m = [] {
+    Mix out;
+    std::mt19937 rng(5);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const std::string words = "the assistant is booking a table for two at eight near the park ";
+    for (int seq = 1; seq <= kEvents; ++seq) {
+      std::string json;
+      const int kind = pick(0, 9);
+      const std::string id = "c" + std::to_string(pick(1, 3));
+      if (kind < 8) {
+        std::string delta;
+        const int length = pick(40, 200);
+        while (int(delta.size()) < length) delta += words;
+        delta.resize(length);
+        json = R"({"seq":)" + std::to_string(seq) +
+               R"(,"type":"message.delta","conversationId":")" + id + R"(","data":{"id":"m)" +
+               std::to_string(seq / 40) + R"(","conversationId":")" + id + R"(","delta":")" +
+               delta + R"("},"at":"2026-03-05T09:07:00.000Z"})";
+      } else if (kind == 8) {
+        json =
+            R"({"seq":)" + std::to_string(seq) +
+            R"(,"type":"conversation.updated","data":{"id":")" + id +
+            R"(","title":"Dinner on Friday","status":"working","lastMessage":"Looking at three places","unread":2,"updatedAt":"2026-03-05T09:07:00.000Z"},"at":"2026-03-05T09:07:00.000Z"})";
+      } else {
+        json =
+            R"({"seq":)" + std::to_string(seq) + R"(,"type":"task.step","conversationId":")" + id +
+            R"(","data":{"taskId":"t1","step":{"index":)" + std::to_string(seq % 30) +
+            R"(,"title":"Opened the booking page","status":"done","url":"https://example.com/book"}}})";
+      }
+      out.jsons.push_back(json);
+      out.stream += "id: " + QByteArray::number(seq) +
+                    "\r\ndata: " + QByteArray::fromStdString(json) + "\r\n\r\n";
+      if (seq % 100 == 0) out.stream += ": keep-alive\r\n\r\n";
+    }
+    return out;
+  }();
+  return m;
+}
+
+// The open thread and its task: what a delta or a step reaches.
+class LiveThread : public ThreadEventTarget,
+                   public ConversationEventTargets,
+                   public BrowserTaskEventTarget,
+                   public BrowserTaskEventTargets {
+ public:
+  qint64 applied = 0;
+  void applyEvent(const AppEvent& event) override { applied += event.seq; }
+  void refresh() override {}
+  ThreadEventTarget* thread(ProviderContainer&, const QString& id) const override {
+    return id == QLatin1String("c1") ? const_cast<LiveThread*>(this) : nullptr;
+  }
+  void applyUpdated(const Json&) override {}
+  void applyStep(const Json& data) override { applied += data.size(); }
+  void refreshSoon(bool) override {}
+  bool hasTask() const override { return true; }
+  BrowserTaskEventTarget* browserTask(ProviderContainer&, const QString&) const override {
+    return const_cast<LiveThread*>(this);
+  }
+};
+
+const Provider<AppEventDispatcher> benchDispatcher([](Ref& ref) {
+  return std::make_shared<AppEventDispatcher>(ref);
+});
+
+void BM_FullPath(benchmark::State& state) {
+  auto live = std::make_shared<LiveThread>();
+  ProviderContainer container({override(conversationEventTargetsProvider,
+                                        std::static_pointer_cast<ConversationEventTargets>(live)),
+                               override(browserTaskEventTargetsProvider,
+                                        std::static_pointer_cast<BrowserTaskEventTargets>(live))});
+  auto dispatcher = container.read(benchDispatcher);
+  const QByteArray& stream = mix().stream;
+  for (auto _ : state) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    SseFrameParser parser;
+    for (qsizetype at = 0; at < stream.size(); at += kReadSize) {
+      const QString text =
+          decoder(QByteArrayView(stream.constData() + at, std::min(kReadSize, stream.size() - at)));
+      for (const SseFrame& frame : parser.add(text))
+        dispatcher->dispatch(AppEvent::fromFrameData(frame.data));
+    }
+  }
+  benchmark::DoNotOptimize(live->applied);
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+BENCHMARK(BM_FullPath)->Unit(benchmark::kMillisecond);
+
+void BM_BareParse(benchmark::State& state) {
+  const auto& jsons = mix().jsons;
+  for (auto _ : state)
+    for (const auto& json : jsons) {
+      auto value = nlohmann::json::parse(json);
+      benchmark::DoNotOptimize(value);
+    }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+
+void BM_OrderedParse(benchmark::State& state) {
+  const auto& jsons = mix().jsons;
+  for (auto _ : state)
+    for (const auto& json : jsons) {
+      auto value = Json::parse(json);
+      benchmark::DoNotOptimize(value);
+    }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+BENCHMARK(BM_OrderedParse)->Unit(benchmark::kMillisecond);
+
+void BM_ParseOnly(benchmark::State& state) {
+  const QByteArray& stream = mix().stream;
+  qsizetype n = 0;
+  for (auto _ : state) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    SseFrameParser parser;
+    for (qsizetype at = 0; at < stream.size(); at += kReadSize) {
+      const QString text =
+          decoder(QByteArrayView(stream.constData() + at, std::min(kReadSize, stream.size() - at)));
+      n += parser.add(text).size();
+    }
+  }
+  benchmark::DoNotOptimize(n);
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      const auto rate = run.counters.find("items_per_second");
+      if (run.run_type == Run::RT_Iteration && rate != run.counters.end())
+        rates[run.benchmark_name()] = rate->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  std::printf("Stream: %d events, %lld bytes\n", kEvents,
+              static_cast<long long>(mix().stream.size()));
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto full = reporter.rates.find("BM_FullPath");
+  const auto bare = reporter.rates.find("BM_BareParse");
+  if (full != reporter.rates.end() && bare != reporter.rates.end() && bare->second > 0)
+    std::printf("full path / bare parse: %.0f %% (%.0f vs %.0f events/s; target at least 50 %%)\n",
+                100.0 * full->second / bare->second, full->second, bare->second);
+  benchmark::Shutdown();
+  return 0;
+}
