@@ -30,7 +30,21 @@ QCoro::Task<QByteArray> cappedDownload(QNetworkAccessManager& http, Clock& clock
                                        qint64 most,
                                        Clock::Duration timeout = std::chrono::seconds(30));
 
-using CappedDownload =
-    std::function<QCoro::Task<QByteArray>(QUrl link, qint64 most, Clock::Duration timeout)>;
+// The capped download as features call it; tests may bind any fetch in its place.
+class CappedDownload {
+ public:
+  using Fetch =
+      std::function<QCoro::Task<QByteArray>(QUrl link, qint64 most, Clock::Duration timeout)>;
+  static constexpr Clock::Duration kDefaultTimeout = std::chrono::seconds(30);
+
+  explicit CappedDownload(Fetch fetch) : fetch_(std::move(fetch)) {}
+  QCoro::Task<QByteArray> operator()(QUrl link, qint64 most,
+                                     Clock::Duration timeout = kDefaultTimeout) const {
+    return fetch_(std::move(link), most, timeout);
+  }
+
+ private:
+  Fetch fetch_;
+};
 
 extern const Provider<CappedDownload> cappedDownloadProvider;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/network/api_exception.h"
+#include "core/network/network_providers.h"
+#include "core/utils/core_providers.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "run_until.h"
@@ -90,6 +92,16 @@ TEST_F(CappedDownloadTest, ARedirectMustPassThePolicyToo) {
   });
   EXPECT_EQ(outcome(url("/loop"), 10), "Couldn't open this file");
   EXPECT_EQ(service.count("GET", "/loop"), kMaxRedirects + 1);
+}
+
+TEST_F(CappedDownloadTest, TheProvidersFunctionUsesTheSharedClient) {
+  auto shared = std::make_shared<QNetworkAccessManager>();
+  auto fake = std::make_shared<FakeClock>();
+  ProviderContainer container({override(httpClientProvider, shared),
+                               override(clockProvider, std::static_pointer_cast<Clock>(fake))});
+  service.enqueue("GET", "/f", {200, "abcd", "text/plain"});
+  const auto download = container.read(cappedDownloadProvider);
+  EXPECT_EQ(await((*download)(url("/f"), 4)), QByteArray("abcd"));
 }
 
 TEST_F(CappedDownloadTest, EveryWaitIsBounded) {

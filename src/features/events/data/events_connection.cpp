@@ -344,9 +344,9 @@ void EventsConnection::handle(const SseFrame& frame) {
   try {
     if (onEvent_) onEvent_(event);
   } catch (const std::exception& e) {
-    // C++ exceptions carry no stack trace; the type and the message say where to look.
+    // C++ exceptions carry no stack trace: the type and the message say where to look.
     logLine(QStringLiteral("[events] handler failed for ") + event.type + QStringLiteral(": ") +
-            QString::fromUtf8(e.what()) + QLatin1Char('\n'));
+            QString::fromUtf8(e.what()));
   }
 }
 
