@@ -20,6 +20,8 @@
 #include "core/widgets/modal_result.h"
 #include "platform/url_launcher.h"
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 // Google sign-in that the test steers: straight through to Firebase, held until released, failed
 // with a sign-in error or with some other error, or ended quietly (the user cancelled).
 class SteeredGoogleFlow final : public GoogleFlow {
