@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -14,7 +15,10 @@
 #include "core/design/motion.h"
 #include "core/design/theme_mode.h"
 #include "core/platform/system_appearance.h"
+#include "core/widgets/brivo_toast.h"
 #include "features/auth/data/account_data.h"
+#include "features/events/presentation/connection_supervisor.h"
+#include "features/events/presentation/events_controller.h"
 #include "features/notifications/presentation/push_controller.h"
 
 namespace {
@@ -63,6 +67,8 @@ BrivoApp::BrivoApp(std::unique_ptr<ProviderContainer> container, QWidget* parent
   layout->setContentsMargins(0, 0, 0, 0);
 
   // Kept for the life of the application, whether or not a screen watches them.
+  kept_.push_back(container_->keep(eventsConnectionProvider));
+  kept_.push_back(container_->keep(connectionSupervisorProvider));
   kept_.push_back(container_->keep(accountJanitorProvider));
   kept_.push_back(container_->keep(pushControllerProvider));
   kept_.push_back(container_->keep(routerProvider));
@@ -76,7 +82,18 @@ BrivoApp::BrivoApp(std::unique_ptr<ProviderContainer> container, QWidget* parent
   connect(container_->read(systemAppearanceProvider).get(), &SystemAppearance::changed, this,
           [this] { followTheme(true); });
 
-  layout->addWidget(new RouterHost(container_->read(routerProvider), this));
+  auto router = container_->read(routerProvider);
+  layout->addWidget(new RouterHost(router, this));
+
+  kept_.push_back(container_->listen(
+      noticeProvider, std::function<void(const std::optional<AppNotice>&)>(
+                          [navigator = QPointer<QWidget>(router->rootNavigator())](
+                              const std::optional<AppNotice>& notice) {
+                            // Without the navigator there is nowhere to show it.
+                            if (!notice || !navigator) return;
+                            BrivoToast::showIn(navigator, noticeText(notice->title, notice->body),
+                                               ToastKind::notice);
+                          })));
   qApp->installEventFilter(this);
 }
 
@@ -87,6 +104,13 @@ BrivoApp::~BrivoApp() {
   for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
   kept_.clear();
   container_.reset();
+}
+
+QString BrivoApp::noticeText(const QString& title, const QString& body) {
+  QStringList parts;
+  for (const auto& part : {title, body})
+    if (!part.trimmed().isEmpty()) parts.append(part);
+  return parts.join(QLatin1Char('\n'));
 }
 
 void BrivoApp::followTheme(bool animate) {

@@ -22,6 +22,9 @@ class BrivoApp : public QWidget {
   ~BrivoApp() override;
 
   ProviderContainer& container() { return *container_; }
+
+  // A notice's toast text: its title and body, those blank left out, one per line.
+  static QString noticeText(const QString& title, const QString& body);
   Brightness brightness() const { return brightness_; }
 
  protected:
