@@ -279,11 +279,12 @@ void AppDrawer::goHome() {
 void AppDrawer::openActions(const Conversation& conversation) {
   QPointer<AppDrawer> self(this);
   const QString threadPath = AppRoutes::thread(conversation.id);
-  ProviderContainer& container = container_;
-  showConversationActions(this, container_, conversation, [self, threadPath, &container] {
+  ProviderContainer* container = &container_;
+  showConversationActions(this, container_, conversation, [self, threadPath, container] {
+    // The drawer may have gone while the sheet was up; then so has the page it was over.
     if (!self) return;
     QPointer<AppRouter> router = AppRouter::of(self);
-    if (!router) router = container.existing(routerProvider);
+    if (!router) router = container->existing(routerProvider);
     const QString current = router ? RouteLocation::parse(router->location()).path : self->path_;
     if (current != threadPath && !current.startsWith(threadPath + QLatin1Char('/'))) return;
     if (self->close_) self->close_();

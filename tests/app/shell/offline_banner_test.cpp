@@ -116,6 +116,8 @@ struct PrecedenceCase {
   std::optional<QString> banner;
 };
 
+void PrintTo(const PrecedenceCase& c, std::ostream* os) { *os << c.name; }
+
 class BannerPrecedenceTest : public BannerTest,
                              public ::testing::WithParamInterface<PrecedenceCase> {};
 

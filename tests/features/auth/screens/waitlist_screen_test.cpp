@@ -72,6 +72,8 @@ struct HeldBackCase {
   int permissionPrompts;
 };
 
+void PrintTo(const HeldBackCase& c, std::ostream* os) { *os << c.access; }
+
 class WaitlistHeldBackTest : public WaitlistScreenTest,
                              public ::testing::WithParamInterface<HeldBackCase> {};
 

@@ -38,8 +38,12 @@ QWidget* buildSheet(BrivoSheet& sheet, const Conversation& conversation) {
 QCoro::Task<> showConversationActions(QWidget* context, ProviderContainer& container,
                                       Conversation conversation, std::function<void()> onDeleted) {
   QPointer<QWidget> guard(context);
-  const std::optional<Action> action = co_await showBrivoSheet<Action>(
-      context, [conversation](BrivoSheet& sheet) { return buildSheet(sheet, conversation); });
+  // Named, not a temporary: GCC 12 destroys a lambda converted to std::function inside a
+  // co_await expression twice.
+  const BrivoSheet::Builder builder = [conversation](BrivoSheet& sheet) {
+    return buildSheet(sheet, conversation);
+  };
+  const std::optional<Action> action = co_await showBrivoSheet<Action>(context, builder);
   if (!action || !guard) co_return;
   auto list = container.read(conversationsProvider);
   try {
