@@ -133,6 +133,7 @@ DrawerAccountCard::DrawerAccountCard(ProviderContainer& container,
 
   panel_ = new QWidget(this);
   panel_->setFixedHeight(0);
+  panel_->hide();
   panelBox_ = new QVBoxLayout(panel_);
   panelBox_->setContentsMargins(kIndent + 8, 0, 4, 8);
   panelBox_->setSpacing(6);
@@ -181,6 +182,7 @@ DrawerAccountCard::DrawerAccountCard(ProviderContainer& container,
     const int target = expanded_ ? panel_->sizeHint().height() : 0;
     panel_->setFixedHeight(qRound(panelFrom_ + (target - panelFrom_) * t));
   });
+  connect(resize_, &ClockAnimation::completed, this, [this] { panel_->setVisible(expanded_); });
 
   session_ = container.listen(authSessionProvider,
                               [this](const std::optional<AuthSession>&) { render(); });
@@ -236,12 +238,18 @@ void DrawerAccountCard::renderPanel() {
   keep_->setEnabled(!deleting_);
   confirmDelete_->update();
 
+  // A collapsed panel holds nothing, so its buttons cannot take keyboard focus either.
+  if (expanded_) panel_->show();
   panelBox_->activate();
   const int target = expanded_ ? panel_->sizeHint().height() : 0;
-  if (panel_->height() == target && !resize_->isAnimating()) return;
+  if (panel_->height() == target && !resize_->isAnimating()) {
+    panel_->setVisible(expanded_);
+    return;
+  }
   panelFrom_ = panel_->height();
   if (animationsDisabled(this)) {
     panel_->setFixedHeight(target);
+    panel_->setVisible(expanded_);
     return;
   }
   resize_->setValue(0);

@@ -145,8 +145,21 @@ class ScreenFixture : public ::testing::Test, public AuthFixture {
 
   void TearDown() override {
     BrivoToast::hide();
+    drainRequests();
     window.reset();
     settle();
+  }
+
+  // Lets the replies to requests already sent arrive before the container and its HTTP client
+  // go: a request left in flight would wake its waiting coroutine in the next test.
+  void drainRequests() {
+    size_t seen = service.requests().size();
+    for (int quiet = 0; quiet < 2;) {
+      runUntil([] { return false; }, 30);
+      const size_t now = service.requests().size();
+      quiet = now == seen ? quiet + 1 : 0;
+      seen = now;
+    }
   }
 
   void signIn() {
