@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/router/app_router.h"
@@ -13,12 +14,14 @@
 #include "app/shell/drawer_account_card.h"
 #include "app/shell/drawer_tiles.h"
 #include "app/shell/recents_view.h"
+#include "core/design/app_theme.h"
 #include "core/design/bits.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/brand.h"
 #include "core/widgets/brivo_loader.h"
 #include "features/auth/presentation/widgets/text_action.h"
+#include "features/auth/presentation/widgets/thin_scroll_bar.h"
 #include "features/conversations/presentation/widgets/conversation_actions.h"
 #include "features/home/presentation/providers/home_fresh_start.h"
 
@@ -290,6 +293,12 @@ void AppDrawer::openActions(const Conversation& conversation) {
     if (self->close_) self->close_();
     if (router) router->go(QStringLiteral("/"));
   });
+}
+
+bool AppDrawer::event(QEvent* event) {
+  if (event->type() == themeChangeEventType() || event->type() == QEvent::Polish)
+    styleThinScrollBar(list_->verticalScrollBar());
+  return QWidget::event(event);
 }
 
 void AppDrawer::paintEvent(QPaintEvent*) {

@@ -49,6 +49,7 @@ class AppDrawer : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  bool event(QEvent* event) override;
 
  private:
   void render(const AsyncValue<ConversationList>& conversations);

@@ -135,16 +135,21 @@ DrawerAccountCard::DrawerAccountCard(ProviderContainer& container,
   panel_->setFixedHeight(0);
   panel_->hide();
   panelBox_ = new QVBoxLayout(panel_);
-  panelBox_->setContentsMargins(kIndent + 8, 0, 4, 8);
+  // Under the name; the text buttons carry their own padding, so the rest steps in by it.
+  constexpr int kButtonPadding = 10;
+  panelBox_->setContentsMargins(kIndent + 8 - kButtonPadding, 0, 4, 8);
   panelBox_->setSpacing(6);
   emailText_ = new StyledText(
       {}, TextStyle{.size = 13}, [](const AppPalette& p) { return p.muted; }, panel_);
   emailText_->setMaxLines(1);
-  panelBox_->addWidget(emailText_);
+  auto* emailRow = new QHBoxLayout;
+  emailRow->setContentsMargins(kButtonPadding, 0, 0, 0);
+  emailRow->addWidget(emailText_);
+  panelBox_->addLayout(emailRow);
 
   actions_ = new QWidget(panel_);
   auto* actionRow = new QHBoxLayout(actions_);
-  actionRow->setContentsMargins(-10, 0, 0, 0);
+  actionRow->setContentsMargins(0, 0, 0, 0);
   actionRow->setSpacing(4);
   signOut_ = new TextAction(QStringLiteral("Sign out"), {}, {}, actions_);
   delete_ = new TextAction(
@@ -157,7 +162,7 @@ DrawerAccountCard::DrawerAccountCard(ProviderContainer& container,
 
   choice_ = new QWidget(panel_);
   auto* choiceBox = new QVBoxLayout(choice_);
-  choiceBox->setContentsMargins(0, 4, 0, 0);
+  choiceBox->setContentsMargins(kButtonPadding, 4, 0, 0);
   choiceBox->setSpacing(10);
   choiceText_ = new StyledText(
       {}, TextStyle{.size = 13, .lineHeight = 1.4}, [](const AppPalette& p) { return p.ink; },
@@ -179,7 +184,7 @@ DrawerAccountCard::DrawerAccountCard(ProviderContainer& container,
   column->addWidget(panel_);
 
   connect(resize_, &ClockAnimation::valueChanged, this, [this](double t) {
-    const int target = expanded_ ? panel_->sizeHint().height() : 0;
+    const int target = expanded_ ? panelHeight() : 0;
     panel_->setFixedHeight(qRound(panelFrom_ + (target - panelFrom_) * t));
   });
   connect(resize_, &ClockAnimation::completed, this, [this] { panel_->setVisible(expanded_); });
@@ -202,7 +207,11 @@ void DrawerAccountCard::render() {
       firstNonBlank({user ? user->email : std::nullopt, session->email}).trimmed();
   const QColor primary = AppPalette::of(this).primary;
   if (name != name_ || !avatar_ || primary != avatarColor_) {
-    delete avatar_;
+    // Later, not now: a theme change is still walking the widgets below this card.
+    if (avatar_) {
+      avatar_->hide();
+      avatar_->deleteLater();
+    }
     avatarColor_ = primary;
     avatar_ =
         new InitialAvatar(name, kAvatar, primary, AppPalette::of(this).onPrimary, avatarSlot_);
@@ -214,6 +223,13 @@ void DrawerAccountCard::render() {
   nameText_->setText(name);
   emailText_->setText(email);
   renderPanel();
+}
+
+int DrawerAccountCard::panelHeight() const {
+  // The confirmation wraps, so the height follows the width the card has.
+  const int w = width() > 0 ? width() : sizeHint().width();
+  return panelBox_->hasHeightForWidth() ? panelBox_->totalHeightForWidth(w)
+                                        : panel_->sizeHint().height();
 }
 
 bool DrawerAccountCard::event(QEvent* event) {
@@ -241,7 +257,7 @@ void DrawerAccountCard::renderPanel() {
   // A collapsed panel holds nothing, so its buttons cannot take keyboard focus either.
   if (expanded_) panel_->show();
   panelBox_->activate();
-  const int target = expanded_ ? panel_->sizeHint().height() : 0;
+  const int target = expanded_ ? panelHeight() : 0;
   if (panel_->height() == target && !resize_->isAnimating()) {
     panel_->setVisible(expanded_);
     return;

@@ -53,6 +53,7 @@ class DrawerAccountCard : public QWidget {
  private:
   void render();
   void renderPanel();
+  int panelHeight() const;
   void toggle();
   QCoro::Task<> signOut();
   QCoro::Task<> deleteAccount();

@@ -41,6 +41,7 @@ DrawerTile::DrawerTile(ShellIcon icon, const QString& label, bool active, int co
   setAccessibleName(label);
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedHeight(kTileHeight);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(12);

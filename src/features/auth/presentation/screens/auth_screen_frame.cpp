@@ -3,9 +3,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
+#include "core/design/app_theme.h"
+#include "features/auth/presentation/widgets/thin_scroll_bar.h"
 
 AuthScreenFrame::AuthScreenFrame(QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
@@ -38,6 +41,12 @@ AuthScreenFrame::AuthScreenFrame(QWidget* parent) : QWidget(parent) {
 }
 
 void AuthScreenFrame::addSpace(int height) { column_->addSpacing(height); }
+
+bool AuthScreenFrame::event(QEvent* event) {
+  if (event->type() == themeChangeEventType() || event->type() == QEvent::Polish)
+    styleThinScrollBar(scroll_->verticalScrollBar());
+  return QWidget::event(event);
+}
 
 void AuthScreenFrame::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), AppPalette::of(this).background);

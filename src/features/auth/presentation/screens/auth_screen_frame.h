@@ -22,6 +22,7 @@ class AuthScreenFrame : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  bool event(QEvent* event) override;
 
  private:
   QScrollArea* scroll_;

@@ -111,7 +111,8 @@ WaitlistScreen::WaitlistScreen(ProviderContainer& container, QWidget* parent)
 
   addSpace(18);
   auto* leave = new QHBoxLayout;
-  leave->setSpacing(20);
+  // The text buttons carry 10 of padding each: 20 between their words.
+  leave->setSpacing(0);
   leave->addStretch(1);
   signOut_ = new TextAction(QStringLiteral("Sign out"), {}, {}, host);
   signOut_->setObjectName(QStringLiteral("waitlist-sign-out"));

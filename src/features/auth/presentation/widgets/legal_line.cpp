@@ -146,14 +146,19 @@ void LegalLine::paintEvent(QPaintEvent*) {
   const QFont font = lineFont();
   const QFontMetricsF fm(font);
   p.setFont(font);
-  for (const Word& w : layoutWords(width(), nullptr)) {
+  const QList<Word> words = layoutWords(width(), nullptr);
+  for (int i = 0; i < words.size(); ++i) {
+    const Word& w = words[i];
     const qreal baseline = w.box.top() + (w.box.height() + fm.ascent() - fm.descent()) / 2;
     p.setPen(w.link >= 0 ? palette.ink : palette.muted);
     p.drawText(QPointF(w.box.left(), baseline), w.text);
     if (w.link >= 0) {
-      // The underline is muted, under the ink of the link.
+      // The underline is muted, under the ink of the link, and runs on under the space between
+      // two words of one link on the same line.
+      const bool joined = i + 1 < words.size() && words[i + 1].link == w.link &&
+                          words[i + 1].box.top() == w.box.top();
       const qreal under = baseline + fm.underlinePos();
-      const qreal width = fm.horizontalAdvance(w.text.trimmed());
+      const qreal width = fm.horizontalAdvance(joined ? w.text : w.text.trimmed());
       p.fillRect(QRectF(w.box.left(), under, width, qMax<qreal>(1, fm.lineWidth())), palette.muted);
     }
   }

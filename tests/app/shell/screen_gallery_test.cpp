@@ -1,0 +1,103 @@
+// The sign-in screens, the shell and the drawer in the light and the dark theme. Set
+// BRIVO_GALLERY_PNG to a path prefix to save the pictures (prefix-login.png …) for a look.
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "app/shell/drawer_account_card.h"
+#include "features/auth/presentation/screens/login_screen.h"
+#include "features/auth/presentation/screens/waitlist_screen.h"
+#include "features/auth/presentation/widgets/text_action.h"
+#include "shell_fixture.h"
+
+namespace {
+
+// The share of sampled pixels that differ from the background.
+double inkShare(const QImage& image, const QColor& background) {
+  qint64 differ = 0;
+  qint64 total = 0;
+  for (int y = 0; y < image.height(); y += 3)
+    for (int x = 0; x < image.width(); x += 3, ++total)
+      if (QColor(image.pixel(x, y)) != background) ++differ;
+  return total ? double(differ) / total : 0;
+}
+
+QImage sideBySide(const QImage& a, const QImage& b) {
+  QImage out(a.width() + b.width() + 8, std::max(a.height(), b.height()), QImage::Format_ARGB32);
+  out.fill(Qt::gray);
+  QPainter p(&out);
+  p.drawImage(0, 0, a);
+  p.drawImage(a.width() + 8, 0, b);
+  return out;
+}
+
+class ScreenGallery : public ShellFixture {
+ protected:
+  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
+
+  // The window in each theme, after the given step has set the screen up.
+  void shoot(const QString& name, const std::function<void()>& extraSettle = {}) {
+    QImage shots[2];
+    for (int i = 0; i < 2; ++i) {
+      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
+      theme.applyTo(window.get());
+      settle();
+      if (extraSettle) extraSettle();
+      shots[i] = window->grab().toImage();
+      EXPECT_EQ(shots[i].size(), QSize(480, 900) * shots[i].devicePixelRatio())
+          << name.toStdString();
+      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.03) << name.toStdString();
+    }
+    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
+  }
+};
+
+}  // namespace
+
+TEST_F(ScreenGallery, LoginWithAnError) {
+  startScreens();
+  auto* screen = show(new LoginScreen(*container));
+  steered->mode = SteeredGoogleFlow::Mode::signInError;
+  await(screen->signIn(SignInProvider::google));
+  shoot("login");
+  // Everything sits inside the window's width.
+  for (QWidget* w : {static_cast<QWidget*>(screen->googleButton()), screen->errorPanel()}) {
+    const QRect box(w->mapTo(window.get(), QPoint()), w->size());
+    EXPECT_TRUE(window->rect().contains(box)) << w->objectName().toStdString();
+  }
+}
+
+TEST_F(ScreenGallery, Waitlist) {
+  identity.access = R"({"state":"waitlisted","canRedeemInvite":true})";
+  startScreens();
+  signIn();
+  settledAccess();
+  show(new WaitlistScreen(*container));
+  shoot("waitlist");
+}
+
+TEST_F(ScreenGallery, ShellWithTheBannerAndTheDrawer) {
+  serveConversations(Json::array({
+      conversationJson("a", "Lunch plans with Priya on Saturday near the river", "waiting"),
+      conversationJson("b", "Dinner", "working", "Or lunch tomorrow?"),
+      conversationJson("c", "", "idle"),
+      conversationJson("d", "Flights to Lisbon", "waiting"),
+  }));
+  startShell();
+  go("/chats");
+  connectivity->change({LinkKind::none});
+  settle();
+  shoot("shell");
+  openDrawer();
+  ASSERT_TRUE(runUntil([&] { return conversationsLoaded(); }));
+  click(drawer()->accountCard()->accountRow());
+  finishMotion();
+  shoot("drawer", [&] { finishMotion(); });
+  EXPECT_EQ(drawer()->width(), 320);
+  // The recents at the foot of the list, and the deletion's confirmation.
+  click(drawer()->accountCard()->deleteButton());
+  finishMotion();
+  drawer()->list()->verticalScrollBar()->setValue(drawer()->list()->verticalScrollBar()->maximum());
+  shoot("drawer-recents", [&] { finishMotion(); });
+}
