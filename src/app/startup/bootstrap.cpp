@@ -18,7 +18,9 @@
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/data/loopback_browser.h"
+#include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/invite/data/pending_invite.h"
+#include "features/settings/presentation/providers/me_provider.h"
 #include "platform/app_lifecycle.h"
 #include "platform/connectivity.h"
 #include "platform/firebase/secret_store.h"
@@ -121,8 +123,8 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
         [focus] { focus->bringToFront(); }, clock};
     std::shared_ptr<FirebaseAuthGateway> gateway;
     if (options.google) {
-      auto browser = std::make_shared<LoopbackBrowser>(gatewayHost.open, gatewayHost.bringToFront,
-                                                       clock);
+      auto browser =
+          std::make_shared<LoopbackBrowser>(gatewayHost.open, gatewayHost.bringToFront, clock);
       gateway = std::make_shared<FirebaseAuthGateway>(
           identity, GoogleDesktopSignInFlow::firebase(identity, browser, clock, *options.google));
     } else {
@@ -146,6 +148,12 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
       override(urlLauncherProvider, launcher),
       override(windowFocusProvider, focus),
       overrideWith(routerBindingsProvider, [](Ref&) { return appRouterBindings(); }),
+      override(screenRegistryProvider, appScreens()),
+      // Live events reach the features that exist.
+      override(conversationEventTargetsProvider, std::shared_ptr<ConversationEventTargets>(
+                                                     std::make_shared<ConversationListTargets>())),
+      override(meRecordTargetsProvider,
+               std::shared_ptr<MeRecordTargets>(std::make_shared<MeRecordProviderTargets>())),
   };
   if (auto connectivity = plugin<Connectivity>(host))
     overrides.push_back(override(connectivityPluginProvider, connectivity));

@@ -1,9 +1,11 @@
 #include "app/startup/router_bindings.h"
 
+#include "app/shell/app_shell.h"
 #include "core/analytics/screen_views.h"
 #include "core/utils/core_providers.h"
 #include "core/utils/log.h"
 #include "features/auth/presentation/providers/auth_providers.h"
+#include "features/auth/presentation/screens/auth_screens.h"
 #include "features/invite/data/pending_invite.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 
@@ -38,5 +40,12 @@ RouterBindings appRouterBindings() {
     QObject::connect(&router, &AppRouter::screenViewed, &router,
                      [observer](const QString& name) { observer->pageViewed(name); });
   };
+  bindings.shell = &makeAppShell;
   return bindings;
+}
+
+std::shared_ptr<ScreenRegistry> appScreens() {
+  auto screens = std::make_shared<ScreenRegistry>();
+  registerAuthScreens(*screens);
+  return screens;
 }

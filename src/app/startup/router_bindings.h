@@ -1,7 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "app/router/app_router.h"
+#include "app/router/screen_registry.h"
 
 // What the router reads from the session, the access, the onboarding flag and the invites, and
 // what re-runs its guard.
 RouterBindings appRouterBindings();
+
+// Every screen the application has, registered for its route.
+std::shared_ptr<ScreenRegistry> appScreens();
