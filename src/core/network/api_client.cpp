@@ -6,8 +6,7 @@
 #include <QStringDecoder>
 #include <QUrlQuery>
 
-#include <qcoro/qcorosignal.h>
-
+#include "core/network/reply_wait.h"
 #include "core/network/url_policy.h"
 #include "core/utils/log.h"
 
@@ -19,42 +18,6 @@ struct TransportFailure {
   bool neverReached = false;  // refused, unknown host, unreachable network: safe to resend
   QString cause;
 };
-
-class Wakeup : public QObject {
-  Q_OBJECT
- signals:
-  void wake();
-};
-
-struct ReplyDeleter {
-  void operator()(QNetworkReply* reply) const {
-    if (!reply) return;
-    if (!reply->isFinished()) reply->abort();
-    reply->deleteLater();
-  }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
-bool headArrived(QNetworkReply* reply) {
-  return reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-}
-
-// Waits until the reply has its head (or has finished), bounded by the deadline. False on time-out.
-QCoro::Task<bool> waitForReply(QNetworkReply* reply, Clock& clock, Clock::Duration deadline,
-                               bool headOnly) {
-  auto ready = [reply, headOnly] { return headOnly ? headArrived(reply) : reply->isFinished(); };
-  if (ready()) co_return true;
-  Wakeup wakeup;
-  bool timedOut = false;
-  auto timer = clock.singleShot(deadline, [&] {
-    timedOut = true;
-    emit wakeup.wake();
-  });
-  QObject::connect(reply, &QNetworkReply::finished, &wakeup, &Wakeup::wake);
-  if (headOnly) QObject::connect(reply, &QNetworkReply::metaDataChanged, &wakeup, &Wakeup::wake);
-  while (!ready() && !timedOut) co_await qCoro(&wakeup, &Wakeup::wake);
-  co_return ready();
-}
 
 bool sameName(const QByteArray& a, const QByteArray& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -221,6 +184,7 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
   bool refreshed = false;
   bool refreshFailed = false;
   int attempt = 0;
+  bool closed = false;
 
   QByteArray payload;
   QByteArray contentType;
@@ -249,12 +213,25 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
 
-    ReplyPtr reply(hasBody ? http_->sendCustomRequest(request, method, payload)
-                           : http_->sendCustomRequest(request, method));
+    OwnedReply reply(hasBody ? http_->sendCustomRequest(request, method, payload)
+                             : http_->sendCustomRequest(request, method));
+    QNetworkReply* raw = reply.get();
     std::optional<TransportFailure> failure;
-    if (!co_await waitForReply(reply.get(), *clock_, options.deadline, true) ||
-        !co_await waitForReply(reply.get(), *clock_, options.deadline, false)) {
-      failure = TransportFailure{TransportFailure::Kind::timeout, false, QStringLiteral("timed out")};
+    bool arrived = false;
+    try {
+      arrived = co_await waitForReply(raw, *clock_, options.deadline,
+                                      [raw] { return replyHeadArrived(raw); }) &&
+                co_await waitForReply(raw, *clock_, options.deadline,
+                                      [raw] { return raw->isFinished(); });
+    } catch (const ReplyClosed&) {
+      // The client (and this object with it) is going away: nothing more may be touched.
+      closed = true;
+    }
+    if (closed)
+      throw NetworkException(QString::fromUtf8(kUnreachableText), QStringLiteral("closed"));
+    if (!arrived) {
+      failure =
+          TransportFailure{TransportFailure::Kind::timeout, false, QStringLiteral("timed out")};
     } else if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
       failure = classify(reply.get());
     }
@@ -266,10 +243,10 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
         ++attempt;
         continue;
       }
-      throw NetworkException(QString::fromUtf8(failure->kind == TransportFailure::Kind::timeout
-                                                   ? kTimeoutText
-                                                   : kUnreachableText),
-                             failure->cause);
+      throw NetworkException(
+          QString::fromUtf8(failure->kind == TransportFailure::Kind::timeout ? kTimeoutText
+                                                                             : kUnreachableText),
+          failure->cause);
     }
 
     HttpResponse response;
@@ -309,8 +286,7 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
       rejection = SessionRejection::waitlisted;
     else if (error.code() == QStringLiteral("account_disabled"))
       rejection = SessionRejection::disabled;
-    const bool quiet =
-        rejection == SessionRejection::unauthorized && (!current || refreshFailed);
+    const bool quiet = rejection == SessionRejection::unauthorized && (!current || refreshFailed);
     if (rejection && !quiet) reportRejection(*rejection);
     throw error;
   }
@@ -343,9 +319,7 @@ QCoro::Task<Json> ApiClient::patchJson(QString path, Json body) {
   co_return decode(co_await send("PATCH", std::move(path), std::move(options)));
 }
 
-QCoro::Task<> ApiClient::deleteRequest(QString path) {
-  co_await send("DELETE", std::move(path));
-}
+QCoro::Task<> ApiClient::deleteRequest(QString path) { co_await send("DELETE", std::move(path)); }
 
 QCoro::Task<Json> ApiClient::deleteJson(QString path) {
   co_return decode(co_await send("DELETE", std::move(path)));
@@ -368,5 +342,3 @@ QCoro::Task<Json> ApiClient::postBytes(QByteArray bytes, QByteArray contentType,
   if (deadline) options.deadline = *deadline;
   co_return decode(co_await send("POST", QString::fromLatin1(kMediaPath), std::move(options)));
 }
-
-#include "api_client.moc"

@@ -11,6 +11,7 @@ bool replyHeadArrived(const QNetworkReply* reply) {
 
 QCoro::Task<bool> waitForReply(QNetworkReply* reply, Clock& clock, Clock::Duration limit,
                                std::function<bool()> ready) {
+  QPointer<QNetworkReply> alive(reply);
   if (ready()) co_return true;
   auto timedOut = std::make_shared<bool>(false);
   auto current = std::make_shared<std::shared_ptr<OneShot>>(std::make_shared<OneShot>());
@@ -25,7 +26,9 @@ QCoro::Task<bool> waitForReply(QNetworkReply* reply, Clock& clock, Clock::Durati
     QObject::connect(reply, &QNetworkReply::readyRead, &context, wake);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, wake);
     QObject::connect(reply, &QNetworkReply::finished, &context, wake);
+    QObject::connect(reply, &QObject::destroyed, &context, wake);
     co_await woken->wait();
+    if (!alive) throw ReplyClosed();
     *current = std::make_shared<OneShot>();
   }
   co_return ready();

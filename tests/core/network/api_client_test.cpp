@@ -404,3 +404,31 @@ TEST_F(ApiClientTest, TokenDoesNotFollowARedirectToAnotherOrigin) {
   EXPECT_EQ(error.status(), 302);
   EXPECT_EQ(elsewhere.count("GET", "/steal"), 0);
 }
+
+TEST_F(ApiClientTest, ClosingTheClientEndsACallInFlight) {
+  service.enqueue("GET", "/v1/slow", {200, "{}", "application/json", {}, true});
+  auto own = std::make_unique<ApiClient>(service.baseUrl(), tokens,
+                                         std::make_shared<QNetworkAccessManager>(), clock,
+                                         [this](SessionRejection r) { rejections.push_back(r); });
+  auto task = own->getJson("/v1/slow");
+  bool finished = false;
+  std::exception_ptr error;
+  auto body = [&]() -> QCoro::Task<> {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    finished = true;
+  };
+  auto running = body();
+  QDeadlineTimer limit(5000);
+  while (service.count("GET", "/v1/slow") == 0 && !limit.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  own.reset();  // its HTTP client goes with it
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(finished);
+  EXPECT_THROW(std::rethrow_exception(error), NetworkException);
+  EXPECT_EQ(clock->pendingCount(), 0);
+  service.releaseHeld();
+}
