@@ -152,6 +152,7 @@ DrawerAccountCard::DrawerAccountCard(ProviderContainer& container,
   actionRow->setContentsMargins(0, 0, 0, 0);
   actionRow->setSpacing(4);
   signOut_ = new TextAction(QStringLiteral("Sign out"), {}, {}, actions_);
+  signOut_->setObjectName(QStringLiteral("account-sign-out"));
   delete_ = new TextAction(
       QStringLiteral("Delete account"), {},
       {.color = [](const AppPalette& p) { return p.danger; }, .underlined = true}, actions_);

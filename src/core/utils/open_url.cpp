@@ -59,9 +59,12 @@ QCoro::Task<bool> openInGmail(std::shared_ptr<LinkContext> context, QUrl url) {
     if (!container) throw std::logic_error("no provider container");
     auto launcher = container->read(urlLauncherProvider);
     if (!launcher) throw std::logic_error("no URL launcher");
-    opened = co_await launchAppFirst(url, [launcher](QUrl target, LaunchMode mode) {
+    // A named function object: GCC 12 destroys a temporary lambda argument twice when the
+    // call sits inside co_await.
+    LaunchFunction launch = [launcher](QUrl target, LaunchMode mode) {
       return launcher->launch(std::move(target), mode);
-    });
+    };
+    opened = co_await launchAppFirst(url, launch);
   } catch (...) {
     opened = false;
   }
