@@ -48,6 +48,9 @@ if(_brivo_env_lower STREQUAL "local" AND NOT BRIVO_RELEASE)
   set(BRIVO_GOOGLE_TOKEN_DEFAULT ${_brivo_identity_default})
   set(BRIVO_FIREBASE_IDENTITY_DEFAULT ${_brivo_identity_default})
   set(BRIVO_FIREBASE_SECURETOKEN_DEFAULT ${_brivo_identity_default})
+  # The fake service on this machine accepts any client; these only fill the empty settings.
+  set(_brivo_client_id_default "brivo-local-desktop")
+  set(_brivo_client_secret_default "brivo-local-secret")
 else()
   set(BRIVO_GOOGLE_ACCOUNTS_DEFAULT "https://accounts.google.com")
   set(BRIVO_GOOGLE_TOKEN_DEFAULT "https://oauth2.googleapis.com")
@@ -61,6 +64,12 @@ foreach(_setting GOOGLE_ACCOUNTS GOOGLE_TOKEN FIREBASE_IDENTITY FIREBASE_SECURET
     set(BRIVO_${_setting}_EFFECTIVE "${BRIVO_${_setting}_URL}")
   endif()
 endforeach()
+set(BRIVO_GOOGLE_DESKTOP_CLIENT_ID_EFFECTIVE "${BRIVO_GOOGLE_DESKTOP_CLIENT_ID}")
+set(BRIVO_GOOGLE_DESKTOP_CLIENT_SECRET_EFFECTIVE "${BRIVO_GOOGLE_DESKTOP_CLIENT_SECRET}")
+if(BRIVO_GOOGLE_DESKTOP_CLIENT_ID STREQUAL "" AND DEFINED _brivo_client_id_default)
+  set(BRIVO_GOOGLE_DESKTOP_CLIENT_ID_EFFECTIVE "${_brivo_client_id_default}")
+  set(BRIVO_GOOGLE_DESKTOP_CLIENT_SECRET_EFFECTIVE "${_brivo_client_secret_default}")
+endif()
 
 # Product analytics: one PostHog project per flavour.
 set(BRIVO_POSTHOG_PROD_KEY "phc_p8OIUnPZbmoH95Xv7hxxbV9sb6PdbZufh1kvb2XMK1YP" CACHE STRING "")

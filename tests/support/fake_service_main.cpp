@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
   FakeService service;
   FakeIdentity identity;
   installIdentityRoutes(service, identity);
+  // Enough of the assistant service for the shell: presence and an empty conversation list.
+  service.on("POST", "/v1/presence", [](const auto&) { return FakeService::Response::empty(204); });
+  service.on("GET", "/v1/conversations",
+             [](const auto&) { return FakeService::Response::json(200, R"({"items":[]})"); });
 
   httplib::Client upstream("127.0.0.1", service.port());
   upstream.set_follow_location(false);
