@@ -16,6 +16,7 @@
 #include "app/shell/recents_view.h"
 #include "core/design/app_theme.h"
 #include "core/design/bits.h"
+#include "core/design/brivo_icons.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/brand.h"
@@ -168,8 +169,8 @@ AppDrawer::AppDrawer(ProviderContainer& container, const QString& path, std::fun
       },
       errorContext, footer);
   footerBox->addWidget(accountCard_);
-  auto* plus = new ShellIconView(
-      ShellIcon::add, 18, [](const AppPalette& p) { return p.onPrimary; }, nullptr);
+  auto* plus = new IconView(
+      BrivoIcon::add, 18, [](const AppPalette& p) { return p.onPrimary; }, nullptr);
   newChat_ = new InkPill(QStringLiteral("New chat"), [this] { goHome(); },
                          {.leading = plus, .height = 44, .key = QStringLiteral("new-chat")});
   newChat_->setParent(footer);

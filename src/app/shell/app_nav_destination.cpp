@@ -7,25 +7,25 @@ bool AppNavDestination::isActive(const QString& currentPath) const {
 
 const QList<AppNavDestination>& AppNavDestination::main() {
   static const QList<AppNavDestination> list{
-      {"/", "Home", ShellIcon::mic},
-      {"/chats", "All chats", ShellIcon::chatBubble, true},
-      {"/calls", "All Calls", ShellIcon::call},
-      {"/day-map", "Day Map", ShellIcon::calendar},
-      {"/feed", "For You", ShellIcon::sunny},
-      {"/connectors", "Connected apps", ShellIcon::bolt},
-      {"/places", "Saved places", ShellIcon::locationOn},
-      {"/connections", "Trusted People and Places", ShellIcon::group},
-      {"/wallet", "Payment options", ShellIcon::creditCard},
-      {"/inputs", "What Brivo knows", ShellIcon::sparkles},
-      {"/invite", "Invite Friends", ShellIcon::giftCard},
+      {"/", "Home", BrivoIcon::mic},
+      {"/chats", "All chats", BrivoIcon::chatBubble, true},
+      {"/calls", "All Calls", BrivoIcon::call},
+      {"/day-map", "Day Map", BrivoIcon::calendar},
+      {"/feed", "For You", BrivoIcon::sunny},
+      {"/connectors", "Connected apps", BrivoIcon::bolt},
+      {"/places", "Saved places", BrivoIcon::locationOn},
+      {"/connections", "Trusted People and Places", BrivoIcon::group},
+      {"/wallet", "Payment options", BrivoIcon::creditCard},
+      {"/inputs", "What Brivo knows", BrivoIcon::sparkles},
+      {"/invite", "Invite Friends", BrivoIcon::giftCard},
   };
   return list;
 }
 
 const QList<AppNavDestination>& AppNavDestination::more() {
   static const QList<AppNavDestination> list{
-      {"/routines", "Routines", ShellIcon::schedule},
-      {"/passwords", "Passwords", ShellIcon::key},
+      {"/routines", "Routines", BrivoIcon::schedule},
+      {"/passwords", "Passwords", BrivoIcon::key},
   };
   return list;
 }

@@ -3,13 +3,13 @@
 #include <QList>
 #include <QString>
 
-#include "app/shell/shell_icons.h"
+#include "core/design/brivo_icons.h"
 
 // One entry of the drawer's navigation.
 struct AppNavDestination {
   QString path;
   QString label;
-  ShellIcon icon;
+  BrivoIcon icon;
   bool showsWaitingCount = false;  // the row counts the conversations waiting for the user
 
   // "/" only on "/" itself; any other destination on its path and everything below it.

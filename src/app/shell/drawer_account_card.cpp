@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
-#include "app/shell/shell_icons.h"
 #include "core/design/app_theme.h"
 #include "core/design/bits.h"
+#include "core/design/brivo_icons.h"
 #include "core/design/design_context.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
@@ -121,8 +121,8 @@ DrawerAccountCard::DrawerAccountCard(ProviderContainer& container,
       row_);
   names->addWidget(nameText_);
   names->addWidget(you);
-  auto* people = new ShellIconView(
-      ShellIcon::group, 20, [](const AppPalette& p) { return p.muted; }, row_);
+  auto* people = new IconView(
+      BrivoIcon::group, 20, [](const AppPalette& p) { return p.muted; }, row_);
   rowBox->addWidget(avatarSlot_, 0, Qt::AlignVCenter);
   rowBox->addLayout(names, 1);
   rowBox->addWidget(people, 0, Qt::AlignVCenter);

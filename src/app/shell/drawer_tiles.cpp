@@ -34,7 +34,7 @@ QString buildLineText(const std::optional<QString>& version, const QString& envL
 
 // ---- tile
 
-DrawerTile::DrawerTile(ShellIcon icon, const QString& label, bool active, int count,
+DrawerTile::DrawerTile(BrivoIcon icon, const QString& label, bool active, int count,
                        std::function<void()> onTap, QWidget* parent)
     : Tappable(parent), active_(active), fill_(new ClockAnimation(this, kFillChange)) {
   setText(label);
@@ -45,7 +45,7 @@ DrawerTile::DrawerTile(ShellIcon icon, const QString& label, bool active, int co
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(12);
-  icon_ = new ShellIconView(
+  icon_ = new IconView(
       icon, 20, [](const AppPalette& p) { return p.ink; }, this);
   label_ = new StyledText(
       label, {}, [](const AppPalette& p) { return p.ink; }, this);
@@ -97,7 +97,7 @@ void DrawerTile::setCount(int count) {
   update();
 }
 
-void DrawerTile::setContent(ShellIcon icon, const QString& label) {
+void DrawerTile::setContent(BrivoIcon icon, const QString& label) {
   icon_->setIcon(icon);
   label_->setText(label);
   setText(label);
@@ -126,7 +126,7 @@ void DrawerTile::paintEvent(QPaintEvent*) {
 // ---- theme toggle
 
 ThemeToggleTile::ThemeToggleTile(ProviderContainer& container, QWidget* parent)
-    : DrawerTile(ShellIcon::darkMode, QStringLiteral("Dark mode"), false, 0, {}, parent),
+    : DrawerTile(BrivoIcon::darkMode, QStringLiteral("Dark mode"), false, 0, {}, parent),
       container_(container) {
   setObjectName(QStringLiteral("theme-toggle"));
   connect(this, &QAbstractButton::clicked, this, [this] { toggle(); });
@@ -152,9 +152,9 @@ bool ThemeToggleTile::appIsDark() const {
 
 void ThemeToggleTile::render() {
   if (appIsDark())
-    setContent(ShellIcon::lightMode, QStringLiteral("Light mode"));
+    setContent(BrivoIcon::lightMode, QStringLiteral("Light mode"));
   else
-    setContent(ShellIcon::darkMode, QStringLiteral("Dark mode"));
+    setContent(BrivoIcon::darkMode, QStringLiteral("Dark mode"));
 }
 
 void ThemeToggleTile::toggle() {

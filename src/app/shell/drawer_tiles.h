@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/shell/shell_icons.h"
+#include "core/design/brivo_icons.h"
 #include "core/design/design_utils.h"
 #include "core/design/motion.h"
 #include "core/di/provider_container.h"
@@ -27,7 +27,7 @@ class DrawerTile : public Tappable {
  public:
   static constexpr Clock::Duration kFillChange{200};
 
-  DrawerTile(ShellIcon icon, const QString& label, bool active, int count,
+  DrawerTile(BrivoIcon icon, const QString& label, bool active, int count,
              std::function<void()> onTap, QWidget* parent = nullptr);
 
   QString label() const;
@@ -35,7 +35,7 @@ class DrawerTile : public Tappable {
   int count() const { return count_; }
   void setActive(bool active);
   void setCount(int count);
-  void setContent(ShellIcon icon, const QString& label);
+  void setContent(BrivoIcon icon, const QString& label);
   // The badge, or null while the count is 0.
   QWidget* badge() const;
 
@@ -49,7 +49,7 @@ class DrawerTile : public Tappable {
 
   bool active_;
   int count_ = 0;
-  ShellIconView* icon_;
+  IconView* icon_;
   StyledText* label_;
   StyledText* badge_;
   ClockAnimation* fill_;

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "app/shell/offline_message_provider.h"
-#include "app/shell/shell_icons.h"
+#include "core/design/brivo_icons.h"
 #include "core/design/styled_text.h"
 #include "features/auth/presentation/widgets/text_action.h"
 #include "features/events/presentation/events_controller.h"
@@ -20,8 +20,8 @@ OfflineBanner::OfflineBanner(ProviderContainer& container, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kMenuRoom, 10, 12, 10);
   row->setSpacing(10);
-  auto* icon = new ShellIconView(
-      ShellIcon::wifiOff, 18, [](const AppPalette& p) { return p.danger; }, this);
+  auto* icon = new IconView(
+      BrivoIcon::wifiOff, 18, [](const AppPalette& p) { return p.danger; }, this);
   label_ = new StyledText(
       {}, TextStyle{.size = 13, .weight = 500, .lineHeight = 1.35},
       [](const AppPalette& p) { return p.ink; }, this);

@@ -14,8 +14,9 @@ struct IconEntry {
   char32_t codepoint;
 };
 
-// Code points of the Material Symbols faces (the same in Outlined and Rounded).
-constexpr std::array<IconEntry, 12> kIcons{{
+// Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
+// faces' ligature for its code point.
+constexpr std::array<IconEntry, 28> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -28,6 +29,22 @@ constexpr std::array<IconEntry, 12> kIcons{{
     {BrivoIcon::expandMore, "expand_more", 0xE5CF},
     {BrivoIcon::locationOn, "location_on", 0xE0C8},
     {BrivoIcon::myLocation, "my_location", 0xE55C},
+    {BrivoIcon::mic, "mic", 0xE029},
+    {BrivoIcon::chatBubble, "chat_bubble", 0xE0CA},
+    {BrivoIcon::call, "call", 0xE0B0},
+    {BrivoIcon::calendar, "calendar_today", 0xE935},
+    {BrivoIcon::sunny, "sunny", 0xE81A},
+    {BrivoIcon::bolt, "bolt", 0xEA0B},
+    {BrivoIcon::group, "group", 0xE7EF},
+    {BrivoIcon::creditCard, "credit_card", 0xE870},
+    {BrivoIcon::sparkles, "auto_awesome", 0xE65F},
+    {BrivoIcon::giftCard, "card_giftcard", 0xE8B1},
+    {BrivoIcon::schedule, "schedule", 0xE192},
+    {BrivoIcon::key, "key", 0xE73C},
+    {BrivoIcon::wifiOff, "wifi_off", 0xE648},
+    {BrivoIcon::add, "add", 0xE145},
+    {BrivoIcon::lightMode, "light_mode", 0xE518},
+    {BrivoIcon::darkMode, "dark_mode", 0xE51C},
 }};
 
 const IconEntry& entry(BrivoIcon icon) {

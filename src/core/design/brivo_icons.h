@@ -25,11 +25,27 @@ enum class BrivoIcon {
   expandMore,
   locationOn,
   myLocation,
+  mic,
+  chatBubble,
+  call,
+  calendar,
+  sunny,
+  bolt,
+  group,
+  creditCard,
+  sparkles,
+  giftCard,
+  schedule,
+  key,
+  wifiOff,
+  add,
+  lightMode,
+  darkMode,
 };
 
 enum class IconStyle { outlined, rounded };
 
-// The face's ligature name of the mark ("arrow_back") and its code point.
+// The face's ligature name of the mark ("arrow_back", "credit_card") and its code point.
 QString iconName(BrivoIcon icon);
 char32_t iconCodepoint(BrivoIcon icon);
 std::optional<BrivoIcon> iconNamed(const QString& name);

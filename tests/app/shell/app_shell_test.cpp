@@ -183,6 +183,6 @@ TEST(AppNavDestination, ListsTheDestinationsInOrderAndMatchesPathsBelowThem) {
                {"/inputs", "/inputs/world/home", true},
                {"/chats", "/c/abc", false}};
   for (const Case& c : cases)
-    EXPECT_EQ((AppNavDestination{c.destination, "", ShellIcon::mic}.isActive(c.path)), c.active)
+    EXPECT_EQ((AppNavDestination{c.destination, "", BrivoIcon::mic}.isActive(c.path)), c.active)
         << c.destination.toStdString() << " on " << c.path.toStdString();
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QRawFont>
+#include <QSet>
+#include <QTextLayout>
 #include <QWidget>
 
 #include "core/design/app_theme.h"
@@ -24,17 +27,24 @@ TEST(BrivoFonts, LoadsTheShippedFacesFromTheBuildTree) {
   }
 }
 
+const BrivoIcon kAllIcons[] = {
+    BrivoIcon::check,         BrivoIcon::priorityHigh, BrivoIcon::infoI,
+    BrivoIcon::notifications, BrivoIcon::menu,         BrivoIcon::arrowBack,
+    BrivoIcon::search,        BrivoIcon::close,        BrivoIcon::chevronRight,
+    BrivoIcon::expandMore,    BrivoIcon::locationOn,   BrivoIcon::myLocation,
+    BrivoIcon::mic,           BrivoIcon::chatBubble,   BrivoIcon::call,
+    BrivoIcon::calendar,      BrivoIcon::sunny,        BrivoIcon::bolt,
+    BrivoIcon::group,         BrivoIcon::creditCard,   BrivoIcon::sparkles,
+    BrivoIcon::giftCard,      BrivoIcon::schedule,     BrivoIcon::key,
+    BrivoIcon::wifiOff,       BrivoIcon::add,          BrivoIcon::lightMode,
+    BrivoIcon::darkMode};
+
 TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
-  const BrivoIcon all[] = {
-      BrivoIcon::check,         BrivoIcon::priorityHigh, BrivoIcon::infoI,
-      BrivoIcon::notifications, BrivoIcon::menu,         BrivoIcon::arrowBack,
-      BrivoIcon::search,        BrivoIcon::close,        BrivoIcon::chevronRight,
-      BrivoIcon::expandMore,    BrivoIcon::locationOn,   BrivoIcon::myLocation};
   for (bool rounded : {false, true}) {
     QFont face(iconFontFamily(rounded));
     face.setPixelSize(24);
     const QRawFont raw = QRawFont::fromFont(face);
-    for (BrivoIcon icon : all) {
+    for (BrivoIcon icon : kAllIcons) {
       EXPECT_EQ(iconNamed(iconName(icon)), icon);
       const char32_t cp = iconCodepoint(icon);
       EXPECT_TRUE(raw.supportsCharacter(uint(cp))) << iconName(icon).toStdString();
@@ -42,6 +52,38 @@ TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
   }
   EXPECT_EQ(iconNamed("no_such_icon"), std::nullopt);
   EXPECT_EQ(iconCodepoint(BrivoIcon::arrowBack), U'\uE5C4');
+}
+
+TEST(BrivoIcons, NamesAndCodePointsAreDistinct) {
+  QSet<QString> names;
+  QSet<uint> codepoints;
+  for (BrivoIcon icon : kAllIcons) {
+    EXPECT_FALSE(names.contains(iconName(icon))) << iconName(icon).toStdString();
+    EXPECT_FALSE(codepoints.contains(uint(iconCodepoint(icon)))) << iconName(icon).toStdString();
+    names.insert(iconName(icon));
+    codepoints.insert(uint(iconCodepoint(icon)));
+  }
+}
+
+// The face turns each ligature name into one glyph: the one drawn for the mark's code point.
+TEST(BrivoIcons, EachNameIsTheLigatureOfItsCodePoint) {
+  for (bool rounded : {false, true}) {
+    QFont face(iconFontFamily(rounded));
+    face.setPixelSize(24);
+    const QRawFont raw = QRawFont::fromFont(face);
+    for (BrivoIcon icon : kAllIcons) {
+      const char32_t cp = iconCodepoint(icon);
+      const QList<quint32> expected = raw.glyphIndexesForString(QString::fromUcs4(&cp, 1));
+      ASSERT_EQ(expected.size(), 1);
+      QTextLayout layout(iconName(icon), face);
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      QList<quint32> shaped;
+      for (const QGlyphRun& run : layout.glyphRuns()) shaped += run.glyphIndexes();
+      EXPECT_EQ(shaped, expected) << iconName(icon).toStdString() << (rounded ? " rounded" : "");
+    }
+  }
 }
 
 TEST(AppTheme, AWidgetFollowsATheThemeChange) {
