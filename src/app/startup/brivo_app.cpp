@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/router/router_providers.h"
+#include "app/startup/analytics_identity.h"
 #include "core/design/design_context.h"
 #include "core/design/design_utils.h"
 #include "core/design/motion.h"
@@ -81,6 +82,9 @@ BrivoApp::BrivoApp(std::unique_ptr<ProviderContainer> container, QWidget* parent
       std::function<void(const ThemeMode&)>([this](const ThemeMode&) { followTheme(true); })));
   connect(container_->read(systemAppearanceProvider).get(), &SystemAppearance::changed, this,
           [this] { followTheme(true); });
+
+  new AnalyticsIdentity(*container_, this);
+  new AnalyticsProfile(*container_, this);
 
   auto router = container_->read(routerProvider);
   layout->addWidget(new RouterHost(router, this));
