@@ -9,6 +9,7 @@
 
 #include "fake_clock.h"
 #include "fake_service.h"
+#include "run_until.h"
 
 using namespace std::chrono_literals;
 
@@ -91,6 +92,30 @@ class ApiClientTest : public ::testing::Test {
       ADD_FAILURE() << "expected an ApiException, got: " << e.what();
     }
     return ApiException(0, std::nullopt, {});
+  }
+
+  // A call left running while the test moves the clock: its outcome once it ends.
+  struct Call {
+    bool finished = false;
+    std::optional<Json> value;
+    std::exception_ptr error;
+    QCoro::Task<> running;
+  };
+
+  // Starts the call and runs the event loop until the service has seen the request.
+  std::unique_ptr<Call> startUntilSent(QCoro::Task<Json> task, const std::string& method,
+                                       const std::string& path) {
+    auto call = std::make_unique<Call>();
+    call->running = [](Call* c, QCoro::Task<Json> t) -> QCoro::Task<> {
+      try {
+        c->value = co_await std::move(t);
+      } catch (...) {
+        c->error = std::current_exception();
+      }
+      c->finished = true;
+    }(call.get(), std::move(task));
+    EXPECT_TRUE(runUntil([&] { return service.count(method, path) > 0; }));
+    return call;
   }
 
   std::vector<Clock::Duration> waits;
@@ -341,26 +366,12 @@ TEST_F(ApiClientTest, RefusedConnectionIsRetriedEvenForPlainPost) {
 
 TEST_F(ApiClientTest, TimedOutPlainPostIsNotRetried) {
   service.enqueue("POST", "/v1/slow", {200, "{}", "application/json", {}, true});
-  auto task = client.postJson("/v1/slow");
-  bool finished = false;
-  std::exception_ptr error;
-  auto body = [&]() -> QCoro::Task<> {
-    try {
-      co_await std::move(task);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    finished = true;
-  };
-  auto running = body();
-  QDeadlineTimer limit(5000);
-  while (service.count("POST", "/v1/slow") == 0 && !limit.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  auto call = startUntilSent(client.postJson("/v1/slow"), "POST", "/v1/slow");
   clock->advance(ApiClient::kDeadline);
   QCoreApplication::processEvents();
-  ASSERT_TRUE(finished);
+  ASSERT_TRUE(call->finished);
   try {
-    std::rethrow_exception(error);
+    std::rethrow_exception(call->error);
   } catch (const NetworkException& e) {
     EXPECT_EQ(e.message(), "That took too long. Check your connection and try again.");
   }
@@ -372,20 +383,13 @@ TEST_F(ApiClientTest, TimedOutPlainPostIsNotRetried) {
 TEST_F(ApiClientTest, TimedOutGetIsRetriedAfterItsWait) {
   service.enqueue("GET", "/v1/slow", {200, "{}", "application/json", {}, true});
   service.enqueue("GET", "/v1/slow", FakeService::Response::json(200, R"({"late":false})"));
-  auto task = client.getJson("/v1/slow");
-  std::optional<Json> result;
-  auto body = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
-  auto running = body();
-  QDeadlineTimer limit(5000);
-  while (service.count("GET", "/v1/slow") == 0 && !limit.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  auto call = startUntilSent(client.getJson("/v1/slow"), "GET", "/v1/slow");
   clock->advance(ApiClient::kDeadline);
   EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{600ms});
   clock->advance(600ms);
-  while (!result && !limit.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-  ASSERT_TRUE(result);
-  EXPECT_EQ((*result)["late"], false);
+  ASSERT_TRUE(runUntil([&] { return call->finished; }));
+  ASSERT_TRUE(call->value);
+  EXPECT_EQ((*call->value)["late"], false);
   service.releaseHeld();
 }
 
@@ -410,25 +414,11 @@ TEST_F(ApiClientTest, ClosingTheClientEndsACallInFlight) {
   auto own = std::make_unique<ApiClient>(service.baseUrl(), tokens,
                                          std::make_shared<QNetworkAccessManager>(), clock,
                                          [this](SessionRejection r) { rejections.push_back(r); });
-  auto task = own->getJson("/v1/slow");
-  bool finished = false;
-  std::exception_ptr error;
-  auto body = [&]() -> QCoro::Task<> {
-    try {
-      co_await std::move(task);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    finished = true;
-  };
-  auto running = body();
-  QDeadlineTimer limit(5000);
-  while (service.count("GET", "/v1/slow") == 0 && !limit.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  auto call = startUntilSent(own->getJson("/v1/slow"), "GET", "/v1/slow");
   own.reset();  // its HTTP client goes with it
   QCoreApplication::processEvents();
-  ASSERT_TRUE(finished);
-  EXPECT_THROW(std::rethrow_exception(error), NetworkException);
+  ASSERT_TRUE(call->finished);
+  EXPECT_THROW(std::rethrow_exception(call->error), NetworkException);
   EXPECT_EQ(clock->pendingCount(), 0);
   service.releaseHeld();
 }
