@@ -8,6 +8,7 @@
 #include "features/auth/presentation/screens/auth_screens.h"
 #include "features/invite/data/pending_invite.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
+#include "features/onboarding/presentation/screens/onboarding_screen.h"
 
 RouterBindings appRouterBindings() {
   RouterBindings bindings;
@@ -47,5 +48,6 @@ RouterBindings appRouterBindings() {
 std::shared_ptr<ScreenRegistry> appScreens() {
   auto screens = std::make_shared<ScreenRegistry>();
   registerAuthScreens(*screens);
+  registerOnboardingScreen(*screens);
   return screens;
 }

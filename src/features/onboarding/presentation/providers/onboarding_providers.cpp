@@ -1,5 +1,6 @@
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 
+#include "core/network/network_providers.h"
 #include "core/utils/core_providers.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
@@ -10,6 +11,16 @@ std::shared_ptr<PreferenceStore> storeOrNull(Ref& ref, bool watch) {
   } catch (const std::logic_error&) {
     return nullptr;  // no store bound: nothing to read the flag from
   }
+}
+
+// A free coroutine rather than a capturing lambda: the client must outlive the function object
+// that started the request.
+QCoro::Task<> postHelpMemory(std::shared_ptr<ApiClient> api, QStringList labels) {
+  if (labels.isEmpty()) co_return;
+  // Straight to the service: the memories list on screen is the settings' own business.
+  Json body = Json::object();
+  body["text"] = toStd(helpMemoryText(labels));
+  co_await api->postJson(QStringLiteral("/v1/memories"), std::move(body));
 }
 }  // namespace
 
@@ -28,4 +39,15 @@ QCoro::Task<> OnboardedNotifier::complete() {
 
 const NotifierProvider<OnboardedNotifier> onboardedProvider([](Ref& ref) {
   return std::make_shared<OnboardedNotifier>(ref);
+});
+
+QString helpMemoryText(const QStringList& labels) {
+  return QStringLiteral("Wants help most with: ") + labels.join(QStringLiteral(", ")) +
+         QStringLiteral(".");
+}
+
+const Provider<SaveHelpAreas> saveHelpAreasProvider([](Ref& ref) {
+  std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
+  return SaveHelpAreas(
+      [api](QStringList labels) { return postHelpMemory(api, std::move(labels)); });
 });

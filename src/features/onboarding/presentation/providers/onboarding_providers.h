@@ -3,6 +3,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include "core/di/provider_container.h"
 
@@ -26,3 +28,17 @@ class OnboardedNotifier final : public Notifier<bool> {
 };
 
 extern const NotifierProvider<OnboardedNotifier> onboardedProvider;
+
+// What a new user can ask for help with most, in the order shown and sent.
+inline const QStringList kHelpAreas = {
+    QStringLiteral("Food & groceries"), QStringLiteral("Family"), QStringLiteral("Work"),
+    QStringLiteral("Travel"),           QStringLiteral("Health"), QStringLiteral("Errands"),
+};
+
+// The memory the assistant keeps of the chosen areas.
+QString helpMemoryText(const QStringList& labels);
+
+// Sends the chosen areas as one memory; nothing for an empty list. Service and network errors
+// reach the caller unchanged.
+using SaveHelpAreas = std::function<QCoro::Task<>(QStringList labels)>;
+extern const Provider<SaveHelpAreas> saveHelpAreasProvider;
