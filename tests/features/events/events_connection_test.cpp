@@ -57,7 +57,7 @@ TEST_F(EventsConnectionTest, SendsItsOwnHeadersAndResumesFromTheHighestSeq) {
   EXPECT_EQ(connection->status(), EventsStatus::reconnecting);
   clock->advance(1s);
   ASSERT_TRUE(connectedTimes(2));
-  EXPECT_EQ(stream->sinces(), (std::vector<std::optional<std::string>>{std::nullopt, "7"}));
+  EXPECT_EQ(attemptSinces(), (std::vector<std::optional<std::string>>{std::nullopt, "7"}));
   EXPECT_EQ(statuses, (std::vector{EventsStatus::connecting, EventsStatus::connected,
                                    EventsStatus::reconnecting, EventsStatus::connected}));
 }
@@ -139,22 +139,25 @@ TEST_F(EventsConnectionTest, SecondUnauthorizedWithATokenRejectsTheSession) {
 }
 
 TEST_F(EventsConnectionTest, UnauthorizedThenAcceptedRefreshesWithoutRejecting) {
-  service.enqueue("GET", "/v1/events", FakeService::Response::empty(401));
+  refuseTokens({"tok-1"});
   connection->start();
   ASSERT_TRUE(waitForPause());
   clock->advanceToNext();
   ASSERT_TRUE(connectedTimes(1));
   EXPECT_EQ(tokens->forced, 1);
-  EXPECT_EQ(service.requestsTo("GET", "/v1/events").at(1).header("Authorization"), "Bearer tok-2");
-  // The accepted connection clears the first 401: one more is again only a refresh.
+  EXPECT_EQ(service.requestsTo("GET", "/v1/events").back().header("Authorization"), "Bearer tok-2");
+  // The accepted connection clears the first 401: one more is again only a refresh. The refusal
+  // follows the token, not the turn, as the stream was dropped (see refuseTokens).
   stream->drop();
   ASSERT_TRUE(waitForPause());
-  service.enqueue("GET", "/v1/events", FakeService::Response::empty(401));
+  tokens->refreshed = QStringLiteral("tok-3");
+  refuseTokens({"tok-1", "tok-2"});
   clock->advanceToNext();
   ASSERT_TRUE(waitForPause());
   clock->advanceToNext();
   ASSERT_TRUE(connectedTimes(2));
   EXPECT_EQ(tokens->forced, 2);
+  EXPECT_EQ(service.requestsTo("GET", "/v1/events").back().header("Authorization"), "Bearer tok-3");
   EXPECT_TRUE(rejections.empty());
 }
 

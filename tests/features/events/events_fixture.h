@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/network/api_client.h"
@@ -107,6 +110,33 @@ class EventsServiceFixture : public ::testing::Test {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QCoreApplication::processEvents();
     }
+  }
+
+  // Answers a 401 to every stream request that carries one of these bearer tokens, however often
+  // it comes, and the stream to the rest. After the service drops a stream, Qt may send the next
+  // GET twice: the first copy on a connection it then gives up on, the second on a new one. A
+  // refusal enqueued for "the next request" can go to the copy the connection never reads; an
+  // answer that follows the token reaches whichever copy it reads.
+  void refuseTokens(std::vector<std::string> refused) {
+    service.on(
+        "GET", "/v1/events",
+        [events = stream, refused = std::move(refused)](const FakeService::Request& request) {
+          const std::string auth = request.header("Authorization");
+          for (const auto& token : refused)
+            if (auth == "Bearer " + token) return FakeService::Response::empty(401);
+          FakeService::Response response{200, "", "text/event-stream"};
+          response.headers = {{"Cache-Control", "no-cache"}};
+          response.stream = events;
+          return response;
+        });
+  }
+
+  // The `since` of each attempt to open the stream. A GET Qt sends again after a dropped stream
+  // (see refuseTokens) reaches the service twice in a row with the same `since`: it counts once.
+  std::vector<std::optional<std::string>> attemptSinces() const {
+    auto sinces = stream->sinces();
+    sinces.erase(std::unique(sinces.begin(), sinces.end()), sinces.end());
+    return sinces;
   }
 
   // The loop is between attempts: the only timer is its pause (never 20 s or 45 s with the

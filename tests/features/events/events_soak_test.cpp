@@ -36,30 +36,38 @@ TEST_F(EventsSoakTest, EveryEventArrivesOnceAndInOrderAcross200Drops) {
   constexpr int kDrops = 200;
   std::mt19937 rng(77);
 
-  // The service's log: every event as a frame, and where each frame starts.
-  std::string log;
-  std::vector<size_t> frameStart(kEvents + 2, 0);
+  // The service's log: every event as a frame, and where each frame starts. The service's threads
+  // own it with the greeting: a late request (such as a GET Qt sends again after a drop) may
+  // still be answered after this body has returned.
+  struct Script {
+    std::string log;
+    std::vector<size_t> frameStart = std::vector<size_t>(kEvents + 2, 0);
+    std::vector<size_t> drops = std::vector<size_t>(kDrops);
+    std::atomic<int> served{0};
+  };
+  auto script = std::make_shared<Script>();
   for (int seq = 1; seq <= kEvents; ++seq) {
-    frameStart[seq] = log.size();
+    script->frameStart[seq] = script->log.size();
     const std::string text(std::uniform_int_distribution<int>(40, 200)(rng), 'w');
-    log += sse(R"({"seq":)" + std::to_string(seq) +
-               R"(,"type":"message.delta","conversationId":"c1","data":{"id":"m1","delta":")" +
-               text + "\u00e9\"}}");
+    script->log +=
+        sse(R"({"seq":)" + std::to_string(seq) +
+            R"(,"type":"message.delta","conversationId":"c1","data":{"id":"m1","delta":")" + text +
+            "\u00e9\"}}");
   }
-  frameStart[kEvents + 1] = log.size();
-  std::vector<size_t> drops(kDrops);
-  for (auto& d : drops) d = std::uniform_int_distribution<size_t>(0, log.size() - 1)(rng);
-  std::sort(drops.begin(), drops.end());
+  script->frameStart[kEvents + 1] = script->log.size();
+  for (auto& d : script->drops)
+    d = std::uniform_int_distribution<size_t>(0, script->log.size() - 1)(rng);
+  std::sort(script->drops.begin(), script->drops.end());
 
-  // Each connection replays from `since` and breaks at the next drop point, often mid-frame.
-  std::atomic<int> served{0};
-  stream->onConnect([&](const FakeService::Request& request) {
+  // Each connection replays from `since` and breaks at the next drop point, often mid-frame. The
+  // greeting runs inside the stream's own accept, so the stream outlives every call.
+  stream->onConnect([script, events = stream.get()](const FakeService::Request& request) {
     const auto since = request.query.count("since") ? std::stoll(request.queryValue("since")) : 0;
-    const int k = served++;
-    const size_t from = frameStart[std::min<qint64>(since + 1, kEvents + 1)];
-    const size_t to = k < kDrops ? std::max(from, drops[k]) : log.size();
-    if (k < kDrops) stream->drop();
-    return sse(readyJson(since)) + log.substr(from, to - from);
+    const int k = script->served++;
+    const size_t from = script->frameStart[std::min<qint64>(since + 1, kEvents + 1)];
+    const size_t to = k < kDrops ? std::max(from, script->drops[k]) : script->log.size();
+    if (k < kDrops) events->drop();
+    return sse(readyJson(since)) + script->log.substr(from, to - from);
   });
 
   auto features = std::make_shared<RecordingThread>();
