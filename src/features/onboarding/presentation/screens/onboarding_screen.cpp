@@ -1,5 +1,6 @@
 #include "features/onboarding/presentation/screens/onboarding_screen.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -251,7 +252,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   setObjectName(QStringLiteral("OnboardingScreen"));
 
   auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setContentsMargins(safeAreaInsets(this));
   outer->setSpacing(0);
   auto* column = new QWidget(this);
   column->setMaximumWidth(kMaxWidth);
@@ -409,6 +410,8 @@ void OnboardingScreen::goToStep(int step) {
     outgoing_ = -1;
     return;
   }
+  // The step just shown has pending layouts; its picture must show it settled.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   stepFade_->start(before, to->grab());
   fade_->setValue(0);
   fade_->forward();

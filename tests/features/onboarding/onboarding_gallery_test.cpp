@@ -1,0 +1,91 @@
+// The onboarding steps in the light and the dark theme. Set BRIVO_GALLERY_PNG to a path prefix to
+// save the pictures (prefix-onboarding-hello.png …) for a look.
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "onboarding_fixture.h"
+
+namespace {
+
+double inkShare(const QImage& image, const QColor& background) {
+  qint64 differ = 0;
+  qint64 total = 0;
+  for (int y = 0; y < image.height(); y += 3)
+    for (int x = 0; x < image.width(); x += 3, ++total)
+      if (QColor(image.pixel(x, y)) != background) ++differ;
+  return total ? double(differ) / total : 0;
+}
+
+QImage sideBySide(const QImage& a, const QImage& b) {
+  QImage out(a.width() + b.width() + 8, std::max(a.height(), b.height()), QImage::Format_ARGB32);
+  out.fill(Qt::gray);
+  QPainter p(&out);
+  p.drawImage(0, 0, a);
+  p.drawImage(a.width() + 8, 0, b);
+  return out;
+}
+
+class OnboardingGallery : public OnboardingFixture {
+ protected:
+  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
+
+  void shoot(const QString& name) {
+    QImage shots[2];
+    for (int i = 0; i < 2; ++i) {
+      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
+      theme.applyTo(window.get());
+      settle();
+      finishMotion();
+      shots[i] = window->grab().toImage();
+      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.02) << name.toStdString();
+    }
+    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-onboarding-" + name + ".png");
+  }
+
+  // Every element lies inside the window.
+  void expectInside(const QStringList& names) {
+    for (const QString& name : names) {
+      QWidget* w = find(name);
+      ASSERT_TRUE(w) << name.toStdString();
+      const QRect box(w->mapTo(window.get(), QPoint()), w->size());
+      EXPECT_TRUE(window->rect().contains(box)) << name.toStdString();
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(OnboardingGallery, BothStepsInBothThemes) {
+  startSignedIn();
+  showAlone();
+  shoot("hello");
+  expectInside({"onboarding-skip", "onboarding-dots", "onboarding-get-started"});
+  click(find("onboarding-get-started"));
+  click(find("onboarding-area-Family"));
+  click(find("onboarding-area-Travel"));
+  shoot("help");
+  QStringList names{"onboarding-continue"};
+  for (const QString& area : kHelpAreas) names << "onboarding-area-" + area;
+  expectInside(names);
+}
+
+TEST_F(OnboardingGallery, AWideWindowKeepsTheColumnNarrow) {
+  startSignedIn();
+  window->resize(1100, 760);
+  showAlone();
+  shoot("wide");
+  EXPECT_LE(find("onboarding-get-started")->width(), OnboardingScreen::kMaxWidth);
+}
+
+TEST_F(OnboardingGallery, AShortWindowScrollsTheStepAndKeepsItsButton) {
+  startSignedIn();
+  window->resize(360, 330);
+  auto* screen = showAlone();
+  shoot("short");
+  expectInside({"onboarding-skip", "onboarding-get-started"});
+  auto* scroll = screen->stepBody(0)->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+}
