@@ -48,13 +48,22 @@ TEST_F(MeProviderTest, ANetworkFailureIsTriedOnceMoreAfterTwoSeconds) {
   start([&] {
     for (int i = 0; i < 3; ++i) enqueueSilence();
   });
-  const QDateTime began = clock->now();
-  ASSERT_TRUE(advanceUntil([&] { return service.count("GET", "/v1/me") == 4; }, 500));
-  // Three deadlines and the client's two pauses, then this provider's own pause.
-  const auto client = 3 * ApiClient::kDeadline + 3 * ApiClient::kRetryBase;
-  const qint64 waited = began.msecsTo(clock->now());
-  EXPECT_GE(waited, (client + MeNotifier::kRetryPause).count());
-  EXPECT_LT(waited, (client + MeNotifier::kRetryPause + 1s).count());
+  // Each attempt's deadline passes only once the service has the request, so the virtual time
+  // never runs ahead of the network.
+  const Clock::Duration pauses[] = {ApiClient::kRetryBase, 2 * ApiClient::kRetryBase};
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/me") == attempt; }));
+    clock->advance(ApiClient::kDeadline);
+    settle();
+    if (attempt < 3) clock->advance(pauses[attempt - 1]);
+  }
+  // The client gave up; this provider tries once more after its own pause, and no sooner.
+  EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{MeNotifier::kRetryPause});
+  clock->advance(MeNotifier::kRetryPause - 1ms);
+  settle();
+  EXPECT_EQ(service.count("GET", "/v1/me"), 3);
+  clock->advance(1ms);
+  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/me") == 4; }));
   ASSERT_TRUE(runUntil([&] { return !me().isLoading(); }));
   ASSERT_TRUE(me().hasValue());
   EXPECT_EQ(me().value().name, "Ada Lovelace");
