@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -78,6 +79,14 @@ class AuthFixture {
         override(appLifecycleProvider, lifecycle),
         override(frameStoresProvider, std::make_shared<FrameStores>(cacheRoot.path())),
     });
+  }
+
+  // Closes the client's connections before the service stops, so it never waits on idle ones.
+  ~AuthFixture() {
+    container.reset();
+    http->clearConnectionCache();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
   }
 
   std::optional<AuthSession> session() { return container->readState(authSessionProvider); }
