@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/utils/clock.h"
+#include "core/utils/coded_error.h"
 #include "core/utils/json_types.h"
 #include "platform/firebase/secret_store.h"
 
@@ -27,18 +28,9 @@ struct FirebaseUser {
 
 // An error answer of Firebase Authentication: its code ("INVALID_IDP_RESPONSE", "TOKEN_EXPIRED",
 // …) and the detail that sometimes follows it.
-class FirebaseAuthException : public std::exception {
+class FirebaseAuthException : public CodedError {
  public:
-  FirebaseAuthException(QString code, std::optional<QString> message)
-      : code_(std::move(code)), message_(std::move(message)), what_(code_.toStdString()) {}
-  const QString& code() const { return code_; }
-  const std::optional<QString>& message() const { return message_; }
-  const char* what() const noexcept override { return what_.c_str(); }
-
- private:
-  QString code_;
-  std::optional<QString> message_;
-  std::string what_;
+  using CodedError::CodedError;
 };
 
 // Our client of Firebase Authentication's REST API: sign-in with a Google credential, the

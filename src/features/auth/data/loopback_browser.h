@@ -12,21 +12,13 @@
 #include <string>
 
 #include "core/utils/clock.h"
+#include "core/utils/coded_error.h"
 
 // A failure of the loopback browser the flow understands: "PORT_BUSY", "NO_BROWSER" or
 // "CANCELED".
-class LoopbackError : public std::exception {
+class LoopbackError : public CodedError {
  public:
-  LoopbackError(QString code, std::optional<QString> message)
-      : code_(std::move(code)), message_(std::move(message)), what_(code_.toStdString()) {}
-  const QString& code() const { return code_; }
-  const std::optional<QString>& message() const { return message_; }
-  const char* what() const noexcept override { return what_.c_str(); }
-
- private:
-  QString code_;
-  std::optional<QString> message_;
-  std::string what_;
+  using CodedError::CodedError;
 };
 
 // Opens Google's page in the system browser and waits, on a small HTTP server on 127.0.0.1, for
