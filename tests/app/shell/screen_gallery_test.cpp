@@ -9,28 +9,10 @@
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/auth/presentation/screens/waitlist_screen.h"
 #include "features/auth/presentation/widgets/text_action.h"
+#include "gallery_images.h"
 #include "shell_fixture.h"
 
 namespace {
-
-// The share of sampled pixels that differ from the background.
-double inkShare(const QImage& image, const QColor& background) {
-  qint64 differ = 0;
-  qint64 total = 0;
-  for (int y = 0; y < image.height(); y += 3)
-    for (int x = 0; x < image.width(); x += 3, ++total)
-      if (QColor(image.pixel(x, y)) != background) ++differ;
-  return total ? double(differ) / total : 0;
-}
-
-QImage sideBySide(const QImage& a, const QImage& b) {
-  QImage out(a.width() + b.width() + 8, std::max(a.height(), b.height()), QImage::Format_ARGB32);
-  out.fill(Qt::gray);
-  QPainter p(&out);
-  p.drawImage(0, 0, a);
-  p.drawImage(a.width() + 8, 0, b);
-  return out;
-}
 
 class ScreenGallery : public ShellFixture {
  protected:

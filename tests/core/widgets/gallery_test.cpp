@@ -32,6 +32,7 @@
 #include "core/widgets/pulsing_dot.h"
 #include "core/widgets/screen_header.h"
 #include "core/widgets/state_views.h"
+#include "gallery_images.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -228,24 +229,6 @@ QImage grabThemed(QWidget* (*build)(), const AppTheme& theme, int width, int* he
   return image;
 }
 
-QImage sideBySide(const QImage& a, const QImage& b) {
-  QImage out(a.width() + b.width(), std::max(a.height(), b.height()), QImage::Format_ARGB32);
-  out.fill(Qt::white);
-  QPainter p(&out);
-  p.drawImage(0, 0, a);
-  p.drawImage(a.width(), 0, b);
-  return out;
-}
-
-// The share of pixels that differ from the page background.
-double inkShare(const QImage& image, const QColor& background) {
-  qint64 differ = 0;
-  for (int y = 0; y < image.height(); y += 2)
-    for (int x = 0; x < image.width(); x += 2)
-      if (QColor(image.pixel(x, y)) != background) ++differ;
-  return double(differ) / ((image.width() / 2) * (image.height() / 2));
-}
-
 class Gallery : public WidgetFixture {};
 
 TEST_F(Gallery, EveryElementLaysOutAndPaintsInBothThemes) {
@@ -257,10 +240,10 @@ TEST_F(Gallery, EveryElementLaysOutAndPaintsInBothThemes) {
     const QImage light = grabThemed(build, AppTheme::light(), 480, &height);
     const QImage dark = grabThemed(build, AppTheme::dark(), 480, &height);
     EXPECT_GT(light.height(), 200) << sheet;
-    EXPECT_GT(inkShare(light, AppPalette::light().background), 0.05) << sheet;
-    EXPECT_GT(inkShare(dark, AppPalette::dark().background), 0.05) << sheet;
+    EXPECT_GT(inkShare(light, AppPalette::light().background, 2), 0.05) << sheet;
+    EXPECT_GT(inkShare(dark, AppPalette::dark().background, 2), 0.05) << sheet;
     if (!out.isEmpty())
-      sideBySide(light, dark)
+      sideBySide(light, dark, 0, Qt::white)
           .save(QString::fromLocal8Bit(out) + QStringLiteral("-%1.png").arg(sheet));
   }
 }
@@ -309,7 +292,7 @@ TEST_F(Gallery, OverlaysOverAWindow) {
     p.drawImage(960, 0, withPrompt);
     p.end();
     shots[i] = strip;
-    EXPECT_GT(inkShare(withDialog, theme.palette->background), 0.5);
+    EXPECT_GT(inkShare(withDialog, theme.palette->background, 2), 0.5);
   }
   if (!out.isEmpty()) {
     QImage both(shots[0].width(), shots[0].height() * 2, QImage::Format_ARGB32);

@@ -5,27 +5,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "gallery_images.h"
 #include "onboarding_fixture.h"
 
 namespace {
-
-double inkShare(const QImage& image, const QColor& background) {
-  qint64 differ = 0;
-  qint64 total = 0;
-  for (int y = 0; y < image.height(); y += 3)
-    for (int x = 0; x < image.width(); x += 3, ++total)
-      if (QColor(image.pixel(x, y)) != background) ++differ;
-  return total ? double(differ) / total : 0;
-}
-
-QImage sideBySide(const QImage& a, const QImage& b) {
-  QImage out(a.width() + b.width() + 8, std::max(a.height(), b.height()), QImage::Format_ARGB32);
-  out.fill(Qt::gray);
-  QPainter p(&out);
-  p.drawImage(0, 0, a);
-  p.drawImage(a.width() + 8, 0, b);
-  return out;
-}
 
 class OnboardingGallery : public OnboardingFixture {
  protected:
