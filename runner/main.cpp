@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "app/brivo_app.h"
-#include "core/window_geometry.h"
+#include "portable/window_geometry.h"
 #include "platform/plugin_registry.h"
 
 int main(int argc, char** argv) {

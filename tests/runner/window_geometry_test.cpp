@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/window_geometry.h"
+#include "portable/window_geometry.h"
 
 TEST(WindowGeometry, OpensAtItsPlaceInsideTheAvailableArea) {
   struct Case {

@@ -1,4 +1,4 @@
-#include "core/window_geometry.h"
+#include "portable/window_geometry.h"
 
 #include <algorithm>
 
