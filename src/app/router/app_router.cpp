@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/router/app_routes.h"
+#include "core/navigation/app_routes.h"
 #include "core/di/provider_container.h"
 #include "core/utils/log.h"
 
@@ -65,7 +65,7 @@ AppRouter::AppRouter(ProviderContainer& container, RouterBindings bindings,
       screens_(screens ? std::move(screens) : std::make_shared<const ScreenRegistry>()) {
   root_ = new QStackedWidget;
   root_->setObjectName("root");
-  root_->setProperty(kRouterProperty, QVariant::fromValue<QObject*>(this));
+  root_->setProperty(kNavigatorProperty, QVariant::fromValue<QObject*>(this));
   go("/");
 }
 
@@ -75,11 +75,7 @@ AppRouter::~AppRouter() {
 }
 
 AppRouter* AppRouter::of(const QWidget* widget) {
-  for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    const QVariant router = w->property(kRouterProperty);
-    if (router.isValid()) return qobject_cast<AppRouter*>(router.value<QObject*>());
-  }
-  return nullptr;
+  return dynamic_cast<AppRouter*>(Navigator::of(widget));
 }
 
 void AppRouter::run(std::function<void()> step) {

@@ -13,13 +13,11 @@
 
 #include "app/router/redirect_guard.h"
 #include "app/router/route_table.h"
-#include "app/router/screen_registry.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/screen_registry.h"
 
 class ProviderContainer;
 
-// The property of the root navigator that holds its router, for code that finds the router from
-// a widget without linking to this module (it calls the invokable methods by name).
-inline constexpr char kRouterProperty[] = "brivoRouter";
 class Ref;
 class AppRouter;
 
@@ -67,7 +65,7 @@ struct RouterBindings {
 // Our router: the route table, a redirect guard run on every navigation and every refresh, and
 // a back stack of pages over two QStackedWidget navigators: the root one, whose pages show above
 // the shell, and the shell's own. It starts at "/".
-class AppRouter : public QObject {
+class AppRouter : public QObject, public Navigator {
   Q_OBJECT
  public:
   AppRouter(ProviderContainer& container, RouterBindings bindings,
@@ -83,19 +81,19 @@ class AppRouter : public QObject {
   static AppRouter* of(const QWidget* widget);
 
   // Replaces the back stack with the pages of the location (a path, or a brivo: link).
-  Q_INVOKABLE void go(const QString& location);
+  Q_INVOKABLE void go(const QString& location) override;
   // Puts the location's page on top of the back stack.
-  Q_INVOKABLE void push(const QString& location);
-  Q_INVOKABLE bool canPop() const;
+  Q_INVOKABLE void push(const QString& location) override;
+  Q_INVOKABLE bool canPop() const override;
   // Removes the top page; the one below shows again. Nothing when only one page is left.
-  Q_INVOKABLE void pop();
+  Q_INVOKABLE void pop() override;
   // Pops when it can, otherwise goes to the fallback.
-  Q_INVOKABLE void back(const QString& fallback = QStringLiteral("/"));
+  Q_INVOKABLE void back(const QString& fallback = QStringLiteral("/")) override;
   // Runs the guard again on the current location (the session or the access changed).
   void refresh();
 
   // The location on screen (the top page's), such as "/c/42?at=start".
-  QString location() const;
+  QString location() const override;
 
   struct PageInfo {
     QString key;

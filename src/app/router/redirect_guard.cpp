@@ -1,7 +1,7 @@
 #include "app/router/redirect_guard.h"
 
-#include "app/router/deep_links.h"
-#include "app/router/route_location.h"
+#include "core/navigation/deep_links.h"
+#include "core/navigation/route_location.h"
 
 namespace {
 

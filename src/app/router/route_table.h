@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/router/route_location.h"
-#include "app/router/screen_registry.h"
+#include "core/navigation/route_location.h"
+#include "core/navigation/screen_registry.h"
 
 // How a page enters and leaves. The desktop shows none of them animated; the kind decides the
 // page's name, its key and whether it covers what lies below with the background colour.

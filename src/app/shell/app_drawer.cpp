@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/router/app_router.h"
-#include "app/router/app_routes.h"
-#include "app/router/route_location.h"
+#include "core/navigation/app_routes.h"
+#include "core/navigation/route_location.h"
 #include "app/router/router_providers.h"
 #include "app/shell/app_nav_destination.h"
 #include "app/shell/drawer_account_card.h"

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "core/analytics/posthog_payloads.h"
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"

@@ -1,6 +1,6 @@
 #include "app/shell/events_down_notifier.h"
 
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "features/events/presentation/events_controller.h"
 
 namespace {

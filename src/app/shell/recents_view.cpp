@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/router/app_routes.h"
+#include "core/navigation/app_routes.h"
 #include "core/design/app_palette.h"
 #include "core/design/design_context.h"
 #include "core/design/design_utils.h"
@@ -52,7 +52,7 @@ bool matchesSearch(const Conversation& conversation, const QString& query) {
 }
 
 bool isConversationPath(const QString& path, const QString& conversationId) {
-  const QString thread = QStringLiteral("/c/") + AppRoutes::encodePathComponent(conversationId);
+  const QString thread = AppRoutes::thread(conversationId);
   return path == thread || path.startsWith(thread + QLatin1Char('/'));
 }
 

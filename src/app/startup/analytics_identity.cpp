@@ -5,7 +5,7 @@
 #include "core/analytics/analytics.h"
 #include "core/analytics/connected_profile.h"
 #include "core/analytics/product_events.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "core/utils/json.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 

@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "app/config/app_config.h"
-#include "app/config/misconfigured_app.h"
+#include "core/config/app_config.h"
+#include "app/startup/misconfigured_app.h"
 #include "app/router/router_providers.h"
 #include "app/startup/brivo_app.h"
 #include "app/startup/router_bindings.h"
@@ -13,7 +13,7 @@
 #include "core/remote_config/firebase_remote_config_client.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "core/utils/log.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
@@ -21,12 +21,16 @@
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/invite/data/pending_invite.h"
 #include "features/settings/presentation/providers/me_provider.h"
-#include "platform/app_lifecycle.h"
-#include "platform/connectivity.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/connectivity.h"
+#include "platform/desktop_url_launcher.h"
 #include "platform/firebase/secret_store.h"
+#include "platform/input_method_insets.h"
 #include "platform/plugin_registry.h"
-#include "platform/url_launcher.h"
-#include "platform/window_focus.h"
+#include "platform/portal_appearance.h"
+#include "platform/qt_app_lifecycle.h"
+#include "platform/qt_connectivity.h"
+#include "platform/qt_window_focus.h"
 
 namespace {
 
@@ -43,9 +47,11 @@ void checkFirebaseOptions(const FirebaseOptions& options) {
     throw std::runtime_error("the Firebase options of this build are incomplete");
 }
 
-template <class Interface>
-std::shared_ptr<Interface> plugin(const BrivoHost& host) {
-  return host.plugins ? host.plugins->get<Interface>() : nullptr;
+// The plug-in the runner registered for an interface, else the application's own.
+template <class Interface, class Make>
+std::shared_ptr<Interface> plugin(const BrivoHost& host, Make makeOwn) {
+  if (auto registered = host.plugins ? host.plugins->get<Interface>() : nullptr) return registered;
+  return makeOwn();
 }
 
 }  // namespace
@@ -109,11 +115,10 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   // Nothing to capture on this platform; not waited for.
   PendingInvite::captureInstallReferrer(preferences);
 
-  std::shared_ptr<UrlLauncher> launcher = plugin<UrlLauncher>(host);
-  if (!launcher) launcher = std::make_shared<DesktopUrlLauncher>();
-  std::shared_ptr<WindowFocus> focus = plugin<WindowFocus>(host);
-  if (!focus)
-    focus = std::make_shared<QtWindowFocus>(host.content ? host.content->window() : nullptr);
+  auto launcher = plugin<UrlLauncher>(host, [] { return std::make_shared<DesktopUrlLauncher>(); });
+  auto focus = plugin<WindowFocus>(host, [&host] {
+    return std::make_shared<QtWindowFocus>(host.content ? host.content->window() : nullptr);
+  });
 
   std::shared_ptr<AppAuthService> auth;
   if (identity) {
@@ -148,6 +153,8 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
       override(urlLauncherProvider, launcher),
       override(windowFocusProvider, focus),
       overrideWith(routerBindingsProvider, [](Ref&) { return appRouterBindings(); }),
+      overrideWith(navigatorProvider,
+                   [](Ref& ref) -> std::shared_ptr<Navigator> { return ref.read(routerProvider); }),
       override(screenRegistryProvider, appScreens()),
       // Live events reach the features that exist.
       override(conversationEventTargetsProvider, std::shared_ptr<ConversationEventTargets>(
@@ -155,10 +162,18 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
       override(meRecordTargetsProvider,
                std::shared_ptr<MeRecordTargets>(std::make_shared<MeRecordProviderTargets>())),
   };
-  if (auto connectivity = plugin<Connectivity>(host))
-    overrides.push_back(override(connectivityPluginProvider, connectivity));
-  if (auto lifecycle = plugin<AppLifecycle>(host))
-    overrides.push_back(override(appLifecycleProvider, lifecycle));
+  overrides.push_back(override(
+      connectivityPluginProvider,
+      plugin<Connectivity>(host, [] { return std::make_shared<QtConnectivity>(); })));
+  overrides.push_back(override(
+      appLifecycleProvider,
+      plugin<AppLifecycle>(host, [] { return std::make_shared<QtAppLifecycle>(); })));
+  overrides.push_back(override(
+      systemAppearanceProvider,
+      plugin<SystemAppearance>(host, [] { return std::make_shared<PortalAppearance>(); })));
+  overrides.push_back(override(
+      viewInsetsProvider,
+      plugin<ViewInsets>(host, [] { return std::make_shared<InputMethodInsets>(); })));
   for (auto& extra : options.extraOverrides) overrides.push_back(std::move(extra));
 
   auto* app = new BrivoApp(std::make_unique<ProviderContainer>(std::move(overrides)), host.content);

@@ -2,7 +2,7 @@
 
 #include "app/shell/app_shell.h"
 #include "core/analytics/screen_views.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "core/utils/log.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/screens/auth_screens.h"

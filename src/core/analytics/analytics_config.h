@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 
 // The PostHog project a build reports to. The key is a build setting and is never logged.
 struct AnalyticsConfig {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <deque>
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "core/utils/json_types.h"
 
 // The application's version name and build number ("1.4.0" and "27" of "1.4.0+27").

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "core/analytics/analytics.h"
 #include "core/analytics/analytics_config.h"
 #include "core/analytics/posthog_payloads.h"

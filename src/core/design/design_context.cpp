@@ -6,7 +6,7 @@
 #include "core/di/provider_container.h"
 #include "core/platform/system_appearance.h"
 #include "core/platform/view_insets.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ std::shared_ptr<SystemAppearance> appearanceOf(const QWidget* context) {
 
 std::shared_ptr<ViewInsets> viewInsetsOf(const QWidget* context) {
   if (auto* c = ProviderScope::of(context)) return c->read(viewInsetsProvider);
-  static const auto none = std::make_shared<FakeViewInsets>();
+  static const auto none = std::make_shared<NoViewInsets>();
   return none;
 }
 

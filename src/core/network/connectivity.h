@@ -9,7 +9,7 @@
 #include <set>
 
 #include "core/di/provider_container.h"
-#include "platform/connectivity.h"
+#include "core/platform/connectivity.h"
 
 using LinkSet = std::set<LinkKind>;
 

@@ -2,12 +2,12 @@
 
 #include <QNetworkAccessManager>
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "core/auth/auth_token_provider.h"
 #include "core/auth/session_rejection.h"
 #include "core/di/provider_container.h"
 #include "core/network/api_client.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 
 // The one shared HTTP client; it closes with its container.
 inline const Provider<QNetworkAccessManager> httpClientProvider([](Ref&) {

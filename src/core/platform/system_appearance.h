@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QDBusConnection>
-#include <QDBusVariant>
 #include <QObject>
-#include <QVariant>
 #include <memory>
 
 #include "core/di/provider.h"
@@ -23,24 +20,6 @@ class SystemAppearance : public QObject {
 
  signals:
   void changed();
-};
-
-// Reads the freedesktop settings portal over the session bus and follows its changes. Without
-// a bus or a portal it reports no preference and animations on.
-class PortalAppearance final : public SystemAppearance {
-  Q_OBJECT
- public:
-  explicit PortalAppearance(QDBusConnection bus = QDBusConnection::sessionBus());
-
-  ColorScheme colorScheme() const override { return scheme_; }
-  bool animationsEnabled() const override { return animations_; }
-
- private slots:
-  void onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
-
- private:
-  ColorScheme scheme_ = ColorScheme::noPreference;
-  bool animations_ = true;
 };
 
 // A fixed answer: for tests and for windows outside any provider scope.
@@ -63,10 +42,5 @@ class FixedAppearance final : public SystemAppearance {
   bool accessible_;
 };
 
-// The portal's "color-scheme" value (a uint, possibly wrapped in variants): 1 dark, 2 light.
-ColorScheme colorSchemeFromPortal(const QVariant& value);
-// A boolean portal value, possibly wrapped in variants; fallback when it is not one.
-bool boolFromPortal(const QVariant& value, bool fallback);
-
-inline const Provider<SystemAppearance> systemAppearanceProvider(
-    [](Ref&) -> std::shared_ptr<SystemAppearance> { return std::make_shared<PortalAppearance>(); });
+// The desktop's appearance. Start-up binds the settings portal; the default has no preference.
+extern const Provider<SystemAppearance> systemAppearanceProvider;

@@ -18,27 +18,12 @@ class ViewInsets : public QObject {
   void changed();
 };
 
-class InputMethodInsets final : public ViewInsets {
+// No keyboard ever covers the window.
+class NoViewInsets final : public ViewInsets {
   Q_OBJECT
  public:
-  InputMethodInsets();
-  qreal bottomInset(const QWidget* window) const override;
+  qreal bottomInset(const QWidget*) const override { return 0; }
 };
 
-// Set by tests to play a keyboard rising and falling.
-class FakeViewInsets final : public ViewInsets {
-  Q_OBJECT
- public:
-  qreal bottomInset(const QWidget*) const override { return bottom_; }
-  void setBottom(qreal bottom) {
-    bottom_ = bottom;
-    emit changed();
-  }
-
- private:
-  qreal bottom_ = 0;
-};
-
-inline const Provider<ViewInsets> viewInsetsProvider([](Ref&) -> std::shared_ptr<ViewInsets> {
-  return std::make_shared<InputMethodInsets>();
-});
+// Start-up binds the input method's; the default has no keyboard.
+extern const Provider<ViewInsets> viewInsetsProvider;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_types.h"

@@ -4,7 +4,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "app/router/app_routes.h"
+#include "core/navigation/app_routes.h"
 #include "app/router/router_providers.h"
 #include "core/utils/log.h"
 #include "router_fixture.h"
@@ -558,16 +558,6 @@ TEST(RouterProviders, TheRouterIsMadeOnceAndAttachedToWhatItWatches) {
   EXPECT_EQ(attached, 1);
   EXPECT_EQ(attachedTo, router.get());
   EXPECT_EQ(router->location(), "/login");
-}
-
-TEST(RouterProviders, TheDefaultLinkOpenerOpensNothing) {
-  ProviderContainer container;
-  LogCapture log;
-  auto opener = container.read(urlOpenerProvider);
-  auto task = (*opener)(nullptr, "https://example.com/private?sig=secret");
-  EXPECT_FALSE(QCoro::waitFor(task));
-  EXPECT_FALSE(log.lines().join('\n').contains("secret"));
-  EXPECT_TRUE(log.contains("[router] No link opener is bound; the link was not opened"));
 }
 
 }  // namespace

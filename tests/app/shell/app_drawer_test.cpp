@@ -4,7 +4,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "app/shell/drawer_tiles.h"
 #include "app/shell/recents_view.h"
 #include "core/analytics/posthog_payloads.h"

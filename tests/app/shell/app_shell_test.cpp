@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "app/router/route_location.h"
+#include "core/navigation/route_location.h"
 #include "app/shell/app_nav_destination.h"
 #include "app/shell/offline_banner.h"
 #include "core/design/menu_button.h"

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 
 #include "core/analytics/analytics.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "fake_clock.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "run_until.h"

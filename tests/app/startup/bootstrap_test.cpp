@@ -6,7 +6,7 @@
 #include <QStackedWidget>
 #include <QWidget>
 
-#include "app/config/misconfigured_app.h"
+#include "app/startup/misconfigured_app.h"
 #include "app/router/router_providers.h"
 #include "app/startup/brivo_app.h"
 #include "core/analytics/analytics.h"

@@ -20,8 +20,8 @@
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 #include "platform/firebase/secret_store.h"
 #include "platform/plugin_registry.h"
-#include "platform/url_launcher.h"
-#include "platform/window_focus.h"
+#include "core/platform/url_launcher.h"
+#include "core/platform/window_focus.h"
 #include "run_until.h"
 
 namespace {

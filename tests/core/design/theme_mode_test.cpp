@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "run_until.h"
 
 namespace {

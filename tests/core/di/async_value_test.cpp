@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/di/provider_container.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "fake_clock.h"
 
 using namespace std::chrono_literals;

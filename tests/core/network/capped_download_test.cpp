@@ -4,7 +4,7 @@
 
 #include "core/network/api_exception.h"
 #include "core/network/network_providers.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "run_until.h"

@@ -11,8 +11,8 @@
 #include "core/design/design_context.h"
 #include "core/di/provider_container.h"
 #include "core/platform/system_appearance.h"
-#include "core/platform/view_insets.h"
-#include "core/utils/core_providers.h"
+#include "fake_view_insets.h"
+#include "core/di/core_providers.h"
 #include "fake_clock.h"
 
 // A themed window of the app's size, bound to a fake clock, a fixed desktop and fake insets.

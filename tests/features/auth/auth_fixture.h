@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/network/network_providers.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "fake_clock.h"
 #include "fake_identity_routes.h"
 #include "fake_service.h"
@@ -13,7 +13,7 @@
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/browser/data/frame_stores.h"
-#include "platform/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 #include "platform/firebase/firebase_auth_client.h"
 #include "run_until.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "core/utils/log.h"
 #include "events_fixture.h"
 #include "fake_features.h"

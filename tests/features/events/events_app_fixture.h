@@ -5,12 +5,12 @@
 #include "core/auth/session_state.h"
 #include "core/network/connectivity.h"
 #include "core/network/network_providers.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "events_fixture.h"
 #include "fake_features.h"
 #include "features/events/presentation/connection_supervisor.h"
 #include "features/events/presentation/events_controller.h"
-#include "platform/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 
 class FakeLifecycle : public AppLifecycle {
  public:

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <random>
 
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "events_fixture.h"
 #include "features/conversations/presentation/providers/conversation_event_targets.h"
 #include "features/events/presentation/app_event_dispatcher.h"

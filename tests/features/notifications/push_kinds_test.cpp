@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/router/app_routes.h"
+#include "core/navigation/app_routes.h"
 
 TEST(PushKinds, WireNamesMapToKindsAndUnknownIsOther) {
   EXPECT_EQ(pushKindFromWire(QString("needs_you")), PushKind::needsYou);

@@ -1,6 +1,6 @@
 #include "features/auth/data/account_data.h"
 
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "core/utils/log.h"
 #include "features/apps/data/shortcut_rotation_store.h"
 #include "features/auth/presentation/providers/auth_providers.h"

@@ -1,6 +1,6 @@
 #include "features/auth/data/firebase_auth_gateway.h"
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 #include "features/auth/data/apple_sign_in_flow.h"
 #include "features/auth/data/google_desktop_sign_in_flow.h"
 #include "features/auth/data/google_sign_in_flow.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/config/app_config.h"
+#include "core/config/app_config.h"
 
 // What the gateway reports of the identity platform's current user.
 struct GatewayUser {

@@ -1,10 +1,10 @@
 #include "features/conversations/data/conversations_api.h"
 
-#include "app/router/app_routes.h"
+#include "core/network/url_encoding.h"
 #include "core/utils/json.h"
 
 QString ConversationsApi::pathOf(const QString& id) {
-  return QStringLiteral("/v1/conversations/") + AppRoutes::encodePathComponent(id);
+  return QStringLiteral("/v1/conversations/") + encodePathComponent(id);
 }
 
 QCoro::Task<QList<Conversation>> ConversationsApi::list() {

@@ -1,6 +1,6 @@
 #include "features/events/presentation/app_event_dispatcher.h"
 
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "core/utils/json.h"
 #include "core/utils/log.h"
 #include "features/apps/presentation/providers/apps_event_targets.h"

@@ -1,7 +1,7 @@
 #include "features/events/presentation/connection_supervisor.h"
 
 #include "core/auth/session_state.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "features/events/presentation/events_controller.h"
 
 void ReconnectQuietNotifier::begin() {

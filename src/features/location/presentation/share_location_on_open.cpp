@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "platform/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "app/router/app_routes.h"
-#include "app/router/deep_links.h"
+#include "core/navigation/app_routes.h"
+#include "core/navigation/deep_links.h"
 
 namespace {
 

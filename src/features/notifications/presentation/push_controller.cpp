@@ -4,8 +4,8 @@
 #include <QMetaObject>
 #include <QUrl>
 
-#include "app/router/router_providers.h"
-#include "core/utils/core_providers.h"
+#include "core/navigation/navigator.h"
+#include "core/di/core_providers.h"
 #include "core/utils/log.h"
 #include "features/auth/data/account_data.h"
 #include "features/auth/presentation/providers/auth_providers.h"
@@ -13,7 +13,7 @@
 #include "features/notifications/data/notifications_api.h"
 #include "features/notifications/domain/push_kinds.h"
 #include "features/notifications/domain/wait_at_most.h"
-#include "platform/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ bool PushController::isOnScreen(const PushMessage& message) const {
   const auto location = pushLocation(message.data);
   if (!location) return false;
   try {
-    auto router = ref_.read(routerProvider);
+    auto router = ref_.read(navigatorProvider);
     return QUrl(router->location()).path() == QUrl(*location).path();
   } catch (...) {
     return false;
@@ -210,7 +210,7 @@ QCoro::Task<> PushController::open(PushMessage message) {
   const auto location = pushLocation(message.data);
   if (!location) co_return;
   try {
-    ref_.read(routerProvider)->go(*location);
+    ref_.read(navigatorProvider)->go(*location);
   } catch (const std::exception& e) {
     logLine(
         QStringLiteral("[push] could not open %1: %2").arg(*location, QString::fromUtf8(e.what())));

@@ -15,10 +15,10 @@
 #include "core/network/api_exception.h"
 #include "core/network/connectivity.h"
 #include "core/platform/system_appearance.h"
-#include "core/platform/view_insets.h"
+#include "fake_view_insets.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/modal_result.h"
-#include "platform/url_launcher.h"
+#include "core/platform/url_launcher.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

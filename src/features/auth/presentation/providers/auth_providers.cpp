@@ -3,7 +3,7 @@
 #include <QMetaObject>
 
 #include "core/network/api_exception.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "core/utils/log.h"
 #include "features/auth/data/account_api.h"
 #include "features/auth/data/account_data.h"
@@ -11,7 +11,7 @@
 #include "features/invite/data/pending_invite.h"
 #include "features/notifications/domain/wait_at_most.h"
 #include "features/notifications/presentation/push_controller.h"
-#include "platform/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 
 namespace {
 

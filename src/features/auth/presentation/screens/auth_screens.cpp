@@ -1,6 +1,6 @@
 #include "features/auth/presentation/screens/auth_screens.h"
 
-#include "app/router/screen_registry.h"
+#include "core/navigation/screen_registry.h"
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/auth/presentation/screens/waitlist_screen.h"
 

@@ -9,7 +9,7 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/network/api_exception.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "core/utils/log.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/dialogs.h"

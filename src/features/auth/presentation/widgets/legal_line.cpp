@@ -10,8 +10,8 @@
 #include "core/design/text_style.h"
 #include "core/di/provider_container.h"
 #include "core/utils/log.h"
-#include "core/utils/open_url.h"
-#include "platform/url_launcher.h"
+#include "core/navigation/open_url.h"
+#include "core/platform/url_launcher.h"
 
 namespace {
 

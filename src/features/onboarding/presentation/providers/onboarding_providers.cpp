@@ -1,7 +1,7 @@
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 
 #include "core/network/network_providers.h"
-#include "core/utils/core_providers.h"
+#include "core/di/core_providers.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
 namespace {

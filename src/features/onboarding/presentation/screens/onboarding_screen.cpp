@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/router/app_router.h"
-#include "app/router/screen_registry.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/screen_registry.h"
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
@@ -454,7 +454,7 @@ QCoro::Task<> OnboardingScreen::finish() {
   co_await onboarded->complete();
   if (!self) co_return;
   // The guard reads the flag afresh on this navigation and now lets the home screen through.
-  if (AppRouter* router = AppRouter::of(this)) router->go(QStringLiteral("/"));
+  if (Navigator* router = Navigator::of(this)) router->go(QStringLiteral("/"));
 }
 
 bool OnboardingScreen::event(QEvent* event) {

@@ -1,0 +1,94 @@
+#include "core/navigation/open_url.h"
+
+#include <QHostAddress>
+
+#include "build_config.h"
+#include "core/utils/mail_links.h"
+
+namespace {
+
+bool isLoopback(const QString& host) {
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
+}
+
+bool mailScreenOn(const LinkContext& context) {
+  // Read without listening; a switch that cannot be read counts as off.
+  try {
+    auto* container = context.container();
+    if (!container) return false;
+    const auto on = container->read(mailScreenOnProvider);
+    return on && *on;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool isLaunchAllowed(const QUrl& url) {
+  if (!url.isValid()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("https")) return !url.host().isEmpty();
+  if (scheme == QLatin1String("http"))
+    return !url.host().isEmpty() && !build_config::kRelease && isLoopback(url.host());
+  if (scheme == QLatin1String("mailto") || scheme == QLatin1String("tel"))
+    return !url.path().isEmpty();
+  return false;
+}
+
+std::optional<QUrl> externalUri(const QString& link) {
+  const QUrl url(link.trimmed());
+  if (!url.isValid() || url.scheme().isEmpty() || !isLaunchAllowed(url)) return std::nullopt;
+  return url;
+}
+
+QCoro::Task<bool> launchAppFirst(QUrl url, LaunchFunction launch) {
+  // On the desktop no other application is tried before the link itself (see appOpenFor).
+  if (!isGmailMail(url)) co_return co_await launch(url, LaunchMode::externalApplication);
+  const bool searching = gmailSearchOf(url).has_value();
+  co_return co_await launch(gmailWebLink(url), searching ? LaunchMode::inAppBrowserView
+                                                         : LaunchMode::externalApplication);
+}
+
+QCoro::Task<bool> openInGmail(std::shared_ptr<LinkContext> context, QUrl url) {
+  bool opened = false;
+  try {
+    auto* container = context ? context->container() : nullptr;
+    if (!container) throw std::logic_error("no provider container");
+    auto launcher = container->read(urlLauncherProvider);
+    if (!launcher) throw std::logic_error("no URL launcher");
+    // A named function object: GCC 12 destroys a temporary lambda argument twice when the
+    // call sits inside co_await.
+    LaunchFunction launch = [launcher](QUrl target, LaunchMode mode) {
+      return launcher->launch(std::move(target), mode);
+    };
+    opened = co_await launchAppFirst(url, launch);
+  } catch (...) {
+    opened = false;
+  }
+  if (!opened && context && context->mounted())
+    context->showMessage(QString::fromUtf8(kCouldNotOpenText) + gmailWebLink(url).toString());
+  co_return opened;
+}
+
+void openMailScreen(LinkContext& context, const QString& id,
+                    const std::optional<QString>& mailbox) {
+  context.push(mailScreenPath(id, mailbox));
+}
+
+QCoro::Task<bool> openExternalUrl(std::shared_ptr<LinkContext> context, QString link) {
+  const auto url = externalUri(link);
+  if (!url) {
+    if (context && context->mounted()) context->showMessage(QString::fromUtf8(kInvalidLinkText));
+    co_return false;
+  }
+  if (const auto target = mailLinkTarget(*url); target && context && mailScreenOn(*context)) {
+    openMailScreen(*context, target->id, target->mailbox);
+    co_return true;
+  }
+  co_return co_await openInGmail(std::move(context), *url);
+}
+
+const Provider<UrlOpener> urlOpenerProvider([](Ref&) { return UrlOpener(&openExternalUrl); });

@@ -1,0 +1,20 @@
+#include "core/platform/url_launcher.h"
+
+#include "core/utils/log.h"
+
+namespace {
+
+class NoUrlLauncher final : public UrlLauncher {
+ public:
+  QCoro::Task<bool> launch(QUrl, LaunchMode) override {
+    // The link itself is not logged: it may be a signed address.
+    logLine(QStringLiteral("[links] no URL launcher is bound; the link was not opened"));
+    co_return false;
+  }
+};
+
+}  // namespace
+
+const Provider<UrlLauncher> urlLauncherProvider([](Ref&) -> std::shared_ptr<UrlLauncher> {
+  return std::make_shared<NoUrlLauncher>();
+});

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QUrl>
+#include <memory>
+
+#include "core/di/provider.h"
+
+// How a launched link is shown: by the system's handler for it (a browser for web links), or in
+// a browser view inside the application where the platform has one.
+enum class LaunchMode { externalApplication, inAppBrowserView };
+
+// The system's URL launcher: web, mail and phone links.
+class UrlLauncher {
+ public:
+  virtual ~UrlLauncher() = default;
+  // Whether the link was handed over. Never throws for a link it will not open.
+  virtual QCoro::Task<bool> launch(QUrl url, LaunchMode mode) = 0;
+};
+
+// The launcher the runner registered; start-up binds it. The default opens nothing and says so.
+extern const Provider<UrlLauncher> urlLauncherProvider;
