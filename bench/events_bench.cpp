@@ -16,10 +16,9 @@
 
 #include "core/di/provider_container.h"
 #include "core/network/sse_parser.h"
-#include "features/conversations/presentation/providers/conversation_event_targets.h"
 #include "features/events/domain/app_event.h"
 #include "features/events/presentation/app_event_dispatcher.h"
-#include "features/tasks/presentation/providers/browser_task_event_targets.h"
+#include "features/events/presentation/event_targets.h"
 
 namespace {
 
@@ -74,23 +73,24 @@ const Mix& mix() {
 }
 
 // The open thread and its task: what a delta or a step reaches.
-class LiveThread : public ThreadEventTarget,
-                   public ConversationEventTargets,
-                   public BrowserTaskEventTarget,
-                   public BrowserTaskEventTargets {
+class LiveThread : public ThreadEventTarget, public BrowserTaskEventTarget {
  public:
   qint64 applied = 0;
   void applyEvent(const AppEvent& event) override { applied += event.seq; }
   void refresh() override {}
-  ThreadEventTarget* thread(ProviderContainer&, const QString& id) const override {
-    return id == QLatin1String("c1") ? const_cast<LiveThread*>(this) : nullptr;
-  }
   void applyUpdated(const Json&) override {}
   void applyStep(const Json& data) override { applied += data.size(); }
   void refreshSoon(bool) override {}
   bool hasTask() const override { return true; }
-  BrowserTaskEventTarget* browserTask(ProviderContainer&, const QString&) const override {
-    return const_cast<LiveThread*>(this);
+  std::shared_ptr<EventTargets> targets() {
+    auto t = std::make_shared<EventTargets>();
+    t->thread = [this](ProviderContainer&, const QString& id) -> ThreadEventTarget* {
+      return id == QLatin1String("c1") ? this : nullptr;
+    };
+    t->browserTask = [this](ProviderContainer&, const QString&) -> BrowserTaskEventTarget* {
+      return this;
+    };
+    return t;
   }
 };
 
@@ -100,10 +100,7 @@ const Provider<AppEventDispatcher> benchDispatcher([](Ref& ref) {
 
 void BM_FullPath(benchmark::State& state) {
   auto live = std::make_shared<LiveThread>();
-  ProviderContainer container({override(conversationEventTargetsProvider,
-                                        std::static_pointer_cast<ConversationEventTargets>(live)),
-                               override(browserTaskEventTargetsProvider,
-                                        std::static_pointer_cast<BrowserTaskEventTargets>(live))});
+  ProviderContainer container({override(eventTargetsProvider, live->targets())});
   auto dispatcher = container.read(benchDispatcher);
   const QByteArray& stream = mix().stream;
   for (auto _ : state) {

@@ -3,9 +3,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/brivo_app.h"
-#include "portable/window_geometry.h"
+#include "app/entry/brivo_main.h"
 #include "platform/plugin_registry.h"
+#include "portable/window_geometry.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -2,18 +2,21 @@
 
 #include <QVBoxLayout>
 
-#include "core/config/app_config.h"
-#include "app/startup/misconfigured_app.h"
 #include "app/router/router_providers.h"
 #include "app/startup/brivo_app.h"
+#include "app/startup/feature_wiring.h"
+#include "app/startup/misconfigured_app.h"
 #include "app/startup/router_bindings.h"
 #include "core/analytics/analytics.h"
 #include "core/auth/auth_token_provider.h"
+#include "core/config/app_config.h"
+#include "core/di/core_providers.h"
 #include "core/network/network_providers.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/connectivity.h"
 #include "core/remote_config/firebase_remote_config_client.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config.h"
-#include "core/di/core_providers.h"
 #include "core/utils/log.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
@@ -21,8 +24,6 @@
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/invite/data/pending_invite.h"
 #include "features/settings/presentation/providers/me_provider.h"
-#include "core/platform/app_lifecycle.h"
-#include "core/platform/connectivity.h"
 #include "platform/desktop_url_launcher.h"
 #include "platform/firebase/secret_store.h"
 #include "platform/input_method_insets.h"
@@ -155,28 +156,26 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
       overrideWith(routerBindingsProvider, [](Ref&) { return appRouterBindings(); }),
       overrideWith(navigatorProvider,
                    [](Ref& ref) -> std::shared_ptr<Navigator> { return ref.read(routerProvider); }),
-      override(screenRegistryProvider, appScreens()),
-      // Live events reach the features that exist.
-      override(conversationEventTargetsProvider, std::shared_ptr<ConversationEventTargets>(
-                                                     std::make_shared<ConversationListTargets>())),
       override(meRecordTargetsProvider,
                std::shared_ptr<MeRecordTargets>(std::make_shared<MeRecordProviderTargets>())),
   };
-  overrides.push_back(override(
-      connectivityPluginProvider,
-      plugin<Connectivity>(host, [] { return std::make_shared<QtConnectivity>(); })));
-  overrides.push_back(override(
-      appLifecycleProvider,
-      plugin<AppLifecycle>(host, [] { return std::make_shared<QtAppLifecycle>(); })));
-  overrides.push_back(override(
-      systemAppearanceProvider,
-      plugin<SystemAppearance>(host, [] { return std::make_shared<PortalAppearance>(); })));
-  overrides.push_back(override(
-      viewInsetsProvider,
-      plugin<ViewInsets>(host, [] { return std::make_shared<InputMethodInsets>(); })));
+  overrides.push_back(override(connectivityPluginProvider, plugin<Connectivity>(host, [] {
+                                 return std::make_shared<QtConnectivity>();
+                               })));
+  overrides.push_back(override(appLifecycleProvider, plugin<AppLifecycle>(host, [] {
+                                 return std::make_shared<QtAppLifecycle>();
+                               })));
+  overrides.push_back(override(systemAppearanceProvider, plugin<SystemAppearance>(host, [] {
+                                 return std::make_shared<PortalAppearance>();
+                               })));
+  overrides.push_back(override(viewInsetsProvider, plugin<ViewInsets>(host, [] {
+                                 return std::make_shared<InputMethodInsets>();
+                               })));
   for (auto& extra : options.extraOverrides) overrides.push_back(std::move(extra));
 
-  auto* app = new BrivoApp(std::make_unique<ProviderContainer>(std::move(overrides)), host.content);
+  auto container = std::make_unique<ProviderContainer>(std::move(overrides));
+  wireFeatures(*container);
+  auto* app = new BrivoApp(std::move(container), host.content);
   layout->addWidget(app);
   if (options.started) options.started(app);
 }

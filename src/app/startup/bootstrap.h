@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/brivo_app.h"
+#include "app/startup/brivo_host.h"
 #include "core/analytics/start_analytics.h"
 #include "core/di/provider_container.h"
 #include "features/auth/data/google_desktop_sign_in_flow.h"

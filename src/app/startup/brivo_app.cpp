@@ -18,6 +18,7 @@
 #include "core/platform/system_appearance.h"
 #include "core/widgets/brivo_toast.h"
 #include "features/auth/data/account_data.h"
+#include "features/auth/presentation/providers/account_janitor.h"
 #include "features/events/presentation/connection_supervisor.h"
 #include "features/events/presentation/events_controller.h"
 #include "features/notifications/presentation/push_controller.h"

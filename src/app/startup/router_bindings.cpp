@@ -44,10 +44,3 @@ RouterBindings appRouterBindings() {
   bindings.shell = &makeAppShell;
   return bindings;
 }
-
-std::shared_ptr<ScreenRegistry> appScreens() {
-  auto screens = std::make_shared<ScreenRegistry>();
-  registerAuthScreens(*screens);
-  registerOnboardingScreen(*screens);
-  return screens;
-}

@@ -8,6 +8,3 @@
 // What the router reads from the session, the access, the onboarding flag and the invites, and
 // what re-runs its guard.
 RouterBindings appRouterBindings();
-
-// Every screen the application has, registered for its route.
-std::shared_ptr<ScreenRegistry> appScreens();

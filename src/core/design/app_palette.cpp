@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include "core/design/app_theme.h"
-
 namespace {
 
 QColor argb(QRgb value) { return QColor::fromRgba(value); }
@@ -92,17 +90,6 @@ const AppPalette& AppPalette::dark() {
 const AppPalette& AppPalette::light() {
   static const AppPalette palette = makeLight();
   return palette;
-}
-
-AppPalette AppPalette::of(const QWidget* context) {
-  if (const AppTheme* theme = AppTheme::of(context)) {
-    if (theme->palette) return *theme->palette;
-    return theme->brightness == Brightness::dark ? dark() : light();
-  }
-  // No theme of ours: judge by the colours the widget would paint its window with.
-  const QColor window =
-      context ? context->palette().color(QPalette::Window) : QPalette().color(QPalette::Window);
-  return window.lightnessF() < 0.5 ? dark() : light();
 }
 
 AppPalette AppPalette::lerp(const ThemeExtension* other, qreal t) const {

@@ -143,3 +143,14 @@ void AppTheme::detach(QWidget* root) {
   if (!root || !attached().remove(root)) return;
   sendThemeChange(root);
 }
+
+AppPalette AppPalette::of(const QWidget* context) {
+  if (const AppTheme* theme = AppTheme::of(context)) {
+    if (theme->palette) return *theme->palette;
+    return theme->brightness == Brightness::dark ? dark() : light();
+  }
+  // No theme of ours: judge by the colours the widget would paint its window with.
+  const QColor window =
+      context ? context->palette().color(QPalette::Window) : QPalette().color(QPalette::Window);
+  return window.lightnessF() < 0.5 ? dark() : light();
+}

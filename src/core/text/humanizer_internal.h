@@ -10,8 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "core/text/readable_text.h"
+#include "core/text/readable_detail.h"
 #include "core/utils/json_types.h"
+
+class Clock;
 
 namespace humanizer {
 

@@ -1,6 +1,7 @@
 #include <QtGlobal>
 
 #include "core/text/humanizer_internal.h"
+#include "core/text/readable_text.h"
 #include "core/utils/clock.h"
 
 namespace humanizer {

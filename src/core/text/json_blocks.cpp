@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/text/humanizer_internal.h"
+#include "core/text/readable_text.h"
 
 namespace humanizer {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/text/humanizer_internal.h"
+#include "core/text/readable_text.h"
 
 namespace {
 

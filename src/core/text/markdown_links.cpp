@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/text/humanizer_internal.h"
+#include "core/text/readable_text.h"
 
 using humanizer::isBlank;
 using humanizer::jsRegex;

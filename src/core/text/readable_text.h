@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "core/text/readable_detail.h"
 
 class Clock;
 
@@ -13,19 +14,6 @@ class Clock;
 //
 // Dates found inside values are written in the local time of `clock` (the system zone when none
 // is given).
-
-struct ReadableRow {
-  QString label;
-  QString value;
-  bool operator==(const ReadableRow&) const = default;
-};
-
-// A text as plain lines (shown as paragraphs) and labelled rows (a label and a value column).
-struct ReadableDetail {
-  QStringList lines;
-  QList<ReadableRow> rows;
-  bool operator==(const ReadableDetail&) const = default;
-};
 
 // The whole text made readable, keeping its line structure.
 QString readableText(const QString& text, const Clock* clock = nullptr);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/text/humanizer_internal.h"
+#include "core/text/readable_text.h"
 #include "core/utils/json.h"
 #include "core/utils/time_format.h"
 

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "auth_fixture.h"
+#include "features/auth/presentation/providers/account_janitor.h"
 
 namespace {
 
@@ -57,6 +58,14 @@ std::shared_ptr<MemoryPreferenceStore> filled() {
   return store;
 }
 
+// The wipe steps every feature registers, as the application wires them.
+std::shared_ptr<const AccountCleanup> everyFeature() {
+  static ProviderContainer wired;
+  static const bool once = (wireFeatures(wired), true);
+  (void)once;
+  return wired.read(accountCleanupProvider);
+}
+
 QStringList sorted(QStringList keys) {
   keys.removeAll(AccountData::kLastUserKey);
   keys.sort();
@@ -72,10 +81,10 @@ TEST(AccountData, ForgetRemovesTheKeySetsOfSignOutAndDeletion) {
   };
   for (const auto& c : {Case{false, kAfterSignOut}, Case{true, kAfterDeletion}}) {
     auto store = filled();
-    await(AccountData(store).forget("uid-ada", c.deleted));
+    await(AccountData(store, everyFeature()).forget("uid-ada", c.deleted));
     EXPECT_EQ(sorted(store->keys()), c.left) << "deleted: " << c.deleted;
   }
-  await(AccountData(nullptr).forget("uid-ada", true));  // no store: nothing to do
+  await(AccountData(nullptr, everyFeature()).forget("uid-ada", true));  // no store: nothing to do
 }
 
 TEST(AccountData, HandOverForgetsOnlyAnotherPreviousUser) {
@@ -95,11 +104,11 @@ TEST(AccountData, HandOverForgetsOnlyAnotherPreviousUser) {
   for (const auto& c : cases) {
     auto store = filled();
     if (c.last) store->setString(AccountData::kLastUserKey, *c.last);
-    EXPECT_EQ(await(AccountData(store).handOver(c.now)), c.forgotten);
+    EXPECT_EQ(await(AccountData(store, everyFeature()).handOver(c.now)), c.forgotten);
     EXPECT_EQ(store->getString(AccountData::kLastUserKey), c.lastAfter);
     EXPECT_EQ(store->contains("brivo.access.uid-ada"), !c.forgotten);
   }
-  EXPECT_EQ(await(AccountData(nullptr).handOver(QString("uid-ada"))), std::nullopt);
+  EXPECT_EQ(await(AccountData(nullptr, everyFeature()).handOver(QString("uid-ada"))), std::nullopt);
 }
 
 TEST(FrameStores, KeysNameTheUserByADigest) {

@@ -4,8 +4,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/network/network_providers.h"
+#include "app/startup/feature_wiring.h"
 #include "core/di/core_providers.h"
+#include "core/network/network_providers.h"
+#include "core/platform/app_lifecycle.h"
 #include "fake_clock.h"
 #include "fake_identity_routes.h"
 #include "fake_service.h"
@@ -13,7 +15,6 @@
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/browser/data/frame_stores.h"
-#include "core/platform/app_lifecycle.h"
 #include "platform/firebase/firebase_auth_client.h"
 #include "run_until.h"
 
@@ -79,6 +80,7 @@ class AuthFixture {
         override(appLifecycleProvider, lifecycle),
         override(frameStoresProvider, std::make_shared<FrameStores>(cacheRoot.path())),
     });
+    wireFeatures(*container);
   }
 
   // Closes the client's connections before the service stops, so it never waits on idle ones.

@@ -104,11 +104,12 @@ TEST_F(ConversationsNotifierTest, LiveEventsReachTheListOnlyWhileItExists) {
   serve(200, kTwo);
   startScreens();
   signIn();
-  ConversationListTargets targets;
-  EXPECT_EQ(targets.list(*container), nullptr);  // nothing is created for an event
+  EventTargets targets;
+  registerConversationEvents(targets);
+  EXPECT_EQ(targets.conversationList(*container), nullptr);  // nothing is created for an event
   keep = container->keep(conversationsProvider);
   ASSERT_TRUE(runUntil([&] { return !list().isLoading(); }));
-  ConversationListEventTarget* target = targets.list(*container);
+  ConversationListEventTarget* target = targets.conversationList(*container);
   ASSERT_TRUE(target);
   target->upsert(Json::parse(
       R"({"id":"z","title":"Zed","status":"idle","updatedAt":"2026-03-07T00:00:00Z"})"));

@@ -26,12 +26,7 @@ class DispatcherFixture {
   ProviderContainer container{{
       override(clockProvider, clock),
       override(authServiceProvider, auth),
-      override(conversationEventTargetsProvider, features),
-      override(browserTaskEventTargetsProvider, features),
-      override(workspaceEventTargetsProvider, features),
-      override(forYouEventTargetsProvider, features),
-      override(appsEventTargetsProvider, features),
-      override(callEventTargetsProvider, features),
+      override(eventTargetsProvider, std::make_shared<EventTargets>(features->targets())),
   }};
   std::shared_ptr<AppEventDispatcher> dispatcher = container.read(dispatcherUnderTest);
   std::vector<std::function<void()>> unsubscribe;
@@ -364,6 +359,22 @@ TEST(EventPulse, UnsubscribeOutlivesThePulse) {
     unsubscribe = pulse.listen("c1", [] {});
   }
   unsubscribe();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DispatcherWithoutFeatures, SaysOncePerTypeThatNothingHandlesIt) {
+  ProviderContainer container{{override(clockProvider, std::make_shared<FakeClock>())}};
+  auto dispatcher = container.read(dispatcherUnderTest);
+  LogCapture log;
+  for (const char* json : {R"({"type":"call.updated","data":{"callId":"k1"}})",
+                           R"({"type":"call.updated","data":{"callId":"k2"}})",
+                           R"({"type":"foryou.updated","data":{}})"})
+    dispatcher->dispatch(AppEvent::fromJson(Json::parse(json)));
+  EXPECT_EQ(log.lines().filter("nothing in this build handles call.updated").size(), 1);
+  EXPECT_EQ(log.lines().filter("nothing in this build handles foryou.updated").size(), 1);
 }
 
 }  // namespace

@@ -49,15 +49,14 @@ INSTANTIATE_TEST_SUITE_P(Envelope, AppEventFromJson, ::testing::ValuesIn(kEnvelo
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppEvent, ToJsonAndTextForm) {
-  AppEvent event;
-  event.seq = 3;
-  event.type = "notify";
-  event.data = Json::parse(R"({"title":"Hi"})");
+  AppEvent event =
+      AppEvent::fromJson(Json::parse(R"({"seq":3,"type":"notify","data":{"title":"Hi"}})"));
+  EXPECT_EQ(event.kind, AppEventType::notify);
   EXPECT_EQ(event.toJson().dump(),
             R"({"seq":3,"type":"notify","conversationId":null,"data":{"title":"Hi"},"at":null})");
   EXPECT_EQ(event.toString(), "AppEvent(3 notify )");
-  event.conversationId = "c9";
-  event.at = "now";
+  event = AppEvent::fromJson(
+      Json::parse(R"({"seq":3,"type":"notify","conversationId":"c9","data":{},"at":"now"})"));
   EXPECT_EQ(event.toString(), "AppEvent(3 notify c9)");
   EXPECT_EQ(AppEvent::fromJson(event.toJson()), event);
 }
@@ -81,3 +80,27 @@ TEST(AppEvent, FrameDataMustBeAnObject) {
 }
 
 }  // namespace
+
+TEST(AppEvent, EnvelopeIsReadOnce) {
+  struct Case {
+    const char* json;
+    AppEventType kind;
+    std::optional<QString> subject;
+  };
+  const Case cases[] = {
+      {R"({"type":"message.delta","conversationId":"c1","data":{"conversationId":"c2"}})",
+       AppEventType::messageDelta, QString("c1")},
+      {R"({"type":"message.delta","data":{"conversationId":"c2"}})", AppEventType::messageDelta,
+       QString("c2")},
+      {R"({"type":"conversation.updated","data":{"id":"c3","conversationId":"c4"}})",
+       AppEventType::conversationUpdated, QString("c3")},
+      {R"({"type":"browser.frame","data":{}})", AppEventType::browserFrame, std::nullopt},
+      {R"({"type":"something.new","data":{"conversationId":"c5"}})", AppEventType::other,
+       QString("c5")},
+  };
+  for (const auto& c : cases) {
+    const AppEvent event = AppEvent::fromJson(Json::parse(c.json));
+    EXPECT_EQ(event.kind, c.kind) << c.json;
+    EXPECT_EQ(event.subjectId, c.subject) << c.json;
+  }
+}

@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "core/auth/session_state.h"
+#include "core/di/core_providers.h"
 #include "core/network/connectivity.h"
 #include "core/network/network_providers.h"
-#include "core/di/core_providers.h"
+#include "core/platform/app_lifecycle.h"
 #include "events_fixture.h"
 #include "fake_features.h"
 #include "features/events/presentation/connection_supervisor.h"
 #include "features/events/presentation/events_controller.h"
-#include "core/platform/app_lifecycle.h"
 
 class FakeLifecycle : public AppLifecycle {
  public:
@@ -66,12 +66,7 @@ class EventsAppFixture : public EventsServiceFixture {
         override(clockProvider, std::static_pointer_cast<Clock>(clock)),
         override(sharedPreferencesProvider, std::static_pointer_cast<PreferenceStore>(
                                                 std::make_shared<MemoryPreferenceStore>())),
-        override(conversationEventTargetsProvider, features),
-        override(browserTaskEventTargetsProvider, features),
-        override(workspaceEventTargetsProvider, features),
-        override(forYouEventTargetsProvider, features),
-        override(appsEventTargetsProvider, features),
-        override(callEventTargetsProvider, features),
+        override(eventTargetsProvider, std::make_shared<EventTargets>(features->targets())),
         override(appLifecycleProvider, std::static_pointer_cast<AppLifecycle>(lifecycle)),
         override(connectivityGatewayProvider,
                  std::static_pointer_cast<ConnectivityGateway>(connectivity)),

@@ -7,21 +7,25 @@
 
 #include "core/di/core_providers.h"
 #include "events_fixture.h"
-#include "features/conversations/presentation/providers/conversation_event_targets.h"
 #include "features/events/presentation/app_event_dispatcher.h"
+#include "features/events/presentation/event_targets.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 // The one open thread: keeps the sequence number of every event it is handed.
-class RecordingThread : public ThreadEventTarget, public ConversationEventTargets {
+class RecordingThread : public ThreadEventTarget {
  public:
   std::vector<qint64> seqs;
   void applyEvent(const AppEvent& event) override { seqs.push_back(event.seq); }
   void refresh() override {}
-  ThreadEventTarget* thread(ProviderContainer&, const QString& id) const override {
-    return id == QLatin1String("c1") ? const_cast<RecordingThread*>(this) : nullptr;
+  std::shared_ptr<EventTargets> targets() {
+    auto t = std::make_shared<EventTargets>();
+    t->thread = [this](ProviderContainer&, const QString& id) -> ThreadEventTarget* {
+      return id == QLatin1String("c1") ? this : nullptr;
+    };
+    return t;
   }
 };
 
@@ -71,10 +75,8 @@ TEST_F(EventsSoakTest, EveryEventArrivesOnceAndInOrderAcross200Drops) {
   });
 
   auto features = std::make_shared<RecordingThread>();
-  ProviderContainer container(
-      {override(clockProvider, std::static_pointer_cast<Clock>(clock)),
-       override(conversationEventTargetsProvider,
-                std::static_pointer_cast<ConversationEventTargets>(features))});
+  ProviderContainer container({override(clockProvider, std::static_pointer_cast<Clock>(clock)),
+                               override(eventTargetsProvider, features->targets())});
   auto dispatcher = container.read(soakDispatcher);
   auto connection = std::make_shared<EventsConnection>(
       api, [&](const AppEvent& e) { dispatcher->dispatch(e); },

@@ -6,22 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "features/apps/presentation/providers/apps_event_targets.h"
-#include "features/calls/presentation/providers/call_event_targets.h"
-#include "features/conversations/presentation/providers/conversation_event_targets.h"
-#include "features/for_you/presentation/providers/for_you_event_targets.h"
-#include "features/tasks/presentation/providers/browser_task_event_targets.h"
-#include "features/workspace/presentation/providers/workspace_event_targets.h"
+#include "core/utils/json.h"
+#include "features/events/presentation/event_targets.h"
 
 // Stand-ins for every feature the live events reach. Each call lands in one log, in order; what
 // is alive is whatever the test puts in `alive` ("list", "thread:c1", "task:c1", "apps",
 // "accounts", "calls", "call:k1", "foryou").
-class FakeFeatures : public ConversationEventTargets,
-                     public BrowserTaskEventTargets,
-                     public WorkspaceEventTargets,
-                     public ForYouEventTargets,
-                     public AppsEventTargets,
-                     public CallEventTargets {
+class FakeFeatures {
  public:
   std::vector<std::string> log;
   std::set<std::string> alive;
@@ -30,47 +21,51 @@ class FakeFeatures : public ConversationEventTargets,
   bool deckHasPills = false;
   bool meetingInvitesAlive = true;
 
-  ConversationListEventTarget* list(ProviderContainer&) const override {
-    return alive.count("list") ? &self().listTarget_ : nullptr;
-  }
-  ThreadEventTarget* thread(ProviderContainer&, const QString& id) const override {
-    return find(self().threads_, "thread", id);
-  }
-  std::optional<QString> openConversationId(ProviderContainer&) const override {
-    return openConversation;
-  }
-  BrowserTaskEventTarget* browserTask(ProviderContainer&, const QString& id) const override {
-    return find(self().tasks_, "task", id);
-  }
-  WorkspaceEventTarget* workspace(ProviderContainer&, const QString& id) const override {
-    auto& slot = self().workspaces_[id.toStdString()];
-    if (!slot) {
-      self().log.push_back("workspace:" + id.toStdString() + ":created");
-      slot = std::make_unique<Target>(self(), "workspace:" + id.toStdString());
-    }
-    return slot.get();
-  }
-  ForYouEventTarget* forYou(ProviderContainer&) const override {
-    return alive.count("foryou") ? &self().forYouTarget_ : nullptr;
-  }
-  void invalidateMeetingInvites(ProviderContainer&) const override {
-    if (meetingInvitesAlive) self().log.push_back("meetings:invalidate");
-  }
-  AppsEventTarget* apps(ProviderContainer&) const override {
-    return alive.count("apps") ? &self().appsTarget_ : nullptr;
-  }
-  AccountsEventTarget* accounts(ProviderContainer&) const override {
-    return alive.count("accounts") ? &self().accountsTarget_ : nullptr;
-  }
-  CallsEventTarget* calls(ProviderContainer&) const override {
-    return alive.count("calls") ? &self().callsTarget_ : nullptr;
-  }
-  CallEventTarget* call(ProviderContainer&, const QString& id) const override {
-    return find(self().callTargets_, "call", id);
-  }
-  QString callIdOf(const Json& call) const override {
-    if (call.contains("broken")) throw std::runtime_error("not a call");
-    return CallEventTargets::callIdOf(call);
+  // Every feature registered, each lookup answering this fake's state.
+  EventTargets targets() {
+    EventTargets t;
+    t.conversationList = [this](ProviderContainer&) -> ConversationListEventTarget* {
+      return alive.count("list") ? &listTarget_ : nullptr;
+    };
+    t.thread = [this](ProviderContainer&, const QString& id) -> ThreadEventTarget* {
+      return find(threads_, "thread", id);
+    };
+    t.openConversationId = [this](ProviderContainer&) { return openConversation; };
+    t.conversationIdOf = [](const Json& c) { return readString(c, "id"); };
+    t.browserTask = [this](ProviderContainer&, const QString& id) -> BrowserTaskEventTarget* {
+      return find(tasks_, "task", id);
+    };
+    t.workspace = [this](ProviderContainer&, const QString& id) -> WorkspaceEventTarget* {
+      auto& slot = workspaces_[id.toStdString()];
+      if (!slot) {
+        log.push_back("workspace:" + id.toStdString() + ":created");
+        slot = std::make_unique<Target>(*this, "workspace:" + id.toStdString());
+      }
+      return slot.get();
+    };
+    t.forYou = [this](ProviderContainer&) -> ForYouEventTarget* {
+      return alive.count("foryou") ? &forYouTarget_ : nullptr;
+    };
+    t.invalidateMeetingInvites = [this](ProviderContainer&) {
+      if (meetingInvitesAlive) log.push_back("meetings:invalidate");
+    };
+    t.apps = [this](ProviderContainer&) -> AppsEventTarget* {
+      return alive.count("apps") ? &appsTarget_ : nullptr;
+    };
+    t.accounts = [this](ProviderContainer&) -> AccountsEventTarget* {
+      return alive.count("accounts") ? &accountsTarget_ : nullptr;
+    };
+    t.calls = [this](ProviderContainer&) -> CallsEventTarget* {
+      return alive.count("calls") ? &callsTarget_ : nullptr;
+    };
+    t.call = [this](ProviderContainer&, const QString& id) -> CallEventTarget* {
+      return find(callTargets_, "call", id);
+    };
+    t.callIdOf = [](const Json& call) {
+      if (call.contains("broken")) throw std::runtime_error("not a call");
+      return readString(call, "callId");
+    };
+    return t;
   }
 
  private:
@@ -110,13 +105,12 @@ class FakeFeatures : public ConversationEventTargets,
     void apply(const Json&) override { note("apply"); }
   };
 
-  FakeFeatures& self() const { return const_cast<FakeFeatures&>(*this); }
   Target* find(std::map<std::string, std::unique_ptr<Target>>& targets, const std::string& kind,
-               const QString& id) const {
+               const QString& id) {
     const std::string key = kind + ":" + id.toStdString();
     if (!alive.count(key)) return nullptr;
     auto& slot = targets[key];
-    if (!slot) slot = std::make_unique<Target>(self(), key);
+    if (!slot) slot = std::make_unique<Target>(*this, key);
     return slot.get();
   }
 

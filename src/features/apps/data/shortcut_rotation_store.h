@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class AccountCleanup;
+
 // The rotation of a user's home shortcuts.
 class ShortcutRotationStore {
  public:
@@ -9,3 +11,6 @@ class ShortcutRotationStore {
     return QStringLiteral("brivo.home.shortcuts.") + userId;
   }
 };
+
+// Has the wipe of a leaving user forget the user's shortcut rotation, when the account is deleted.
+void registerShortcutRotationCleanup(AccountCleanup& cleanup);

@@ -6,36 +6,34 @@
 #include <memory>
 #include <optional>
 
+#include "core/auth/account_cleanup.h"
 #include "core/di/provider_container.h"
 #include "core/utils/preference_store.h"
 
-// Wipes a user's caches from the device's preference store, through each owning feature's hook.
+// Wipes a user's data from the device through the clean-up steps each owning feature registered
+// (AccountCleanup).
 class AccountData {
  public:
   static constexpr auto kLastUserKey = "brivo.account.last";
 
-  explicit AccountData(std::shared_ptr<PreferenceStore> store) : store_(std::move(store)) {}
+  AccountData(std::shared_ptr<PreferenceStore> store, std::shared_ptr<const AccountCleanup> cleanup)
+      : store_(std::move(store)), cleanup_(std::move(cleanup)) {}
 
-  // Removes every user's For You, delivery and WhatsApp caches and this user's access and import
-  // draft; when the account was deleted, also its onboarding flag, dictation consent and shortcut
-  // rotation. Stops at the first removal that fails.
+  // Runs every feature's preference wipe for the user, in the order they were registered; the
+  // first that fails stops the rest and passes its failure on. Nothing without a store.
   QCoro::Task<> forget(QString userId, bool deleted = false);
+  // Empties what the features keep of the user in files; waits for each in turn.
+  QCoro::Task<> forgetFiles(QString userId);
   // Records the signed-in user (or nobody) and forgets the previous user when it was another;
   // answers that previous user.
   QCoro::Task<std::optional<QString>> handOver(std::optional<QString> userId);
 
  private:
   std::shared_ptr<PreferenceStore> store_;
+  std::shared_ptr<const AccountCleanup> cleanup_;
 };
 
 // The device's preference store, or none when none is bound.
 std::shared_ptr<PreferenceStore> preferenceStoreOrNone(Ref& ref, bool watch);
 
-inline const Provider<AccountData> accountDataProvider([](Ref& ref) {
-  return std::make_shared<AccountData>(preferenceStoreOrNone(ref, true));
-});
-
-// Watches the signed-in user and wipes the previous user's data whenever it changes from one
-// user to another (or to nobody). The application object keeps it alive.
-struct AccountJanitor {};
-extern const Provider<AccountJanitor> accountJanitorProvider;
+extern const Provider<AccountData> accountDataProvider;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "core/auth/account_cleanup.h"
+
 QString BrivoFrameCacheManager::keyFor(const std::optional<QString>& userId) {
   if (!userId || userId->isEmpty()) return QStringLiteral("brivo_frames_signed_out");
   const QByteArray digest =
@@ -55,4 +57,10 @@ QCoro::Task<> FrameStores::empty(QString key) {
   store->dispose();
   if (emptying_[key] == mine) emptying_.erase(key);
   mine->complete();
+}
+
+void registerFrameStoreCleanup(AccountCleanup& cleanup, ProviderContainer& container) {
+  cleanup.onForgetFiles([&container](QString userId) {
+    return container.read(frameStoresProvider)->empty(BrivoFrameCacheManager::keyFor(userId));
+  });
 }

@@ -75,3 +75,10 @@ class FrameStores {
 inline const Provider<FrameStores> frameStoresProvider([](Ref&) {
   return std::make_shared<FrameStores>(FrameStores::defaultRoot());
 });
+
+class AccountCleanup;
+class ProviderContainer;
+
+// Has the wipe of a leaving user empty the user's frame store (frameStoresProvider of the
+// container), after the preference wipe.
+void registerFrameStoreCleanup(AccountCleanup& cleanup, ProviderContainer& container);

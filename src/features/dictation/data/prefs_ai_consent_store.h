@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class AccountCleanup;
+
 // The dictation consent flag of one scope (a user id).
 class PrefsAiConsentStore {
  public:
@@ -9,3 +11,6 @@ class PrefsAiConsentStore {
     return QStringLiteral("brivo.dictation.aiConsent.") + scope;
   }
 };
+
+// Has the wipe of a leaving user forget the user's dictation consent, when the account is deleted.
+void registerAiConsentCleanup(AccountCleanup& cleanup);

@@ -328,7 +328,7 @@ void EventsConnection::handle(const SseFrame& frame) {
     return;
   }
 
-  if (event.type == QLatin1String("ready")) {
+  if (event.kind == AppEventType::ready) {
     lastSeq_ = std::max(lastSeq_.value_or(0), readInt(event.data, "head"));
     const auto flag = event.data.find("resync");
     const bool resync = flag != event.data.end() && flag->is_boolean() && flag->get<bool>();

@@ -3,109 +3,131 @@
 #include "core/di/core_providers.h"
 #include "core/utils/json.h"
 #include "core/utils/log.h"
-#include "features/apps/presentation/providers/apps_event_targets.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
-#include "features/calls/presentation/providers/call_event_targets.h"
-#include "features/conversations/presentation/providers/conversation_event_targets.h"
 #include "features/events/presentation/event_pulse.h"
-#include "features/events/presentation/events_controller.h"
-#include "features/for_you/presentation/providers/for_you_event_targets.h"
-#include "features/tasks/presentation/providers/browser_task_event_targets.h"
-#include "features/workspace/presentation/providers/workspace_event_targets.h"
+#include "features/events/presentation/notice_provider.h"
 
 namespace {
-
-std::optional<QString> conversationIdOf(const Json& data) {
-  return readStringOrNull(data, "conversationId");
-}
 
 bool nonEmpty(const std::optional<QString>& id) { return id && !id->isEmpty(); }
 
 }  // namespace
 
+AppEventDispatcher::AppEventDispatcher(Ref& ref)
+    : ref_(ref), targets_(ref.read(eventTargetsProvider)) {}
+
+template <class F>
+bool AppEventDispatcher::routed(const F& lookup, const AppEvent& event) {
+  if (lookup) return true;
+  if (unrouted_.insert(event.kind).second)
+    logLine(QStringLiteral("[events] nothing in this build handles ") + event.type);
+  return false;
+}
+
 void AppEventDispatcher::dispatch(const AppEvent& event) {
-  const QString& type = event.type;
   const Json& data = event.data;
+  const EventTargets& targets = *targets_;
   ProviderContainer& container = ref_.container();
 
-  std::optional<QString> pulseId = event.conversationId;
-  if (!pulseId)
-    pulseId = type == QLatin1String("conversation.updated") ? readStringOrNull(data, "id")
-                                                            : conversationIdOf(data);
-  if (nonEmpty(pulseId)) ref_.read(eventPulseProvider)->beat(*pulseId);
+  if (nonEmpty(event.subjectId)) ref_.read(eventPulseProvider)->beat(*event.subjectId);
 
-  if (type == QLatin1String("message.created") || type == QLatin1String("message.updated") ||
-      type == QLatin1String("message.delta")) {
-    toThread(event.conversationId ? event.conversationId : conversationIdOf(data), event);
-  } else if (type == QLatin1String("conversation.updated")) {
-    const auto targets = ref_.read(conversationEventTargetsProvider);
-    const QString id = targets->conversationIdOf(data);
-    if (auto* list = targets->list(container)) list->upsert(data);
-    toThread(id, event);
-  } else if (type == QLatin1String("conversation.deleted")) {
-    const auto targets = ref_.read(conversationEventTargetsProvider);
-    const QString id = event.conversationId.value_or(readString(data, "id"));
-    if (auto* list = targets->list(container)) list->remove(id);
-    toThread(id, event);
-  } else if (type == QLatin1String("browser.frame")) {
-    if (event.conversationId) toFrames(*event.conversationId, data);
-  } else if (type == QLatin1String("task.updated") || type == QLatin1String("task.step")) {
-    if (!nonEmpty(event.conversationId)) return;
-    auto* task =
-        ref_.read(browserTaskEventTargetsProvider)->browserTask(container, *event.conversationId);
-    if (!task) return;
-    if (type == QLatin1String("task.updated"))
-      task->applyUpdated(data);
-    else
-      task->applyStep(data);
-  } else if (type == QLatin1String("workspace.updated")) {
-    std::optional<QString> id = event.conversationId;
-    if (!id) {
-      const auto task = data.find("task");
-      if (task != data.end() && task->is_object()) id = conversationIdOf(*task);
+  switch (event.kind) {
+    case AppEventType::messageCreated:
+    case AppEventType::messageUpdated:
+    case AppEventType::messageDelta:
+      toThread(event.subjectId, event);
+      break;
+    case AppEventType::conversationUpdated: {
+      if (!routed(targets.conversationIdOf, event)) return;
+      const QString id = targets.conversationIdOf(data);
+      if (targets.conversationList)
+        if (auto* list = targets.conversationList(container)) list->upsert(data);
+      toThread(id, event);
+      break;
     }
-    if (!nonEmpty(id)) return;
-    if (auto* workspace = ref_.read(workspaceEventTargetsProvider)->workspace(container, *id))
-      workspace->applyUpdated(data);
-  } else if (type == QLatin1String("workspace.step")) {
-    if (!nonEmpty(event.conversationId)) return;
-    if (auto* workspace =
-            ref_.read(workspaceEventTargetsProvider)->workspace(container, *event.conversationId))
-      workspace->applyStep(data);
-  } else if (type == QLatin1String("app.updated")) {
-    if (auto* apps = ref_.read(appsEventTargetsProvider)->apps(container)) apps->upsert(data);
-  } else if (type == QLatin1String("accounts.updated")) {
-    if (auto* accounts = ref_.read(appsEventTargetsProvider)->accounts(container))
-      accounts->replaceAll(itemsOf(data));
-  } else if (type == QLatin1String("call.updated")) {
-    const auto targets = ref_.read(callEventTargetsProvider);
-    QString callId;
-    try {
-      callId = targets->callIdOf(data);
-    } catch (const std::exception& e) {
-      logLine(QStringLiteral("call.updated not read: ") + QString::fromUtf8(e.what()));
-      return;
+    case AppEventType::conversationDeleted: {
+      const QString id = event.conversationId.value_or(readString(data, "id"));
+      if (!routed(targets.conversationList, event)) return;
+      if (auto* list = targets.conversationList(container)) list->remove(id);
+      toThread(id, event);
+      break;
     }
-    if (auto* calls = targets->calls(container)) calls->upsert(data);
-    if (auto* call = targets->call(container, callId)) call->apply(data);
-  } else if (type == QLatin1String("foryou.updated")) {
-    if (auto* forYou = ref_.read(forYouEventTargetsProvider)->forYou(container)) forYou->refresh();
-  } else if (type == QLatin1String("foryou.invites")) {
-    const auto targets = ref_.read(forYouEventTargetsProvider);
-    targets->invalidateMeetingInvites(container);
-    if (auto* forYou = targets->forYou(container); forYou && forYou->deckHasPills())
-      forYou->refresh();
-  } else if (type == QLatin1String("notify")) {
-    ref_.read(noticeProvider)->show(AppNotice{readString(data, "title"), readString(data, "body")});
+    case AppEventType::browserFrame:
+      if (event.conversationId) toFrames(*event.conversationId, data);
+      break;
+    case AppEventType::taskUpdated:
+    case AppEventType::taskStep: {
+      if (!nonEmpty(event.conversationId) || !routed(targets.browserTask, event)) return;
+      auto* task = targets.browserTask(container, *event.conversationId);
+      if (!task) return;
+      if (event.kind == AppEventType::taskUpdated)
+        task->applyUpdated(data);
+      else
+        task->applyStep(data);
+      break;
+    }
+    case AppEventType::workspaceUpdated: {
+      std::optional<QString> id = event.conversationId;
+      if (!id) {
+        const auto task = data.find("task");
+        if (task != data.end() && task->is_object()) id = readStringOrNull(*task, "conversationId");
+      }
+      if (!nonEmpty(id) || !routed(targets.workspace, event)) return;
+      if (auto* workspace = targets.workspace(container, *id)) workspace->applyUpdated(data);
+      break;
+    }
+    case AppEventType::workspaceStep:
+      if (!nonEmpty(event.conversationId) || !routed(targets.workspace, event)) return;
+      if (auto* workspace = targets.workspace(container, *event.conversationId))
+        workspace->applyStep(data);
+      break;
+    case AppEventType::appUpdated:
+      if (!routed(targets.apps, event)) return;
+      if (auto* apps = targets.apps(container)) apps->upsert(data);
+      break;
+    case AppEventType::accountsUpdated:
+      if (!routed(targets.accounts, event)) return;
+      if (auto* accounts = targets.accounts(container)) accounts->replaceAll(itemsOf(data));
+      break;
+    case AppEventType::callUpdated: {
+      if (!routed(targets.callIdOf, event)) return;
+      QString callId;
+      try {
+        callId = targets.callIdOf(data);
+      } catch (const std::exception& e) {
+        logLine(QStringLiteral("call.updated not read: ") + QString::fromUtf8(e.what()));
+        return;
+      }
+      if (targets.calls)
+        if (auto* calls = targets.calls(container)) calls->upsert(data);
+      if (targets.call)
+        if (auto* call = targets.call(container, callId)) call->apply(data);
+      break;
+    }
+    case AppEventType::forYouUpdated:
+      if (!routed(targets.forYou, event)) return;
+      if (auto* forYou = targets.forYou(container)) forYou->refresh();
+      break;
+    case AppEventType::forYouInvites:
+      if (!routed(targets.forYou, event)) return;
+      if (targets.invalidateMeetingInvites) targets.invalidateMeetingInvites(container);
+      if (auto* forYou = targets.forYou(container); forYou && forYou->deckHasPills())
+        forYou->refresh();
+      break;
+    case AppEventType::notify:
+      ref_.read(noticeProvider)
+          ->show(AppNotice{readString(data, "title"), readString(data, "body")});
+      break;
+    case AppEventType::ready:
+    case AppEventType::other:
+      break;
   }
 }
 
 void AppEventDispatcher::toThread(const std::optional<QString>& conversationId,
                                   const AppEvent& event) {
-  if (!nonEmpty(conversationId)) return;
-  if (auto* thread =
-          ref_.read(conversationEventTargetsProvider)->thread(ref_.container(), *conversationId))
-    thread->applyEvent(event);
+  if (!nonEmpty(conversationId) || !targets_->thread) return;
+  if (auto* thread = targets_->thread(ref_.container(), *conversationId)) thread->applyEvent(event);
 }
 
 void AppEventDispatcher::toFrames(const QString& conversationId, const Json& data) {
@@ -129,26 +151,33 @@ void AppEventDispatcher::toFrames(const QString& conversationId, const Json& dat
 void AppEventDispatcher::resync(bool resumed, bool resync) {
   if (!resumed && !resync) return;
   ProviderContainer& container = ref_.container();
-  const auto conversations = ref_.read(conversationEventTargetsProvider);
-  if (auto* list = conversations->list(container)) list->refresh();
+  const EventTargets& targets = *targets_;
+  if (targets.conversationList)
+    if (auto* list = targets.conversationList(container)) list->refresh();
 
-  if (const auto open = conversations->openConversationId(container)) {
-    if (auto* thread = conversations->thread(container, *open)) thread->refresh();
-    auto* task = ref_.read(browserTaskEventTargetsProvider)->browserTask(container, *open);
-    if (task && task->hasTask()) task->refreshSoon(true);
-    if (!open->isEmpty()) {
-      if (auto* workspace = ref_.read(workspaceEventTargetsProvider)->workspace(container, *open))
-        workspace->load();
+  const auto open =
+      targets.openConversationId ? targets.openConversationId(container) : std::nullopt;
+  if (open) {
+    if (targets.thread)
+      if (auto* thread = targets.thread(container, *open)) thread->refresh();
+    if (targets.browserTask) {
+      auto* task = targets.browserTask(container, *open);
+      if (task && task->hasTask()) task->refreshSoon(true);
     }
+    if (!open->isEmpty() && targets.workspace)
+      if (auto* workspace = targets.workspace(container, *open)) workspace->load();
   }
 
   if (resync) {
-    const auto apps = ref_.read(appsEventTargetsProvider);
-    if (auto* list = apps->apps(container)) list->refresh();
-    if (auto* accounts = apps->accounts(container)) accounts->refresh();
+    if (targets.apps)
+      if (auto* apps = targets.apps(container)) apps->refresh();
+    if (targets.accounts)
+      if (auto* accounts = targets.accounts(container)) accounts->refresh();
   }
-  if (auto* forYou = ref_.read(forYouEventTargetsProvider)->forYou(container)) forYou->refresh();
-  if (auto* calls = ref_.read(callEventTargetsProvider)->calls(container)) calls->refresh();
+  if (targets.forYou)
+    if (auto* forYou = targets.forYou(container)) forYou->refresh();
+  if (targets.calls)
+    if (auto* calls = targets.calls(container)) calls->refresh();
 }
 
 void AppEventDispatcher::dispose() {

@@ -5,11 +5,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "core/di/provider_container.h"
 #include "core/utils/latest_throttle.h"
 #include "features/browser/domain/browser_frame.h"
 #include "features/events/domain/app_event.h"
+#include "features/events/presentation/event_targets.h"
 
 // Routes live events into the state of the features they concern, touching only state that is
 // alive, and reloads that state after a gap in the stream.
@@ -19,7 +21,7 @@ class AppEventDispatcher {
   static constexpr std::chrono::milliseconds kFrameInterval{500};
 
   // ref: the reference of the stream's provider, through which features are found.
-  explicit AppEventDispatcher(Ref& ref) : ref_(ref) {}
+  explicit AppEventDispatcher(Ref& ref);
   AppEventDispatcher(const AppEventDispatcher&) = delete;
   AppEventDispatcher& operator=(const AppEventDispatcher&) = delete;
 
@@ -33,7 +35,12 @@ class AppEventDispatcher {
  private:
   void toThread(const std::optional<QString>& conversationId, const AppEvent& event);
   void toFrames(const QString& conversationId, const Json& data);
+  // Whether the feature the event needs is built in; says so once per type when it is not.
+  template <class F>
+  bool routed(const F& lookup, const AppEvent& event);
 
   Ref& ref_;
+  std::shared_ptr<const EventTargets> targets_;
+  std::set<AppEventType> unrouted_;
   std::map<QString, std::unique_ptr<LatestThrottle<BrowserFrame>>> frameThrottles_;
 };

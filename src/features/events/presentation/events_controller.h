@@ -6,13 +6,7 @@
 
 #include "core/di/provider_container.h"
 #include "features/events/data/events_connection.h"
-
-// A notice the service pushed, shown as a toast.
-struct AppNotice {
-  QString title;
-  QString body;
-  bool operator==(const AppNotice&) const = default;
-};
+#include "features/events/presentation/notice_provider.h"
 
 // The live stream's status; written only by the stream.
 class EventsStatusNotifier : public Notifier<EventsStatus> {
@@ -23,16 +17,6 @@ class EventsStatusNotifier : public Notifier<EventsStatus> {
 
 inline const NotifierProvider<EventsStatusNotifier> eventsStatusProvider([](Ref&) {
   return std::make_shared<EventsStatusNotifier>();
-});
-
-// The latest notice; every new one publishes, also one equal to the last.
-class NoticeNotifier : public Notifier<std::optional<AppNotice>> {
- public:
-  void show(AppNotice notice) { setState(std::move(notice)); }
-};
-
-inline const NotifierProvider<NoticeNotifier> noticeProvider([](Ref&) {
-  return std::make_shared<NoticeNotifier>();
 });
 
 // Whether the signed-in account is held back (waitlisted or disabled). Only a known access

@@ -6,6 +6,8 @@
 
 #include "core/utils/preference_store.h"
 
+class AccountCleanup;
+
 // The For You deck and retired cards kept on the device, for every user.
 class ForYouCache {
  public:
@@ -19,3 +21,6 @@ class ForYouCache {
  private:
   std::shared_ptr<PreferenceStore> store_;
 };
+
+// Has the wipe of a leaving user forget the For You deck and retired cards of every user.
+void registerForYouCleanup(AccountCleanup& cleanup);

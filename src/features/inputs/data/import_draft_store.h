@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class AccountCleanup;
+
 // A user's unfinished context import.
 class ImportDraftStore {
  public:
@@ -9,3 +11,6 @@ class ImportDraftStore {
     return QStringLiteral("brivo.import.draft.") + userId;
   }
 };
+
+// Has the wipe of a leaving user forget the user's unfinished context import.
+void registerImportDraftCleanup(AccountCleanup& cleanup);

@@ -6,6 +6,8 @@
 
 #include "core/utils/preference_store.h"
 
+class AccountCleanup;
+
 // The delivery target remembered on the device, for every user.
 class DeliveryTargetCache {
  public:
@@ -19,3 +21,6 @@ class DeliveryTargetCache {
  private:
   std::shared_ptr<PreferenceStore> store_;
 };
+
+// Has the wipe of a leaving user forget the delivery targets of every user.
+void registerDeliveryTargetCleanup(AccountCleanup& cleanup);

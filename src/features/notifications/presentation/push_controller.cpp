@@ -4,16 +4,17 @@
 #include <QMetaObject>
 #include <QUrl>
 
-#include "core/navigation/navigator.h"
+#include "core/auth/account_cleanup.h"
 #include "core/di/core_providers.h"
+#include "core/navigation/navigator.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/utils/log.h"
+#include "core/utils/wait_at_most.h"
 #include "features/auth/data/account_data.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/notifications/data/firebase_messaging_gateway.h"
 #include "features/notifications/data/notifications_api.h"
 #include "features/notifications/domain/push_kinds.h"
-#include "features/notifications/domain/wait_at_most.h"
-#include "core/platform/app_lifecycle.h"
 
 namespace {
 
@@ -252,4 +253,9 @@ QCoro::Task<> PushController::signOut() {
     failure = QString::fromUtf8(e.what());
   }
   if (!failure.isEmpty()) logLine(QStringLiteral("[push] delete token failed: ") + failure);
+}
+
+void registerPushSignOut(AccountCleanup& cleanup, ProviderContainer& container) {
+  cleanup.onSignOut(QStringLiteral("push"),
+                    [&container] { return container.read(pushControllerProvider)->signOut(); });
 }

@@ -64,3 +64,9 @@ class PushController final : public Notifier<PushState> {
 inline const NotifierProvider<PushController> pushControllerProvider([](Ref& ref) {
   return std::make_shared<PushController>(ref);
 });
+
+class AccountCleanup;
+
+// Has sign-out and account deletion sign the device out of push first (pushControllerProvider
+// of the container).
+void registerPushSignOut(AccountCleanup& cleanup, ProviderContainer& container);

@@ -6,6 +6,8 @@
 
 #include "core/utils/preference_store.h"
 
+class AccountCleanup;
+
 // The WhatsApp chat-list pages kept on the device.
 class WaChatCache {
  public:
@@ -14,3 +16,6 @@ class WaChatCache {
   // Removes every key beginning "brivo.wa.chats.", of every user.
   static QCoro::Task<> clearAll(std::shared_ptr<PreferenceStore> store);
 };
+
+// Has the wipe of a leaving user forget the WhatsApp chat lists of every user.
+void registerWaChatCleanup(AccountCleanup& cleanup);

@@ -15,10 +15,10 @@
 #include "core/network/api_exception.h"
 #include "core/network/connectivity.h"
 #include "core/platform/system_appearance.h"
-#include "fake_view_insets.h"
+#include "core/platform/url_launcher.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/modal_result.h"
-#include "core/platform/url_launcher.h"
+#include "fake_view_insets.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -137,6 +137,7 @@ class ScreenFixture : public ::testing::Test, public AuthFixture {
             override(urlLauncherProvider, std::static_pointer_cast<UrlLauncher>(launcher)),
         });
     container = std::make_unique<ProviderContainer>(std::move(overrides));
+    wireFeatures(*container);
     window = std::make_unique<QWidget>();
     window->resize(480, 900);
     ProviderScope::attach(window.get(), *container);

@@ -2,16 +2,15 @@
 
 #include <QMetaObject>
 
-#include "core/network/api_exception.h"
+#include "core/auth/account_cleanup.h"
 #include "core/di/core_providers.h"
+#include "core/network/api_exception.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/utils/log.h"
+#include "core/utils/wait_at_most.h"
 #include "features/auth/data/account_api.h"
 #include "features/auth/data/account_data.h"
-#include "features/browser/data/frame_stores.h"
 #include "features/invite/data/pending_invite.h"
-#include "features/notifications/domain/wait_at_most.h"
-#include "features/notifications/presentation/push_controller.h"
-#include "core/platform/app_lifecycle.h"
 
 namespace {
 
@@ -200,30 +199,33 @@ void AccountAccessNotifier::heldBack(SessionRejection rejection) {
 
 QCoro::Task<> AccountActions::pushSignOut(SignOutReason reason) {
   auto clock = ref_.read(clockProvider);
-  auto push = ref_.read(pushControllerProvider);
-  QString failure;
-  try {
-    if (!co_await waitAtMost(push->signOut(), *clock, kPushSignOutLimit))
-      failure = QStringLiteral("timed out");
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  } catch (...) {
-    failure = QStringLiteral("unknown error");
+  // A copy: the steps run across suspensions.
+  const auto steps = ref_.read(accountCleanupProvider)->signOutSteps();
+  for (const auto& [name, step] : steps) {
+    QString failure;
+    try {
+      if (!co_await waitAtMost(step(), *clock, kPushSignOutLimit))
+        failure = QStringLiteral("timed out");
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+    } catch (...) {
+      failure = QStringLiteral("unknown error");
+    }
+    if (!failure.isEmpty())
+      logLine(QStringLiteral("[auth] %1 sign-out failed (%2): %3")
+                  .arg(name, toString(reason), failure));
   }
-  if (!failure.isEmpty())
-    logLine(QStringLiteral("[auth] push sign-out failed (%1): %2").arg(toString(reason), failure));
 }
 
 QCoro::Task<> AccountActions::forgetAccount(QString userId, SignOutReason reason) {
   auto data = ref_.read(accountDataProvider);
-  auto frames = ref_.read(frameStoresProvider);
   try {
     co_await data->forget(userId, reason == SignOutReason::accountDeleted);
   } catch (const std::exception& e) {
     logLine(QStringLiteral("[auth] forgetting the account on this phone failed: ") +
             QString::fromUtf8(e.what()));
   }
-  co_await frames->empty(BrivoFrameCacheManager::keyFor(userId));
+  co_await data->forgetFiles(userId);
 }
 
 QCoro::Task<> AccountActions::signOut(SignOutReason reason) {
@@ -246,4 +248,19 @@ QCoro::Task<> AccountActions::deleteAccount() {
   co_await pushSignOut(SignOutReason::accountDeleted);
   co_await ref_.read(accountApiProvider)->deleteAccount();
   co_await signOut(SignOutReason::accountDeleted);
+}
+
+namespace {
+
+QCoro::Task<> forgetAccess(std::shared_ptr<PreferenceStore> store, QString userId) {
+  store->remove(AccountAccessNotifier::storageKey(userId));
+  co_return;
+}
+
+}  // namespace
+
+void registerAccountAccessCleanup(AccountCleanup& cleanup) {
+  cleanup.onForget([](std::shared_ptr<PreferenceStore> store, QString userId, bool) {
+    return forgetAccess(std::move(store), std::move(userId));
+  });
 }

@@ -77,10 +77,16 @@ inline const NotifierProvider<AccountAccessNotifier> accountAccessProvider([](Re
   return std::make_shared<AccountAccessNotifier>(ref);
 });
 
+class AccountCleanup;
+
+// Has the wipe of a leaving user forget the user's cached access.
+void registerAccountAccessCleanup(AccountCleanup& cleanup);
+
 // Sign-out (one at a time) and account deletion, each followed by the wipe of the user's data.
 class AccountActions {
  public:
-  // Push sign-out is given this long; the identity sign-out goes ahead without it.
+  // Each sign-out step (the push sign-out) is given this long; the identity sign-out goes ahead
+  // without it.
   static constexpr std::chrono::seconds kPushSignOutLimit{10};
 
   explicit AccountActions(Ref& ref) : ref_(ref) {}

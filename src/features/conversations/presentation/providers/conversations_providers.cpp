@@ -79,3 +79,13 @@ QCoro::Task<> ConversationsNotifier::deleteConversation(QString conversationId) 
   co_await api->deleteConversation(conversationId);
   if (*alive) remove(conversationId);
 }
+
+void registerConversationEvents(EventTargets& targets) {
+  targets.conversationList = [](ProviderContainer& container) -> ConversationListEventTarget* {
+    auto* list = container.existing(conversationsProvider);
+    return list ? list->eventTarget() : nullptr;
+  };
+  targets.conversationIdOf = [](const Json& conversation) {
+    return Conversation::fromJson(asJson(conversation)).id;
+  };
+}

@@ -10,7 +10,7 @@
 #include "core/di/provider_container.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/domain/conversation.h"
-#include "features/conversations/presentation/providers/conversation_event_targets.h"
+#include "features/events/presentation/event_targets.h"
 
 using ConversationList = QList<Conversation>;
 
@@ -59,12 +59,5 @@ inline const NotifierProvider<ConversationsNotifier> conversationsProvider([](Re
 // The list with the conversation put in: any with its id replaced, then newest first.
 ConversationList upsertConversation(const ConversationList& list, const Conversation& c);
 
-// Lets live events reach the list while it exists; start-up binds it as
-// conversationEventTargetsProvider.
-class ConversationListTargets : public ConversationEventTargets {
- public:
-  ConversationListEventTarget* list(ProviderContainer& container) const override {
-    auto* list = container.existing(conversationsProvider);
-    return list ? list->eventTarget() : nullptr;
-  }
-};
+// Lets live events reach the list while it exists.
+void registerConversationEvents(EventTargets& targets);

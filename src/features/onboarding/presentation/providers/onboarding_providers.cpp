@@ -1,7 +1,8 @@
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 
-#include "core/network/network_providers.h"
+#include "core/auth/account_cleanup.h"
 #include "core/di/core_providers.h"
+#include "core/network/network_providers.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
 namespace {
@@ -51,3 +52,19 @@ const Provider<SaveHelpAreas> saveHelpAreasProvider([](Ref& ref) {
   return SaveHelpAreas(
       [api](QStringList labels) { return postHelpMemory(api, std::move(labels)); });
 });
+
+namespace {
+
+QCoro::Task<> forgetOnboarded(std::shared_ptr<PreferenceStore> store, QString userId,
+                              bool deleted) {
+  if (deleted) store->remove(OnboardedNotifier::keyFor(userId));
+  co_return;
+}
+
+}  // namespace
+
+void registerOnboardingCleanup(AccountCleanup& cleanup) {
+  cleanup.onForget([](std::shared_ptr<PreferenceStore> store, QString userId, bool deleted) {
+    return forgetOnboarded(std::move(store), std::move(userId), deleted);
+  });
+}

@@ -42,3 +42,9 @@ QString helpMemoryText(const QStringList& labels);
 // reach the caller unchanged.
 using SaveHelpAreas = std::function<QCoro::Task<>(QStringList labels)>;
 extern const Provider<SaveHelpAreas> saveHelpAreasProvider;
+
+class AccountCleanup;
+
+// Has the wipe of a deleted account forget its onboarding flag (a plain sign-out keeps it, so the
+// same user skips the onboarding next time).
+void registerOnboardingCleanup(AccountCleanup& cleanup);

@@ -1,4 +1,4 @@
-#include "features/notifications/domain/wait_at_most.h"
+#include "core/utils/wait_at_most.h"
 
 #include <qcoro/qcorosignal.h>
 

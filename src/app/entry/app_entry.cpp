@@ -1,8 +1,0 @@
-#include "app/entry/app_entry.h"
-
-#include "app/startup/bootstrap.h"
-#include "core/analytics/uncaught_errors.h"
-
-void startApp(const QStringList& /*arguments: the application reads none*/, const BrivoHost& host) {
-  runDetached(bootstrap(host));
-}

@@ -1,0 +1,42 @@
+#include "app/startup/feature_wiring.h"
+
+#include "core/auth/account_cleanup.h"
+#include "core/di/provider_container.h"
+#include "core/navigation/screen_registry.h"
+#include "features/apps/data/shortcut_rotation_store.h"
+#include "features/auth/presentation/providers/auth_providers.h"
+#include "features/auth/presentation/screens/auth_screens.h"
+#include "features/browser/data/frame_stores.h"
+#include "features/conversations/presentation/providers/conversations_providers.h"
+#include "features/dictation/data/prefs_ai_consent_store.h"
+#include "features/events/presentation/event_targets.h"
+#include "features/for_you/data/for_you_cache.h"
+#include "features/inputs/data/import_draft_store.h"
+#include "features/location/data/delivery_target_cache.h"
+#include "features/notifications/presentation/push_controller.h"
+#include "features/onboarding/presentation/providers/onboarding_providers.h"
+#include "features/onboarding/presentation/screens/onboarding_screen.h"
+#include "features/whatsapp_link/data/wa_chat_cache.h"
+
+void wireFeatures(ProviderContainer& container) {
+  auto& screens = *container.read(screenRegistryProvider);
+  registerAuthScreens(screens);
+  registerOnboardingScreen(screens);
+
+  auto& events = *container.read(eventTargetsProvider);
+  registerConversationEvents(events);
+
+  auto& cleanup = *container.read(accountCleanupProvider);
+  registerPushSignOut(cleanup, container);
+  // In the order the wipe runs: the caches kept for every user of the device, then the leaving
+  // user's own keys, then what goes only with a deleted account; the files last.
+  registerForYouCleanup(cleanup);
+  registerDeliveryTargetCleanup(cleanup);
+  registerWaChatCleanup(cleanup);
+  registerAccountAccessCleanup(cleanup);
+  registerImportDraftCleanup(cleanup);
+  registerOnboardingCleanup(cleanup);
+  registerAiConsentCleanup(cleanup);
+  registerShortcutRotationCleanup(cleanup);
+  registerFrameStoreCleanup(cleanup, container);
+}

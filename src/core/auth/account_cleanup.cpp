@@ -1,0 +1,3 @@
+#include "core/auth/account_cleanup.h"
+
+const Provider<AccountCleanup> accountCleanupProvider([](Ref&) { return AccountCleanup{}; });

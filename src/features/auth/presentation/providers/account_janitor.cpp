@@ -1,0 +1,24 @@
+#include "features/auth/presentation/providers/account_janitor.h"
+
+#include "features/auth/data/account_data.h"
+#include "features/auth/presentation/providers/auth_providers.h"
+
+namespace {
+
+QCoro::Task<> handOverAndEmpty(std::shared_ptr<AccountData> data, std::optional<QString> uid) {
+  try {
+    const auto previous = co_await data->handOver(uid);
+    if (previous) co_await data->forgetFiles(*previous);
+  } catch (...) {
+    // Nothing waits for the janitor; a failed wipe is tried again at the next change.
+  }
+}
+
+}  // namespace
+
+const Provider<AccountJanitor> accountJanitorProvider([](Ref& ref) {
+  const auto uid = ref.watchState(currentUidProvider);
+  auto data = ref.watch(accountDataProvider);
+  handOverAndEmpty(std::move(data), uid);
+  return AccountJanitor{};
+});

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/di/provider_container.h"
+
+// A notice the service pushed, shown as a toast.
+struct AppNotice {
+  QString title;
+  QString body;
+  bool operator==(const AppNotice&) const = default;
+};
+
+// The latest notice; every new one publishes, also one equal to the last.
+class NoticeNotifier : public Notifier<std::optional<AppNotice>> {
+ public:
+  void show(AppNotice notice) { setState(std::move(notice)); }
+};
+
+inline const NotifierProvider<NoticeNotifier> noticeProvider([](Ref&) {
+  return std::make_shared<NoticeNotifier>();
+});
