@@ -1,1 +1,1 @@
-brivo_bench(brivo_events_bench ${CMAKE_CURRENT_SOURCE_DIR}/events_bench.cpp brivo_features)
+brivo_bench(brivo_events_bench ${CMAKE_CURRENT_SOURCE_DIR}/events_bench.cpp feature_events)

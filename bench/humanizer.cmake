@@ -1,1 +1,1 @@
-brivo_bench(brivo_humanizer_bench ${CMAKE_CURRENT_SOURCE_DIR}/humanizer_bench.cpp brivo_text Qt6::Gui)
+brivo_bench(brivo_humanizer_bench ${CMAKE_CURRENT_SOURCE_DIR}/humanizer_bench.cpp core_text Qt6::Gui)

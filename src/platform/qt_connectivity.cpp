@@ -2,7 +2,6 @@
 
 #include <QNetworkInformation>
 
-
 QtConnectivity::QtConnectivity() {
   if (!QNetworkInformation::instance())
     QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);

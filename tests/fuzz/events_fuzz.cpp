@@ -1,4 +1,4 @@
-// Links: brivo_features
+// Links: feature_events
 //
 // The live event stream's reading path on arbitrary bytes: decoding, the frame parser (with a
 // small cap, so skipping oversized frames is reached) and the event envelope. Nothing may crash,

@@ -1,4 +1,4 @@
-// Links: brivo_text
+// Links: core_text
 //
 // Every entry point of the text humaniser on arbitrary text: none may crash, read out of bounds
 // or take more than linear time.

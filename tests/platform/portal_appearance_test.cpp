@@ -1,4 +1,6 @@
 // The desktop's settings portal, played by an object on a private session bus.
+#include "platform/portal_appearance.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -8,7 +10,6 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include "platform/portal_appearance.h"
 #include "run_until.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/portal_appearance.h"
-
 #include <gtest/gtest.h>
 
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+
+#include "platform/portal_appearance.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/navigation/app_routes.h"
 #include "core/di/provider_container.h"
+#include "core/navigation/app_routes.h"
 #include "core/utils/log.h"
 
 namespace {

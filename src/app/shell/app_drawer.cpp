@@ -7,8 +7,6 @@
 #include <QVBoxLayout>
 
 #include "app/router/app_router.h"
-#include "core/navigation/app_routes.h"
-#include "core/navigation/route_location.h"
 #include "app/router/router_providers.h"
 #include "app/shell/app_nav_destination.h"
 #include "app/shell/drawer_account_card.h"
@@ -16,13 +14,15 @@
 #include "app/shell/recents_view.h"
 #include "core/design/app_theme.h"
 #include "core/design/bits.h"
+#include "core/design/brand.h"
 #include "core/design/brivo_icons.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
-#include "core/widgets/brand.h"
+#include "core/navigation/app_routes.h"
+#include "core/navigation/route_location.h"
 #include "core/widgets/brivo_loader.h"
-#include "features/auth/presentation/widgets/text_action.h"
-#include "features/auth/presentation/widgets/thin_scroll_bar.h"
+#include "core/widgets/text_action.h"
+#include "core/widgets/thin_scroll_bar.h"
 #include "features/conversations/presentation/widgets/conversation_actions.h"
 #include "features/home/presentation/providers/home_fresh_start.h"
 

@@ -13,8 +13,8 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/text_action.h"
 #include "features/auth/presentation/providers/auth_providers.h"
-#include "features/auth/presentation/widgets/text_action.h"
 #include "features/settings/presentation/providers/me_provider.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "core/config/app_config.h"
 #include "core/analytics/posthog_payloads.h"
+#include "core/config/app_config.h"
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
 #include "core/design/styled_text.h"

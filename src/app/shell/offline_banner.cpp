@@ -6,7 +6,7 @@
 #include "app/shell/offline_message_provider.h"
 #include "core/design/brivo_icons.h"
 #include "core/design/styled_text.h"
-#include "features/auth/presentation/widgets/text_action.h"
+#include "core/widgets/text_action.h"
 #include "features/events/presentation/events_controller.h"
 #include "features/settings/presentation/providers/me_provider.h"
 

@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/navigation/app_routes.h"
 #include "core/design/app_palette.h"
 #include "core/design/design_context.h"
 #include "core/design/design_utils.h"
 #include "core/design/text_style.h"
+#include "core/navigation/app_routes.h"
 
 namespace {
 constexpr qreal kRowRadius = 14;

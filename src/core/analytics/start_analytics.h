@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
-#include "core/config/app_config.h"
 #include "core/analytics/analytics.h"
 #include "core/analytics/analytics_config.h"
 #include "core/analytics/posthog_payloads.h"
+#include "core/config/app_config.h"
 #include "core/utils/clock.h"
 #include "core/utils/preference_store.h"
 

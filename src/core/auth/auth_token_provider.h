@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <optional>
 #include <stdexcept>
-
-#include <qcoro/qcorotask.h>
 
 #include "core/di/provider_container.h"
 

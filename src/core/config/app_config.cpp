@@ -70,8 +70,9 @@ std::optional<QString> AppConfig::flavorMismatchError(Flavor flavor, const Build
   const QString env = normalised(values.brivoEnv);
   if ((env != QLatin1String("stage") && env != QLatin1String("prod")) || env == flavorName(flavor))
     return std::nullopt;
-  return QStringLiteral("This build of Brivo is the %1 flavor but was made with BRIVO_ENV=%2. "
-                        "Rebuild with --flavor %2, or without BRIVO_ENV.")
+  return QStringLiteral(
+             "This build of Brivo is the %1 flavor but was made with BRIVO_ENV=%2. "
+             "Rebuild with --flavor %2, or without BRIVO_ENV.")
       .arg(flavorName(flavor), env);
 }
 
@@ -83,7 +84,8 @@ std::optional<QString> AppConfig::configError(Flavor flavor, const BuildValues& 
 std::optional<QString> AppConfig::configError() { return configError(resolveFlavor(), build()); }
 
 QString AppConfig::resolveBaseUrl(const QString& env, const BuildValues& values) {
-  if (auto refusal = releaseConfigError(env, values)) throw std::logic_error(refusal->toStdString());
+  if (auto refusal = releaseConfigError(env, values))
+    throw std::logic_error(refusal->toStdString());
   const QString name = normalised(env);
   if (name == QLatin1String("local")) return localBaseUrl();
   if (name == QLatin1String("prod")) return prodBaseUrl();

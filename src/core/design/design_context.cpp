@@ -3,10 +3,10 @@
 #include <QHash>
 #include <QWidget>
 
+#include "core/di/core_providers.h"
 #include "core/di/provider_container.h"
 #include "core/platform/system_appearance.h"
 #include "core/platform/view_insets.h"
-#include "core/di/core_providers.h"
 
 namespace {
 

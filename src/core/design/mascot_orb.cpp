@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
+#include "core/design/brand.h"
 #include "core/design/shadows.h"
-#include "core/widgets/brand.h"
 
 namespace {
 

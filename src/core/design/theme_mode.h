@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "core/design/app_theme.h"
+#include "core/di/core_providers.h"
 #include "core/di/provider_container.h"
 #include "core/platform/system_appearance.h"
-#include "core/di/core_providers.h"
 #include "core/utils/preference_store.h"
 
 // The user's choice of look: follow the desktop, or always light or dark.

@@ -1,8 +1,8 @@
 #include "core/navigation/app_routes.h"
 
-#include "core/network/url_encoding.h"
-
 #include <QUrl>
+
+#include "core/network/url_encoding.h"
 
 QString AppRoutes::thread(const QString& conversationId, bool atStart) {
   return "/c/" + encodePathComponent(conversationId) + (atStart ? "?at=start" : "");

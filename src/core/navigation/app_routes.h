@@ -21,5 +21,4 @@ class AppRoutes {
 
   // Screens under these paths show their own back button, so the shell hides its menu button.
   static bool leadsWithBack(const QString& path);
-
 };

@@ -1,6 +1,5 @@
 #include "core/navigation/route_location.h"
 
-
 QString decodePathSegment(const QString& segment) {
   return QUrl::fromPercentEncoding(segment.toUtf8());
 }

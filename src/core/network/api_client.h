@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -9,8 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include <qcoro/qcorotask.h>
 
 #include "core/auth/auth_token_provider.h"
 #include "core/auth/session_rejection.h"
@@ -51,9 +51,9 @@ class ApiClient {
   static constexpr Duration kDeadline = std::chrono::seconds(30);
   static constexpr int kRetryLimit = 2;
   static constexpr Duration kRetryBase = std::chrono::milliseconds(600);
-  static constexpr auto kCapabilities = "screens,toggles,pills,connect,inline_points,full_card,card_style,steps,ui2";
+  static constexpr auto kCapabilities =
+      "screens,toggles,pills,connect,inline_points,full_card,card_style,steps,ui2";
   static constexpr auto kMediaPath = "/v1/media";
-
 
   ApiClient(QString baseUrl, std::shared_ptr<AuthTokenProvider> tokens,
             std::shared_ptr<QNetworkAccessManager> http, std::shared_ptr<Clock> clock,

@@ -57,7 +57,8 @@ class SignInException : public AppException {
 
 inline constexpr auto kFallbackErrorText = "Something went wrong. Try again.";
 inline constexpr auto kTimeoutText = "That took too long. Check your connection and try again.";
-inline constexpr auto kUnreachableText = "Couldn't reach Brivo. Check your connection and try again.";
+inline constexpr auto kUnreachableText =
+    "Couldn't reach Brivo. Check your connection and try again.";
 inline constexpr auto kUnreadableReplyText = "The server sent an unreadable reply.";
 
 // The sentence a screen shows for any error.

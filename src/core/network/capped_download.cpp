@@ -3,11 +3,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "core/di/core_providers.h"
 #include "core/network/api_exception.h"
 #include "core/network/network_providers.h"
 #include "core/network/reply_wait.h"
 #include "core/network/url_policy.h"
-#include "core/di/core_providers.h"
 
 QCoro::Task<QByteArray> cappedDownload(QNetworkAccessManager& http, Clock& clock, QUrl link,
                                        qint64 most, Clock::Duration timeout) {

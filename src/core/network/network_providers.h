@@ -2,12 +2,12 @@
 
 #include <QNetworkAccessManager>
 
-#include "core/config/app_config.h"
 #include "core/auth/auth_token_provider.h"
 #include "core/auth/session_rejection.h"
+#include "core/config/app_config.h"
+#include "core/di/core_providers.h"
 #include "core/di/provider_container.h"
 #include "core/network/api_client.h"
-#include "core/di/core_providers.h"
 
 // The one shared HTTP client; it closes with its container.
 inline const Provider<QNetworkAccessManager> httpClientProvider([](Ref&) {
@@ -19,10 +19,9 @@ inline const Provider<QString> apiBaseUrlProvider([](Ref&) { return AppConfig::b
 
 inline const Provider<ApiClient> apiClientProvider([](Ref& ref) {
   auto rejections = ref.watch(sessionRejectionsProvider);
-  return std::make_shared<ApiClient>(
-      *ref.watch(apiBaseUrlProvider), ref.watch(authTokenProvider), ref.watch(httpClientProvider),
-      ref.watch(clockProvider),
-      [weak = std::weak_ptr(rejections)](SessionRejection r) {
-        if (auto channel = weak.lock()) channel->report(r);
-      });
+  return std::make_shared<ApiClient>(*ref.watch(apiBaseUrlProvider), ref.watch(authTokenProvider),
+                                     ref.watch(httpClientProvider), ref.watch(clockProvider),
+                                     [weak = std::weak_ptr(rejections)](SessionRejection r) {
+                                       if (auto channel = weak.lock()) channel->report(r);
+                                     });
 });

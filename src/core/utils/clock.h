@@ -1,12 +1,12 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QDateTime>
 #include <QTimeZone>
 #include <chrono>
 #include <functional>
 #include <memory>
-
-#include <qcoro/qcorotask.h>
 
 // A timer started through the clock. Destroying the handle or calling cancel() stops it; a
 // default-constructed handle holds nothing.

@@ -4,8 +4,8 @@
 #include <QPainterPath>
 
 #include "core/design/app_theme.h"
+#include "core/design/brand.h"
 #include "core/design/shadows.h"
-#include "core/widgets/brand.h"
 
 AppLogo::AppLogo(qreal size, QWidget* parent)
     : QWidget(parent), size_(size), mark_(new BrivoMark(0.6 * size, std::nullopt, this)) {

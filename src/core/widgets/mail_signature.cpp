@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "core/design/brand.h"
 #include "core/design/styled_text.h"
-#include "core/widgets/brand.h"
 
 namespace {
 

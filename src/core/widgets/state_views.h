@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/widgets/brand.h"
+#include "core/design/brand.h"
 
 class StyledText;
 class OutlinePill;

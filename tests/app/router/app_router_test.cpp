@@ -4,8 +4,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "core/navigation/app_routes.h"
 #include "app/router/router_providers.h"
+#include "core/navigation/app_routes.h"
 #include "core/utils/log.h"
 #include "router_fixture.h"
 

@@ -4,10 +4,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "core/config/app_config.h"
 #include "app/shell/drawer_tiles.h"
 #include "app/shell/recents_view.h"
 #include "core/analytics/posthog_payloads.h"
+#include "core/config/app_config.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/design/theme_mode.h"
@@ -259,7 +259,8 @@ TEST_F(AppDrawerTest, DeletingTheOpenConversationFromItsSheetReturnsHome) {
   openOn("/c/abc", sampleConversations());
   RecentsView* view = drawer()->recents();
   const int row = *view->selectedRow();
-  QContextMenuEvent press(QContextMenuEvent::Mouse, view->rowRect(row).center());
+  const QPoint at = view->rowRect(row).center();
+  QContextMenuEvent press(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
   QApplication::sendEvent(view, &press);
   ASSERT_TRUE(runUntil([&] { return window->findChild<BrivoSheet*>() != nullptr; }));
   LinkRow* remove = nullptr;
@@ -274,7 +275,8 @@ TEST_F(AppDrawerTest, DeletingTheOpenConversationFromItsSheetReturnsHome) {
   EXPECT_EQ(service.count("DELETE", "/v1/conversations/abc"), 1);
   EXPECT_FALSE(shell()->isDrawerOpen());
   QStringList ids;
-  for (const auto& c : *container->readState(conversationsProvider).valueOrNull()) ids << c.id;
+  const auto list = container->readState(conversationsProvider);
+  for (const auto& c : *list.valueOrNull()) ids << c.id;
   EXPECT_FALSE(ids.contains("abc"));
 }
 

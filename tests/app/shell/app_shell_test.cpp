@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 
-#include "core/navigation/route_location.h"
 #include "app/shell/app_nav_destination.h"
 #include "app/shell/offline_banner.h"
 #include "core/design/menu_button.h"
+#include "core/navigation/route_location.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/location/presentation/share_location_on_open.h"
 #include "shell_fixture.h"

@@ -3,7 +3,7 @@
 #include "core/design/bits.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
-#include "features/auth/presentation/widgets/text_action.h"
+#include "core/widgets/text_action.h"
 #include "shell_fixture.h"
 
 namespace {

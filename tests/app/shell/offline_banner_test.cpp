@@ -4,7 +4,7 @@
 
 #include "app/shell/events_down_notifier.h"
 #include "core/design/styled_text.h"
-#include "features/auth/presentation/widgets/text_action.h"
+#include "core/widgets/text_action.h"
 #include "shell_fixture.h"
 
 using namespace std::chrono_literals;

@@ -6,9 +6,9 @@
 #include <QScrollBar>
 
 #include "app/shell/drawer_account_card.h"
+#include "core/widgets/text_action.h"
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/auth/presentation/screens/waitlist_screen.h"
-#include "features/auth/presentation/widgets/text_action.h"
 #include "gallery_images.h"
 #include "shell_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <QStackedWidget>
 #include <QWidget>
 
-#include "app/startup/misconfigured_app.h"
 #include "app/router/router_providers.h"
 #include "app/startup/brivo_app.h"
+#include "app/startup/misconfigured_app.h"
 #include "core/analytics/analytics.h"
 #include "core/remote_config/remote_config.h"
 #include "core/utils/log.h"

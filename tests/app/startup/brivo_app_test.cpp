@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "core/design/theme_mode.h"
-#include "core/platform/system_appearance.h"
 #include "core/di/core_providers.h"
+#include "core/platform/system_appearance.h"
 #include "core/widgets/brivo_toast.h"
 #include "fake_clock.h"
 #include "features/auth/data/app_auth_service.h"

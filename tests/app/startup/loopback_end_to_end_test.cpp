@@ -14,14 +14,14 @@
 #include "app/startup/bootstrap.h"
 #include "app/startup/brivo_app.h"
 #include "core/network/network_providers.h"
+#include "core/platform/url_launcher.h"
+#include "core/platform/window_focus.h"
 #include "fake_clock.h"
 #include "fake_identity_routes.h"
 #include "fake_service.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 #include "platform/firebase/secret_store.h"
 #include "platform/plugin_registry.h"
-#include "core/platform/url_launcher.h"
-#include "core/platform/window_focus.h"
 #include "run_until.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/config/app_config.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 AppConfig::BuildValues values(const char* env, bool release = false) {
@@ -14,9 +14,9 @@ TEST(AppConfig, ResolvesTheFlavour) {
     const char* second;
     Flavor flavor;
   };
-  const Case cases[] = {{"", "prod", Flavor::prod},     {"", "", Flavor::prod},
+  const Case cases[] = {{"", "prod", Flavor::prod},        {"", "", Flavor::prod},
                         {" Prod ", "stage", Flavor::prod}, {"staging", "prod", Flavor::stage},
-                        {"", " dev", Flavor::stage},     {"  ", "STAGE", Flavor::stage}};
+                        {"", " dev", Flavor::stage},       {"  ", "STAGE", Flavor::stage}};
   for (const auto& c : cases)
     EXPECT_EQ(resolveFlavor(c.first, c.second), c.flavor) << c.first << "/" << c.second;
   EXPECT_EQ(toString(Flavor::stage), "Flavor.stage");
@@ -73,4 +73,3 @@ TEST(AppConfig, FirebaseOptionsFollowTheFlavour) {
   const auto prod = DefaultFirebaseOptions::forFlavor(Flavor::prod);
   EXPECT_TRUE(prod.appId.startsWith("1:" + prod.messagingSenderId + ":web:"));
 }
-

@@ -5,8 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/di/provider_container.h"
 #include "core/di/core_providers.h"
+#include "core/di/provider_container.h"
 #include "fake_clock.h"
 
 using namespace std::chrono_literals;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/di/core_providers.h"
 #include "core/network/api_exception.h"
 #include "core/network/network_providers.h"
-#include "core/di/core_providers.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "run_until.h"

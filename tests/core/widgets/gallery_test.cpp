@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/design/bits.h"
+#include "core/design/brand.h"
 #include "core/design/delivering_to_bar.h"
 #include "core/design/drifting_row.h"
 #include "core/design/glyphs.h"
@@ -19,7 +20,6 @@
 #include "core/design/understanding_meter.h"
 #include "core/network/api_exception.h"
 #include "core/widgets/app_logo.h"
-#include "core/widgets/brand.h"
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"

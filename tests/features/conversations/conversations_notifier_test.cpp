@@ -16,7 +16,8 @@ class ConversationsNotifierTest : public ScreenFixture {
   ConversationsNotifier& notifier() { return *container->read(conversationsProvider); }
   QStringList ids() {
     QStringList out;
-    if (const auto* held = list().valueOrNull())
+    const auto value = list();
+    if (const auto* held = value.valueOrNull())
       for (const Conversation& c : *held) out << c.id;
     return out;
   }

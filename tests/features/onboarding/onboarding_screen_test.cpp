@@ -1,6 +1,6 @@
 #include "core/design/pills.h"
 #include "core/utils/log.h"
-#include "features/auth/presentation/widgets/text_action.h"
+#include "core/widgets/text_action.h"
 #include "onboarding_fixture.h"
 
 using namespace std::chrono_literals;

@@ -7,8 +7,8 @@
 
 #include "core/di/provider_container.h"
 #include "core/network/connectivity.h"
-#include "core/utils/clock.h"
 #include "core/platform/app_lifecycle.h"
+#include "core/utils/clock.h"
 
 // True during the quiet window after a return from the background or a network change, while
 // the connection banner keeps from reporting a reconnecting stream.

@@ -7,7 +7,7 @@
 #include "core/design/styled_text.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/page_layout.h"
-#include "features/auth/presentation/widgets/text_action.h"
+#include "core/widgets/text_action.h"
 #include "features/invite/data/pending_invite.h"
 #include "features/notifications/data/firebase_messaging_gateway.h"
 #include "screen_fixture.h"

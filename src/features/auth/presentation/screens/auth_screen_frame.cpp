@@ -8,7 +8,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
-#include "features/auth/presentation/widgets/thin_scroll_bar.h"
+#include "core/widgets/thin_scroll_bar.h"
 
 AuthScreenFrame::AuthScreenFrame(QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);

@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/design/brand.h"
 #include "core/design/mascot_orb.h"
 #include "core/design/styled_text.h"
 #include "core/design/surfaces.h"
 #include "core/network/api_exception.h"
-#include "core/widgets/brand.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/widgets/legal_line.h"

@@ -9,9 +9,9 @@
 #include "core/design/app_palette.h"
 #include "core/design/text_style.h"
 #include "core/di/provider_container.h"
-#include "core/utils/log.h"
 #include "core/navigation/open_url.h"
 #include "core/platform/url_launcher.h"
+#include "core/utils/log.h"
 
 namespace {
 

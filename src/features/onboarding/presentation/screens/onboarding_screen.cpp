@@ -8,8 +8,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "core/navigation/navigator.h"
-#include "core/navigation/screen_registry.h"
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
@@ -17,10 +15,12 @@
 #include "core/design/motion.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/screen_registry.h"
 #include "core/network/api_exception.h"
 #include "core/utils/log.h"
-#include "features/auth/presentation/widgets/text_action.h"
-#include "features/auth/presentation/widgets/thin_scroll_bar.h"
+#include "core/widgets/text_action.h"
+#include "core/widgets/thin_scroll_bar.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 
 namespace {

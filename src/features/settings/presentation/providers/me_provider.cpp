@@ -1,7 +1,7 @@
 #include "features/settings/presentation/providers/me_provider.h"
 
-#include "core/network/api_exception.h"
 #include "core/di/core_providers.h"
+#include "core/network/api_exception.h"
 #include "features/auth/data/account_api.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 

@@ -1,4 +1,4 @@
-#include "features/auth/presentation/widgets/text_action.h"
+#include "core/widgets/text_action.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

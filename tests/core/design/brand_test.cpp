@@ -1,4 +1,4 @@
-#include "core/widgets/brand.h"
+#include "core/design/brand.h"
 
 #include <QPainterPath>
 

@@ -9,11 +9,11 @@
 
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
+#include "core/di/core_providers.h"
 #include "core/di/provider_container.h"
 #include "core/platform/system_appearance.h"
-#include "fake_view_insets.h"
-#include "core/di/core_providers.h"
 #include "fake_clock.h"
+#include "fake_view_insets.h"
 
 // A themed window of the app's size, bound to a fake clock, a fixed desktop and fake insets.
 class WidgetFixture : public ::testing::Test {

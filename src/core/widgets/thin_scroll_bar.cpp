@@ -1,4 +1,4 @@
-#include "features/auth/presentation/widgets/thin_scroll_bar.h"
+#include "core/widgets/thin_scroll_bar.h"
 
 #include <QScrollBar>
 
