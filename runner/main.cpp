@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "app/entry/brivo_main.h"
+#include "linux_host.h"
 #include "platform/plugin_registry.h"
-#include "portable/window_geometry.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -18,10 +18,9 @@ int main(int argc, char** argv) {
   window.setGeometry(initialWindowGeometry(screen ? screen->availableGeometry() : QRect()));
 
   PluginRegistry plugins;
+  if (!registerNativePlugins(plugins, &window)) return 1;
 
-  QStringList arguments = QApplication::arguments();
-  if (!arguments.isEmpty()) arguments.removeFirst();
-  brivoMain(arguments, BrivoHost{&window, &plugins});
+  brivoMain(applicationArguments(QApplication::arguments()), BrivoHost{&window, &plugins});
 
   // Shown once the first frame is laid out, so the window never flashes empty.
   QTimer::singleShot(0, &window, [&window] { window.show(); });

@@ -1,10 +1,41 @@
 #pragma once
 
-#include <QRect>
+#include <optional>
 
-// The window opens at (10, 10) with 480 x 900 logical pixels, moved and shrunk as needed to stay
-// inside the screen's available area.
-inline constexpr QPoint kWindowOrigin{10, 10};
-inline constexpr QSize kWindowSize{480, 900};
+struct WindowPoint {
+  int x = 0;
+  int y = 0;
+};
 
-QRect initialWindowGeometry(const QRect& available);
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+
+// A monitor's work area (the screen less its task bars); right and bottom are exclusive.
+struct WorkArea {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+struct WindowRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowRect&) const = default;
+};
+
+// The main window's place and size in logical units (1/96 inch), from the work area's corner.
+inline constexpr WindowPoint kWindowOrigin{10, 10};
+inline constexpr WindowSize kWindowSize{480, 900};
+inline constexpr unsigned kBaseDpi = 96;
+
+// Where a window of `size` at `origin` (logical units) opens on a monitor of `dpi`: every value
+// scaled by dpi / 96 and truncated, then placed relative to the work area's corner. A window
+// that would reach past the work area's right or bottom edge is cut there, never moved. Without
+// a work area the scaled values are screen coordinates.
+WindowRect computeWindowRect(WindowPoint origin, WindowSize size, unsigned dpi,
+                             std::optional<WorkArea> workArea);

@@ -16,6 +16,9 @@ class PluginRegistry {
     order_.append(name);
   }
 
+  // A plug-in with no service of its own on this platform keeps its place in the order.
+  void addName(const QString& name) { order_.append(name); }
+
   template <class Interface>
   std::shared_ptr<Interface> get() const {
     auto it = plugins_.find(std::type_index(typeid(Interface)));

@@ -1,0 +1,36 @@
+#include "linux_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "platform/desktop_url_launcher.h"
+#include "platform/plugin_registry.h"
+#include "platform/qt_connectivity.h"
+#include "platform/qt_window_focus.h"
+
+TEST(LinuxHost, RegistersThePluginsInTheirOrderWithThisPlatformsServices) {
+  QWidget window;
+  PluginRegistry plugins;
+  ASSERT_TRUE(registerNativePlugins(plugins, &window));
+  EXPECT_EQ(plugins.order(),
+            QStringList({"Connectivity", "WebViewWindow", "FileSelector", "FirebaseAuth",
+                         "FirebaseCore", "RemoteConfig", "Geolocator", "AudioPlayer",
+                         "AudioRecorder", "ShareSheet", "UrlLauncher", "WindowFocus"}));
+  EXPECT_NE(plugins.get<Connectivity>(), nullptr);
+  EXPECT_NE(plugins.get<UrlLauncher>(), nullptr);
+  EXPECT_NE(plugins.get<WindowFocus>(), nullptr);
+}
+
+TEST(LinuxHost, PlacesTheWindowInTheAvailableAreaAtScaleOne) {
+  // QRect's right() is one short of the edge: the window must still reach the edge exactly.
+  EXPECT_EQ(initialWindowGeometry(QRect(60, 30, 1860, 700)), QRect(70, 40, 480, 690));
+  EXPECT_EQ(initialWindowGeometry(QRect(0, 0, 300, 2000)), QRect(10, 10, 290, 900));
+  EXPECT_EQ(initialWindowGeometry(QRect()), QRect(10, 10, 480, 900));
+}
+
+TEST(LinuxHost, PassesEveryArgumentAfterTheProgramName) {
+  EXPECT_EQ(applicationArguments({"brivo", "a", "b c", "\u00e9"}),
+            QStringList({"a", "b c", "\u00e9"}));
+  EXPECT_EQ(applicationArguments({"brivo"}), QStringList());
+}
