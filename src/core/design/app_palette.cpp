@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "core/design/design_utils.h"
+
 namespace {
 
 QColor argb(QRgb value) { return QColor::fromRgba(value); }
@@ -72,12 +74,6 @@ AppPalette makeLight() {
   p.shadowLarge = {{argb(0x61181512), {0, 24}, 60, -30}};
   p.glow = {{argb(0x29181512), {0, 18}, 20, 0}};
   return p;
-}
-
-QColor lerpColor(const QColor& a, const QColor& b, qreal t) {
-  auto mix = [t](int x, int y) { return qBound(0, qRound(x + (y - x) * t), 255); };
-  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
-                mix(a.alpha(), b.alpha()));
 }
 
 }  // namespace

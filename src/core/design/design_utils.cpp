@@ -104,3 +104,9 @@ QPainterPath roundedPath(const QRectF& rect, qreal radius) {
   p.addRoundedRect(rect, radius, radius);
   return p;
 }
+
+QColor lerpColor(const QColor& a, const QColor& b, qreal t) {
+  auto mix = [t](int x, int y) { return qBound(0, qRound(x + (y - x) * t), 255); };
+  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
+                mix(a.alpha(), b.alpha()));
+}

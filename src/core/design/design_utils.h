@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QPainterPath>
 #include <QString>
 
@@ -54,3 +55,6 @@ class Tappable : public QAbstractButton {
 
 QPainterPath stadiumPath(const QRectF& rect);
 QPainterPath roundedPath(const QRectF& rect, qreal radius);
+
+// The colour a fraction t of the way from a to b, channel by channel (alpha too).
+QColor lerpColor(const QColor& a, const QColor& b, qreal t);

@@ -6,17 +6,12 @@
 #include <QResizeEvent>
 
 #include "core/design/app_theme.h"
+#include "core/design/design_utils.h"
 #include "core/design/text_style.h"
 
 namespace {
 
 constexpr qreal kIconGap = 8;  // between a pill's leading mark and its label
-
-QColor mix(const QColor& a, const QColor& b, qreal t) {
-  auto m = [t](float x, float y) { return x + (y - x) * float(t); };
-  return QColor::fromRgbF(m(a.redF(), b.redF()), m(a.greenF(), b.greenF()), m(a.blueF(), b.blueF()),
-                          m(a.alphaF(), b.alphaF()));
-}
 
 QSize leadingSize(const QWidget* w) { return w ? w->sizeHint() : QSize(); }
 
@@ -206,17 +201,17 @@ void ChipPill::setOnTap(std::function<void()> onTap) {
 
 QColor ChipPill::fillColor() const {
   const AppPalette p = AppPalette::of(this);
-  return mix(p.card, p.primary, change_->value());
+  return lerpColor(p.card, p.primary, change_->value());
 }
 
 QColor ChipPill::labelColor() const {
   const AppPalette p = AppPalette::of(this);
-  return mix(p.ink, p.onPrimary, change_->value());
+  return lerpColor(p.ink, p.onPrimary, change_->value());
 }
 
 QColor ChipPill::outlineColor() const {
   const AppPalette p = AppPalette::of(this);
-  return mix(p.hairline, p.primary, change_->value());
+  return lerpColor(p.hairline, p.primary, change_->value());
 }
 
 QFont ChipPill::labelFont() const { return TextStyle{.size = fontSize_}.font(); }
@@ -362,7 +357,7 @@ class SegmentButton : public Tappable {
     qreal x = (width() - total) / 2;
     const qreal cy = height() / 2.0;
     p.setFont(font);
-    p.setPen(mix(pal.muted, pal.ink, t));
+    p.setPen(lerpColor(pal.muted, pal.ink, t));
     p.drawText(QPointF(x, cy + (fm.ascent() - fm.descent()) / 2), label);
     if (badge) {
       x += fm.horizontalAdvance(label) + 6;

@@ -6,17 +6,11 @@
 #include <QWidget>
 #include <cmath>
 
+#include "core/design/design_utils.h"
+
 BoxShadow BoxShadow::scaled(qreal k) const {
   return {color, offset * k, blurRadius * k, spreadRadius * k};
 }
-
-namespace {
-QColor lerpColor(const QColor& a, const QColor& b, qreal t) {
-  auto mix = [t](int x, int y) { return qBound(0, qRound(x + (y - x) * t), 255); };
-  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
-                mix(a.alpha(), b.alpha()));
-}
-}  // namespace
 
 BoxShadow BoxShadow::lerp(const BoxShadow& a, const BoxShadow& b, qreal t) {
   return {lerpColor(a.color, b.color, t), a.offset + (b.offset - a.offset) * t,

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/widgets/glass_panel.h"
+#include "core/design/glass_panel.h"
 
 class StyledText;
 

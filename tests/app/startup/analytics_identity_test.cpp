@@ -8,35 +8,12 @@
 #include "core/di/core_providers.h"
 #include "fake_clock.h"
 #include "features/auth/presentation/providers/auth_providers.h"
+#include "recording_analytics.h"
 #include "run_until.h"
 
 namespace {
 
 // Records every call, in order, as one line each.
-class RecordingAnalytics final : public Analytics {
- public:
-  QStringList calls;
-  void capture(const QString& event, const Json& = Json::object()) override {
-    calls << "capture " + event;
-  }
-  void identify(const QString& userId, const Json& setOnce, const Json& set) override {
-    calls << QStringLiteral("identify %1 once=%2 set=%3")
-                 .arg(userId, QString::fromStdString(setOnce.dump()),
-                      QString::fromStdString(set.dump()));
-  }
-  void setPersonProperties(const Json& properties) override {
-    calls << "person " + QString::fromStdString(properties.dump());
-  }
-  QCoro::Task<> reset() override {
-    calls << QStringLiteral("reset");
-    co_return;
-  }
-  void forgetPushToken() override {}
-  void setPushToken(const QString&) override {}
-  void capturePushOpened(const std::optional<QString>&, const std::optional<QString>&,
-                         const Json&) override {}
-};
-
 // A sign-in service whose session the test sets.
 class ScriptedAuth final : public AuthService {
  public:

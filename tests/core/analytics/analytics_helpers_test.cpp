@@ -6,34 +6,11 @@
 #include "core/analytics/connected_profile.h"
 #include "core/analytics/product_events.h"
 #include "core/analytics/screen_views.h"
+#include "recording_analytics.h"
 
 namespace {
 
 // Records what the features hand to analytics.
-class RecordingAnalytics : public Analytics {
- public:
-  std::vector<std::pair<QString, Json>> captured;
-
-  void capture(const QString& event, const Json& properties = Json::object()) override {
-    captured.emplace_back(event, properties);
-  }
-  void identify(const QString&, const Json& = Json::object(),
-                const Json& = Json::object()) override {}
-  void setPersonProperties(const Json&) override {}
-  QCoro::Task<> reset() override { co_return; }
-  void forgetPushToken() override {}
-  void setPushToken(const QString&) override {}
-  void capturePushOpened(const std::optional<QString>&, const std::optional<QString>&,
-                         const Json&) override {}
-
-  QStringList screens() const {
-    QStringList names;
-    for (const auto& [event, properties] : captured)
-      if (event == "$screen") names.append(toQString(properties["$screen_name"]));
-    return names;
-  }
-};
-
 const ViewedRoute kHome{"Home", RouteKind::page};
 const ViewedRoute kSettings{"  Settings ", RouteKind::page};
 const ViewedRoute kUnnamed{"", RouteKind::page};

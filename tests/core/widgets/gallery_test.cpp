@@ -25,7 +25,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/dotted_list.h"
 #include "core/widgets/draft_scroll.h"
-#include "core/widgets/glass_panel.h"
+#include "core/design/glass_panel.h"
 #include "core/widgets/keep_in_vault.h"
 #include "core/widgets/mail_signature.h"
 #include "core/widgets/page_layout.h"

@@ -4,7 +4,7 @@
 #include "core/design/page_header.h"
 #include "core/design/styled_text.h"
 #include "core/design/surfaces.h"
-#include "core/widgets/glass_panel.h"
+#include "core/design/glass_panel.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/screen_header.h"
 #include "widget_fixture.h"

@@ -7,9 +7,9 @@
 #include "app/startup/feature_wiring.h"
 #include "core/di/core_providers.h"
 #include "core/network/network_providers.h"
-#include "core/platform/app_lifecycle.h"
 #include "fake_clock.h"
 #include "fake_identity_routes.h"
+#include "fake_platform.h"
 #include "fake_service.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
@@ -38,18 +38,6 @@ class DirectGoogleFlow final : public GoogleFlow {
  private:
   std::shared_ptr<FirebaseAuthClient> client_;
   FakeIdentity& identity_;
-};
-
-class FakeLifecycle final : public AppLifecycle {
- public:
-  AppLifecycleState state() const override { return state_; }
-  void move(AppLifecycleState next) {
-    state_ = next;
-    emit stateChanged(next);
-  }
-
- private:
-  AppLifecycleState state_ = AppLifecycleState::resumed;
 };
 
 // The auth layer over the fake service: a Firebase client, the gateway and the auth service,

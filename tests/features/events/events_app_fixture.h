@@ -6,36 +6,11 @@
 #include "core/di/core_providers.h"
 #include "core/network/connectivity.h"
 #include "core/network/network_providers.h"
-#include "core/platform/app_lifecycle.h"
 #include "events_fixture.h"
 #include "fake_features.h"
+#include "fake_platform.h"
 #include "features/events/presentation/connection_supervisor.h"
 #include "features/events/presentation/events_controller.h"
-
-class FakeLifecycle : public AppLifecycle {
- public:
-  AppLifecycleState state() const override { return state_; }
-  void move(AppLifecycleState next) {
-    state_ = next;
-    emit stateChanged(next);
-  }
-
- private:
-  AppLifecycleState state_ = AppLifecycleState::resumed;
-};
-
-class FakeConnectivity : public ConnectivityGateway {
- public:
-  QList<LinkKind> links{LinkKind::ethernet};
-  QCoro::Task<QList<LinkKind>> check() override {
-    QList<LinkKind> answer = links;
-    co_return answer;
-  }
-  void change(QList<LinkKind> next) {
-    links = next;
-    emit changed(next);
-  }
-};
 
 class FakeMeTargets : public MeRecordTargets {
  public:

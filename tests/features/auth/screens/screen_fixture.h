@@ -78,19 +78,6 @@ class SteeredGoogleFlow final : public GoogleFlow {
   std::unique_ptr<ResultSlot<Mode>> gate_;
 };
 
-class SteeredConnectivity final : public ConnectivityGateway {
- public:
-  QList<LinkKind> links{LinkKind::wifi};
-  QCoro::Task<QList<LinkKind>> check() override {
-    QList<LinkKind> answer = links;
-    co_return answer;
-  }
-  void change(QList<LinkKind> next) {
-    links = next;
-    emit changed(next);
-  }
-};
-
 class RecordingLauncher final : public UrlLauncher {
  public:
   QCoro::Task<bool> launch(QUrl url, LaunchMode mode) override {
@@ -107,7 +94,8 @@ class ScreenFixture : public ::testing::Test, public AuthFixture {
   std::shared_ptr<SteeredGoogleFlow> steered;
   std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
   std::shared_ptr<FakeViewInsets> insets = std::make_shared<FakeViewInsets>();
-  std::shared_ptr<SteeredConnectivity> connectivity = std::make_shared<SteeredConnectivity>();
+  std::shared_ptr<FakeConnectivity> connectivity =
+      std::make_shared<FakeConnectivity>(QList<LinkKind>{LinkKind::wifi});
   std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
   std::unique_ptr<QWidget> window;
 

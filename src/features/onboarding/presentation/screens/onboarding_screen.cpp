@@ -11,6 +11,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
+#include "core/design/design_utils.h"
 #include "core/design/mascot_orb.h"
 #include "core/design/motion.h"
 #include "core/design/pills.h"
@@ -27,12 +28,6 @@ namespace {
 
 constexpr int kTopBarHeight = 52;
 constexpr int kSidePadding = 24;
-
-QColor mix(const QColor& a, const QColor& b, qreal t) {
-  return QColor::fromRgbF(
-      a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-      a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
 
 StyledText* centred(const QString& text, const TextStyle& style, StyledText::ColorFn color,
                     QWidget* parent) {
@@ -224,7 +219,7 @@ QColor OnboardingStepDots::dotColor(int index) const {
   const auto colorWhen = [&](int step) {
     return index == step ? palette.primary : palette.secondary;
   };
-  return mix(colorWhen(from_), colorWhen(to_), change_->value());
+  return lerpColor(colorWhen(from_), colorWhen(to_), change_->value());
 }
 
 QSize OnboardingStepDots::sizeHint() const {

@@ -1,4 +1,4 @@
-#include "core/widgets/glass_panel.h"
+#include "core/design/glass_panel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

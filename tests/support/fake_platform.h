@@ -1,0 +1,40 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+
+#include "core/network/connectivity.h"
+#include "core/platform/app_lifecycle.h"
+
+// The application's lifecycle, moved by the test.
+class FakeLifecycle final : public AppLifecycle {
+  Q_OBJECT
+ public:
+  AppLifecycleState state() const override { return state_; }
+  void move(AppLifecycleState next) {
+    state_ = next;
+    emit stateChanged(next);
+  }
+
+ private:
+  AppLifecycleState state_ = AppLifecycleState::resumed;
+};
+
+// The device's network links, changed by the test.
+class FakeConnectivity final : public ConnectivityGateway {
+  Q_OBJECT
+ public:
+  explicit FakeConnectivity(QList<LinkKind> initial = {LinkKind::ethernet})
+      : links(std::move(initial)) {}
+
+  QList<LinkKind> links;
+  QCoro::Task<QList<LinkKind>> check() override {
+    QList<LinkKind> answer = links;
+    co_return answer;
+  }
+  void change(QList<LinkKind> next) {
+    links = next;
+    emit changed(next);
+  }
+};
