@@ -1,10 +1,10 @@
 #include <QLayout>
 
+#include "core/design/glass_panel.h"
 #include "core/design/menu_button.h"
 #include "core/design/page_header.h"
 #include "core/design/styled_text.h"
 #include "core/design/surfaces.h"
-#include "core/design/glass_panel.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/screen_header.h"
 #include "widget_fixture.h"
