@@ -12,8 +12,11 @@
 #include "core/config/app_config.h"
 #include "core/di/core_providers.h"
 #include "core/network/network_providers.h"
+#include "core/platform/app_badge.h"
 #include "core/platform/app_lifecycle.h"
+#include "core/platform/clipboard.h"
 #include "core/platform/connectivity.h"
+#include "core/platform/share_sheet.h"
 #include "core/remote_config/firebase_remote_config_client.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/remote_config/remote_config.h"
@@ -27,9 +30,11 @@
 #include "platform/desktop_url_launcher.h"
 #include "platform/firebase/secret_store.h"
 #include "platform/input_method_insets.h"
+#include "platform/launcher_entry_badge.h"
 #include "platform/plugin_registry.h"
 #include "platform/portal_appearance.h"
 #include "platform/qt_app_lifecycle.h"
+#include "platform/qt_clipboard.h"
 #include "platform/qt_connectivity.h"
 #include "platform/qt_window_focus.h"
 
@@ -171,6 +176,14 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   overrides.push_back(override(viewInsetsProvider, plugin<ViewInsets>(host, [] {
                                  return std::make_shared<InputMethodInsets>();
                                })));
+  overrides.push_back(override(
+      clipboardProvider, plugin<Clipboard>(host, [] { return std::make_shared<QtClipboard>(); })));
+  overrides.push_back(override(appBadgeProvider, plugin<AppBadge>(host, [] {
+                                 return std::make_shared<LauncherEntryBadge>();
+                               })));
+  // No share sheet of our own: without the runner's, sharing falls back to the clipboard.
+  if (auto sheet = host.plugins ? host.plugins->get<ShareSheet>() : nullptr)
+    overrides.push_back(override(shareSheetProvider, sheet));
   for (auto& extra : options.extraOverrides) overrides.push_back(std::move(extra));
 
   auto container = std::make_unique<ProviderContainer>(std::move(overrides));

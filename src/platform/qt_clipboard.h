@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/platform/clipboard.h"
+
+// The desktop clipboard through Qt.
+class QtClipboard final : public Clipboard {
+ public:
+  QCoro::Task<> setText(QString text) override;
+};
