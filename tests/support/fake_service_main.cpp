@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fake_identity_routes.h"
+#include "fake_invite_routes.h"
 #include "fake_service.h"
 
 namespace {
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   FakeService service;
   FakeIdentity identity;
   installIdentityRoutes(service, identity);
+  installInviteRoutes(service);
   // Enough of the assistant service for the shell: presence and an empty conversation list.
   service.on("POST", "/v1/presence", [](const auto&) { return FakeService::Response::empty(204); });
   service.on("GET", "/v1/conversations",

@@ -25,6 +25,7 @@
 #include "core/widgets/thin_scroll_bar.h"
 #include "features/conversations/presentation/widgets/conversation_actions.h"
 #include "features/home/presentation/providers/home_fresh_start.h"
+#include "features/notifications/presentation/app_badge_sync.h"
 
 namespace {
 
@@ -182,6 +183,8 @@ AppDrawer::AppDrawer(ProviderContainer& container, const QString& path, std::fun
   conversationsSub_ = container.listen(
       conversationsProvider, [this](const AsyncValue<ConversationList>& v) { render(v); },
       Fire::now);
+  waitingSub_ = container.listen(
+      waitingCountProvider, [this](const int& waiting) { showWaitingCount(waiting); }, Fire::now);
 }
 
 void AppDrawer::setPath(const QString& path) {
@@ -202,14 +205,15 @@ QWidget* AppDrawer::recentsNote() const { return note_; }
 
 void AppDrawer::render(const AsyncValue<ConversationList>& conversations) {
   conversations_ = conversations;
-  int waiting = 0;
-  if (const ConversationList* list = conversations.valueOrNull())
-    for (const Conversation& c : *list)
-      if (c.status == ConversationStatus::waiting) ++waiting;
+  renderRecents();
+}
+
+void AppDrawer::showWaitingCount(int waiting) {
+  // While the list loads the count is unknown (negative): no badge.
+  const int shown = std::max(waiting, 0);
   const auto& all = AppNavDestination::main() + AppNavDestination::more();
   for (int i = 0; i < navRows_.size(); ++i)
-    navRows_[i]->setCount(all[i].showsWaitingCount ? waiting : 0);
-  renderRecents();
+    navRows_[i]->setCount(all[i].showsWaitingCount ? shown : 0);
 }
 
 void AppDrawer::renderRecents() {

@@ -54,6 +54,7 @@ class AppDrawer : public QWidget {
  private:
   void render(const AsyncValue<ConversationList>& conversations);
   void renderRecents();
+  void showWaitingCount(int waiting);
   void showNote(const QString& text, std::function<void()> action);
   void goTo(const QString& path);
   void goHome();
@@ -65,6 +66,7 @@ class AppDrawer : public QWidget {
   QPointer<QWidget> errorContext_;
   QString search_;
   Subscription conversationsSub_;
+  Subscription waitingSub_;
   AsyncValue<ConversationList> conversations_ = AsyncValue<ConversationList>::loading();
 
   SearchPill* searchPill_;

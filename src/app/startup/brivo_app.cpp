@@ -21,6 +21,7 @@
 #include "features/auth/presentation/providers/account_janitor.h"
 #include "features/events/presentation/connection_supervisor.h"
 #include "features/events/presentation/events_controller.h"
+#include "features/notifications/presentation/app_badge_sync.h"
 #include "features/notifications/presentation/push_controller.h"
 
 namespace {
@@ -73,6 +74,7 @@ BrivoApp::BrivoApp(std::unique_ptr<ProviderContainer> container, QWidget* parent
   kept_.push_back(container_->keep(connectionSupervisorProvider));
   kept_.push_back(container_->keep(accountJanitorProvider));
   kept_.push_back(container_->keep(pushControllerProvider));
+  kept_.push_back(container_->keep(appBadgeSyncProvider));
   kept_.push_back(container_->keep(routerProvider));
 
   themeFade_ = new ClockAnimation(this, kThemeChange);

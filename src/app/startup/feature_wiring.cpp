@@ -12,8 +12,11 @@
 #include "features/events/presentation/event_targets.h"
 #include "features/for_you/data/for_you_cache.h"
 #include "features/inputs/data/import_draft_store.h"
+#include "features/invite/presentation/providers/invite_providers.h"
+#include "features/invite/presentation/screens/invite_screen.h"
 #include "features/location/data/delivery_target_cache.h"
 #include "features/notifications/presentation/push_controller.h"
+#include "features/notifications/presentation/screens/notifications_screen.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 #include "features/onboarding/presentation/screens/onboarding_screen.h"
 #include "features/whatsapp_link/data/wa_chat_cache.h"
@@ -22,6 +25,10 @@ void wireFeatures(ProviderContainer& container) {
   auto& screens = *container.read(screenRegistryProvider);
   registerAuthScreens(screens);
   registerOnboardingScreen(screens);
+  registerInviteScreen(screens);
+  registerNotificationsScreen(screens);
+
+  registerInviteOwner(*container.read(inviteOwnerProvider));
 
   auto& events = *container.read(eventTargetsProvider);
   registerConversationEvents(events);

@@ -16,7 +16,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, 28> kIcons{{
+constexpr std::array<IconEntry, 35> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -45,6 +45,13 @@ constexpr std::array<IconEntry, 28> kIcons{{
     {BrivoIcon::add, "add", 0xE145},
     {BrivoIcon::lightMode, "light_mode", 0xE518},
     {BrivoIcon::darkMode, "dark_mode", 0xE51C},
+    {BrivoIcon::backHand, "back_hand", 0xE764},
+    {BrivoIcon::checkCircle, "check_circle", 0xE86C},
+    {BrivoIcon::campaign, "campaign", 0xEF49},
+    {BrivoIcon::notificationsOff, "notifications_off", 0xE7F6},
+    {BrivoIcon::contentCopy, "content_copy", 0xE14D},
+    {BrivoIcon::share, "share", 0xE80D},
+    {BrivoIcon::refresh, "refresh", 0xE5D5},
 }};
 
 const IconEntry& entry(BrivoIcon icon) {

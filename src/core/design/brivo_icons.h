@@ -41,6 +41,13 @@ enum class BrivoIcon {
   add,
   lightMode,
   darkMode,
+  backHand,
+  checkCircle,
+  campaign,
+  notificationsOff,
+  contentCopy,
+  share,
+  refresh,
 };
 
 enum class IconStyle { outlined, rounded };

@@ -1,7 +1,6 @@
 #include "features/invite/data/pending_invite.h"
 
-#include <QRegularExpression>
-#include <QStringList>
+#include "core/navigation/deep_links.h"
 
 QCoro::Task<> PendingInvite::save(std::shared_ptr<PreferenceStore> store, QString code) {
   if (!store) co_return;
@@ -32,15 +31,8 @@ std::optional<QString> PendingInvite::refused(const std::shared_ptr<PreferenceSt
 }
 
 std::optional<QString> PendingInvite::codeFromLink(const QUrl& link) {
-  static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]{4,16}$"));
-  if (link.scheme().toLower() != QLatin1String("brivo")) return std::nullopt;
-  QStringList parts;
-  if (!link.host().isEmpty()) parts.append(link.host().toLower());
-  for (const auto& segment : link.path(QUrl::FullyDecoded).split(QLatin1Char('/')))
-    if (!segment.isEmpty()) parts.append(segment);
-  if (parts.size() != 2 || parts[0] != QLatin1String("join") || !valid.match(parts[1]).hasMatch())
-    return std::nullopt;
-  return parts[1];
+  // The router reads join links with the same rule, so a code it keeps is one this finds.
+  return joinLinkCode(link);
 }
 
 QCoro::Task<> PendingInvite::captureInstallReferrer(std::shared_ptr<PreferenceStore>) { co_return; }

@@ -23,3 +23,15 @@ QCoro::Task<> NotificationsApi::reportPresence(bool foreground, QString platform
   body["platform"] = toStd(platform);
   co_await client_->postJson(QStringLiteral("/v1/presence"), body);
 }
+
+QCoro::Task<NotificationPrefs> NotificationsApi::prefs() {
+  const Json answer = co_await client_->getJson(QStringLiteral("/v1/me/notifications"));
+  co_return NotificationPrefs::fromJson(answer);
+}
+
+QCoro::Task<NotificationPrefs> NotificationsApi::setToggle(NotificationToggle toggle, bool on) {
+  Json body = Json::object();
+  body[toStd(toggleKey(toggle))] = on;
+  const Json answer = co_await client_->patchJson(QStringLiteral("/v1/me/notifications"), body);
+  co_return NotificationPrefs::fromJson(answer);
+}

@@ -3,8 +3,9 @@
 #include <memory>
 
 #include "core/network/network_providers.h"
+#include "features/notifications/domain/notification_prefs.h"
 
-// The service calls for push devices and presence.
+// The service calls for push devices, presence and notification preferences.
 class NotificationsApi {
  public:
   // The platform word the service gets from a desktop.
@@ -17,6 +18,9 @@ class NotificationsApi {
   QCoro::Task<> reportPresence(bool foreground, QString platform,
                                std::optional<QString> source = std::nullopt,
                                std::optional<QString> pushKind = std::nullopt);
+  QCoro::Task<NotificationPrefs> prefs();
+  // Sends the one preference; the answer holds all of them.
+  QCoro::Task<NotificationPrefs> setToggle(NotificationToggle toggle, bool on);
 
  private:
   std::shared_ptr<ApiClient> client_;

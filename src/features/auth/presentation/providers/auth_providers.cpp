@@ -11,6 +11,7 @@
 #include "features/auth/data/account_api.h"
 #include "features/auth/data/account_data.h"
 #include "features/invite/data/pending_invite.h"
+#include "features/invite/presentation/providers/invite_providers.h"
 
 namespace {
 
@@ -263,4 +264,8 @@ void registerAccountAccessCleanup(AccountCleanup& cleanup) {
   cleanup.onForget([](std::shared_ptr<PreferenceStore> store, QString userId, bool) {
     return forgetAccess(std::move(store), std::move(userId));
   });
+}
+
+void registerInviteOwner(InviteOwner& owner) {
+  owner.set([](Ref& ref) { return ref.watchState(currentUidProvider); });
 }

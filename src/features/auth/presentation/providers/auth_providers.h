@@ -82,6 +82,11 @@ class AccountCleanup;
 // Has the wipe of a leaving user forget the user's cached access.
 void registerAccountAccessCleanup(AccountCleanup& cleanup);
 
+class InviteOwner;
+
+// Has the user's own invite follow the signed-in user.
+void registerInviteOwner(InviteOwner& owner);
+
 // Sign-out (one at a time) and account deletion, each followed by the wipe of the user's data.
 class AccountActions {
  public:

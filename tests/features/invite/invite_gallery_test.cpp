@@ -1,0 +1,66 @@
+// The invite screen in the light and the dark theme. Set BRIVO_GALLERY_PNG to a path prefix to
+// save the pictures (prefix-invite.png …) for a look.
+#include <QImage>
+
+#include "gallery_images.h"
+#include "invite_fixture.h"
+
+namespace {
+
+class InviteGallery : public InviteFixture {
+ protected:
+  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
+
+  void shoot(const QString& name) {
+    QImage shots[2];
+    for (int i = 0; i < 2; ++i) {
+      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
+      theme.applyTo(window.get());
+      settle();
+      shots[i] = window->grab().toImage();
+      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.02) << name.toStdString();
+    }
+    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
+  }
+  void expectInside(const QList<QWidget*>& widgets) {
+    for (QWidget* w : widgets) {
+      const QRect box(w->mapTo(window.get(), QPoint()), w->size());
+      EXPECT_TRUE(window->rect().contains(box)) << w->objectName().toStdString();
+    }
+  }
+};
+
+TEST_F(InviteGallery, ReadyWithItsCode) {
+  startSignedIn();
+  open();
+  ASSERT_TRUE(settledInvite());
+  shoot("invite");
+  expectInside(QList<QWidget*>{screen->codeLine(), screen->copyButton(), screen->shareButton()});
+  EXPECT_EQ(screen->copyButton()->width(), screen->shareButton()->width());
+}
+
+TEST_F(InviteGallery, ALoadFailureWithItsRetry) {
+  service.enqueue("GET", "/v1/invite",
+                  FakeService::Response::json(
+                      500, R"({"error":{"code":"busy","message":"Invites are busy right now."}})"));
+  startSignedIn();
+  open();
+  ASSERT_TRUE(runUntil([&] { return screen->retryButton()->isVisibleTo(window.get()); }));
+  shoot("invite-error");
+}
+
+TEST_F(InviteGallery, ALongCodeIsCutOnItsOneLine) {
+  {
+    std::lock_guard lock(invites->mutex);
+    invites->code = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  }
+  startSignedIn();
+  window->resize(360, 700);
+  open();
+  ASSERT_TRUE(settledInvite());
+  shoot("invite-narrow");
+  EXPECT_TRUE(screen->codeLine()->shownText().endsWith(QChar(0x2026)));
+  expectInside(QList<QWidget*>{screen->codeLine(), screen->shareButton()});
+}
+
+}  // namespace

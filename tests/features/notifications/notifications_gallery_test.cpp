@@ -1,0 +1,65 @@
+// The notifications screen in the light and the dark theme. Set BRIVO_GALLERY_PNG to a path prefix
+// to save the pictures (prefix-notifications.png …) for a look.
+#include <QImage>
+
+#include "core/design/brivo_switch.h"
+#include "core/design/surfaces.h"
+#include "fake_invite_routes.h"
+#include "features/auth/screens/screen_fixture.h"
+#include "features/notifications/presentation/notification_prefs_provider.h"
+#include "features/notifications/presentation/screens/notifications_screen.h"
+#include "gallery_images.h"
+
+namespace {
+
+class NotificationsGallery : public ScreenFixture {
+ protected:
+  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
+  std::shared_ptr<FakeInvites> state = installInviteRoutes(service);
+
+  void shoot(const QString& name) {
+    QImage shots[2];
+    for (int i = 0; i < 2; ++i) {
+      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
+      theme.applyTo(window.get());
+      settle();
+      shots[i] = window->grab().toImage();
+      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.03) << name.toStdString();
+    }
+    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
+  }
+};
+
+TEST_F(NotificationsGallery, TheSwitchesUnderTheDesktopsCard) {
+  {
+    std::lock_guard lock(state->mutex);
+    state->notifications["updates"] = false;
+  }
+  startScreens();
+  signIn();
+  ASSERT_TRUE(settledAccess());
+  auto* screen = show(new NotificationsScreen(*container));
+  ASSERT_TRUE(runUntil([&] { return screen->rows()->isVisibleTo(window.get()); }));
+  settle();
+  shoot("notifications");
+  for (NotificationToggle toggle : kNotificationToggles) {
+    QWidget* control = screen->toggleSwitch(toggle);
+    const QRect box(control->mapTo(window.get(), QPoint()), control->size());
+    EXPECT_TRUE(window->rect().contains(box)) << toggleKey(toggle).toStdString();
+  }
+}
+
+TEST_F(NotificationsGallery, ALoadFailure) {
+  service.enqueue("GET", "/v1/me/notifications",
+                  FakeService::Response::json(
+                      500, R"({"error":{"code":"busy","message":"Preferences are busy."}})"));
+  startScreens();
+  signIn();
+  ASSERT_TRUE(settledAccess());
+  auto* screen = show(new NotificationsScreen(*container));
+  ASSERT_TRUE(runUntil([&] { return screen->errorView() != nullptr; }));
+  settle();
+  shoot("notifications-error");
+}
+
+}  // namespace
