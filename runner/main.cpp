@@ -4,11 +4,12 @@
 #include <QWidget>
 
 #include "app/entry/brivo_main.h"
+#include "core/errors/brivo_application.h"
 #include "linux_host.h"
 #include "platform/plugin_registry.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  BrivoApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brivo"));
   QApplication::setOrganizationName(QStringLiteral("Brivo"));
 

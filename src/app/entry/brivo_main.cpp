@@ -1,9 +1,9 @@
 #include "app/entry/brivo_main.h"
 
 #include "app/startup/bootstrap.h"
-#include "core/analytics/uncaught_errors.h"
+#include "core/errors/detach.h"
 
 void brivoMain(const QStringList& /*arguments: the application reads none*/,
                const BrivoHost& host) {
-  runDetached(bootstrap(host));
+  detach(bootstrap(host), "bootstrap");
 }

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "core/di/provider_container.h"
+#include "core/errors/error_text.h"
 #include "core/navigation/app_routes.h"
 #include "core/utils/log.h"
 
@@ -90,7 +91,8 @@ void AppRouter::run(std::function<void()> step) {
       next();
     }
   } catch (...) {
-    // A screen that failed to build leaves the router usable for the next navigation.
+    // Undo, then rethrow whatever it is: a screen that failed to build leaves the router usable
+    // for the next navigation.
     queue_.clear();
     running_ = false;
     throw;
@@ -143,7 +145,7 @@ void AppRouter::saveInvite(const QString& code) {
   try {
     bindings_.saveInvite(container_, code);
   } catch (const std::exception& error) {
-    logLine(QStringLiteral("[router] The invite was not kept: ") + error.what());
+    logLine(QStringLiteral("[router] The invite was not kept: ") + errorText(error));
   }
 }
 

@@ -18,6 +18,7 @@
 #include "core/design/brivo_icons.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/errors/detach.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/route_location.h"
 #include "core/widgets/brivo_loader.h"
@@ -224,8 +225,9 @@ void AppDrawer::renderRecents() {
     recentsModel_->setConversations({});
     recentsView_->hide();
     if (conversations_.hasError()) {
-      showNote(QStringLiteral("Couldn't load your chats."),
-               [this] { container_.read(conversationsProvider)->refresh(); });
+      showNote(QStringLiteral("Couldn't load your chats."), [this] {
+        detach(container_.read(conversationsProvider)->refresh(), "conversations refresh");
+      });
     } else {
       auto* loader = new BrivoLoader(20, std::nullopt, recentsBlock_);
       loader->setObjectName(QStringLiteral("drawer-recents-loading"));
@@ -288,7 +290,7 @@ void AppDrawer::openActions(const Conversation& conversation) {
   QPointer<AppDrawer> self(this);
   const QString threadPath = AppRoutes::thread(conversation.id);
   ProviderContainer* container = &container_;
-  showConversationActions(this, container_, conversation, [self, threadPath, container] {
+  auto leaveIfShown = [self, threadPath, container] {
     // The drawer may have gone while the sheet was up; then so has the page it was over.
     if (!self) return;
     QPointer<AppRouter> router = AppRouter::of(self);
@@ -297,7 +299,9 @@ void AppDrawer::openActions(const Conversation& conversation) {
     if (current != threadPath && !current.startsWith(threadPath + QLatin1Char('/'))) return;
     if (self->close_) self->close_();
     if (router) router->go(QStringLiteral("/"));
-  });
+  };
+  detach(showConversationActions(this, container_, conversation, leaveIfShown),
+         "conversation actions");
 }
 
 bool AppDrawer::event(QEvent* event) {

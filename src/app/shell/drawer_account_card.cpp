@@ -12,6 +12,7 @@
 #include "core/design/design_context.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/errors/detach.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/text_action.h"
 #include "features/auth/presentation/providers/auth_providers.h"
@@ -170,7 +171,8 @@ DrawerAccountCard::DrawerAccountCard(ProviderContainer& container,
       choice_);
   confirmDelete_ = new DangerPill(QStringLiteral("Delete account"), choice_);
   confirmDelete_->setObjectName(QStringLiteral("confirm-delete-account"));
-  connect(confirmDelete_, &QAbstractButton::clicked, this, [this] { deleteAccount(); });
+  connect(confirmDelete_, &QAbstractButton::clicked, this,
+          [this] { detach(deleteAccount(), "drawer account deletion"); });
   keep_ = new OutlinePill(QStringLiteral("Keep it"),
                           [this] {
                             confirming_ = false;
@@ -243,7 +245,8 @@ void DrawerAccountCard::renderPanel() {
   emailText_->setVisible(!email_.isEmpty());
   actions_->setVisible(!confirming_);
   choice_->setVisible(confirming_);
-  signOut_->setOnTap(deleting_ ? std::function<void()>() : [this] { signOut(); });
+  signOut_->setOnTap(deleting_ ? std::function<void()>()
+                               : [this] { detach(signOut(), "drawer sign-out"); });
   delete_->setOnTap([this] {
     confirming_ = true;
     renderPanel();
@@ -286,7 +289,7 @@ QCoro::Task<> DrawerAccountCard::signOut() {
   if (closeDrawer_) closeDrawer_();
   try {
     co_await actions->signOut();
-  } catch (...) {
+  } catch (const std::exception&) {
     // The drawer closed first, so the card is usually gone by now; the failure still needs
     // telling, where the user is.
     QWidget* context = self ? static_cast<QWidget*>(self) : fallback.data();
@@ -301,7 +304,7 @@ QCoro::Task<> DrawerAccountCard::deleteAccount() {
   auto actions = container_.read(accountActionsProvider);
   try {
     co_await actions->deleteAccount();
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!self) co_return;
     deleting_ = false;
     confirming_ = false;

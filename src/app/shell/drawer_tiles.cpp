@@ -9,6 +9,7 @@
 #include "core/design/design_context.h"
 #include "core/design/styled_text.h"
 #include "core/design/theme_mode.h"
+#include "core/errors/detach.h"
 #include "core/platform/system_appearance.h"
 
 namespace {
@@ -134,7 +135,7 @@ ThemeToggleTile::ThemeToggleTile(ProviderContainer& container, QWidget* parent)
   try {
     auto appearance = container.read(systemAppearanceProvider);
     connect(appearance.get(), &SystemAppearance::changed, this, [this] { render(); });
-  } catch (...) {
+  } catch (const std::exception&) {
     // Without a desktop source the system choice counts as light.
   }
   render();
@@ -145,7 +146,8 @@ bool ThemeToggleTile::appIsDark() const {
   ColorScheme desktop = ColorScheme::noPreference;
   try {
     desktop = container_.read(systemAppearanceProvider)->colorScheme();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Without a desktop source the system choice counts as light.
   }
   return brightnessFor(mode, desktop) == Brightness::dark;
 }
@@ -159,7 +161,7 @@ void ThemeToggleTile::render() {
 
 void ThemeToggleTile::toggle() {
   const ThemeMode next = appIsDark() ? ThemeMode::light : ThemeMode::dark;
-  container_.read(themeModeProvider)->set(next);
+  detach(container_.read(themeModeProvider)->set(next), "theme mode");
 }
 
 // ---- build line
@@ -171,12 +173,13 @@ BuildLine::BuildLine(ProviderContainer& container, QWidget* parent) : QWidget(pa
   std::optional<QString> version;
   try {
     version = *container.read(appVersionProvider);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No version information: the line shows the environment alone.
   }
   QString env;
   try {
     env = AppConfig::envLabel();
-  } catch (...) {
+  } catch (const std::exception&) {
     // A refused environment never gets this far; start-up stops first.
   }
   label_ = new StyledText(

@@ -1,7 +1,8 @@
 #include "app/shell/offline_message_provider.h"
 
 #include "app/shell/events_down_notifier.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
 #include "core/network/connectivity.h"
 #include "features/events/presentation/connection_supervisor.h"
 #include "features/settings/presentation/providers/me_provider.h"
@@ -9,15 +10,15 @@
 namespace {
 
 // The message of a NetworkException, or none for any other error (or none at all).
-std::optional<QString> networkFailure(std::exception_ptr error) {
-  if (!error) return std::nullopt;
-  try {
-    std::rethrow_exception(error);
-  } catch (const NetworkException& e) {
-    return e.message();
-  } catch (...) {
-  }
-  return std::nullopt;
+std::optional<QString> networkFailure(const std::exception_ptr& error) {
+  return readError(
+      error,
+      [](const std::exception& e) -> std::optional<QString> {
+        if (const auto* network = dynamic_cast<const NetworkException*>(&e))
+          return network->message();
+        return std::nullopt;
+      },
+      std::optional<QString>());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/analytics/connected_profile.h"
 #include "core/analytics/product_events.h"
 #include "core/di/core_providers.h"
+#include "core/errors/detach.h"
 #include "core/utils/json.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
@@ -18,11 +19,14 @@ const Provider<std::optional<Json>> connectedProfileProvider([](Ref& ref) -> std
 
 AnalyticsIdentity::AnalyticsIdentity(ProviderContainer& container, QObject* parent)
     : QObject(parent), container_(container) {
-  session_ = container_.listen(authSessionProvider,
-                               std::function<void(const std::optional<AuthSession>&)>(
-                                   [this](const std::optional<AuthSession>& s) { sync(s); }));
+  session_ = container_.listen(
+      authSessionProvider,
+      std::function<void(const std::optional<AuthSession>&)>(
+          [this](const std::optional<AuthSession>& s) { detach(sync(s), "analytics identity"); }));
   // Once more after the first frame, for a user already signed in at start.
-  QTimer::singleShot(0, this, [this] { sync(container_.readState(authSessionProvider)); });
+  QTimer::singleShot(0, this, [this] {
+    detach(sync(container_.readState(authSessionProvider)), "analytics identity");
+  });
 }
 
 QCoro::Task<> AnalyticsIdentity::sync(std::optional<AuthSession> session) {

@@ -11,6 +11,8 @@
 #include "core/auth/auth_token_provider.h"
 #include "core/config/app_config.h"
 #include "core/di/core_providers.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/network/network_providers.h"
 #include "core/platform/app_badge.h"
 #include "core/platform/app_lifecycle.h"
@@ -92,7 +94,7 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
         options.firebaseEndpoints.value_or(FirebaseAuthClient::Endpoints::forBuild()), http, clock,
         secrets, QStringLiteral("brivo.auth.") + firebase.projectId);
   } catch (const std::exception& e) {
-    logLine(QStringLiteral("[bootstrap] Firebase did not start: ") + QString::fromUtf8(e.what()));
+    logLine(QStringLiteral("[bootstrap] Firebase did not start: ") + errorText(e));
   }
 
   auto preferences =
@@ -119,7 +121,7 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   }
 
   // Nothing to capture on this platform; not waited for.
-  PendingInvite::captureInstallReferrer(preferences);
+  detach(PendingInvite::captureInstallReferrer(preferences), "install referrer");
 
   auto launcher = plugin<UrlLauncher>(host, [] { return std::make_shared<DesktopUrlLauncher>(); });
   auto focus = plugin<WindowFocus>(host, [&host] {

@@ -3,6 +3,8 @@
 #include "app/shell/app_shell.h"
 #include "core/analytics/screen_views.h"
 #include "core/di/core_providers.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/utils/log.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/screens/auth_screens.h"
@@ -26,10 +28,10 @@ RouterBindings appRouterBindings() {
   };
   bindings.saveInvite = [](ProviderContainer& container, const QString& code) {
     try {
-      PendingInvite::save(container.read(sharedPreferencesProvider), code);
+      detach(PendingInvite::save(container.read(sharedPreferencesProvider), code),
+             "invite keeping");
     } catch (const std::exception& e) {
-      logLine(QStringLiteral("[invite] could not keep the join link: ") +
-              QString::fromUtf8(e.what()));
+      logLine(QStringLiteral("[invite] could not keep the join link: ") + errorText(e));
     }
   };
   bindings.attach = [](Ref& ref, AppRouter& router) {

@@ -6,7 +6,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 #include "core/network/url_policy.h"
 
 namespace {

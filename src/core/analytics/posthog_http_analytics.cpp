@@ -6,7 +6,9 @@
 
 #include "core/analytics/outside_post.h"
 #include "core/analytics/posthog_payloads.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/utils/log.h"
 
 // One send in progress, which any number of flushes wait on.
@@ -35,7 +37,7 @@ PostHogHttpAnalytics::PostHogHttpAnalytics(AnalyticsConfig config, Json baseProp
       storedAnonymous && !storedAnonymous->isEmpty() ? *storedAnonymous : makeAnonymousId();
   const auto storedDistinct = preferences_->getString(QString::fromLatin1(kDistinctIdKey));
   distinctId_ = storedDistinct && !storedDistinct->isEmpty() ? *storedDistinct : anonymousId_;
-  timer_ = clock_->repeating(kFlushInterval, [this] { flush(); });
+  timer_ = clock_->repeating(kFlushInterval, [this] { detach(flush(), "analytics flush"); });
 }
 
 PostHogHttpAnalytics::~PostHogHttpAnalytics() { *alive_ = false; }
@@ -49,7 +51,7 @@ QString PostHogHttpAnalytics::makeAnonymousId() {
 void PostHogHttpAnalytics::enqueue(const QString& event, const Json& properties) {
   queue_.push_back(posthog::event(event, distinctId_, clock_->now(), base_, properties));
   if (queue_.size() > kQueueLimit) queue_.pop_front();
-  if (queue_.size() >= static_cast<std::size_t>(kBatchSize)) flush();
+  if (queue_.size() >= static_cast<std::size_t>(kBatchSize)) detach(flush(), "analytics flush");
 }
 
 void PostHogHttpAnalytics::putBack(std::deque<Json> batch) {
@@ -96,7 +98,7 @@ QCoro::Task<> PostHogHttpAnalytics::flush() {
   if (!flight) {
     flight = std::make_shared<Flight>();
     flight_ = flight;
-    send(flight);  // runs on its own; it may already be over when it returns
+    detach(send(flight), "analytics send");  // it may already be over when this returns
   }
   while (!flight->finished) co_await qCoro(flight.get(), &Flight::done);
 }
@@ -126,7 +128,7 @@ QCoro::Task<> PostHogHttpAnalytics::send(std::shared_ptr<Flight> flight) {
     failure = e.cause();
   } catch (const std::exception& e) {
     keep = true;
-    failure = QString::fromUtf8(e.what());
+    failure = errorText(e);
   }
   if (alive.expired()) {
     flight->finish();

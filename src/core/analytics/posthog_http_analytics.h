@@ -8,7 +8,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/analytics/analytics_config.h"
-#include "core/analytics/uncaught_errors.h"
+#include "core/errors/uncaught_errors.h"
 #include "core/utils/clock.h"
 #include "core/utils/preference_store.h"
 

@@ -1,6 +1,7 @@
 #include "core/analytics/product_events.h"
 
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
 
 QString errorKind(const std::exception& error) {
   if (const auto* api = dynamic_cast<const ApiException*>(&error))
@@ -10,14 +11,8 @@ QString errorKind(const std::exception& error) {
 }
 
 QString errorKind(const std::exception_ptr& error) {
-  if (!error) return QStringLiteral("unknown");
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return errorKind(e);
-  } catch (...) {
-  }
-  return QStringLiteral("unknown");
+  return readError(
+      error, [](const std::exception& e) { return errorKind(e); }, QStringLiteral("unknown"));
 }
 
 void track(Analytics& analytics, const QString& event, const Json& properties) {

@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 
 #include "core/analytics/posthog_http_analytics.h"
-#include "core/analytics/uncaught_errors.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
+#include "core/errors/uncaught_errors.h"
 #include "core/utils/log.h"
 
 namespace {
@@ -17,7 +19,7 @@ void flushWhenHidden(const std::shared_ptr<PostHogHttpAnalytics>& analytics) {
   QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
                    [weak = std::weak_ptr(analytics)](Qt::ApplicationState state) {
                      if (state == Qt::ApplicationActive) return;
-                     if (auto strong = weak.lock()) strong->flush();
+                     if (auto strong = weak.lock()) detach(strong->flush(), "analytics flush");
                    });
 }
 
@@ -43,10 +45,7 @@ std::shared_ptr<Analytics> startAnalytics(AnalyticsStartOptions options) {
     if (options.flushWhenHidden) flushWhenHidden(analytics);
     return analytics;
   } catch (const std::exception& e) {
-    logLine(QStringLiteral("[analytics] HTTP analytics did not start: ") +
-            QString::fromUtf8(e.what()));
-  } catch (...) {
-    logLine(QStringLiteral("[analytics] HTTP analytics did not start: unknown error"));
+    logLine(QStringLiteral("[analytics] HTTP analytics did not start: ") + errorText(e));
   }
   return std::make_shared<NoAnalytics>();
 }

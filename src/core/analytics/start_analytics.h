@@ -19,7 +19,7 @@ struct AnalyticsStartOptions {
   std::function<AppVersion()> readVersion;                            // AppVersion::current
   std::shared_ptr<Clock> clock;                                       // the system clock
   AppPlatform platform = currentPlatform();
-  // Reports errors that nothing caught as "$exception" (see uncaught_errors.h).
+  // Reports errors that nothing caught as "$exception" (see core/errors/uncaught_errors.h).
   bool reportUncaught = true;
   // Flushes whenever the application leaves the foreground.
   bool flushWhenHidden = true;

@@ -5,6 +5,7 @@
 #include <QTimeZone>
 #include <cmath>
 
+#include "core/utils/json.h"
 #include "core/utils/json_types.h"
 
 std::optional<QDateTime> tokenExpiry(const QString& token) {
@@ -16,7 +17,7 @@ std::optional<QDateTime> tokenExpiry(const QString& token) {
   QStringDecoder utf8(QStringDecoder::Utf8);
   const QString text = utf8(*decoded);
   if (utf8.hasError()) return std::nullopt;
-  const Json payload = Json::parse(text.toStdString(), nullptr, false);
+  const Json payload = parseJsonOrNull(text.toUtf8()).value_or(Json());
   if (!payload.is_object()) return std::nullopt;
   const auto exp = payload.find("exp");
   if (exp == payload.end() || !exp->is_number()) return std::nullopt;

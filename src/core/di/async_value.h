@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/di/provider.h"
+#include "core/errors/settle.h"
 
 // Loading, data or error. A reload keeps the previous data (and a failed reload keeps it too),
 // so a screen can go on showing what it had while it waits.
@@ -68,13 +69,7 @@ class AsyncNotifier : public Notifier<AsyncValue<T>> {
     const auto generation = ++generation_;
     auto alive = alive_;
     if (!this->state().isLoading()) this->setState(this->state().reloading());
-    std::exception_ptr failure;
-    std::optional<T> result;
-    try {
-      result = co_await loader();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    auto [result, failure] = co_await settle(std::move(loader));
     if (!*alive || generation != generation_) co_return;
     if (failure)
       this->setState(this->state().failed(failure));

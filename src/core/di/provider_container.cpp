@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/errors/error_text.h"
 #include "core/utils/log.h"
 
 using di_detail::Dependency;
@@ -29,16 +30,6 @@ class DeferDestruction {
  private:
   int& depth_;
 };
-
-QString describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 }  // namespace
 
@@ -119,6 +110,7 @@ Element* ProviderContainer::ensure(const ProviderBase& provider) {
     try {
       build(element);
     } catch (...) {
+      // Undo, then let the reader see the error, whatever it is.
       if (!inUse(element)) removeElement(element);
       throw;
     }
@@ -138,6 +130,7 @@ void ProviderContainer::build(Element* element) {
     else
       value = element->provider->build(*ref);
   } catch (...) {
+    // Undo, then let the reader see the error, whatever it is.
     element->building = false;
     for (auto& [dependency, kind] : element->watching) dependency->watchers.erase(element);
     element->watching.clear();
@@ -273,10 +266,9 @@ bool ProviderContainer::rebuildAlone(Element* element) {
   }
   try {
     build(element);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // Nothing is cached; the next read tries again and its caller sees the error.
-    logLine(QStringLiteral("[di] rebuilding a provider failed: ") +
-            describe(std::current_exception()));
+    logLine(QStringLiteral("[di] rebuilding a provider failed: ") + errorText(e));
     return false;
   }
   return true;

@@ -20,7 +20,7 @@ bool mailScreenOn(const LinkContext& context) {
     if (!container) return false;
     const auto on = container->read(mailScreenOnProvider);
     return on && *on;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -65,7 +65,8 @@ QCoro::Task<bool> openInGmail(std::shared_ptr<LinkContext> context, QUrl url) {
       return launcher->launch(std::move(target), mode);
     };
     opened = co_await launchAppFirst(url, launch);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Not opened, for whatever reason: the user is told below and given the link.
     opened = false;
   }
   if (!opened && context && context->mounted())

@@ -8,6 +8,7 @@
 
 #include "core/network/reply_wait.h"
 #include "core/network/url_policy.h"
+#include "core/utils/json.h"
 #include "core/utils/log.h"
 
 namespace {
@@ -119,7 +120,8 @@ QCoro::Task<std::optional<QString>> ApiClient::token(bool forceRefresh) {
   std::optional<QString> result;
   try {
     result = co_await tokens_->idToken(forceRefresh);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No token to be had: the request goes without one and the service answers for itself.
     result.reset();
   }
   if (result && result->isEmpty()) result.reset();
@@ -140,7 +142,7 @@ void ApiClient::reportRejection(SessionRejection rejection) {
 ApiException ApiClient::apiError(int status, const QByteArray& body) {
   std::optional<QString> code;
   QString message;
-  const Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+  const Json parsed = parseJsonOrNull(body).value_or(Json());
   if (parsed.is_object()) {
     const auto error = parsed.find("error");
     if (error != parsed.end() && error->is_object()) {
@@ -167,10 +169,10 @@ Json ApiClient::decode(const HttpResponse& response) {
     if (decoder.isValid()) utf8 = QString(decoder(response.body)).toUtf8();
   }
   if (utf8.isEmpty()) return nullptr;
-  Json value = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-  if (value.is_discarded())
+  std::optional<Json> value = parseJsonOrNull(utf8);
+  if (!value)
     throw ApiException(response.status, std::nullopt, QString::fromUtf8(kUnreadableReplyText));
-  return value;
+  return std::move(*value);
 }
 
 QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendOptions options) {

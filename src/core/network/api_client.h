@@ -14,7 +14,7 @@
 
 #include "core/auth/auth_token_provider.h"
 #include "core/auth/session_rejection.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_types.h"
 

@@ -4,7 +4,7 @@
 #include <QNetworkRequest>
 
 #include "core/di/core_providers.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 #include "core/network/network_providers.h"
 #include "core/network/reply_wait.h"
 #include "core/network/url_policy.h"

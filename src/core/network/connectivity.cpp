@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/utils/log.h"
 
 bool isOffline(const std::optional<LinkSet>& links) {
@@ -29,7 +31,7 @@ NetworkLinksNotifier::NetworkLinksNotifier(std::shared_ptr<ConnectivityGateway> 
   QObject::connect(gateway_.get(), &ConnectivityGateway::failed, this, [](const QString& error) {
     logLine(QStringLiteral("[network] connectivity error: ") + error);
   });
-  firstCheck(alive_);
+  detach(firstCheck(alive_), "connectivity first check");
 }
 
 NetworkLinksNotifier::~NetworkLinksNotifier() { *alive_ = false; }
@@ -41,8 +43,7 @@ QCoro::Task<> NetworkLinksNotifier::firstCheck(std::weak_ptr<bool> alive) {
     links = co_await gateway->check();
   } catch (const std::exception& e) {
     if (!alive.expired())
-      logLine(QStringLiteral("[network] connectivity check failed: ") +
-              QString::fromUtf8(e.what()));
+      logLine(QStringLiteral("[network] connectivity check failed: ") + errorText(e));
     co_return;
   }
   if (alive.expired() || changeSeen_) co_return;

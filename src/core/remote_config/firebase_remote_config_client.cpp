@@ -7,12 +7,12 @@
 #include "build_config.h"
 #include "core/analytics/outside_post.h"
 #include "core/analytics/posthog_payloads.h"
+#include "core/utils/json.h"
 
 namespace {
 
 Json parseObject(const QString& text) {
-  const std::string utf8 = text.toStdString();
-  Json value = Json::parse(utf8, nullptr, false);
+  Json value = parseJsonOrNull(text.toUtf8()).value_or(Json());
   return value.is_object() ? value : Json::object();
 }
 
@@ -129,8 +129,7 @@ QCoro::Task<> FirebaseRemoteConfigClient::fetch() {
       *http_, clock_, url, QByteArray::fromStdString(request.dump()), fetchTimeout_);
   if (reply.status < 200 || reply.status > 299)
     throw std::runtime_error("Remote Config answered HTTP " + std::to_string(reply.status));
-  const Json body = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size(),
-                                nullptr, false);
+  const Json body = parseJsonOrNull(reply.body).value_or(Json());
   if (!body.is_object()) throw std::runtime_error("Remote Config sent an unreadable reply");
 
   const std::string state = body.value("state", std::string());

@@ -4,22 +4,12 @@
 
 #include <QPointer>
 
-#include "core/analytics/uncaught_errors.h"
-#include "core/network/api_exception.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
+#include "core/errors/settle.h"
 #include "core/utils/log.h"
 
 namespace {
-
-QString describe(const std::exception_ptr& error) {
-  // A transport failure's message is written for the user; its cause says what happened.
-  try {
-    std::rethrow_exception(error);
-  } catch (const NetworkException& e) {
-    return e.cause();
-  } catch (...) {
-  }
-  return UncaughtError{error, QString()}.text();
-}
 
 QSet<QString> allDefaultKeys() {
   const auto keys = remoteDefaults().keys();
@@ -36,11 +26,7 @@ class BoundedActivation : public QObject {
 
   static QCoro::Task<> run(std::shared_ptr<BoundedActivation> self,
                            std::shared_ptr<RemoteConfigBackend> backend) {
-    try {
-      co_await backend->activate();
-    } catch (...) {
-      self->error = std::current_exception();
-    }
+    self->error = (co_await settle(backend->activate())).error;
     self->finished = true;
     emit self->settled();
   }
@@ -48,6 +34,28 @@ class BoundedActivation : public QObject {
  signals:
   void settled();
 };
+
+QCoro::Task<> fetchAndPublish(std::weak_ptr<RemoteConfigBackend> weakBackend,
+                              QPointer<FirebaseRemoteSwitches> self) {
+  auto backend = weakBackend.lock();
+  if (!backend) co_return;
+  try {
+    const bool activated = co_await backend->fetchAndActivate();
+    if (activated && self) emit self->updated(allDefaultKeys());
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[remote config] fetch failed: ") + errorText(e));
+  }
+}
+
+QCoro::Task<> activateAndPublish(std::shared_ptr<RemoteConfigBackend> backend,
+                                 QPointer<FirebaseRemoteSwitches> self, QSet<QString> keys) {
+  try {
+    co_await backend->activate();
+    if (self) emit self->updated(keys);
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[remote config] activate failed: ") + errorText(e));
+  }
+}
 
 }  // namespace
 
@@ -63,7 +71,7 @@ QCoro::Task<std::shared_ptr<RemoteConfig>> FirebaseRemoteSwitches::start(
     // What an earlier run fetched, if it comes in time; otherwise a later fetch or update
     // publishes it.
     auto activation = std::make_shared<BoundedActivation>();
-    BoundedActivation::run(activation, backend);
+    detach(BoundedActivation::run(activation, backend), "remote config activation");
     if (!activation->finished) {
       bool late = false;
       auto limit = clock->singleShot(kActivationBound, [&] {
@@ -76,8 +84,8 @@ QCoro::Task<std::shared_ptr<RemoteConfig>> FirebaseRemoteSwitches::start(
     if (activation->finished && activation->error) std::rethrow_exception(activation->error);
 
     switches = std::make_shared<FirebaseRemoteSwitches>(backend);
-  } catch (...) {
-    logLine(QStringLiteral("[remote config] did not start: ") + describe(std::current_exception()));
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[remote config] did not start: ") + errorText(e));
     std::shared_ptr<RemoteConfig> defaults = std::make_shared<DefaultRemoteConfig>();
     co_return defaults;
   }
@@ -88,42 +96,21 @@ QCoro::Task<std::shared_ptr<RemoteConfig>> FirebaseRemoteSwitches::start(
 }
 
 void FirebaseRemoteSwitches::fetchInBackground() {
-  [](std::weak_ptr<RemoteConfigBackend> weakBackend,
-     QPointer<FirebaseRemoteSwitches> self) -> QCoro::Task<> {
-    auto backend = weakBackend.lock();
-    if (!backend) co_return;
-    try {
-      const bool activated = co_await backend->fetchAndActivate();
-      if (activated && self) emit self->updated(allDefaultKeys());
-    } catch (...) {
-      logLine(QStringLiteral("[remote config] fetch failed: ") +
-              describe(std::current_exception()));
-    }
-  }(backend_, this);
+  detach(fetchAndPublish(backend_, this), "remote config fetch");
 }
 
 void FirebaseRemoteSwitches::listenForUpdates() {
   connect(backend_.get(), &RemoteConfigBackend::configUpdated, this,
           [this](const QSet<QString>& keys) {
-            [](std::shared_ptr<RemoteConfigBackend> backend, QPointer<FirebaseRemoteSwitches> self,
-               QSet<QString> keys) -> QCoro::Task<> {
-              try {
-                co_await backend->activate();
-                if (self) emit self->updated(keys);
-              } catch (...) {
-                logLine(QStringLiteral("[remote config] activate failed: ") +
-                        describe(std::current_exception()));
-              }
-            }(backend_, this, keys);
+            detach(activateAndPublish(backend_, this, keys), "remote config update");
           });
   connect(backend_.get(), &RemoteConfigBackend::updatesFailed, this, [](const QString& error) {
     logLine(QStringLiteral("[remote config] listener: ") + error);
   });
   try {
     backend_->subscribeToUpdates();
-  } catch (...) {
-    logLine(QStringLiteral("[remote config] no real-time updates: ") +
-            describe(std::current_exception()));
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[remote config] no real-time updates: ") + errorText(e));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/text/humanizer_internal.h"
 #include "core/text/readable_text.h"
+#include "core/utils/json.h"
 
 namespace humanizer {
 
@@ -116,10 +117,7 @@ std::vector<Segment> segments(const QString& text, Context& ctx) {
 
 std::optional<Json> tryDecode(QStringView text, Context& ctx) {
   if (text.isEmpty() || !ctx.spend(text.size())) return std::nullopt;
-  const QByteArray utf8 = text.toUtf8();
-  Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  return parseJsonOrNull(text.toUtf8());
 }
 
 std::optional<Json> decodeLenient(const QString& text, Context& ctx) {

@@ -33,6 +33,12 @@ bool deeperThan(const Json& value, int limit) {
 
 }  // namespace
 
+std::optional<Json> parseJsonOrNull(QByteArrayView utf8) {
+  Json value = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
 const Json& asJson(const Json& value) {
   if (!value.is_object())
     throw FormatError(std::string("Expected a JSON object, got ") + value.type_name());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,11 @@ class FormatError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The JSON document in UTF-8 text, or nothing when the text is not JSON. Every decoding of text
+// from outside (replies, stored values, event frames) goes through here, so that limits on what
+// such text may hold apply in one place.
+std::optional<Json> parseJsonOrNull(QByteArrayView utf8);
 
 // The value itself when it is an object; a FormatError otherwise. A temporary is moved into the
 // result, so `const Json& o = asJson(reply())` stays valid.

@@ -13,10 +13,13 @@ struct Race {
   std::exception_ptr error;
 };
 
+// Never throws: whatever the task throws is the race's, for the waiter to rethrow. A failure after
+// the time-out is dropped; the waiter has already given up on the task.
 QCoro::Task<> runInto(QCoro::Task<> task, std::shared_ptr<Race> race) {
   try {
     co_await std::move(task);
   } catch (...) {
+    // Handed to the waiter as it is.
     race->error = std::current_exception();
   }
   race->done = true;
@@ -27,7 +30,8 @@ QCoro::Task<> runInto(QCoro::Task<> task, std::shared_ptr<Race> race) {
 
 QCoro::Task<bool> waitAtMost(QCoro::Task<> task, Clock& clock, Clock::Duration limit) {
   auto race = std::make_shared<Race>();
-  runInto(std::move(task), race);
+  // Not detach(): this sits below core/errors, and runInto cannot fail.
+  (void)runInto(std::move(task), race);
   auto timer = clock.singleShot(limit, [race] {
     race->timedOut = true;
     emit race->flag.raised();

@@ -11,7 +11,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 #include "core/widgets/modal_result.h"
 
 void showError(QWidget* context, std::exception_ptr error) {

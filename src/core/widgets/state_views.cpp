@@ -4,7 +4,7 @@
 
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 #include "core/widgets/brivo_loader.h"
 
 namespace {

@@ -5,6 +5,9 @@
 #include <QUrlQuery>
 
 #include "build_config.h"
+#include "core/errors/error_text.h"
+#include "core/errors/settle.h"
+#include "core/utils/json.h"
 #include "core/utils/log.h"
 #include "platform/firebase/rest_request.h"
 
@@ -28,7 +31,7 @@ Json jsonOrNull(const std::optional<QString>& value) {
 
 // Firebase writes its error as "CODE" or "CODE : detail".
 FirebaseAuthException errorOf(int status, const QByteArray& body) {
-  const Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+  const Json parsed = parseJsonOrNull(body).value_or(Json());
   if (parsed.is_object()) {
     const auto error = parsed.find("error");
     if (error != parsed.end() && error->is_object()) {
@@ -87,11 +90,10 @@ QCoro::Task<Json> FirebaseAuthClient::call(QUrl url, QByteArray contentType, QBy
   const RestReply reply = co_await postRequest(*http_, *clock_, url, std::move(contentType),
                                                std::move(body), kDeadline);
   if (reply.status != 200) throw errorOf(reply.status, reply.body);
-  Json parsed = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size(),
-                            nullptr, false);
-  if (!parsed.is_object())
+  std::optional<Json> parsed = parseJsonOrNull(reply.body);
+  if (!parsed || !parsed->is_object())
     throw FirebaseAuthException(QStringLiteral("INVALID_RESPONSE"), std::nullopt);
-  co_return parsed;
+  co_return std::move(*parsed);
 }
 
 bool FirebaseAuthClient::tokenFresh() const {
@@ -118,8 +120,7 @@ QCoro::Task<> FirebaseAuthClient::restore() {
   auto alive = alive_;
   const std::optional<QString> kept = co_await secrets_->read(storageKey_);
   if (!*alive || !kept || session_) co_return;
-  const QByteArray utf8 = kept->toUtf8();
-  const Json stored = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+  const Json stored = parseJsonOrNull(kept->toUtf8()).value_or(Json());
   if (!stored.is_object()) co_return;
   Session session;
   session.user = {text(stored, "uid"), textOrNone(stored, "email"),
@@ -236,6 +237,7 @@ QCoro::Task<> FirebaseAuthClient::refresh() {
       logLine(QStringLiteral("[auth] the sign-in service ended this session (%1)").arg(e.code()));
     round->error = std::current_exception();
   } catch (...) {
+    // Whatever it is, the round ends and everyone waiting on it hears it; it is rethrown below.
     round->error = std::current_exception();
   }
   round->done = true;
@@ -260,19 +262,25 @@ QCoro::Task<> FirebaseAuthClient::reload() {
   if (!*alive || !token || !session_) co_return;
   const quint64 generation = generation_;
   const Json body = {{"idToken", toStd(*token)}};
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    reply = co_await call(identityUrl(QStringLiteral("lookup")), "application/json",
-                          QByteArray::fromStdString(body.dump()));
-  } catch (const FirebaseAuthException& e) {
-    if (*alive && generation == generation_ && isDefinitiveRefusal(e.code())) endSession();
-    failure = std::current_exception();
-  }
+  auto [lookedUp, failure] =
+      co_await settle(call(identityUrl(QStringLiteral("lookup")), "application/json",
+                           QByteArray::fromStdString(body.dump())));
   if (failure) {
+    // Only the service's own refusal can end the session; anything else goes on up as it is.
+    const auto code = readError(
+        failure,
+        [](const std::exception& e) -> std::optional<QString> {
+          if (const auto* refusal = dynamic_cast<const FirebaseAuthException*>(&e))
+            return refusal->code();
+          return std::nullopt;
+        },
+        std::optional<QString>());
+    if (!code) std::rethrow_exception(failure);
+    if (*alive && generation == generation_ && isDefinitiveRefusal(*code)) endSession();
     if (*alive && !session_) co_await secrets_->remove(storageKey_);
     std::rethrow_exception(failure);
   }
+  const Json reply = std::move(*lookedUp);
   if (!*alive || generation != generation_ || !session_) co_return;
   const auto users = reply.find("users");
   if (users == reply.end() || !users->is_array() || users->empty() || !(*users)[0].is_object())

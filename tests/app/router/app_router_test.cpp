@@ -453,8 +453,8 @@ TEST_F(RouterFixture, AKeptInviteThatFailsDoesNotStopTheNavigation) {
   router.go("brivo://join/abcd");
   EXPECT_EQ(router.location(), "/");
   EXPECT_TRUE(
-      log.contains("[router] The invite was not kept: sharedPreferencesProvider must be "
-                   "overridden"));
+      log.contains("[router] The invite was not kept: std::logic_error: "
+                   "sharedPreferencesProvider must be overridden"));
 }
 
 TEST_F(RouterFixture, RulesThatSendTheUserRoundInCirclesEndOnTheErrorPage) {

@@ -6,6 +6,7 @@
 #include "core/analytics/connected_profile.h"
 #include "core/analytics/product_events.h"
 #include "core/analytics/screen_views.h"
+#include "core/errors/app_exception.h"
 #include "recording_analytics.h"
 
 namespace {
@@ -101,4 +102,14 @@ TEST(ConnectedProfile, GivesOnlyWhatIsKnownInItsOrder) {
 
   // The account count belongs with the app list.
   EXPECT_EQ(connectedProfile({.accountCount = 3}), Json::object());
+}
+
+TEST(ProductEvents, ErrorKindTagsEachKind) {
+  auto kind = [](auto e) { return errorKind(std::make_exception_ptr(e)); };
+  EXPECT_EQ(kind(ApiException(502, std::nullopt, "x")), "http_502");
+  EXPECT_EQ(kind(ApiException(403, QStringLiteral("waitlisted"), "x")), "waitlisted");
+  EXPECT_EQ(kind(NetworkException("x", "y")), "network");
+  EXPECT_EQ(kind(std::runtime_error("x")), "unknown");
+  EXPECT_EQ(kind(AppException("x")), "unknown");
+  EXPECT_EQ(errorKind(std::make_exception_ptr(42)), "unknown");
 }

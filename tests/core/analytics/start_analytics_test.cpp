@@ -5,7 +5,8 @@
 #include <QGuiApplication>
 
 #include "core/analytics/posthog_http_analytics.h"
-#include "core/analytics/uncaught_errors.h"
+#include "core/errors/detach.h"
+#include "core/errors/uncaught_errors.h"
 #include "core/utils/log.h"
 #include "fake_clock.h"
 #include "fake_service.h"
@@ -63,7 +64,8 @@ TEST_F(StartAnalyticsTest, AFailedStartLogsAndTurnsAnalyticsOff) {
   auto analytics = startAnalytics(o);
   EXPECT_NE(std::dynamic_pointer_cast<NoAnalytics>(analytics), nullptr);
   EXPECT_EQ(log.lines(),
-            QStringList{"[analytics] HTTP analytics did not start: settings file locked"});
+            QStringList{"[analytics] HTTP analytics did not start: std::runtime_error: settings "
+                        "file locked"});
 }
 
 TEST_F(StartAnalyticsTest, BuildsTheBatchClientWithThePlatformsBaseProperties) {
@@ -149,13 +151,15 @@ TEST_F(StartAnalyticsTest, AFailedTopLevelTaskIsReportedAndAnswersTheEarlierHand
     ASSERT_NE(analytics, nullptr);
 
     LogCapture log;
-    runDetached([]() -> QCoro::Task<> {
+    auto sync = []() -> QCoro::Task<> {
       throw std::runtime_error("sync lost");
       co_return;
-    }());
+    };
+    detach(sync(), "sync");
     EXPECT_EQ(eventNames(*analytics), QStringList{"$exception"});
     EXPECT_EQ(earlierCalls, c.withEarlier ? 1 : 0);
-    EXPECT_EQ(log.contains("[app] uncaught error: std::runtime_error: sync lost"), c.logged);
+    EXPECT_EQ(log.contains("[app] uncaught error in sync: std::runtime_error: sync lost"),
+              c.logged);
   }
 }
 

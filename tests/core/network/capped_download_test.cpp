@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/di/core_providers.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 #include "core/network/network_providers.h"
 #include "fake_clock.h"
 #include "fake_service.h"

@@ -84,8 +84,9 @@ TEST_F(NetworkLinksTest, FailuresAreLoggedAndChangeNothing) {
   gateway->fails = true;
   gateway->gate->complete();
   emit gateway->failed("broken pipe");
-  ASSERT_TRUE(
-      runUntil([&] { return log.contains("[network] connectivity check failed: no service"); }));
+  ASSERT_TRUE(runUntil([&] {
+    return log.contains("[network] connectivity check failed: std::runtime_error: no service");
+  }));
   EXPECT_TRUE(log.contains("[network] connectivity error: broken pipe"));
   EXPECT_FALSE(links());
 }

@@ -136,12 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, RemoteConfigFetchFailureTest,
     ::testing::Values(
         FailureCase{"ServerError", FakeService::Response::json(500, R"({"error":{}})"), false,
-                    "[remote config] fetch failed: Remote Config answered HTTP 500"},
+                    "[remote config] fetch failed: std::runtime_error: Remote Config answered HTTP "
+                    "500"},
         FailureCase{"Refused", FakeService::Response::json(403, R"({"error":{}})"), false,
-                    "[remote config] fetch failed: Remote Config answered HTTP 403"},
+                    "[remote config] fetch failed: std::runtime_error: Remote Config answered HTTP "
+                    "403"},
         FailureCase{"Unreadable", FakeService::Response::json(200, "<html>"), false,
-                    "[remote config] fetch failed: Remote Config sent an unreadable reply"},
-        FailureCase{"TimeOut", heldReply(), true, "[remote config] fetch failed: timed out"}),
+                    "[remote config] fetch failed: std::runtime_error: Remote Config sent an "
+                    "unreadable reply"},
+        FailureCase{"TimeOut", heldReply(), true,
+                    "[remote config] fetch failed: NetworkException: That took too long. Check "
+                    "your connection and try again."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteConfigClientTest, ReadsBooleansAsRemoteConfigDoes) {
@@ -192,6 +197,6 @@ TEST_F(RemoteConfigClientTest, OffersNoRealTimeUpdates) {
   service.enqueue("POST", kFetchPath, entries("true"));
   run();
   EXPECT_TRUE(log.contains(
-      "[remote config] no real-time updates: real-time updates are not offered over the REST "
-      "fetch"));
+      "[remote config] no real-time updates: std::runtime_error: real-time updates are not "
+      "offered over the REST fetch"));
 }

@@ -206,7 +206,7 @@ TEST_F(FirebaseSwitchesTest, AFailedFetchIsLoggedAndTheValuesInForceStay) {
   backend->fetchError = "offline";
   LogCapture log;
   auto switches = startSwitches(backend, clock);
-  EXPECT_TRUE(log.contains("[remote config] fetch failed: offline"));
+  EXPECT_TRUE(log.contains("[remote config] fetch failed: std::runtime_error: offline"));
   EXPECT_FALSE(switches->flag(kDiscover));
 }
 
@@ -229,7 +229,7 @@ TEST_F(FirebaseSwitchesTest, UpdateProblemsAreLoggedAndTheSwitchesGoOn) {
   LogCapture log;
   auto switches = startSwitches(backend, clock);
   ASSERT_NE(std::dynamic_pointer_cast<FirebaseRemoteSwitches>(switches), nullptr);
-  EXPECT_TRUE(log.contains("[remote config] no real-time updates: no channel"));
+  EXPECT_TRUE(log.contains("[remote config] no real-time updates: std::runtime_error: no channel"));
 
   emit backend->updatesFailed("stream closed");
   EXPECT_TRUE(log.contains("[remote config] listener: stream closed"));
@@ -238,7 +238,7 @@ TEST_F(FirebaseSwitchesTest, UpdateProblemsAreLoggedAndTheSwitchesGoOn) {
   Watch discover(container, kDiscover);
   backend->failActivation = true;
   emit backend->configUpdated({kDiscover});
-  EXPECT_TRUE(log.contains("[remote config] activate failed: storage full"));
+  EXPECT_TRUE(log.contains("[remote config] activate failed: std::runtime_error: storage full"));
   EXPECT_EQ(discover.seen, QList<bool>{true});
 }
 
@@ -277,7 +277,7 @@ TEST_F(FirebaseSwitchesTest, AFailureBeforeTheSwitchesExistGivesTheDefaults) {
   LogCapture log;
   auto switches = startSwitches(backend, clock);
   EXPECT_NE(std::dynamic_pointer_cast<DefaultRemoteConfig>(switches), nullptr);
-  EXPECT_TRUE(log.contains("[remote config] did not start: defaults refused"));
+  EXPECT_TRUE(log.contains("[remote config] did not start: std::runtime_error: defaults refused"));
   EXPECT_EQ(backend->calls.count("fetch"), 0);
 }
 

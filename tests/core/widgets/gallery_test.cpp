@@ -19,7 +19,7 @@
 #include "core/design/pills.h"
 #include "core/design/surfaces.h"
 #include "core/design/understanding_meter.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/brivo_toast.h"

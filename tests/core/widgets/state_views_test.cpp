@@ -5,7 +5,7 @@
 
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/draft_scroll.h"
 #include "core/widgets/fade_in_slide.h"

@@ -86,7 +86,7 @@ TEST_F(AnnouncementTest, AFailedFirstReadGivesNoneAndIsLogged) {
   LogCapture log;
   startSignedIn();
   EXPECT_EQ(shown(), std::nullopt);
-  EXPECT_TRUE(log.contains("announcement: Down."));
+  EXPECT_TRUE(log.contains("announcement: ApiException: Down."));
 }
 
 TEST_F(AnnouncementTest, TappingTwiceSendsOneRequest) {
@@ -122,7 +122,7 @@ TEST_F(AnnouncementTest, AFailedTapIsUndoneOnlyWhileTheSameAnnouncementIsShown) 
   resumeAndSettle();
   ASSERT_EQ(shown()->id, "spring-2");
   service.releaseHeld();
-  ASSERT_TRUE(runUntil([&] { return log.contains("announcement tap: Nope."); }));
+  ASSERT_TRUE(runUntil([&] { return log.contains("announcement tap: ApiException: Nope."); }));
   EXPECT_EQ(shown()->id, "spring-2");
   EXPECT_FALSE(shown()->tapped);
 
@@ -133,7 +133,7 @@ TEST_F(AnnouncementTest, AFailedTapIsUndoneOnlyWhileTheSameAnnouncementIsShown) 
   EXPECT_TRUE(shown()->tapped);
   ASSERT_TRUE(runUntil([&] { return !shown()->tapped; }));
   EXPECT_EQ(shown()->id, "spring-2");
-  EXPECT_TRUE(log.contains("announcement tap: Nope again."));
+  EXPECT_TRUE(log.contains("announcement tap: ApiException: Nope again."));
 }
 
 TEST_F(AnnouncementTest, AResumeKeepsALocalTapAndTakesANewAnnouncement) {
@@ -167,7 +167,7 @@ TEST_F(AnnouncementTest, AFailedReadKeepsWhatIsShown) {
                   FakeService::Response::json(500, R"({"error":{"message":"Busy."}})"));
   LogCapture log;
   resumeAndSettle();
-  ASSERT_TRUE(runUntil([&] { return log.contains("announcement: Busy."); }));
+  ASSERT_TRUE(runUntil([&] { return log.contains("announcement: ApiException: Busy."); }));
   EXPECT_EQ(shown(), before);
 }
 

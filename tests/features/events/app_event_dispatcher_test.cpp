@@ -188,7 +188,7 @@ class DispatcherTest : public DispatcherFixture, public ::testing::Test {};
 TEST_F(DispatcherTest, UnreadableCallIsLogged) {
   LogCapture log;
   dispatch(R"({"type":"call.updated","data":{"broken":true}})");
-  EXPECT_TRUE(log.contains("call.updated not read: not a call"));
+  EXPECT_TRUE(log.contains("call.updated not read: std::runtime_error: not a call"));
 }
 
 TEST_F(DispatcherTest, NotifySetsANoticeEachTime) {

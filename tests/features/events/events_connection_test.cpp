@@ -91,9 +91,10 @@ TEST_F(EventsConnectionTest, BadFramesAndFailingHandlersAreLoggedAndTheStreamGoe
   ASSERT_TRUE(connectedTimes(1));
   stream->push(sse("[1]") + sse("{nope") + sse(eventJson(2, "task.step")) + sse(eventJson(3)));
   ASSERT_TRUE(received(2));
-  EXPECT_TRUE(log.contains("[events] unreadable frame: Expected a JSON object, got array"));
-  EXPECT_TRUE(log.contains("[events] unreadable frame: Invalid JSON in the event"));
-  EXPECT_TRUE(log.contains("[events] handler failed for task.step: boom"));
+  EXPECT_TRUE(
+      log.contains("[events] unreadable frame: FormatError: Expected a JSON object, got array"));
+  EXPECT_TRUE(log.contains("[events] unreadable frame: FormatError: Invalid JSON in the event"));
+  EXPECT_TRUE(log.contains("[events] handler failed for task.step: std::runtime_error: boom"));
   EXPECT_EQ(connection->lastSeq(), 3);
   EXPECT_EQ(connection->status(), EventsStatus::connected);
 }
@@ -304,7 +305,7 @@ TEST_F(EventsConnectionTest, NoHeadWithin20SecondsIsAFailedAttempt) {
   ASSERT_TRUE(runUntil([&] { return attempts() == 1; }));
   clock->advance(20s);
   EXPECT_EQ(waitForPause(), 1s);
-  EXPECT_TRUE(log.contains("[events] connection error: no answer within 20 s"));
+  EXPECT_TRUE(log.contains("[events] connection error: AttemptError: no answer within 20 s"));
   service.releaseHeld();
 }
 

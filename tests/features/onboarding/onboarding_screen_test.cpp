@@ -139,8 +139,9 @@ TEST_F(OnboardingScreenTest, AFailedSendIsLoggedOnlyAndOnboardingStillCompletes)
   tapAreas({"Family"});
   click(find("onboarding-continue"));
   ASSERT_TRUE(runUntil([&] { return router->location() == "/"; }));
-  ASSERT_TRUE(runUntil(
-      [&] { return log.contains("[onboarding] memory not saved: The memory store is down."); }));
+  ASSERT_TRUE(runUntil([&] {
+    return log.contains("[onboarding] memory not saved: ApiException: The memory store is down.");
+  }));
   EXPECT_TRUE(onboarded());
   EXPECT_EQ(toastText(), "");
   EXPECT_EQ(service.count("POST", kMemories), 1);  // a POST is never retried

@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <QStringList>
 
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 
 QCoro::Task<> AppleSignInFlow::signIn() {
   throw SignInException(explain(AppleAuthorizationError::notHandled, QString()));

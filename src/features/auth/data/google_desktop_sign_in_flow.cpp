@@ -3,7 +3,8 @@
 #include <variant>
 
 #include "build_config.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
+#include "core/utils/json.h"
 #include "core/utils/log.h"
 #include "platform/firebase/firebase_auth_client.h"
 #include "platform/firebase/rest_request.h"
@@ -99,8 +100,7 @@ QCoro::Task<GoogleTokens> GoogleDesktopSignInFlow::exchange(const GoogleDesktopO
   }
   if (!reached) throw SignInException(QString::fromUtf16(kUnreachableGoogle));
 
-  Json object = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size(),
-                            nullptr, false);
+  Json object = parseJsonOrNull(reply.body).value_or(Json());
   if (!object.is_object()) object = Json::object();
   const auto tokens = googleTokensOf(object);
   if (reply.status == 200 && tokens) {

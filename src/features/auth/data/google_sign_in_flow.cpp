@@ -1,6 +1,6 @@
 #include "features/auth/data/google_sign_in_flow.h"
 
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 
 QCoro::Task<> GoogleSignInFlow::signIn() {
   throw SignInException(QStringLiteral("Google Sign-In isn’t available on this device."));

@@ -11,6 +11,7 @@
 #include <set>
 #include <variant>
 
+#include "core/errors/error_text.h"
 #include "core/utils/log.h"
 #include "features/auth/domain/google_desktop_oauth.h"
 
@@ -214,7 +215,7 @@ QCoro::Task<QString> LoopbackBrowser::call(QString authorizationUrl, QString red
   try {
     if (bringToFront_) bringToFront_();
   } catch (const std::exception& e) {
-    logLine(QStringLiteral("[loopback] ") + QString::fromUtf8(e.what()));
+    logLine(QStringLiteral("[loopback] ") + errorText(e));
   }
   timer.cancel();
   server->closeForcibly();

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "core/auth/token_expiry.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/network/reply_wait.h"
 #include "core/network/url_policy.h"
 #include "core/utils/json.h"
@@ -39,7 +41,7 @@ QString rejectionName(SessionRejection rejection) {
 
 // The service's error code in a refusal body, or nothing.
 std::optional<QString> errorCode(const QByteArray& body) {
-  const Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+  const Json parsed = parseJsonOrNull(body).value_or(Json());
   if (!parsed.is_object()) return std::nullopt;
   const auto error = parsed.find("error");
   if (error == parsed.end() || !error->is_object()) return std::nullopt;
@@ -95,7 +97,7 @@ std::chrono::milliseconds EventsConnection::backoff(int failures, double r) {
 void EventsConnection::start() {
   if (running_) return;
   running_ = true;
-  auto task = loop(++generation_);
+  detach(loop(++generation_), "events loop");
 }
 
 void EventsConnection::stop() {
@@ -125,7 +127,7 @@ QCoro::Task<> EventsConnection::resume() {
     const auto expiry = tokenExpiry(*token);
     if (expiry && api->clock().now().msecsTo(*expiry) < kResumeRefreshWindow.count()) {
       auto done = std::make_shared<OneShot>();
-      auto refreshing = refreshToken(api, done);
+      detach(refreshToken(api, done), "events token refresh");
       auto limit = api->clock().singleShot(kResumeRefreshWait, [done] { done->complete(); });
       co_await done->wait();
     }
@@ -149,7 +151,7 @@ QCoro::Task<> EventsConnection::loop(quint64 generation) {
       accepted = co_await connectOnce(generation);
     } catch (const std::exception& e) {
       if (isCurrent(generation))
-        logLine(QStringLiteral("[events] connection error: ") + QString::fromUtf8(e.what()));
+        logLine(QStringLiteral("[events] connection error: ") + errorText(e));
     }
     if (!isCurrent(generation)) break;
     failures_ = accepted ? 0 : failures_ + 1;
@@ -278,7 +280,7 @@ QCoro::Task<> EventsConnection::readEvents(QNetworkReply* reply, quint64 generat
     try {
       if (onReady_) onReady_(false, true);
     } catch (const std::exception& e) {
-      logLine(QStringLiteral("[events] ready handler failed: ") + QString::fromUtf8(e.what()));
+      logLine(QStringLiteral("[events] ready handler failed: ") + errorText(e));
     }
   });
   QStringDecoder decoder(QStringDecoder::Utf8);
@@ -324,7 +326,7 @@ void EventsConnection::handle(const SseFrame& frame) {
   try {
     event = AppEvent::fromFrameData(frame.data);
   } catch (const std::exception& e) {
-    logLine(QStringLiteral("[events] unreadable frame: ") + QString::fromUtf8(e.what()));
+    logLine(QStringLiteral("[events] unreadable frame: ") + errorText(e));
     return;
   }
 
@@ -335,7 +337,7 @@ void EventsConnection::handle(const SseFrame& frame) {
     try {
       if (onReady_) onReady_(thisConnectionResumes_, resync);
     } catch (const std::exception& e) {
-      logLine(QStringLiteral("[events] ready handler failed: ") + QString::fromUtf8(e.what()));
+      logLine(QStringLiteral("[events] ready handler failed: ") + errorText(e));
     }
     return;
   }
@@ -346,7 +348,7 @@ void EventsConnection::handle(const SseFrame& frame) {
   } catch (const std::exception& e) {
     // C++ exceptions carry no stack trace: the type and the message say where to look.
     logLine(QStringLiteral("[events] handler failed for ") + event.type + QStringLiteral(": ") +
-            QString::fromUtf8(e.what()));
+            errorText(e));
   }
 }
 

@@ -70,11 +70,10 @@ AppEvent AppEvent::fromJson(const Json& json) { return readEvent(json); }
 AppEvent AppEvent::fromJson(Json&& json) { return readEvent(std::move(json)); }
 
 AppEvent AppEvent::fromFrameData(QStringView text) {
-  const QByteArray utf8 = text.toUtf8();
-  Json parsed = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+  std::optional<Json> parsed = parseJsonOrNull(text.toUtf8());
   // The parser's own message quotes the text, which may be a user's words: name the place only.
-  if (parsed.is_discarded()) throw FormatError("Invalid JSON in the event");
-  return fromJson(asJson(std::move(parsed)));
+  if (!parsed) throw FormatError("Invalid JSON in the event");
+  return fromJson(asJson(std::move(*parsed)));
 }
 
 Json AppEvent::toJson() const {

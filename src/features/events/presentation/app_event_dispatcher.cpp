@@ -1,6 +1,7 @@
 #include "features/events/presentation/app_event_dispatcher.h"
 
 #include "core/di/core_providers.h"
+#include "core/errors/error_text.h"
 #include "core/utils/json.h"
 #include "core/utils/log.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
@@ -95,7 +96,7 @@ void AppEventDispatcher::dispatch(const AppEvent& event) {
       try {
         callId = targets.callIdOf(data);
       } catch (const std::exception& e) {
-        logLine(QStringLiteral("call.updated not read: ") + QString::fromUtf8(e.what()));
+        logLine(QStringLiteral("call.updated not read: ") + errorText(e));
         return;
       }
       if (targets.calls)
@@ -140,8 +141,7 @@ void AppEventDispatcher::toFrames(const QString& conversationId, const Json& dat
           try {
             ref_.read(browserFrameProvider(conversationId))->set(frame);
           } catch (const std::exception& e) {
-            logLine(QStringLiteral("[events] handler failed for browser.frame: ") +
-                    QString::fromUtf8(e.what()));
+            logLine(QStringLiteral("[events] handler failed for browser.frame: ") + errorText(e));
           }
         });
   }

@@ -2,14 +2,16 @@
 
 #include <QVBoxLayout>
 
+#include "core/errors/detach.h"
 #include "core/platform/app_lifecycle.h"
 
 namespace {
 
-QCoro::Task<> shareQuietly(std::shared_ptr<LocationShareOnOpen> sharer) {
+// Sharing on open is a courtesy: its failures (no permission, no fix, no service) are ignored.
+QCoro::Task<> shareIgnoringFailure(std::shared_ptr<LocationShareOnOpen> sharer) {
   try {
     co_await sharer->shareOnOpen();
-  } catch (...) {
+  } catch (const std::exception&) {
   }
 }
 
@@ -28,7 +30,7 @@ ShareLocationOnOpen::ShareLocationOnOpen(ProviderContainer& container, QWidget* 
                        [this](AppLifecycleState state) {
                          if (state == AppLifecycleState::resumed) share();
                        });
-  } catch (...) {
+  } catch (const std::exception&) {
     // Without a lifecycle source only the first showing shares.
   }
 }
@@ -47,7 +49,9 @@ void ShareLocationOnOpen::showEvent(QShowEvent* event) {
 void ShareLocationOnOpen::share() {
   ++shares_;
   try {
-    shareQuietly(container_.read(locationShareOnOpenProvider));
-  } catch (...) {
+    detach(shareIgnoringFailure(container_.read(locationShareOnOpenProvider)),
+           "location share on open");
+  } catch (const std::exception&) {
+    // No location service bound: nothing to share.
   }
 }

@@ -1,6 +1,6 @@
 #include "features/notifications/presentation/app_badge_sync.h"
 
-#include "core/analytics/uncaught_errors.h"
+#include "core/errors/detach.h"
 #include "core/platform/app_badge.h"
 #include "core/platform/app_lifecycle.h"
 #include "features/auth/presentation/providers/auth_providers.h"
@@ -43,7 +43,7 @@ AppBadgeSync::AppBadgeSync(Ref& ref) : ref_(ref), badge_(ref.watch(appBadgeProvi
       last_.reset();
       show(ref_.read(waitingCountProvider)->state());
     });
-  } catch (...) {
+  } catch (const std::exception&) {
     // No lifecycle source: the badge follows the count alone.
   }
 }
@@ -51,7 +51,7 @@ AppBadgeSync::AppBadgeSync(Ref& ref) : ref_(ref), badge_(ref.watch(appBadgeProvi
 void AppBadgeSync::show(int count) {
   if (count < 0 || count == last_) return;
   last_ = count;
-  runDetached(badge_->set(count));
+  detach(badge_->set(count), "app badge");
 }
 
 const Provider<AppBadgeSync> appBadgeSyncProvider([](Ref& ref) {

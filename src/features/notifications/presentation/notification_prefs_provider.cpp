@@ -1,12 +1,14 @@
 #include "features/notifications/presentation/notification_prefs_provider.h"
 
+#include "core/errors/detach.h"
+#include "core/errors/settle.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/notifications/data/notifications_api.h"
 
 NotificationPrefsNotifier::NotificationPrefsNotifier(Ref& ref) : ref_(ref) {
   // Nobody to ask for: no screen shows these without a user.
   if (!ref.watchState(currentUidProvider)) return;
-  refresh();
+  detach(refresh(), "notification preferences load");
 }
 
 NotificationPrefsNotifier::~NotificationPrefsNotifier() { *alive_ = false; }
@@ -23,13 +25,10 @@ QCoro::Task<> NotificationPrefsNotifier::set(NotificationToggle toggle, bool on)
   const NotificationPrefs previous = held ? *held : NotificationPrefs{};
   setData(previous.withToggle(toggle, on));
   auto api = ref_.read(notificationsApiProvider);
-  std::exception_ptr failure;
-  try {
-    const NotificationPrefs answer = co_await api->setToggle(toggle, on);
-    if (*alive) setData(answer);
+  const auto [answer, failure] = co_await settle(api->setToggle(toggle, on));
+  if (!failure) {
+    if (*alive) setData(*answer);
     co_return;
-  } catch (...) {
-    failure = std::current_exception();
   }
   if (*alive) setData(previous);
   std::rethrow_exception(failure);

@@ -6,6 +6,9 @@
 
 #include "core/auth/account_cleanup.h"
 #include "core/di/core_providers.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
+#include "core/errors/settle.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/utils/log.h"
@@ -18,23 +21,14 @@
 
 namespace {
 
-QString describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
-// Runs a step nobody waits for and logs its failure with the given prefix.
-QCoro::Task<> logged(QCoro::Task<> step, QString prefix, std::function<void()> onFailure = {}) {
+// A step nobody waits for (start it with detach): its failure is logged with the prefix.
+QCoro::Task<> loggingFailure(QCoro::Task<> step, QString prefix,
+                             std::function<void()> onFailure = {}) {
   try {
     co_await std::move(step);
-  } catch (...) {
+  } catch (const std::exception& e) {
     if (onFailure) onFailure();
-    logLine(prefix + describe(std::current_exception()));
+    logLine(prefix + errorText(e));
   }
 }
 
@@ -45,29 +39,30 @@ PushController::PushController(Ref& ref) : Notifier(PushState{}), ref_(ref) {
   gateway_ = ref.watch(messagingGatewayProvider);
   auto memory = ref.read(pushMemoryProvider);
   if (memory->lastUserId && memory->lastUserId != userId_ && !memory->signingOut)
-    logged(gateway_->deleteToken(), QStringLiteral("[push] delete token failed: "));
+    detach(loggingFailure(gateway_->deleteToken(), QStringLiteral("[push] delete token failed: ")),
+           "push token deletion");
   memory->lastUserId = userId_;
   memory->signingOut = false;
   if (!userId_) return;
 
   setState({PushPermission::undecided, false});
   connect(gateway_.get(), &MessagingGateway::tokenRefreshed, this,
-          [this](const QString& token) { registerToken(token); });
+          [this](const QString& token) { detach(registerToken(token), "push registration"); });
   connect(gateway_.get(), &MessagingGateway::foregroundMessage, this,
           [this](const PushMessage& m) { onForeground(m); });
   connect(gateway_.get(), &MessagingGateway::tapped, this,
-          [this](const PushMessage& m) { open(m); });
+          [this](const PushMessage& m) { detach(open(m), "push tap"); });
   try {
     auto lifecycle = ref.read(appLifecycleProvider);
     connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
       if (s == AppLifecycleState::resumed) reportPresence(true);
       if (s == AppLifecycleState::hidden || s == AppLifecycleState::paused) reportPresence(false);
     });
-  } catch (...) {
+  } catch (const std::exception&) {
     // No lifecycle source: presence is reported only at start and on taps.
   }
   QMetaObject::invokeMethod(
-      this, [this] { start(); }, Qt::QueuedConnection);
+      this, [this] { detach(start(), "push start"); }, Qt::QueuedConnection);
 }
 
 PushController::~PushController() { *alive_ = false; }
@@ -77,10 +72,10 @@ QCoro::Task<> PushController::start() {
   bool resumed = true;
   try {
     resumed = ref_.read(appLifecycleProvider)->state() == AppLifecycleState::resumed;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No lifecycle source: the application counts as in front.
   }
   if (resumed) reportPresence(true);
-  std::exception_ptr failure;
   try {
     const PushPermission permission = co_await gateway_->currentPermission();
     if (!*alive) co_return;
@@ -88,10 +83,9 @@ QCoro::Task<> PushController::start() {
     if (permission == PushPermission::granted) co_await registerNow();
     if (!*alive) co_return;
     if (auto tap = gateway_->launchTap()) co_await open(*tap);
-  } catch (...) {
-    failure = std::current_exception();
+  } catch (const std::exception& e) {
+    if (*alive) logLine(QStringLiteral("[push] start failed: ") + errorText(e));
   }
-  if (failure && *alive) logLine(QStringLiteral("[push] start failed: ") + describe(failure));
 }
 
 bool PushController::askedBefore() const {
@@ -101,7 +95,6 @@ bool PushController::askedBefore() const {
 
 QCoro::Task<PushPermission> PushController::ask() {
   auto alive = alive_;
-  std::exception_ptr failure;
   PushPermission permission = state().permission;
   try {
     permission = co_await gateway_->currentPermission();
@@ -115,11 +108,8 @@ QCoro::Task<PushPermission> PushController::ask() {
       setState(state().copyWith(permission));
       if (permission == PushPermission::granted) co_await registerNow();
     }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    logLine(QStringLiteral("[push] permission failed: ") + describe(failure));
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[push] permission failed: ") + errorText(e));
     if (*alive) permission = state().permission;
   }
   co_return permission;
@@ -134,14 +124,12 @@ QCoro::Task<> PushController::afterMessageSent() {
 }
 
 QCoro::Task<> PushController::registerNow() {
-  std::exception_ptr failure;
   try {
     const auto token = co_await gateway_->token();
     co_await registerToken(token);
-  } catch (...) {
-    failure = std::current_exception();
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[push] token unavailable: ") + errorText(e));
   }
-  if (failure) logLine(QStringLiteral("[push] token unavailable: ") + describe(failure));
 }
 
 QCoro::Task<> PushController::registerToken(std::optional<QString> token) {
@@ -153,16 +141,11 @@ QCoro::Task<> PushController::registerToken(std::optional<QString> token) {
   auto alive = alive_;
   registeringToken_ = token;
   auto api = ref_.read(notificationsApiProvider);
-  std::exception_ptr failure;
-  try {
-    co_await api->registerDevice(*token, QString::fromLatin1(NotificationsApi::kPlatform),
-                                 QLocale::system().bcp47Name());
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [failure] = co_await settle(api->registerDevice(
+      *token, QString::fromLatin1(NotificationsApi::kPlatform), QLocale::system().bcp47Name()));
   if (!*alive) co_return;
   if (failure) {
-    logLine(QStringLiteral("[push] register failed: ") + describe(failure));
+    logLine(QStringLiteral("[push] register failed: ") + errorText(failure));
   } else {
     registeredToken_ = token;
     setState(state().copyWith(std::nullopt, true));
@@ -174,17 +157,22 @@ void PushController::reportPresence(bool foreground) {
   if (lastPresence_ == foreground || !userId_) return;
   lastPresence_ = foreground;
   auto api = ref_.read(notificationsApiProvider);
-  logged(api->reportPresence(foreground, QString::fromLatin1(NotificationsApi::kPlatform)),
-         QStringLiteral("[push] presence failed: "), [this, alive = alive_] {
-           if (*alive) lastPresence_.reset();
-         });
+  detach(loggingFailure(
+             api->reportPresence(foreground, QString::fromLatin1(NotificationsApi::kPlatform)),
+             QStringLiteral("[push] presence failed: "),
+             [this, alive = alive_] {
+               if (*alive) lastPresence_.reset();
+             }),
+         "push presence");
 }
 
 void PushController::onForeground(const PushMessage& message) {
   if (pushKindFromWire(message.data.value(QStringLiteral("kind"))) == PushKind::access)
-    ref_.read(accountAccessProvider)->refresh();
+    detach(ref_.read(accountAccessProvider)->refresh(), "access refresh");
   if (!isOnScreen(message))
-    logged(gateway_->showForeground(message), QStringLiteral("[push] could not show: "));
+    detach(loggingFailure(gateway_->showForeground(message),
+                          QStringLiteral("[push] could not show: ")),
+           "push foreground message");
 }
 
 bool PushController::isOnScreen(const PushMessage& message) const {
@@ -193,28 +181,30 @@ bool PushController::isOnScreen(const PushMessage& message) const {
   try {
     auto router = ref_.read(navigatorProvider);
     return QUrl(router->location()).path() == QUrl(*location).path();
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // no navigator yet: nothing is on screen
   }
 }
 
 QCoro::Task<> PushController::open(PushMessage message) {
   const auto kind = message.data.value(QStringLiteral("kind"));
-  if (pushKindFromWire(kind) == PushKind::access) ref_.read(accountAccessProvider)->refresh();
+  if (pushKindFromWire(kind) == PushKind::access)
+    detach(ref_.read(accountAccessProvider)->refresh(), "access refresh");
   if (userId_) {
     lastPresence_ = true;
     auto api = ref_.read(notificationsApiProvider);
-    logged(api->reportPresence(true, QString::fromLatin1(NotificationsApi::kPlatform),
-                               QStringLiteral("notification"), kind),
-           QStringLiteral("[push] open source failed: "));
+    detach(
+        loggingFailure(api->reportPresence(true, QString::fromLatin1(NotificationsApi::kPlatform),
+                                           QStringLiteral("notification"), kind),
+                       QStringLiteral("[push] open source failed: ")),
+        "push open source");
   }
   const auto location = pushLocation(message.data);
   if (!location) co_return;
   try {
     ref_.read(navigatorProvider)->go(*location);
   } catch (const std::exception& e) {
-    logLine(
-        QStringLiteral("[push] could not open %1: %2").arg(*location, QString::fromUtf8(e.what())));
+    logLine(QStringLiteral("[push] could not open %1: %2").arg(*location, errorText(e)));
   }
 }
 
@@ -226,8 +216,8 @@ QCoro::Task<> PushController::signOut() {
   if (!token) {
     try {
       token = co_await gateway_->token();
-    } catch (...) {
-      token.reset();
+    } catch (const std::exception&) {
+      token.reset();  // nothing to unregister; the token is still deleted below
     }
   }
   if (*alive) {
@@ -241,7 +231,7 @@ QCoro::Task<> PushController::signOut() {
       if (!co_await waitAtMost(api->unregisterDevice(*token), *clock, kSignOutStepLimit))
         failure = QStringLiteral("timed out");
     } catch (const std::exception& e) {
-      failure = QString::fromUtf8(e.what());
+      failure = errorText(e);
     }
     if (!failure.isEmpty()) logLine(QStringLiteral("[push] unregister failed: ") + failure);
   }
@@ -250,7 +240,7 @@ QCoro::Task<> PushController::signOut() {
     if (!co_await waitAtMost(gateway_->deleteToken(), *clock, kSignOutStepLimit))
       failure = QStringLiteral("timed out");
   } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
+    failure = errorText(e);
   }
   if (!failure.isEmpty()) logLine(QStringLiteral("[push] delete token failed: ") + failure);
 }

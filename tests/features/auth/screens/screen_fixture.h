@@ -12,7 +12,7 @@
 #include "../auth_fixture.h"
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 #include "core/network/connectivity.h"
 #include "core/platform/system_appearance.h"
 #include "core/platform/url_launcher.h"

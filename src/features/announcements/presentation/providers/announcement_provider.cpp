@@ -1,24 +1,12 @@
 #include "features/announcements/presentation/providers/announcement_provider.h"
 
-#include "core/analytics/uncaught_errors.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
+#include "core/errors/settle.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/utils/log.h"
 #include "features/announcements/data/announcement_api.h"
 #include "features/auth/presentation/providers/auth_providers.h"
-
-namespace {
-
-QString describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
-}  // namespace
 
 AnnouncementNotifier::AnnouncementNotifier(Ref& ref) : ref_(ref) {
   if (!ref.watchState(currentUidProvider)) {
@@ -28,12 +16,12 @@ AnnouncementNotifier::AnnouncementNotifier(Ref& ref) : ref_(ref) {
   try {
     auto lifecycle = ref.read(appLifecycleProvider);
     connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
-      if (s == AppLifecycleState::resumed) runDetached(refresh());
+      if (s == AppLifecycleState::resumed) detach(refresh(), "announcement refresh");
     });
-  } catch (...) {
+  } catch (const std::exception&) {
     // No lifecycle source: the announcement is read once per user.
   }
-  load([this] { return read(std::nullopt); });
+  detach(load([this] { return read(std::nullopt); }), "announcement load");
 }
 
 AnnouncementNotifier::~AnnouncementNotifier() { *alive_ = false; }
@@ -46,13 +34,9 @@ std::optional<Announcement> AnnouncementNotifier::held() const {
 QCoro::Task<std::optional<Announcement>> AnnouncementNotifier::read(
     std::optional<Announcement> fallback) {
   auto api = ref_.read(announcementApiProvider);
-  std::exception_ptr failure;
-  try {
-    co_return co_await api->live();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  logLine(QStringLiteral("announcement: ") + describe(failure));
+  auto [live, failure] = co_await settle(api->live());
+  if (!failure) co_return std::move(*live);
+  logLine(QStringLiteral("announcement: ") + errorText(failure));
   co_return fallback;
 }
 
@@ -70,20 +54,15 @@ void AnnouncementNotifier::tapped() {
   const std::optional<Announcement> now = held();
   if (!now || now->tapped) return;
   setData(now->copyWith());
-  runDetached(reportTap(*now));
+  detach(reportTap(*now), "announcement tap");
 }
 
 QCoro::Task<> AnnouncementNotifier::reportTap(Announcement before) {
   auto alive = alive_;
   auto api = ref_.read(announcementApiProvider);
-  std::exception_ptr failure;
-  try {
-    co_await api->tapped(before.id);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [failure] = co_await settle(api->tapped(before.id));
   if (!failure) co_return;
-  logLine(QStringLiteral("announcement tap: ") + describe(failure));
+  logLine(QStringLiteral("announcement tap: ") + errorText(failure));
   if (!*alive) co_return;
   // Only the announcement that was tapped is restored, not one that has replaced it.
   if (const auto now = held(); now && now->id == before.id) setData(before);

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/providers/account_janitor.h"
 
+#include "core/errors/detach.h"
 #include "features/auth/data/account_data.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
@@ -9,7 +10,7 @@ QCoro::Task<> handOverAndEmpty(std::shared_ptr<AccountData> data, std::optional<
   try {
     const auto previous = co_await data->handOver(uid);
     if (previous) co_await data->forgetFiles(*previous);
-  } catch (...) {
+  } catch (const std::exception&) {
     // Nothing waits for the janitor; a failed wipe is tried again at the next change.
   }
 }
@@ -19,6 +20,6 @@ QCoro::Task<> handOverAndEmpty(std::shared_ptr<AccountData> data, std::optional<
 const Provider<AccountJanitor> accountJanitorProvider([](Ref& ref) {
   const auto uid = ref.watchState(currentUidProvider);
   auto data = ref.watch(accountDataProvider);
-  handOverAndEmpty(std::move(data), uid);
+  detach(handOverAndEmpty(std::move(data), uid), "account hand-over");
   return AccountJanitor{};
 });

@@ -4,28 +4,18 @@
 
 #include "core/auth/account_cleanup.h"
 #include "core/di/core_providers.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
+#include "core/errors/settle.h"
 #include "core/platform/app_lifecycle.h"
+#include "core/utils/json.h"
 #include "core/utils/log.h"
 #include "core/utils/wait_at_most.h"
 #include "features/auth/data/account_api.h"
 #include "features/auth/data/account_data.h"
 #include "features/invite/data/pending_invite.h"
 #include "features/invite/presentation/providers/invite_providers.h"
-
-namespace {
-
-QString describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
-}  // namespace
 
 QString toString(SignOutReason reason) {
   switch (reason) {
@@ -56,7 +46,8 @@ void AuthSessionNotifier::onRejected(SessionRejection rejection) {
   if (!state() || !ref_.read(authServiceProvider)->current()) return;
   if (rejection == SessionRejection::unauthorized) {
     logLine(QStringLiteral("[auth] the server refused this session; signing out"));
-    ref_.read(accountActionsProvider)->signOut(SignOutReason::sessionRejected);
+    detach(ref_.read(accountActionsProvider)->signOut(SignOutReason::sessionRejected),
+           "sign-out of a refused session");
     return;
   }
   ref_.read(accountAccessProvider)->heldBack(rejection);
@@ -85,18 +76,19 @@ AccountAccessNotifier::AccountAccessNotifier(Ref& ref) : ref_(ref) {
     auto lifecycle = ref.read(appLifecycleProvider);
     connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
       const auto* held = state().valueOrNull();
-      if (s == AppLifecycleState::resumed && held && held->heldBack()) refresh();
+      if (s == AppLifecycleState::resumed && held && held->heldBack())
+        detach(refresh(), "access refresh");
     });
-  } catch (...) {
+  } catch (const std::exception&) {
     // Without a lifecycle source the access is refreshed only when asked.
   }
   if (auto access = cached()) {
     setData(*access);
     QMetaObject::invokeMethod(
-        this, [this] { refresh(); }, Qt::QueuedConnection);
+        this, [this] { detach(refresh(), "access refresh"); }, Qt::QueuedConnection);
     return;
   }
-  load([this, uid = *userId_]() { return fetch(uid); });
+  detach(load([this, uid = *userId_]() { return fetch(uid); }), "access load");
 }
 
 AccountAccessNotifier::~AccountAccessNotifier() { *alive_ = false; }
@@ -105,8 +97,7 @@ std::optional<AccountAccess> AccountAccessNotifier::cached() const {
   if (!store_ || !userId_) return std::nullopt;
   const auto text = store_->getString(storageKey(*userId_));
   if (!text) return std::nullopt;
-  const QByteArray utf8 = text->toUtf8();
-  const Json json = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+  const Json json = parseJsonOrNull(text->toUtf8()).value_or(Json());
   if (!json.is_object()) return std::nullopt;
   return AccountAccess::fromJson(json);
 }
@@ -126,7 +117,7 @@ QCoro::Task<AccountAccess> AccountAccessNotifier::fetch(QString userId) {
     if (!*alive) co_return access;
     if (auto admitted = co_await tryPendingInvite()) access = *admitted;
   } else if (access.state == AccessState::active) {
-    PendingInvite::clear(store);
+    detach(PendingInvite::clear(store), "pending invite clear");
   }
   if (*alive && userId_ == userId) writeCache(access);
   co_return access;
@@ -158,19 +149,13 @@ QCoro::Task<> AccountAccessNotifier::refresh() {
   if (!userId_) co_return;
   auto alive = alive_;
   const QString uid = *userId_;
-  std::exception_ptr failure;
-  std::optional<AccountAccess> access;
-  try {
-    access = co_await fetch(uid);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [access, failure] = co_await settle(fetch(uid));
   if (!*alive) co_return;
   if (access) {
     setData(*access);
     co_return;
   }
-  logLine(QStringLiteral("[auth] access check failed: ") + describe(failure));
+  logLine(QStringLiteral("[auth] access check failed: ") + errorText(failure));
   if (!state().hasValue()) setState(AsyncValue<AccountAccess>::error(failure));
 }
 
@@ -193,7 +178,7 @@ void AccountAccessNotifier::heldBack(SessionRejection rejection) {
   AccountAccess access;
   access.state = target;
   setData(access);
-  refresh();
+  detach(refresh(), "access refresh");
 }
 
 // ---- account actions
@@ -208,9 +193,7 @@ QCoro::Task<> AccountActions::pushSignOut(SignOutReason reason) {
       if (!co_await waitAtMost(step(), *clock, kPushSignOutLimit))
         failure = QStringLiteral("timed out");
     } catch (const std::exception& e) {
-      failure = QString::fromUtf8(e.what());
-    } catch (...) {
-      failure = QStringLiteral("unknown error");
+      failure = errorText(e);
     }
     if (!failure.isEmpty())
       logLine(QStringLiteral("[auth] %1 sign-out failed (%2): %3")
@@ -223,8 +206,7 @@ QCoro::Task<> AccountActions::forgetAccount(QString userId, SignOutReason reason
   try {
     co_await data->forget(userId, reason == SignOutReason::accountDeleted);
   } catch (const std::exception& e) {
-    logLine(QStringLiteral("[auth] forgetting the account on this phone failed: ") +
-            QString::fromUtf8(e.what()));
+    logLine(QStringLiteral("[auth] forgetting the account on this phone failed: ") + errorText(e));
   }
   co_await data->forgetFiles(userId);
 }
@@ -233,13 +215,13 @@ QCoro::Task<> AccountActions::signOut(SignOutReason reason) {
   if (signingOut_) co_return;
   signingOut_ = true;
   const std::optional<QString> uid = ref_.container().readState(currentUidProvider);
-  std::exception_ptr failure;
-  try {
+  // The account is forgotten on this device even when signing out failed; the failure is
+  // rethrown after that.
+  auto leave = [this, reason]() -> QCoro::Task<> {
     if (reason != SignOutReason::accountDeleted) co_await pushSignOut(reason);
     co_await ref_.read(authServiceProvider)->signOut();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  };
+  const auto [failure] = co_await settle(leave);
   signingOut_ = false;
   if (uid) co_await forgetAccount(*uid, reason);
   if (failure) std::rethrow_exception(failure);

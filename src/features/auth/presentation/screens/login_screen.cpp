@@ -8,7 +8,8 @@
 #include "core/design/mascot_orb.h"
 #include "core/design/styled_text.h"
 #include "core/design/surfaces.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/detach.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/widgets/legal_line.h"
@@ -72,7 +73,8 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
   items->addWidget(checking_);
 
   google_ = new SignInButton(
-      SignInProvider::google, [this] { signIn(SignInProvider::google); }, false, false, host);
+      SignInProvider::google, [this] { detach(signIn(SignInProvider::google), "sign-in"); }, false,
+      false, host);
   items->addWidget(google_);
 
   unavailable_ = new StyledText(
@@ -104,7 +106,7 @@ void LoginScreen::render() {
   bool canSignIn = false;
   try {
     canSignIn = container_.read(authServiceProvider)->canSignIn();
-  } catch (...) {
+  } catch (const std::exception&) {
     // No auth service bound: sign-in cannot work.
   }
   checking_->setVisible(signedIn);
@@ -127,7 +129,8 @@ QCoro::Task<> LoginScreen::signIn(SignInProvider provider) {
       co_await auth->signInWithApple();
   } catch (const AppException& e) {
     failure = e.message();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Not one of ours, so its text is not for the user.
     failure = QStringLiteral("Sign-in failed. Try again.");
   }
   if (!self) co_return;

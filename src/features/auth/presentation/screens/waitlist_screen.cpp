@@ -9,7 +9,10 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/di/core_providers.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
+#include "core/errors/settle.h"
 #include "core/utils/log.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/dialogs.h"
@@ -74,14 +77,14 @@ WaitlistScreen::WaitlistScreen(ProviderContainer& container, QWidget* parent)
     auto store = container.read(sharedPreferencesProvider);
     prefill = PendingInvite::pending(store);
     if (!prefill) prefill = PendingInvite::refused(store);
-  } catch (...) {
+  } catch (const std::exception&) {
     // No preference store: nothing to prefill.
   }
   code_ = new BrivoField({.hint = QStringLiteral("Have an invite code?"),
                           .key = QStringLiteral("waitlist-code"),
                           .capitalization = TextCapitalization::characters,
                           .action = KeyboardAction::go,
-                          .onSubmit = [this](const QString&) { redeem(); },
+                          .onSubmit = [this](const QString&) { detach(redeem(), "invite redeem"); },
                           .text = prefill.value_or(QString())},
                          codeBlock_);
   if (QLineEdit* line = code_->lineEdit())
@@ -168,14 +171,18 @@ void WaitlistScreen::render() {
   codeErrorText_->setText(codeError_.value_or(QString()));
   codeErrorText_->setVisible(codeError_.has_value());
   redeem_->setLabel(redeeming_ ? QStringLiteral("Checking…") : QStringLiteral("Use code"));
-  redeem_->setOnTap(redeeming_ || leaving_ ? std::function<void()>() : [this] { redeem(); });
+  redeem_->setOnTap(redeeming_ || leaving_ ? std::function<void()>()
+                                           : [this] { detach(redeem(), "invite redeem"); });
 
   checkBlock_->setVisible(!disabled);
   check_->setLabel(checking_ ? QStringLiteral("Checking…") : QStringLiteral("Check again"));
-  check_->setOnTap(checking_ || leaving_ ? std::function<void()>() : [this] { check(); });
+  check_->setOnTap(checking_ || leaving_ ? std::function<void()>()
+                                         : [this] { detach(check(), "access check"); });
 
-  signOut_->setOnTap(leaving_ ? std::function<void()>() : [this] { signOut(); });
-  delete_->setOnTap(leaving_ ? std::function<void()>() : [this] { deleteAccount(); });
+  signOut_->setOnTap(leaving_ ? std::function<void()>()
+                              : [this] { detach(signOut(), "waitlist sign-out"); });
+  delete_->setOnTap(leaving_ ? std::function<void()>()
+                             : [this] { detach(deleteAccount(), "waitlist account deletion"); });
 }
 
 void WaitlistScreen::showEvent(QShowEvent* event) {
@@ -196,9 +203,9 @@ void WaitlistScreen::askPermissionOnce() {
   if (access().state == AccessState::disabled) return;
   permissionAsked_ = true;
   try {
-    container_.read(pushControllerProvider)->ask();
+    detach(container_.read(pushControllerProvider)->ask(), "push permission");
   } catch (const std::exception& e) {
-    logLine(QStringLiteral("[push] permission not asked: ") + QString::fromUtf8(e.what()));
+    logLine(QStringLiteral("[push] permission not asked: ") + errorText(e));
   }
 }
 
@@ -227,12 +234,7 @@ QCoro::Task<> WaitlistScreen::redeem() {
   codeError_.reset();
   render();
   auto access = container_.read(accountAccessProvider);
-  std::exception_ptr failure;
-  try {
-    co_await access->redeemInvite(code);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [failure] = co_await settle(access->redeemInvite(code));
   if (!self) co_return;
   if (failure) codeError_ = describeError(failure);
   redeeming_ = false;
@@ -244,12 +246,7 @@ QCoro::Task<> WaitlistScreen::signOut() {
   leaving_ = true;
   render();
   auto actions = container_.read(accountActionsProvider);
-  std::exception_ptr failure;
-  try {
-    co_await actions->signOut(SignOutReason::user);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [failure] = co_await settle(actions->signOut(SignOutReason::user));
   // On success the guard replaces this screen. A failure must not leave every button disabled
   // for good: the user gets the buttons back and is told, as after a failed deletion.
   if (!self || !failure) co_return;
@@ -268,12 +265,7 @@ QCoro::Task<> WaitlistScreen::deleteAccount() {
   leaving_ = true;
   render();
   auto actions = container_.read(accountActionsProvider);
-  std::exception_ptr failure;
-  try {
-    co_await actions->deleteAccount();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [failure] = co_await settle(actions->deleteAccount());
   if (!self || !failure) co_return;
   leaving_ = false;
   render();

@@ -9,6 +9,8 @@
 #include "core/design/app_palette.h"
 #include "core/design/text_style.h"
 #include "core/di/provider_container.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/navigation/open_url.h"
 #include "core/platform/url_launcher.h"
 #include "core/utils/log.h"
@@ -45,7 +47,7 @@ QCoro::Task<> launch(std::shared_ptr<UrlLauncher> launcher, QUrl url) {
     if (!co_await launcher->launch(url, LaunchMode::externalApplication))
       logLine(QStringLiteral("[auth] could not open ") + url.toString());
   } catch (const std::exception& e) {
-    logLine(QStringLiteral("[auth] could not open a legal page: ") + QString::fromUtf8(e.what()));
+    logLine(QStringLiteral("[auth] could not open a legal page: ") + errorText(e));
   }
 }
 
@@ -182,8 +184,8 @@ void LegalLine::open(int link) {
     return;
   }
   try {
-    launch(container_.read(urlLauncherProvider), url);
+    detach(launch(container_.read(urlLauncherProvider), url), "legal page");
   } catch (const std::exception& e) {
-    logLine(QStringLiteral("[auth] no URL launcher: ") + QString::fromUtf8(e.what()));
+    logLine(QStringLiteral("[auth] no URL launcher: ") + errorText(e));
   }
 }

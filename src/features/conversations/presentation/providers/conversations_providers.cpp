@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/errors/detach.h"
+#include "core/errors/settle.h"
 #include "core/utils/json.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
@@ -24,7 +26,7 @@ ConversationsNotifier::ConversationsNotifier(Ref& ref) : ref_(ref) {
     setData({});
     return;
   }
-  load([api] { return api->list(); });
+  detach(load([api] { return api->list(); }), "conversations load");
 }
 
 void ConversationsNotifier::Events::upsert(const Json& conversation) {
@@ -37,13 +39,7 @@ QCoro::Task<> ConversationsNotifier::refresh() {
   auto alive = alive_;
   const quint64 reload = ++reloads_;
   auto api = ref_.read(conversationsApiProvider);
-  std::optional<ConversationList> list;
-  std::exception_ptr failure;
-  try {
-    list = co_await api->list();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto [list, failure] = co_await settle(api->list());
   // An older reload that answers after a newer one has nothing to say.
   if (!*alive || reload != reloads_) co_return;
   if (list) {

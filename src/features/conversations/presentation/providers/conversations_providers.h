@@ -8,6 +8,7 @@
 
 #include "core/di/async_value.h"
 #include "core/di/provider_container.h"
+#include "core/errors/detach.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/conversations/domain/conversation.h"
 #include "features/events/presentation/event_targets.h"
@@ -40,7 +41,7 @@ class ConversationsNotifier final : public AsyncNotifier<ConversationList> {
     explicit Events(ConversationsNotifier& list) : list_(list) {}
     void upsert(const Json& conversation) override;
     void remove(const QString& conversationId) override { list_.remove(conversationId); }
-    void refresh() override { list_.refresh(); }
+    void refresh() override { detach(list_.refresh(), "conversations refresh"); }
 
    private:
     ConversationsNotifier& list_;

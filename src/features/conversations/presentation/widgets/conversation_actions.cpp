@@ -60,7 +60,7 @@ QCoro::Task<> showConversationActions(QWidget* context, ProviderContainer& conta
     if (!confirmed) co_return;
     co_await list->deleteConversation(conversation.id);
     if (onDeleted) onDeleted();
-  } catch (...) {
+  } catch (const std::exception&) {
     if (guard) showError(guard, std::current_exception());
   }
 }

@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "core/analytics/uncaught_errors.h"
 #include "core/design/app_theme.h"
 #include "core/design/bits.h"
 #include "core/design/brivo_icons.h"
@@ -15,8 +14,9 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/design/surfaces.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/detach.h"
 #include "core/navigation/screen_registry.h"
-#include "core/network/api_exception.h"
 #include "core/platform/clipboard.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"
@@ -148,14 +148,14 @@ InviteScreen::InviteScreen(ProviderContainer& container, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(12);
   copy_ = new OutlinePill(
-      QStringLiteral("Copy Link"), [this] { runDetached(copyLink()); },
+      QStringLiteral("Copy Link"), [this] { detach(copyLink(), "invite link copy"); },
       {.icon = BrivoIcon::contentCopy,
        .height = 48,
        .fontSize = 15,
        .key = QStringLiteral("invite-copy")},
       page);
   share_ = new InkPill(
-      QStringLiteral("Share"), [this] { runDetached(shareLink()); },
+      QStringLiteral("Share"), [this] { detach(shareLink(), "invite link share"); },
       {.icon = BrivoIcon::share,
        .height = 48,
        .fontSize = 15,
@@ -218,7 +218,8 @@ QCoro::Task<> InviteScreen::shareLink() {
   bool shared = true;
   try {
     co_await (*sharer)(QString::fromUtf8(kShareText) + QLatin1Char(' ') + url, origin);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No share sheet, or it failed: the link is copied instead.
     shared = false;
   }
   if (!shared)

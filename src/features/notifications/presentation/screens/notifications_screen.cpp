@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "core/analytics/uncaught_errors.h"
 #include "core/design/app_theme.h"
 #include "core/design/bits.h"
 #include "core/design/brivo_icons.h"
@@ -16,6 +15,8 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/design/surfaces.h"
+#include "core/errors/detach.h"
+#include "core/errors/settle.h"
 #include "core/navigation/screen_registry.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/page_layout.h"
@@ -193,7 +194,7 @@ QWidget* NotificationsScreen::toggleRow(NotificationToggle toggle) {
   control->setAccessibleName(toggleTitle(toggle));
   control->setAccessibleDescription(toggleSubtitle(toggle));
   connect(control, &QAbstractButton::clicked, this,
-          [this, toggle](bool on) { runDetached(change(toggle, on)); });
+          [this, toggle](bool on) { detach(change(toggle, on), "notification toggle"); });
   line->addWidget(control, 0, Qt::AlignVCenter);
   // One element for assistive technologies: the switch speaks for its row.
   row->setFocusProxy(control);
@@ -223,7 +224,9 @@ void NotificationsScreen::renderPermission(PushPermission permission) {
   if (text.offersTurnOn) {
     auto* turnOn = new InkPill(
         QStringLiteral("Turn on"),
-        [this] { runDetached(askForPermission(container_.read(pushControllerProvider))); },
+        [this] {
+          detach(askForPermission(container_.read(pushControllerProvider)), "push permission");
+        },
         {.expand = false,
          .height = 36,
          .fontSize = 13,
@@ -256,17 +259,12 @@ void NotificationsScreen::renderPrefs(const AsyncValue<NotificationPrefs>& prefs
 QCoro::Task<> NotificationsScreen::change(NotificationToggle toggle, bool on) {
   QPointer<QWidget> screen(this);
   auto prefs = container_.read(notificationPrefsProvider);
-  std::exception_ptr failure;
-  try {
-    co_await prefs->set(toggle, on);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [failure] = co_await settle(prefs->set(toggle, on));
   if (failure && screen) showError(screen, failure);
 }
 
 void NotificationsScreen::refresh() {
-  runDetached(container_.read(notificationPrefsProvider)->refresh());
+  detach(container_.read(notificationPrefsProvider)->refresh(), "notification preferences load");
 }
 
 bool NotificationsScreen::event(QEvent* event) {

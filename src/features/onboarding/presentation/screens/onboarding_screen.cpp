@@ -16,9 +16,10 @@
 #include "core/design/motion.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/screen_registry.h"
-#include "core/network/api_exception.h"
 #include "core/utils/log.h"
 #include "core/widgets/text_action.h"
 #include "core/widgets/thin_scroll_bar.h"
@@ -174,13 +175,13 @@ class OnboardingScreen::StepFade final : public QWidget {
 
 namespace {
 
-// Sends the choice without holding up the screen, which may be gone by the time it settles.
-QCoro::Task<> sendDetached(SaveHelpAreas save, QStringList areas) {
+// The choice is sent without holding up the screen, which may be gone by the time it settles;
+// a failure is only logged.
+QCoro::Task<> sendLoggingFailure(SaveHelpAreas save, QStringList areas) {
   try {
     co_await save(std::move(areas));
-  } catch (...) {
-    logLine(QStringLiteral("[onboarding] memory not saved: ") +
-            describeError(std::current_exception()));
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[onboarding] memory not saved: ") + errorText(e));
   }
 }
 
@@ -383,9 +384,11 @@ void OnboardingScreen::toggleArea(const QString& area) {
 
 void OnboardingScreen::render() {
   for (ChipPill* chip : chips_) chip->setSelected(chosen_.contains(chip->label()));
-  skip_->setOnTap(finishing_ ? std::function<void()>() : [this] { finish(); });
+  skip_->setOnTap(finishing_ ? std::function<void()>()
+                             : [this] { detach(finish(), "onboarding finish"); });
   // A second press while finishing would send the choice twice.
-  continue_->setOnTap(finishing_ ? std::function<void()>() : [this] { continueOn(); });
+  continue_->setOnTap(finishing_ ? std::function<void()>()
+                                 : [this] { detach(continueOn(), "onboarding continue"); });
 }
 
 void OnboardingScreen::goToStep(int step) {
@@ -431,7 +434,7 @@ qreal OnboardingScreen::stepOpacity(int step) const {
 
 void OnboardingScreen::saveAreas() {
   const SaveHelpAreas save = *container_.read(saveHelpAreasProvider);
-  sendDetached(save, chosen());
+  detach(sendLoggingFailure(save, chosen()), "onboarding help areas");
 }
 
 QCoro::Task<> OnboardingScreen::continueOn() {

@@ -1,7 +1,8 @@
 #include "features/settings/presentation/providers/me_provider.h"
 
 #include "core/di/core_providers.h"
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/detach.h"
 #include "features/auth/data/account_api.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
@@ -25,7 +26,7 @@ MeNotifier::MeNotifier(Ref& ref) {
   const std::optional<QString> uid = ref.watchState(currentUidProvider);
   auto api = ref.watch(accountApiProvider);
   auto clock = ref.read(clockProvider);
-  load([api, clock] { return fetchMe(api, clock); });
+  detach(load([api, clock] { return fetchMe(api, clock); }), "account record load");
 }
 
 void MeRecordProviderTargets::invalidate(ProviderContainer& container) const {

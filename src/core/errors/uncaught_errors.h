@@ -1,23 +1,22 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
-
 #include <QString>
 #include <exception>
 #include <functional>
 
-// An error that nothing caught: one that escaped an event handler, or a top-level task.
+// An error that nothing caught: one that escaped an event handler, or detached work.
 struct UncaughtError {
   std::exception_ptr error;
-  QString stackTrace;  // empty when none is known
+  QString stackTrace;      // empty when none is known
+  const char* where = "";  // the detached work it escaped from; empty for an event handler
 
   QString typeName() const;  // the error's dynamic type, "unknown" for a non-standard one
-  QString text() const;
+  QString text() const;      // the error's own text
 };
 
 // Errors raised while Qt delivers an event. The first one in force logs the error.
 using FrameworkErrorHandler = std::function<void(const UncaughtError&)>;
-// Errors of top-level tasks; answers whether the error was handled (when not, it is logged).
+// Errors of detached work; answers whether the error was handled (when not, it is logged).
 using AsyncErrorHandler = std::function<bool(const UncaughtError&)>;
 
 FrameworkErrorHandler frameworkErrorHandler();
@@ -27,15 +26,13 @@ AsyncErrorHandler asyncErrorHandler();
 AsyncErrorHandler setAsyncErrorHandler(AsyncErrorHandler handler);
 
 // Wraps both handlers: each error is first reported, then handed to the handler installed
-// before, so the default logging still happens.
+// before, so the default logging still happens. Analytics reports "$exception" through this.
 void reportUncaughtErrors(std::function<void(const UncaughtError&)> report);
 
-// For a QApplication::notify override:
-//   return deliverReportingErrors([&] { return QApplication::notify(receiver, event); });
-// An exception must not unwind through Qt's event loop; it goes to the framework handler and the
-// event counts as not handled.
+// Delivers one event for BrivoApplication::notify. An exception must not unwind through Qt's
+// event loop: it goes to the framework handler and the event counts as not handled.
 bool deliverReportingErrors(const std::function<bool()>& deliver);
 
-// Starts a top-level task that nobody awaits. An exception that escapes it goes to the async
-// handler instead of vanishing with the task.
-void runDetached(QCoro::Task<> task);
+// Hands an error that escaped detached work to the async handler, and logs it when that did not
+// handle it. detach() calls this; nothing else needs to.
+void reportAsyncError(const UncaughtError& uncaught);

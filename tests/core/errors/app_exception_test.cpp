@@ -1,12 +1,10 @@
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "core/analytics/product_events.h"
-
-TEST(ApiException, DescribeErrorShowsOnlyOurOwnMessages) {
+TEST(AppException, DescribeErrorShowsOnlyOurOwnMessages) {
   auto describe = [](auto e) { return describeError(std::make_exception_ptr(e)); };
   EXPECT_EQ(describe(ApiException(400, std::nullopt, "Name is too long.")), "Name is too long.");
   EXPECT_EQ(describe(ApiException(400, std::nullopt, "")), "Something went wrong. Try again.");
@@ -18,16 +16,7 @@ TEST(ApiException, DescribeErrorShowsOnlyOurOwnMessages) {
   EXPECT_EQ(describeError(std::make_exception_ptr(42)), "Something went wrong. Try again.");
 }
 
-TEST(ApiException, ErrorKindTagsEachKind) {
-  auto kind = [](auto e) { return errorKind(std::make_exception_ptr(e)); };
-  EXPECT_EQ(kind(ApiException(502, std::nullopt, "x")), "http_502");
-  EXPECT_EQ(kind(ApiException(403, QStringLiteral("waitlisted"), "x")), "waitlisted");
-  EXPECT_EQ(kind(NetworkException("x", "y")), "network");
-  EXPECT_EQ(kind(std::runtime_error("x")), "unknown");
-  EXPECT_EQ(kind(AppException("x")), "unknown");
-}
-
-TEST(ApiException, StatusMessages) {
+TEST(AppException, StatusMessages) {
   const std::pair<int, const char*> cases[] = {
       {401, "Your session has expired. Sign in again."},
       {403, "You don't have access to that."},

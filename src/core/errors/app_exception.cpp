@@ -1,5 +1,6 @@
-#include "core/network/api_exception.h"
+#include "core/errors/app_exception.h"
 
+#include "core/errors/error_text.h"
 #include "core/text/readable_text.h"
 
 QString describeError(const std::exception& error) {
@@ -11,14 +12,9 @@ QString describeError(const std::exception& error) {
 }
 
 QString describeError(const std::exception_ptr& error) {
-  if (!error) return QString::fromUtf8(kFallbackErrorText);
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return describeError(e);
-  } catch (...) {
-  }
-  return QString::fromUtf8(kFallbackErrorText);
+  return readError(
+      error, [](const std::exception& e) { return describeError(e); },
+      QString::fromUtf8(kFallbackErrorText));
 }
 
 QString statusMessage(int status) {

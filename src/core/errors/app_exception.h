@@ -61,7 +61,8 @@ inline constexpr auto kUnreachableText =
     "Couldn't reach Brivo. Check your connection and try again.";
 inline constexpr auto kUnreadableReplyText = "The server sent an unreadable reply.";
 
-// The sentence a screen shows for any error.
+// The sentence a screen shows for any error: the message of one of our own errors, humanised, and
+// a general sentence for anything else (whose text is never shown).
 QString describeError(const std::exception_ptr& error);
 QString describeError(const std::exception& error);
 
