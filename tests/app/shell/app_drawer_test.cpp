@@ -160,10 +160,10 @@ TEST_F(AppDrawerTest, AnEmptyListSaysSoAndAFailedOneOffersToTryAgain) {
   shell()->closeDrawer();
   finishMotion();
 
-  container->invalidate(conversationsProvider);
   service.on("GET", "/v1/conversations", [](const FakeService::Request&) {
     return FakeService::Response::json(404, R"({"error":{"code":"nope","message":"No."}})");
   });
+  container->invalidate(conversationsProvider);
   openDrawer();
   ASSERT_TRUE(runUntil([&] { return noteText() == "Couldn't load your chats."; }));
   // The rest of the drawer still works.

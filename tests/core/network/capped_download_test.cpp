@@ -118,7 +118,8 @@ TEST_F(CappedDownloadTest, EveryWaitIsBounded) {
     finished = true;
   };
   auto running = body();
-  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/slow") == 1; }));
+  ASSERT_TRUE(
+      runUntil([&] { return service.count("GET", "/slow") == 1 && clock.pendingCount() == 1; }));
   clock.advance(5s);
   ASSERT_TRUE(runUntil([&] { return finished; }));
   EXPECT_EQ(result, "transport");
