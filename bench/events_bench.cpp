@@ -100,7 +100,7 @@ const Provider<AppEventDispatcher> benchDispatcher([](Ref& ref) {
 
 void BM_FullPath(benchmark::State& state) {
   auto live = std::make_shared<LiveThread>();
-  ProviderContainer container({override(eventTargetsProvider, live->targets())});
+  ProviderContainer container({bind(eventTargetsProvider, live->targets())});
   auto dispatcher = container.read(benchDispatcher);
   const QByteArray& stream = mix().stream;
   for (auto _ : state) {

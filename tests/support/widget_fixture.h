@@ -21,10 +21,9 @@ class WidgetFixture : public ::testing::Test {
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
   std::shared_ptr<FakeViewInsets> insets = std::make_shared<FakeViewInsets>();
-  ProviderContainer container{
-      {override(clockProvider, std::shared_ptr<Clock>(clock)),
-       override(systemAppearanceProvider, std::shared_ptr<SystemAppearance>(appearance)),
-       override(viewInsetsProvider, std::shared_ptr<ViewInsets>(insets))}};
+  ProviderContainer container{{bind(clockProvider, clock),
+                               bind(systemAppearanceProvider, appearance),
+                               bind(viewInsetsProvider, insets)}};
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
 
   void SetUp() override {

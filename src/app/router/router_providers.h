@@ -7,7 +7,7 @@
 #include "app/router/app_router.h"
 #include "core/di/provider_container.h"
 
-// What the router reads from the session, the access, onboarding and invites. Start-up overrides
+// What the router reads from the session, the access, onboarding and invites. Start-up binds
 // it with the real providers; the default sees nobody signed in.
 inline const Provider<RouterBindings> routerBindingsProvider([](Ref&) { return RouterBindings{}; });
 

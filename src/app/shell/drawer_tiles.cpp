@@ -132,23 +132,14 @@ ThemeToggleTile::ThemeToggleTile(ProviderContainer& container, QWidget* parent)
   setObjectName(QStringLiteral("theme-toggle"));
   connect(this, &QAbstractButton::clicked, this, [this] { toggle(); });
   mode_ = container.listen(themeModeProvider, [this](const ThemeMode&) { render(); });
-  try {
-    auto appearance = container.read(systemAppearanceProvider);
-    connect(appearance.get(), &SystemAppearance::changed, this, [this] { render(); });
-  } catch (const std::exception&) {
-    // Without a desktop source the system choice counts as light.
-  }
+  auto appearance = container.read(systemAppearanceProvider);
+  connect(appearance.get(), &SystemAppearance::changed, this, [this] { render(); });
   render();
 }
 
 bool ThemeToggleTile::appIsDark() const {
   const ThemeMode mode = container_.readState(themeModeProvider);
-  ColorScheme desktop = ColorScheme::noPreference;
-  try {
-    desktop = container_.read(systemAppearanceProvider)->colorScheme();
-  } catch (const std::exception&) {
-    // Without a desktop source the system choice counts as light.
-  }
+  const ColorScheme desktop = container_.read(systemAppearanceProvider)->colorScheme();
   return brightnessFor(mode, desktop) == Brightness::dark;
 }
 
@@ -170,12 +161,7 @@ BuildLine::BuildLine(ProviderContainer& container, QWidget* parent) : QWidget(pa
   setObjectName(QStringLiteral("drawer-build-line"));
   auto* box = new QHBoxLayout(this);
   box->setContentsMargins(0, 4, 0, 0);
-  std::optional<QString> version;
-  try {
-    version = *container.read(appVersionProvider);
-  } catch (const std::exception&) {
-    // No version information: the line shows the environment alone.
-  }
+  const std::optional<QString> version = *container.read(appVersionProvider);
   QString env;
   try {
     env = AppConfig::envLabel();

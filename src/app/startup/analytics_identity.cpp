@@ -19,10 +19,9 @@ const Provider<std::optional<Json>> connectedProfileProvider([](Ref& ref) -> std
 
 AnalyticsIdentity::AnalyticsIdentity(ProviderContainer& container, QObject* parent)
     : QObject(parent), container_(container) {
-  session_ = container_.listen(
-      authSessionProvider,
-      std::function<void(const std::optional<AuthSession>&)>(
-          [this](const std::optional<AuthSession>& s) { detach(sync(s), "analytics identity"); }));
+  session_ = container_.listen(authSessionProvider, [this](const std::optional<AuthSession>& s) {
+    detach(sync(s), "analytics identity");
+  });
   // Once more after the first frame, for a user already signed in at start.
   QTimer::singleShot(0, this, [this] {
     detach(sync(container_.readState(authSessionProvider)), "analytics identity");
@@ -53,11 +52,9 @@ QCoro::Task<> AnalyticsIdentity::sync(std::optional<AuthSession> session) {
 
 AnalyticsProfile::AnalyticsProfile(ProviderContainer& container, QObject* parent)
     : QObject(parent), container_(container) {
-  profile_ =
-      container_.listen(connectedProfileProvider,
-                        std::function<void(const std::shared_ptr<std::optional<Json>>&)>(
-                            [this](const std::shared_ptr<std::optional<Json>>& p) { handle(*p); }),
-                        Fire::now);
+  profile_ = container_.listen(
+      connectedProfileProvider,
+      [this](const std::shared_ptr<std::optional<Json>>& p) { handle(*p); }, Fire::now);
 }
 
 void AnalyticsProfile::handle(const std::optional<Json>& profile) {

@@ -150,45 +150,43 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
 
   logLine(QStringLiteral("[bootstrap] API ") + AppConfig::baseUrl());
 
-  std::vector<Override> overrides{
-      override(authServiceProvider, std::shared_ptr<AuthService>(auth)),
-      override(authTokenProvider, std::shared_ptr<AuthTokenProvider>(auth)),
-      override(sharedPreferencesProvider, preferences),
-      override(analyticsProvider, analytics),
-      override(remoteConfigProvider, remote),
-      override(clockProvider, clock),
-      override(httpClientProvider, http),
-      override(urlLauncherProvider, launcher),
-      override(windowFocusProvider, focus),
-      overrideWith(routerBindingsProvider, [](Ref&) { return appRouterBindings(); }),
-      overrideWith(navigatorProvider,
-                   [](Ref& ref) -> std::shared_ptr<Navigator> { return ref.read(routerProvider); }),
-      override(meRecordTargetsProvider,
-               std::shared_ptr<MeRecordTargets>(std::make_shared<MeRecordProviderTargets>())),
+  std::vector<Binding> bindings{
+      bind(authServiceProvider, auth),
+      bind(authTokenProvider, auth),
+      bind(sharedPreferencesProvider, preferences),
+      bind(analyticsProvider, analytics),
+      bind(remoteConfigProvider, remote),
+      bind(clockProvider, clock),
+      bind(httpClientProvider, http),
+      bind(urlLauncherProvider, launcher),
+      bind(windowFocusProvider, focus),
+      bindWith(routerBindingsProvider, [](Ref&) { return appRouterBindings(); }),
+      bindWith(navigatorProvider, [](Ref& ref) { return ref.read(routerProvider); }),
+      bind(meRecordTargetsProvider, std::make_shared<MeRecordProviderTargets>()),
   };
-  overrides.push_back(override(connectivityPluginProvider, plugin<Connectivity>(host, [] {
-                                 return std::make_shared<QtConnectivity>();
-                               })));
-  overrides.push_back(override(appLifecycleProvider, plugin<AppLifecycle>(host, [] {
-                                 return std::make_shared<QtAppLifecycle>();
-                               })));
-  overrides.push_back(override(systemAppearanceProvider, plugin<SystemAppearance>(host, [] {
-                                 return std::make_shared<PortalAppearance>();
-                               })));
-  overrides.push_back(override(viewInsetsProvider, plugin<ViewInsets>(host, [] {
-                                 return std::make_shared<InputMethodInsets>();
-                               })));
-  overrides.push_back(override(
+  bindings.push_back(bind(connectivityPluginProvider, plugin<Connectivity>(host, [] {
+                            return std::make_shared<QtConnectivity>();
+                          })));
+  bindings.push_back(bind(appLifecycleProvider, plugin<AppLifecycle>(host, [] {
+                            return std::make_shared<QtAppLifecycle>();
+                          })));
+  bindings.push_back(bind(systemAppearanceProvider, plugin<SystemAppearance>(host, [] {
+                            return std::make_shared<PortalAppearance>();
+                          })));
+  bindings.push_back(bind(viewInsetsProvider, plugin<ViewInsets>(host, [] {
+                            return std::make_shared<InputMethodInsets>();
+                          })));
+  bindings.push_back(bind(
       clipboardProvider, plugin<Clipboard>(host, [] { return std::make_shared<QtClipboard>(); })));
-  overrides.push_back(override(appBadgeProvider, plugin<AppBadge>(host, [] {
-                                 return std::make_shared<LauncherEntryBadge>();
-                               })));
+  bindings.push_back(bind(appBadgeProvider, plugin<AppBadge>(host, [] {
+                            return std::make_shared<LauncherEntryBadge>();
+                          })));
   // No share sheet of our own: without the runner's, sharing falls back to the clipboard.
   if (auto sheet = host.plugins ? host.plugins->get<ShareSheet>() : nullptr)
-    overrides.push_back(override(shareSheetProvider, sheet));
-  for (auto& extra : options.extraOverrides) overrides.push_back(std::move(extra));
+    bindings.push_back(bind(shareSheetProvider, sheet));
+  for (auto& extra : options.extraBindings) bindings.push_back(std::move(extra));
 
-  auto container = std::make_unique<ProviderContainer>(std::move(overrides));
+  auto container = std::make_unique<ProviderContainer>(std::move(bindings));
   wireFeatures(*container);
   auto* app = new BrivoApp(std::move(container), host.content);
   layout->addWidget(app);

@@ -31,7 +31,7 @@ struct StartupOptions {
   std::shared_ptr<Clock> clock;  // default: the system clock
   // Appended after start-up's own bindings (a later binding of a provider does not replace an
   // earlier one, so these are for providers start-up leaves alone, such as the base address).
-  std::vector<Override> extraOverrides;
+  std::vector<Binding> extraBindings;
   // Called with the application object once it is shown.
   std::function<void(BrivoApp*)> started;
 };

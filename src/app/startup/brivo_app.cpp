@@ -80,9 +80,8 @@ BrivoApp::BrivoApp(std::unique_ptr<ProviderContainer> container, QWidget* parent
   themeFade_ = new ClockAnimation(this, kThemeChange);
   connect(themeFade_, &ClockAnimation::valueChanged, this, &BrivoApp::paintTheme);
   followTheme(false);
-  kept_.push_back(container_->listen(
-      themeModeProvider,
-      std::function<void(const ThemeMode&)>([this](const ThemeMode&) { followTheme(true); })));
+  kept_.push_back(
+      container_->listen(themeModeProvider, [this](const ThemeMode&) { followTheme(true); }));
   connect(container_->read(systemAppearanceProvider).get(), &SystemAppearance::changed, this,
           [this] { followTheme(true); });
 
@@ -92,15 +91,13 @@ BrivoApp::BrivoApp(std::unique_ptr<ProviderContainer> container, QWidget* parent
   auto router = container_->read(routerProvider);
   layout->addWidget(new RouterHost(router, this));
 
-  kept_.push_back(container_->listen(
-      noticeProvider, std::function<void(const std::optional<AppNotice>&)>(
-                          [navigator = QPointer<QWidget>(router->rootNavigator())](
-                              const std::optional<AppNotice>& notice) {
-                            // Without the navigator there is nowhere to show it.
-                            if (!notice || !navigator) return;
-                            BrivoToast::showIn(navigator, noticeText(notice->title, notice->body),
-                                               ToastKind::notice);
-                          })));
+  kept_.push_back(
+      container_->listen(noticeProvider, [navigator = QPointer<QWidget>(router->rootNavigator())](
+                                             const std::optional<AppNotice>& notice) {
+        // Without the navigator there is nowhere to show it.
+        if (!notice || !navigator) return;
+        BrivoToast::showIn(navigator, noticeText(notice->title, notice->body), ToastKind::notice);
+      }));
   qApp->installEventFilter(this);
 }
 

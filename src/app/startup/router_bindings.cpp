@@ -4,8 +4,6 @@
 #include "core/analytics/screen_views.h"
 #include "core/di/core_providers.h"
 #include "core/errors/detach.h"
-#include "core/errors/error_text.h"
-#include "core/utils/log.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/screens/auth_screens.h"
 #include "features/invite/data/pending_invite.h"
@@ -27,18 +25,12 @@ RouterBindings appRouterBindings() {
     return inputs;
   };
   bindings.saveInvite = [](ProviderContainer& container, const QString& code) {
-    try {
-      detach(PendingInvite::save(container.read(sharedPreferencesProvider), code),
-             "invite keeping");
-    } catch (const std::exception& e) {
-      logLine(QStringLiteral("[invite] could not keep the join link: ") + errorText(e));
-    }
+    detach(PendingInvite::save(container.tryRead(sharedPreferencesProvider), code),
+           "invite keeping");
   };
   bindings.attach = [](Ref& ref, AppRouter& router) {
-    ref.listen(authSessionProvider, std::function<void(const std::optional<AuthSession>&)>(
-                                        [&router](const auto&) { router.refresh(); }));
-    ref.listen(accountAccessProvider, std::function<void(const AsyncValue<AccountAccess>&)>(
-                                          [&router](const auto&) { router.refresh(); }));
+    ref.listen(authSessionProvider, [&router](const auto&) { router.refresh(); });
+    ref.listen(accountAccessProvider, [&router](const auto&) { router.refresh(); });
     auto observer = ref.read(screenViewObserverProvider);
     QObject::connect(&router, &AppRouter::screenViewed, &router,
                      [observer](const QString& name) { observer->pageViewed(name); });

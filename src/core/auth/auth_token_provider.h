@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <optional>
-#include <stdexcept>
 
 #include "core/di/provider_container.h"
 
@@ -16,7 +15,5 @@ class AuthTokenProvider {
   virtual QCoro::Task<std::optional<QString>> idToken(bool forceRefresh = false) = 0;
 };
 
-inline const Provider<AuthTokenProvider> authTokenProvider(
-    [](Ref&) -> std::shared_ptr<AuthTokenProvider> {
-      throw std::logic_error("authTokenProvider must be overridden");
-    });
+// Bound at start-up to the auth service.
+extern const Provider<AuthTokenProvider> authTokenProvider;

@@ -39,5 +39,5 @@ class ThemeModeController : public Notifier<ThemeMode> {
 };
 
 inline const NotifierProvider<ThemeModeController> themeModeProvider([](Ref& ref) {
-  return std::make_shared<ThemeModeController>(ref.watch(sharedPreferencesProvider));
+  return std::make_shared<ThemeModeController>(ref.tryWatch(sharedPreferencesProvider));
 });

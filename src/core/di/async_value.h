@@ -9,6 +9,7 @@
 
 #include "core/di/provider.h"
 #include "core/errors/settle.h"
+#include "core/utils/lifetime_guard.h"
 
 // Loading, data or error. A reload keeps the previous data (and a failed reload keeps it too),
 // so a screen can go on showing what it had while it waits.
@@ -67,10 +68,10 @@ class AsyncNotifier : public Notifier<AsyncValue<T>> {
  protected:
   QCoro::Task<> load(std::function<QCoro::Task<T>()> loader) {
     const auto generation = ++generation_;
-    auto alive = alive_;
+    const auto alive = lifetime();
     if (!this->state().isLoading()) this->setState(this->state().reloading());
     auto [result, failure] = co_await settle(std::move(loader));
-    if (!*alive || generation != generation_) co_return;
+    if (!alive || generation != generation_) co_return;
     if (failure)
       this->setState(this->state().failed(failure));
     else
@@ -80,11 +81,10 @@ class AsyncNotifier : public Notifier<AsyncValue<T>> {
     ++generation_;
     this->setState(AsyncValue<T>::data(std::move(value)));
   }
-
- public:
-  ~AsyncNotifier() override { *alive_ = false; }
+  // For the subclass's own coroutines: false once the notifier is destroyed.
+  LifetimeGuard::Token lifetime() const { return lifetime_.token(); }
 
  private:
   quint64 generation_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  LifetimeGuard lifetime_;
 };

@@ -34,10 +34,10 @@ class DeferDestruction {
 }  // namespace
 
 Ref::Ref(ProviderContainer& container, di_detail::Element* element)
-    : container_(&container), alive_(container.alive_), element_(element) {}
+    : container_(&container), alive_(container.lifetime_.token()), element_(element) {}
 
 ProviderContainer& Ref::container() const {
-  if (alive_.expired()) throw std::logic_error("A provider's container is already destroyed");
+  if (!alive_) throw std::logic_error("A provider's container is already destroyed");
   return *container_;
 }
 
@@ -47,8 +47,8 @@ void Ref::invalidateSelf() {
   container_->rebuild(element_);
 }
 
-ProviderContainer::ProviderContainer(std::vector<Override> overrides)
-    : overrides_(std::move(overrides)) {}
+ProviderContainer::ProviderContainer(std::vector<Binding> bindings)
+    : bindings_(std::move(bindings)) {}
 
 ProviderContainer::~ProviderContainer() {
   tearingDown_ = true;
@@ -73,7 +73,6 @@ ProviderContainer::~ProviderContainer() {
   }
   parked_.clear();
   elements_.clear();
-  alive_.reset();
 }
 
 bool ProviderContainer::exists(const ProviderBase& provider) const {
@@ -86,13 +85,17 @@ Element* ProviderContainer::find(const ProviderBase& provider) const {
   return it == elements_.end() ? nullptr : it->second.get();
 }
 
-const Override* ProviderContainer::overrideFor(const ProviderBase& provider) const {
-  for (const auto& o : overrides_)
-    if (o.target == &provider) return &o;
-  if (provider.family())
-    for (const auto& o : overrides_)
-      if (o.target == provider.family()) return &o;
+const Binding* ProviderContainer::bindingFor(const ProviderBase& provider) const {
+  for (const auto& b : bindings_)
+    if (b.target == &provider) return &b;
+  if (const void* family = provider.family())
+    for (const auto& b : bindings_)
+      if (b.target == family) return &b;
   return nullptr;
+}
+
+bool ProviderContainer::isBound(const ProviderBase& provider) const {
+  return !provider.needsBinding() || bindingFor(provider) != nullptr;
 }
 
 Element* ProviderContainer::ensure(const ProviderBase& provider) {
@@ -100,6 +103,7 @@ Element* ProviderContainer::ensure(const ProviderBase& provider) {
   if (!element) {
     auto owned = std::make_unique<Element>();
     owned->provider = &provider;
+    owned->hold = provider.hold();
     element = owned.get();
     elements_.emplace(&provider, std::move(owned));
   }
@@ -125,8 +129,8 @@ void ProviderContainer::build(Element* element) {
   auto ref = std::make_shared<Ref>(*this, element);
   std::shared_ptr<void> value;
   try {
-    if (const auto* o = overrideFor(*element->provider))
-      value = o->build(*ref, *element->provider);
+    if (const auto* binding = bindingFor(*element->provider))
+      value = binding->build(*ref, *element->provider);
     else
       value = element->provider->build(*ref);
   } catch (...) {
@@ -212,10 +216,10 @@ void ProviderContainer::releaseIfUnused(Element* element) {
 void ProviderContainer::scheduleRelease(Element* element) {
   if (element->provider->lifetime() != Lifetime::whileWatched) return;
   // Something that was only read (never watched) goes once the current event is done.
-  const ProviderBase* provider = element->provider;
+  // The hold keeps a family member's address from going to another member meanwhile.
   QMetaObject::invokeMethod(
       &guard_,
-      [this, provider] {
+      [this, provider = element->provider, hold = element->hold] {
         if (auto* e = find(*provider)) releaseIfUnused(e);
       },
       Qt::QueuedConnection);
@@ -340,8 +344,8 @@ Subscription ProviderContainer::attach(Element* element, Listener listener) {
   const auto id = nextListenerId_++;
   element->listeners.emplace(id, std::move(listener));
   const ProviderBase* provider = element->provider;
-  return Subscription([this, provider, id, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired()) return;
+  return Subscription([this, provider, id, alive = lifetime_.token()] {
+    if (!alive) return;
     if (auto* e = find(*provider); e && e->listeners.erase(id) > 0) releaseIfUnused(e);
   });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/di/provider.h"
+#include "core/utils/lifetime_guard.h"
 
 class ProviderContainer;
 
@@ -46,32 +47,44 @@ class Subscription {
 // Whether a new listener is called at once with the current value, or only on the next change.
 enum class Fire { onChange, now };
 
-// A binding that replaces a provider's object in one container (tests bind fakes this way).
-struct Override {
+// What one container builds for a provider in place of its own factory: start-up binds the
+// application's services this way, and tests bind fakes.
+struct Binding {
   const void* target;  // a provider, or a family for every member of it
   std::function<std::shared_ptr<void>(Ref&, const ProviderBase&)> build;
+  std::shared_ptr<const void> hold;  // keeps a bound family member known to its family
 };
 
+// The object itself: any shared_ptr whose object is a P::Value (a fake, a subclass).
 template <class P, class T>
-Override override(const P& provider, std::shared_ptr<T> value) {
-  static_assert(std::is_convertible_v<std::shared_ptr<T>, std::shared_ptr<typename P::Value>>);
+Binding bind(const P& provider, std::shared_ptr<T> value) {
+  static_assert(std::is_convertible_v<std::shared_ptr<T>, std::shared_ptr<typename P::Value>>,
+                "the object is not what the provider provides");
   std::shared_ptr<typename P::Value> stored = std::move(value);
-  return {&provider, [stored](Ref&, const ProviderBase&) { return std::shared_ptr<void>(stored); }};
+  return {&provider, [stored](Ref&, const ProviderBase&) { return std::shared_ptr<void>(stored); },
+          provider.hold()};
 }
 
+// A factory run once per container, like the provider's own; it returns a shared_ptr or a value.
 template <class P, class F>
-Override overrideWith(const P& provider, F factory) {
-  return {&provider, [factory](Ref& ref, const ProviderBase&) {
+Binding bindWith(const P& provider, F factory) {
+  return {&provider,
+          [factory](Ref& ref, const ProviderBase&) {
             return std::shared_ptr<void>(di_detail::wrap<typename P::Value>(factory(ref)));
-          }};
+          },
+          provider.hold()};
 }
 
+// A factory for every member of a family, given the member's argument. A binding of one member
+// wins over its family's.
 template <class P, class Arg, class F>
-Override overrideFamily(const BasicFamily<P, Arg>& family, F factory) {
-  return {&family, [&family, factory](Ref& ref, const ProviderBase& member) {
+Binding bindFamily(const BasicFamily<P, Arg>& family, F factory) {
+  return {static_cast<const FamilyBase*>(&family),
+          [&family, factory](Ref& ref, const ProviderBase& member) {
             return std::shared_ptr<void>(
                 di_detail::wrap<typename P::Value>(factory(ref, *family.argumentOf(member))));
-          }};
+          },
+          nullptr};
 }
 
 // The handle a provider's factory gets: it reads and watches other providers, and registers
@@ -91,27 +104,27 @@ class Ref {
   typename N::State watchState(const NotifierProvider<N>& provider);
   template <class P>
   std::shared_ptr<typename P::Value> read(const P& provider);
-
-  // Listens for as long as this object lives.
+  // For a service the object can do without: null while nothing is bound (see Unbound).
   template <class T>
-  void listen(const Provider<T>& provider,
-              std::type_identity_t<std::function<void(const std::shared_ptr<T>&)>> fn,
-              Fire fire = Fire::onChange);
-  template <class N>
-  void listen(const NotifierProvider<N>& provider, std::function<void(const typename N::State&)> fn,
-              Fire fire = Fire::onChange);
+  std::shared_ptr<T> tryRead(const Provider<T>& provider);
+  template <class T>
+  std::shared_ptr<T> tryWatch(const Provider<T>& provider);
+
+  // Listens for as long as this object lives; fn is called as by ProviderContainer::listen.
+  template <class P, class F>
+  void listen(const P& provider, F fn, Fire fire = Fire::onChange);
 
   void onDispose(std::function<void()> fn) { disposers_.push_back(std::move(fn)); }
   // Rebuilds this object; the current one stays alive until the event loop turns, so the caller
   // may be one of its own methods.
   void invalidateSelf();
-  bool mounted() const { return element_ != nullptr && !alive_.expired(); }
+  bool mounted() const { return element_ != nullptr && static_cast<bool>(alive_); }
   ProviderContainer& container() const;
 
  private:
   friend class ProviderContainer;
   ProviderContainer* container_;
-  std::weak_ptr<bool> alive_;
+  LifetimeGuard::Token alive_;
   di_detail::Element* element_;
   std::vector<std::function<void()>> disposers_;
   std::vector<Subscription> subscriptions_;
@@ -136,6 +149,7 @@ struct Element {
   QMetaObject::Connection stateConnection;
   quint64 builtOrder = 0;
   bool building = false;
+  std::shared_ptr<const void> hold;  // keeps a family member known while this entry exists
 };
 }  // namespace di_detail
 
@@ -143,7 +157,7 @@ struct Element {
 // container, rebuilds what watches a changed provider, and disposes unwatched screen state.
 class ProviderContainer {
  public:
-  explicit ProviderContainer(std::vector<Override> overrides = {});
+  explicit ProviderContainer(std::vector<Binding> bindings = {});
   ~ProviderContainer();
   ProviderContainer(const ProviderContainer&) = delete;
   ProviderContainer& operator=(const ProviderContainer&) = delete;
@@ -156,6 +170,13 @@ class ProviderContainer {
   typename N::State readState(const NotifierProvider<N>& provider) {
     return read(provider)->state();
   }
+  // For a service the caller can do without: null while nothing is bound (see Unbound).
+  template <class T>
+  std::shared_ptr<T> tryRead(const Provider<T>& provider) {
+    return isBound(provider) ? read(provider) : nullptr;
+  }
+  // Whether the provider has an object to build: its own factory, or a binding.
+  bool isBound(const ProviderBase& provider) const;
 
   // The object if it exists now, without creating it.
   template <class P>
@@ -170,27 +191,25 @@ class ProviderContainer {
   // throws is logged and leaves nothing behind: the next read builds again.
   void invalidate(const ProviderBase& provider);
 
-  // Calls fn with the new object whenever the provider's object is replaced.
-  template <class T>
-  [[nodiscard]] Subscription listen(
-      const Provider<T>& provider,
-      std::type_identity_t<std::function<void(const std::shared_ptr<T>&)>> fn,
-      Fire fire = Fire::onChange) {
+  // Calls fn with the new object (a const std::shared_ptr<T>&) whenever the provider's object is
+  // replaced.
+  template <class T, class F>
+  [[nodiscard]] Subscription listen(const Provider<T>& provider, F fn, Fire fire = Fire::onChange) {
     auto* element = ensure(provider);
-    auto call = [this, &provider, fn] {
+    auto call = [this, &provider, fn = std::move(fn)] {
       if (auto* e = find(provider); e && e->built) fn(std::static_pointer_cast<T>(e->value));
     };
     auto sub = attach(element, {call, false});
     if (fire == Fire::now) call();
     return sub;
   }
-  // Calls fn with the state on every publish (and when the notifier is replaced).
-  template <class N>
-  [[nodiscard]] Subscription listen(const NotifierProvider<N>& provider,
-                                    std::function<void(const typename N::State&)> fn,
+  // Calls fn with the state (a const N::State&) on every publish, and when the notifier is
+  // replaced.
+  template <class N, class F>
+  [[nodiscard]] Subscription listen(const NotifierProvider<N>& provider, F fn,
                                     Fire fire = Fire::onChange) {
     auto* element = ensure(provider);
-    auto call = [this, &provider, fn] {
+    auto call = [this, &provider, fn = std::move(fn)] {
       if (auto* e = find(provider); e && e->built) fn(static_cast<N*>(e->value.get())->state());
     };
     auto sub = attach(element, {call, true});
@@ -224,9 +243,9 @@ class ProviderContainer {
   void addDependency(di_detail::Element* dependent, di_detail::Element* dependency,
                      di_detail::Dependency kind);
   bool dependsOn(const di_detail::Element* from, const di_detail::Element* target) const;
-  const Override* overrideFor(const ProviderBase& provider) const;
+  const Binding* bindingFor(const ProviderBase& provider) const;
 
-  std::vector<Override> overrides_;
+  std::vector<Binding> bindings_;
   std::unordered_map<const ProviderBase*, std::unique_ptr<di_detail::Element>> elements_;
   // While above zero, disposed objects are destroyed only once the event loop turns: a notifier
   // may be disposed from inside its own publish or one of its own methods.
@@ -236,8 +255,9 @@ class ProviderContainer {
   bool tearingDown_ = false;
   quint64 nextListenerId_ = 1;
   quint64 nextBuildOrder_ = 1;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   QObject guard_;
+  // Last: it ends as the destructor's body finishes, before anything else goes.
+  LifetimeGuard lifetime_;
 };
 
 template <class P>
@@ -262,14 +282,17 @@ std::shared_ptr<typename P::Value> Ref::read(const P& provider) {
 }
 
 template <class T>
-void Ref::listen(const Provider<T>& provider,
-                 std::type_identity_t<std::function<void(const std::shared_ptr<T>&)>> fn,
-                 Fire fire) {
-  subscriptions_.push_back(container().listen(provider, std::move(fn), fire));
+std::shared_ptr<T> Ref::tryRead(const Provider<T>& provider) {
+  return container().tryRead(provider);
 }
 
-template <class N>
-void Ref::listen(const NotifierProvider<N>& provider,
-                 std::function<void(const typename N::State&)> fn, Fire fire) {
+template <class T>
+std::shared_ptr<T> Ref::tryWatch(const Provider<T>& provider) {
+  // Bindings are fixed for a container's life: an unbound service never appears later.
+  return container().isBound(provider) ? watch(provider) : nullptr;
+}
+
+template <class P, class F>
+void Ref::listen(const P& provider, F fn, Fire fire) {
   subscriptions_.push_back(container().listen(provider, std::move(fn), fire));
 }

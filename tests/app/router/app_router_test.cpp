@@ -446,15 +446,14 @@ TEST_F(RouterFixture, AJoinLinkIsKeptEvenWhileSignedOut) {
 TEST_F(RouterFixture, AKeptInviteThatFailsDoesNotStopTheNavigation) {
   RouterBindings b = bindings();
   b.saveInvite = [](ProviderContainer&, const QString&) {
-    throw std::logic_error("sharedPreferencesProvider must be overridden");
+    throw std::runtime_error("the preference store is locked");
   };
   LogCapture log;
   AppRouter router(container, b, screens);
   router.go("brivo://join/abcd");
   EXPECT_EQ(router.location(), "/");
-  EXPECT_TRUE(
-      log.contains("[router] The invite was not kept: std::logic_error: "
-                   "sharedPreferencesProvider must be overridden"));
+  EXPECT_TRUE(log.contains(
+      "[router] The invite was not kept: std::runtime_error: the preference store is locked"));
 }
 
 TEST_F(RouterFixture, RulesThatSendTheUserRoundInCirclesEndOnTheErrorPage) {
@@ -552,7 +551,7 @@ TEST(RouterProviders, TheRouterIsMadeOnceAndAttachedToWhatItWatches) {
     attachedTo = &router;
   };
   ProviderContainer container(
-      {override(routerBindingsProvider, std::make_shared<RouterBindings>(bindings))});
+      {bind(routerBindingsProvider, std::make_shared<RouterBindings>(bindings))});
   auto router = container.read(routerProvider);
   EXPECT_EQ(container.read(routerProvider), router);
   EXPECT_EQ(attached, 1);

@@ -112,7 +112,7 @@ TEST_F(AppShellTest, TheMenuButtonOpensTheDrawerAndTheScrimOrEscapeClosesIt) {
 }
 
 TEST_F(AppShellTest, OnHomeInCallModeTheMenuButtonEndsCallModeInstead) {
-  startShell({overrideFamily(callModeProvider, [](Ref&, const std::optional<QString>&) {
+  startShell({bindFamily(callModeProvider, [](Ref&, const std::optional<QString>&) {
     return std::make_shared<CallModeNotifier>(true);
   })});
   go("/");
@@ -146,8 +146,7 @@ TEST_F(AppShellTest, NoScrimOnADesktopWindowNorWhileTheBannerShows) {
 TEST_F(AppShellTest, TheLocationIsSharedAfterTheFirstFrameAndOnEveryResume) {
   auto share = std::make_shared<CountingShare>();
   share->fail = true;  // a failed share changes nothing
-  startShell({override(locationShareOnOpenProvider,
-                       std::static_pointer_cast<LocationShareOnOpen>(share))});
+  startShell({bind(locationShareOnOpenProvider, share)});
   go("/chats");
   ASSERT_TRUE(runUntil([&] { return share->shares == 1; }));
   go("/calls");

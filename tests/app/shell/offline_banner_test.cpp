@@ -19,7 +19,7 @@ class BannerTest : public ShellFixture {
   std::vector<std::optional<QString>> shownTexts;
 
   // Watches the banner text from the start, as the shell does while it is on screen.
-  void startBanner(std::vector<Override> extra = {}) {
+  void startBanner(std::vector<Binding> extra = {}) {
     startScreens(std::move(extra));
     banner = container->listen(
         offlineMessageProvider,
@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, StreamEndTest,
                          ::testing::Values(EventsStatus::connected, EventsStatus::stopped));
 
 TEST_F(BannerTest, AnOfflineDeviceInsideTheQuietWindowShowsNothingUntilItCloses) {
-  startBanner({override(
-      apiBaseUrlProvider,
-      std::make_shared<QString>(QStringLiteral("http://127.0.0.1:%1").arg(refusedPort())))});
+  startBanner(
+      {bind(apiBaseUrlProvider,
+            std::make_shared<QString>(QStringLiteral("http://127.0.0.1:%1").arg(refusedPort())))});
   // The record failed with a network error too.
   ASSERT_TRUE(container->readState(meProvider).hasError());
   openQuietWindow();
@@ -123,11 +123,11 @@ class BannerPrecedenceTest : public BannerTest,
 
 TEST_P(BannerPrecedenceTest, TheFirstRuleThatAppliesGivesTheText) {
   const PrecedenceCase& c = GetParam();
-  std::vector<Override> extra;
+  std::vector<Binding> extra;
   if (c.me == PrecedenceCase::Me::networkFailure)
-    extra.push_back(override(
-        apiBaseUrlProvider,
-        std::make_shared<QString>(QStringLiteral("http://127.0.0.1:%1").arg(refusedPort()))));
+    extra.push_back(
+        bind(apiBaseUrlProvider,
+             std::make_shared<QString>(QStringLiteral("http://127.0.0.1:%1").arg(refusedPort()))));
   if (c.me == PrecedenceCase::Me::serviceFailure)
     service.on("GET", "/v1/me", [](const FakeService::Request&) {
       return FakeService::Response::json(500, R"({"error":{"code":"boom","message":"Down."}})");

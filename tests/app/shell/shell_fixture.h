@@ -48,7 +48,7 @@ class ShellFixture : public ScreenFixture {
     });
   }
 
-  void startShell(std::vector<Override> extra = {}, bool signedIn = true) {
+  void startShell(std::vector<Binding> extra = {}, bool signedIn = true) {
     startScreens(std::move(extra));
     if (signedIn) signIn();
     RouterBindings bindings;

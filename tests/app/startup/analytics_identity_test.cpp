@@ -36,11 +36,11 @@ class AnalyticsIdentityTest : public ::testing::Test {
  protected:
   void start(std::optional<AuthSession> initial) {
     auth->session = std::move(initial);
-    container = std::make_unique<ProviderContainer>(std::vector<Override>{
-        override(authServiceProvider, std::shared_ptr<AuthService>(auth)),
-        override(analyticsProvider, std::shared_ptr<Analytics>(analytics)),
-        override(clockProvider, std::shared_ptr<Clock>(clock)),
-        override(sharedPreferencesProvider, std::make_shared<MemoryPreferenceStore>()),
+    container = std::make_unique<ProviderContainer>(std::vector<Binding>{
+        bind(authServiceProvider, auth),
+        bind(analyticsProvider, analytics),
+        bind(clockProvider, clock),
+        bind(sharedPreferencesProvider, std::make_shared<MemoryPreferenceStore>()),
     });
     identity = std::make_unique<AnalyticsIdentity>(*container);
     settle();

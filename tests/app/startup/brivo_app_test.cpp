@@ -23,15 +23,14 @@ class BrivoAppTest : public ::testing::Test {
   BrivoAppTest() {
     window.resize(480, 900);
     auto auth = std::make_shared<AppAuthService>(nullptr);
-    app = new BrivoApp(
-        std::make_unique<ProviderContainer>(std::vector<Override>{
-            override(authServiceProvider, std::shared_ptr<AuthService>(auth)),
-            override(authTokenProvider, std::shared_ptr<AuthTokenProvider>(auth)),
-            override(sharedPreferencesProvider, preferences),
-            override(clockProvider, std::shared_ptr<Clock>(clock)),
-            override(systemAppearanceProvider, std::shared_ptr<SystemAppearance>(appearance)),
-        }),
-        &window);
+    app = new BrivoApp(std::make_unique<ProviderContainer>(std::vector<Binding>{
+                           bind(authServiceProvider, auth),
+                           bind(authTokenProvider, auth),
+                           bind(sharedPreferencesProvider, preferences),
+                           bind(clockProvider, clock),
+                           bind(systemAppearanceProvider, appearance),
+                       }),
+                       &window);
     window.show();
   }
   ~BrivoAppTest() override { BrivoToast::hide(); }

@@ -86,8 +86,8 @@ TEST(LoopbackEndToEnd, SignsInLandsHomeOpensTheDrawerAndSignsOut) {
   analytics.config = AnalyticsConfig{};
   analytics.reportUncaught = false;
   options.analytics = analytics;
-  options.extraOverrides.push_back(
-      override(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())));
+  options.extraBindings.push_back(
+      bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())));
   BrivoApp* app = nullptr;
   options.started = [&](BrivoApp* started) { app = started; };
 

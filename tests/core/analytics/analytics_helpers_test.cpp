@@ -44,7 +44,7 @@ TEST(AnalyticsScreenObserver, ViewsNamedPagesOnly) {
 
 TEST(AnalyticsScreenObserver, TheProviderFollowsTheBoundAnalytics) {
   auto analytics = std::make_shared<RecordingAnalytics>();
-  ProviderContainer container({override(analyticsProvider, std::shared_ptr<Analytics>(analytics))});
+  ProviderContainer container({bind(analyticsProvider, analytics)});
   container.read(screenViewObserverProvider)->didPush(kHome);
   EXPECT_EQ(analytics->screens(), QStringList{"Home"});
 }

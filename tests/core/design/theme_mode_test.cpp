@@ -18,7 +18,7 @@ class ThemeModeStored : public ::testing::TestWithParam<StoredCase> {};
 TEST_P(ThemeModeStored, StartsFromTheStoredName) {
   auto store = std::make_shared<MemoryPreferenceStore>();
   if (GetParam().stored) store->setValue("brivo.themeMode", *GetParam().stored);
-  ProviderContainer c({override(sharedPreferencesProvider, store)});
+  ProviderContainer c({bind(sharedPreferencesProvider, store)});
   EXPECT_EQ(c.readState(themeModeProvider), GetParam().expected);
 }
 
@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ThemeMode, NoStoreGivesSystemAndSetStillChangesTheState) {
-  ProviderContainer c({override(sharedPreferencesProvider, std::shared_ptr<PreferenceStore>())});
+  ProviderContainer c({bind(sharedPreferencesProvider, std::shared_ptr<PreferenceStore>())});
   auto controller = c.read(themeModeProvider);
   EXPECT_EQ(controller->state(), ThemeMode::system);
   await(controller->set(ThemeMode::dark));
@@ -42,7 +42,7 @@ TEST(ThemeMode, NoStoreGivesSystemAndSetStillChangesTheState) {
 
 TEST(ThemeMode, SetPublishesAtOnceAndStoresTheName) {
   auto store = std::make_shared<MemoryPreferenceStore>();
-  ProviderContainer c({override(sharedPreferencesProvider, store)});
+  ProviderContainer c({bind(sharedPreferencesProvider, store)});
   std::vector<ThemeMode> seen;
   auto sub = c.listen(themeModeProvider, [&](const ThemeMode& m) { seen.push_back(m); });
   await(c.read(themeModeProvider)->set(ThemeMode::light));
@@ -50,7 +50,7 @@ TEST(ThemeMode, SetPublishesAtOnceAndStoresTheName) {
   EXPECT_EQ(store->getString("brivo.themeMode"), QString("light"));
 
   // A fresh container over the same store starts where the user left it.
-  ProviderContainer again({override(sharedPreferencesProvider, store)});
+  ProviderContainer again({bind(sharedPreferencesProvider, store)});
   EXPECT_EQ(again.readState(themeModeProvider), ThemeMode::light);
 }
 

@@ -64,7 +64,7 @@ const NotifierProvider<Loader> loaderProvider(
 class AsyncNotifierTest : public ::testing::Test {
  protected:
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  ProviderContainer container{{override(clockProvider, clock)}};
+  ProviderContainer container{{bind(clockProvider, clock)}};
   QStringList published;
   Subscription sub = container.listen(
       loaderProvider, [this](const AsyncValue<QString>& s) { published << show(s); });

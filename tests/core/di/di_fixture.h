@@ -113,5 +113,5 @@ inline void turnEventLoop() {
 class DiTest : public ::testing::Test {
  protected:
   std::shared_ptr<Journal> journal = std::make_shared<Journal>();
-  std::vector<Override> bindings() { return {override(journalProvider, journal)}; }
+  std::vector<Binding> bindings() { return {bind(journalProvider, journal)}; }
 };

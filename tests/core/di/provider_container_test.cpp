@@ -40,6 +40,13 @@ const Provider<QString> nullableProvider([](Ref& ref) -> std::shared_ptr<QString
   return nullptr;
 });
 
+// A service only start-up or a test provides, and state that can do without it.
+const Provider<Item> serviceProvider(Unbound{"serviceProvider"});
+const Provider<Item> withOptionalServiceProvider([](Ref& ref) {
+  const auto service = ref.tryWatch(serviceProvider);
+  return makeItem(ref, "with service", service ? service->serial : -1);
+});
+
 }  // namespace
 
 // --- creation -------------------------------------------------------------------------------
@@ -98,14 +105,14 @@ TEST_F(ProviderContainerCreation, KeepAliveObjectsOutliveTheirListenersAndTheEve
   EXPECT_EQ(journal->count("dispose root"), 0);
 }
 
-// --- overrides ------------------------------------------------------------------------------
+// --- bindings -------------------------------------------------------------------------------
 
-using ProviderContainerOverrides = DiTest;
+using ProviderContainerBindings = DiTest;
 
-TEST_F(ProviderContainerOverrides, AValueOverrideIsHandedOutAndTheFactoryNeverRuns) {
+TEST_F(ProviderContainerBindings, AValueBindingIsHandedOutAndTheFactoryNeverRuns) {
   auto fake = std::make_shared<Item>(Item{"fake", 42});
   auto b = bindings();
-  b.push_back(override(rootProvider, fake));
+  b.push_back(bind(rootProvider, fake));
   ProviderContainer c(b);
   EXPECT_EQ(c.read(rootProvider), fake);
   EXPECT_EQ(c.read(dependentProvider)->upstream, 42);
@@ -115,10 +122,10 @@ TEST_F(ProviderContainerOverrides, AValueOverrideIsHandedOutAndTheFactoryNeverRu
   EXPECT_EQ(plain.read(rootProvider)->name, "root");
 }
 
-TEST_F(ProviderContainerOverrides, AFactoryOverrideRunsOncePerContainerAndMayWatchOthers) {
+TEST_F(ProviderContainerBindings, AFactoryBindingRunsOncePerContainerAndMayWatchOthers) {
   int builds = 0;
   auto b = bindings();
-  b.push_back(overrideWith(dependentProvider, [&builds](Ref& ref) {
+  b.push_back(bindWith(dependentProvider, [&builds](Ref& ref) {
     ++builds;
     return Item{"bound", builds, ref.watch(rootProvider)->serial};
   }));
@@ -134,16 +141,43 @@ TEST_F(ProviderContainerOverrides, AFactoryOverrideRunsOncePerContainerAndMayWat
   EXPECT_EQ(c.read(dependentProvider)->upstream, 2);
 }
 
-TEST_F(ProviderContainerOverrides, AFamilyOverrideBuildsEveryMemberAndAMemberOverrideWins) {
+TEST_F(ProviderContainerBindings, AFamilyBindingBuildsEveryMemberAndAMemberBindingWins) {
   auto b = bindings();
-  b.push_back(override(itemFamily("pinned"), std::make_shared<Item>(Item{"pinned fake"})));
-  b.push_back(
-      overrideFamily(itemFamily, [](Ref&, const QString& key) { return Item{"fake " + key}; }));
+  b.push_back(bind(itemFamily("pinned"), std::make_shared<Item>(Item{"pinned fake"})));
+  b.push_back(bindFamily(itemFamily, [](Ref&, const QString& key) { return Item{"fake " + key}; }));
   ProviderContainer c(b);
   EXPECT_EQ(c.read(itemFamily("a"))->name, "fake a");
   EXPECT_EQ(c.read(itemFamily("b"))->name, "fake b");
   EXPECT_EQ(c.read(itemFamily("pinned"))->name, "pinned fake");
   EXPECT_EQ(journal->count("build item a"), 0);
+}
+
+TEST_F(ProviderContainerBindings, AnUnboundServiceIsNullToTryReadAndAWiringFaultToRead) {
+  ProviderContainer c(bindings());
+  EXPECT_FALSE(c.isBound(serviceProvider));
+  EXPECT_TRUE(c.isBound(rootProvider));
+  EXPECT_EQ(c.tryRead(serviceProvider), nullptr);
+  EXPECT_EQ(c.tryRead(rootProvider)->name, "root");
+  EXPECT_THROW(c.read(serviceProvider), std::logic_error);
+  EXPECT_EQ(c.read(withOptionalServiceProvider)->upstream, -1);
+  EXPECT_FALSE(c.exists(serviceProvider));
+}
+
+TEST_F(ProviderContainerBindings, ABoundServiceIsReadAndWatchedLikeAnyOther) {
+  // A subclass of what the provider provides binds as it is.
+  struct SpecialItem : Item {};
+  auto fake = std::make_shared<SpecialItem>();
+  fake->serial = 7;
+  auto b = bindings();
+  b.push_back(bind(serviceProvider, fake));
+  ProviderContainer c(b);
+  EXPECT_TRUE(c.isBound(serviceProvider));
+  EXPECT_EQ(c.tryRead(serviceProvider), fake);
+  EXPECT_EQ(c.read(withOptionalServiceProvider)->upstream, 7);
+
+  auto sub = c.listen(withOptionalServiceProvider, [](const auto&) {});
+  c.invalidate(serviceProvider);
+  EXPECT_EQ(journal->count("build with service"), 2);
 }
 
 // --- families -------------------------------------------------------------------------------

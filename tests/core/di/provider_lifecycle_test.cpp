@@ -262,7 +262,7 @@ TEST_F(ProviderTeardown, DisposesDependentsBeforeTheirDependencies) {
     SCOPED_TRACE(row.name);
     auto j = std::make_shared<Journal>();
     {
-      ProviderContainer c({override(journalProvider, j)});
+      ProviderContainer c({bind(journalProvider, j)});
       row.setUp(c);
       j->events.clear();
     }

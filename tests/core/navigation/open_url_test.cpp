@@ -47,8 +47,8 @@ class OpenUrlTest : public ::testing::Test {
   std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
   bool mailScreenOn = false;
   ProviderContainer container{
-      {override(urlLauncherProvider, std::shared_ptr<UrlLauncher>(launcher)),
-       overrideWith(mailScreenOnProvider, [this](Ref&) { return mailScreenOn; })}};
+      {bind(urlLauncherProvider, launcher),
+       bindWith(mailScreenOnProvider, [this](Ref&) { return mailScreenOn; })}};
   std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>(&container);
 
   bool open(const char* link) { return await(openExternalUrl(screen, QString::fromUtf8(link))); }
@@ -132,10 +132,10 @@ TEST_F(OpenUrlTest, AGmailMessageOpensTheMailScreenOnlyWhenItIsSwitchedOn) {
 }
 
 TEST_F(OpenUrlTest, AMailScreenSwitchThatCannotBeReadCountsAsOff) {
-  ProviderContainer broken{{override(urlLauncherProvider, std::shared_ptr<UrlLauncher>(launcher)),
-                            overrideWith(mailScreenOnProvider, [](Ref&) -> bool {
-                              throw std::runtime_error("no user record");
-                            })}};
+  ProviderContainer broken{
+      {bind(urlLauncherProvider, launcher), bindWith(mailScreenOnProvider, [](Ref&) -> bool {
+         throw std::runtime_error("no user record");
+       })}};
   auto brokenScreen = std::make_shared<FakeScreen>(&broken);
   EXPECT_TRUE(await(openExternalUrl(brokenScreen, kGmailInbox)));
   EXPECT_TRUE(brokenScreen->pushed.isEmpty());

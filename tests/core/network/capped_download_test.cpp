@@ -97,8 +97,7 @@ TEST_F(CappedDownloadTest, ARedirectMustPassThePolicyToo) {
 TEST_F(CappedDownloadTest, TheProvidersFunctionUsesTheSharedClient) {
   auto shared = std::make_shared<QNetworkAccessManager>();
   auto fake = std::make_shared<FakeClock>();
-  ProviderContainer container({override(httpClientProvider, shared),
-                               override(clockProvider, std::static_pointer_cast<Clock>(fake))});
+  ProviderContainer container({bind(httpClientProvider, shared), bind(clockProvider, fake)});
   service.enqueue("GET", "/f", {200, "abcd", "text/plain"});
   const auto download = container.read(cappedDownloadProvider);
   EXPECT_EQ(await((*download)(url("/f"), 4)), QByteArray("abcd"));

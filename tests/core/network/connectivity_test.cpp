@@ -43,8 +43,7 @@ TEST(Connectivity, IsOffline) {
 class NetworkLinksTest : public ::testing::Test {
  protected:
   std::shared_ptr<GatedConnectivity> gateway = std::make_shared<GatedConnectivity>();
-  ProviderContainer container{{override(connectivityGatewayProvider,
-                                        std::static_pointer_cast<ConnectivityGateway>(gateway))}};
+  ProviderContainer container{{bind(connectivityGatewayProvider, gateway)}};
   std::vector<std::optional<LinkSet>> published;
   Subscription sub =
       container.listen(networkLinksProvider,

@@ -54,7 +54,7 @@ TEST_F(RemoteConfigClientTest, FetchesWithTheAppAndInstanceAndAppliesTheEntries)
   service.enqueue("POST", kFetchPath, entries("false"));
   auto backend = client();
   auto switches = await(FirebaseRemoteSwitches::start(backend, clock));
-  ProviderContainer container({override(remoteConfigProvider, switches)});
+  ProviderContainer container({bind(remoteConfigProvider, switches)});
   QList<bool> seen;
   auto sub = container.listen(
       remoteFlagProvider(kDiscover), [&](const bool& on) { seen.append(on); }, Fire::now);

@@ -124,8 +124,7 @@ TEST(RemoteSwitches, WithoutFirebaseTheDefaultsHoldAndNeverChange) {
 TEST(RemoteSwitches, AWatchedSwitchIsPublishedAgainOnlyForItsOwnKey) {
   auto config = std::make_shared<PublishingConfig>();
   config->values[kDiscover] = true;
-  ProviderContainer container(
-      {override(remoteConfigProvider, std::shared_ptr<RemoteConfig>(config))});
+  ProviderContainer container({bind(remoteConfigProvider, config)});
   Watch discover(container, kDiscover);
   QList<bool> button;
   auto sub = container.listen(
@@ -144,8 +143,7 @@ TEST(RemoteSwitches, AWatchedSwitchIsPublishedAgainOnlyForItsOwnKey) {
 
 TEST(RemoteSwitches, AnUnwatchedSwitchLetsGoOfItsSubscription) {
   auto config = std::make_shared<PublishingConfig>();
-  ProviderContainer container(
-      {override(remoteConfigProvider, std::shared_ptr<RemoteConfig>(config))});
+  ProviderContainer container({bind(remoteConfigProvider, config)});
   {
     Watch discover(container, kDiscover);
     EXPECT_TRUE(container.exists(remoteFlagProvider(kDiscover)));
@@ -178,7 +176,7 @@ TEST_F(FirebaseSwitchesTest, StartsWithTheSettingsDefaultsAndEarlierValuesThenFe
 TEST_F(FirebaseSwitchesTest, AFetchThatActivatesRepublishesEveryBuiltInSwitch) {
   backend->holdFetch = true;
   auto switches = startSwitches(backend, clock);
-  ProviderContainer container({override(remoteConfigProvider, switches)});
+  ProviderContainer container({bind(remoteConfigProvider, switches)});
   Watch discover(container, kDiscover);
   Watch other(container, "compose_v2");
 
@@ -193,7 +191,7 @@ TEST_F(FirebaseSwitchesTest, AFetchThatActivatesRepublishesEveryBuiltInSwitch) {
 TEST_F(FirebaseSwitchesTest, AFetchWithNothingNewPublishesNothing) {
   backend->holdFetch = true;
   auto switches = startSwitches(backend, clock);
-  ProviderContainer container({override(remoteConfigProvider, switches)});
+  ProviderContainer container({bind(remoteConfigProvider, switches)});
   Watch discover(container, kDiscover);
   backend->fetchLatch.open();
   ASSERT_TRUE(runUntil([&] { return backend->calls.count("activate") == 2; }));
@@ -212,7 +210,7 @@ TEST_F(FirebaseSwitchesTest, AFailedFetchIsLoggedAndTheValuesInForceStay) {
 
 TEST_F(FirebaseSwitchesTest, ARealTimeUpdateRepublishesOnlyTheKeysItNames) {
   auto switches = startSwitches(backend, clock);
-  ProviderContainer container({override(remoteConfigProvider, switches)});
+  ProviderContainer container({bind(remoteConfigProvider, switches)});
   Watch discover(container, kDiscover);
   Watch other(container, "compose_v2");
 
@@ -234,7 +232,7 @@ TEST_F(FirebaseSwitchesTest, UpdateProblemsAreLoggedAndTheSwitchesGoOn) {
   emit backend->updatesFailed("stream closed");
   EXPECT_TRUE(log.contains("[remote config] listener: stream closed"));
 
-  ProviderContainer container({override(remoteConfigProvider, switches)});
+  ProviderContainer container({bind(remoteConfigProvider, switches)});
   Watch discover(container, kDiscover);
   backend->failActivation = true;
   emit backend->configUpdated({kDiscover});
@@ -261,7 +259,7 @@ TEST_F(FirebaseSwitchesTest, ASlowActivationHoldsTheStartNoLongerThanTwoSeconds)
   EXPECT_TRUE(switches->flag(kDiscover));  // the earlier values are not in force yet
 
   // They apply once the fetch publishes them.
-  ProviderContainer container({override(remoteConfigProvider, switches)});
+  ProviderContainer container({bind(remoteConfigProvider, switches)});
   Watch discover(container, kDiscover);
   backend->activationLatch.open();
   ASSERT_TRUE(runUntil([&] { return !backend->hasFetched; }));

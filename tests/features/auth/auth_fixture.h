@@ -58,15 +58,15 @@ class AuthFixture {
     await(client->restore());
     flow = std::make_shared<DirectGoogleFlow>(client, identity);
     auth = std::make_shared<AppAuthService>(std::make_shared<FirebaseAuthGateway>(client, flow));
-    container = std::make_unique<ProviderContainer>(std::vector<Override>{
-        override(authServiceProvider, auth),
-        override(authTokenProvider, auth),
-        override(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
-        override(httpClientProvider, http),
-        override(clockProvider, clock),
-        override(sharedPreferencesProvider, prefs),
-        override(appLifecycleProvider, lifecycle),
-        override(frameStoresProvider, std::make_shared<FrameStores>(cacheRoot.path())),
+    container = std::make_unique<ProviderContainer>(std::vector<Binding>{
+        bind(authServiceProvider, auth),
+        bind(authTokenProvider, auth),
+        bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
+        bind(httpClientProvider, http),
+        bind(clockProvider, clock),
+        bind(sharedPreferencesProvider, prefs),
+        bind(appLifecycleProvider, lifecycle),
+        bind(frameStoresProvider, std::make_shared<FrameStores>(cacheRoot.path())),
     });
     wireFeatures(*container);
   }

@@ -24,9 +24,9 @@ class DispatcherFixture {
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
   std::shared_ptr<FakeFeatures> features = std::make_shared<FakeFeatures>();
   ProviderContainer container{{
-      override(clockProvider, clock),
-      override(authServiceProvider, auth),
-      override(eventTargetsProvider, std::make_shared<EventTargets>(features->targets())),
+      bind(clockProvider, clock),
+      bind(authServiceProvider, auth),
+      bind(eventTargetsProvider, std::make_shared<EventTargets>(features->targets())),
   }};
   std::shared_ptr<AppEventDispatcher> dispatcher = container.read(dispatcherUnderTest);
   std::vector<std::function<void()>> unsubscribe;
@@ -366,7 +366,7 @@ TEST(EventPulse, UnsubscribeOutlivesThePulse) {
 namespace {
 
 TEST(DispatcherWithoutFeatures, SaysOncePerTypeThatNothingHandlesIt) {
-  ProviderContainer container{{override(clockProvider, std::make_shared<FakeClock>())}};
+  ProviderContainer container{{bind(clockProvider, std::make_shared<FakeClock>())}};
   auto dispatcher = container.read(dispatcherUnderTest);
   LogCapture log;
   for (const char* json : {R"({"type":"call.updated","data":{"callId":"k1"}})",

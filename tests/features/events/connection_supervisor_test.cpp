@@ -8,7 +8,7 @@ namespace {
 
 class SupervisorTest : public EventsAppFixture {
  protected:
-  ProviderContainer container{overrides()};
+  ProviderContainer container{bindings()};
   Subscription keepStream = container.keep(eventsConnectionProvider);
   Subscription keepSupervisor = container.keep(connectionSupervisorProvider);
   std::vector<EventsStatus> statuses;

@@ -32,22 +32,20 @@ class EventsAppFixture : public EventsServiceFixture {
   std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
   std::shared_ptr<FakeMeTargets> me = std::make_shared<FakeMeTargets>();
 
-  std::vector<Override> overrides(bool realAccess = false) {
-    std::vector<Override> list{
-        override(authServiceProvider, auth),
-        override(authTokenProvider, std::static_pointer_cast<AuthTokenProvider>(tokens)),
-        override(httpClientProvider, http),
-        override(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
-        override(clockProvider, std::static_pointer_cast<Clock>(clock)),
-        override(sharedPreferencesProvider, std::static_pointer_cast<PreferenceStore>(
-                                                std::make_shared<MemoryPreferenceStore>())),
-        override(eventTargetsProvider, std::make_shared<EventTargets>(features->targets())),
-        override(appLifecycleProvider, std::static_pointer_cast<AppLifecycle>(lifecycle)),
-        override(connectivityGatewayProvider,
-                 std::static_pointer_cast<ConnectivityGateway>(connectivity)),
-        override(meRecordTargetsProvider, std::static_pointer_cast<MeRecordTargets>(me)),
+  std::vector<Binding> bindings(bool realAccess = false) {
+    std::vector<Binding> list{
+        bind(authServiceProvider, auth),
+        bind(authTokenProvider, tokens),
+        bind(httpClientProvider, http),
+        bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
+        bind(clockProvider, clock),
+        bind(sharedPreferencesProvider, std::make_shared<MemoryPreferenceStore>()),
+        bind(eventTargetsProvider, std::make_shared<EventTargets>(features->targets())),
+        bind(appLifecycleProvider, lifecycle),
+        bind(connectivityGatewayProvider, connectivity),
+        bind(meRecordTargetsProvider, me),
     };
-    if (!realAccess) list.push_back(override(accountHeldBackProvider, heldBack));
+    if (!realAccess) list.push_back(bind(accountHeldBackProvider, heldBack));
     return list;
   }
 

@@ -7,7 +7,7 @@ namespace {
 
 class EventsControllerTest : public EventsAppFixture {
  protected:
-  ProviderContainer container{overrides()};
+  ProviderContainer container{bindings()};
   std::vector<bool> built;  // whether each build of the stream's provider gave a stream
   Subscription keep = container.listen(
       eventsConnectionProvider,
@@ -110,7 +110,7 @@ TEST_F(EventsControllerTest, DisposedBeforeItsTurnNeverStarts) {
 // The real access: only a known access that is not active holds the stream back.
 class EventsAccessTest : public EventsAppFixture {
  protected:
-  ProviderContainer container{overrides(true)};
+  ProviderContainer container{bindings(true)};
 };
 
 TEST_F(EventsAccessTest, HeldBackFollowsTheAccountAccess) {

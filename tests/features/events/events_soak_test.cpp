@@ -75,8 +75,8 @@ TEST_F(EventsSoakTest, EveryEventArrivesOnceAndInOrderAcross200Drops) {
   });
 
   auto features = std::make_shared<RecordingThread>();
-  ProviderContainer container({override(clockProvider, std::static_pointer_cast<Clock>(clock)),
-                               override(eventTargetsProvider, features->targets())});
+  ProviderContainer container(
+      {bind(clockProvider, clock), bind(eventTargetsProvider, features->targets())});
   auto dispatcher = container.read(soakDispatcher);
   auto connection = std::make_shared<EventsConnection>(
       api, [&](const AppEvent& e) { dispatcher->dispatch(e); },

@@ -15,7 +15,7 @@ TEST(HomeFreshStart, CountsEveryResetAndCreatesNoCallMode) {
 
 TEST(HomeFreshStart, EndsALiveHomeCallModeOnly) {
   ProviderContainer container(
-      {overrideFamily(callModeProvider, [](Ref&, const std::optional<QString>&) {
+      {bindFamily(callModeProvider, [](Ref&, const std::optional<QString>&) {
         return std::make_shared<CallModeNotifier>(true);
       })});
   auto home = container.listen(callModeProvider(std::nullopt), [](const bool&) {});

@@ -53,10 +53,10 @@ class InviteFixture : public ScreenFixture {
   InviteScreen* screen = nullptr;
 
   void startSignedIn(bool withSheet = true) {
-    std::vector<Override> extra{
-        override(clipboardProvider, std::static_pointer_cast<Clipboard>(clipboard))};
+    std::vector<Binding> extra{
+        bind(clipboardProvider, clipboard)};
     if (withSheet)
-      extra.push_back(override(shareSheetProvider, std::static_pointer_cast<ShareSheet>(sheet)));
+      extra.push_back(bind(shareSheetProvider, sheet));
     startScreens(std::move(extra));
     signIn();
     ASSERT_TRUE(settledAccess());

@@ -44,7 +44,7 @@ class AppBadgeSyncTest : public ScreenFixture {
     ScreenFixture::TearDown();
   }
   void start() {
-    startScreens({override(appBadgeProvider, std::static_pointer_cast<AppBadge>(badge))});
+    startScreens({bind(appBadgeProvider, badge)});
   }
   void keepSync() { sync = container->keep(appBadgeSyncProvider); }
   int waiting() { return container->readState(waitingCountProvider); }

@@ -29,7 +29,7 @@ class OnboardingFixture : public ScreenFixture {
     ScreenFixture::TearDown();
   }
 
-  void startSignedIn(std::vector<Override> extra = {}) {
+  void startSignedIn(std::vector<Binding> extra = {}) {
     startScreens(std::move(extra));
     signIn();
     ASSERT_TRUE(settledAccess());

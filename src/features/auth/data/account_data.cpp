@@ -3,14 +3,6 @@
 #include "core/di/core_providers.h"
 #include "core/utils/log.h"
 
-std::shared_ptr<PreferenceStore> preferenceStoreOrNone(Ref& ref, bool watch) {
-  try {
-    return watch ? ref.watch(sharedPreferencesProvider) : ref.read(sharedPreferencesProvider);
-  } catch (const std::logic_error&) {
-    return nullptr;
-  }
-}
-
 QCoro::Task<> AccountData::forget(QString userId, bool deleted) {
   if (!store_ || !cleanup_) co_return;
   // A copy: a step may run while the features are still registering.
@@ -39,6 +31,6 @@ QCoro::Task<std::optional<QString>> AccountData::handOver(std::optional<QString>
 }
 
 const Provider<AccountData> accountDataProvider([](Ref& ref) {
-  return std::make_shared<AccountData>(preferenceStoreOrNone(ref, true),
+  return std::make_shared<AccountData>(ref.tryWatch(sharedPreferencesProvider),
                                        ref.read(accountCleanupProvider));
 });

@@ -33,7 +33,4 @@ class AccountData {
   std::shared_ptr<const AccountCleanup> cleanup_;
 };
 
-// The device's preference store, or none when none is bound.
-std::shared_ptr<PreferenceStore> preferenceStoreOrNone(Ref& ref, bool watch);
-
 extern const Provider<AccountData> accountDataProvider;

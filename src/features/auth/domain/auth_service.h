@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <optional>
-#include <stdexcept>
 
 #include "core/di/provider_container.h"
 #include "features/auth/domain/auth_session.h"
@@ -29,6 +28,5 @@ class AuthService : public QObject {
   void changes(const std::optional<AuthSession>& session);
 };
 
-inline const Provider<AuthService> authServiceProvider([](Ref&) -> std::shared_ptr<AuthService> {
-  throw std::logic_error("authServiceProvider must be overridden");
-});
+// Bound at start-up; code that can do without sign-in reads it with tryRead.
+extern const Provider<AuthService> authServiceProvider;

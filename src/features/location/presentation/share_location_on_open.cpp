@@ -23,16 +23,12 @@ ShareLocationOnOpen::ShareLocationOnOpen(ProviderContainer& container, QWidget* 
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   if (child) box->addWidget(child);
-  try {
-    auto lifecycle = container.read(appLifecycleProvider);
-    lifecycle_ = container.keep(appLifecycleProvider);
-    resumed_ = connect(lifecycle.get(), &AppLifecycle::stateChanged, this,
-                       [this](AppLifecycleState state) {
-                         if (state == AppLifecycleState::resumed) share();
-                       });
-  } catch (const std::exception&) {
-    // Without a lifecycle source only the first showing shares.
-  }
+  auto lifecycle = container.read(appLifecycleProvider);
+  lifecycle_ = container.keep(appLifecycleProvider);
+  resumed_ =
+      connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState state) {
+        if (state == AppLifecycleState::resumed) share();
+      });
 }
 
 ShareLocationOnOpen::~ShareLocationOnOpen() { disconnect(resumed_); }
@@ -48,10 +44,6 @@ void ShareLocationOnOpen::showEvent(QShowEvent* event) {
 
 void ShareLocationOnOpen::share() {
   ++shares_;
-  try {
-    detach(shareIgnoringFailure(container_.read(locationShareOnOpenProvider)),
-           "location share on open");
-  } catch (const std::exception&) {
-    // No location service bound: nothing to share.
-  }
+  detach(shareIgnoringFailure(container_.read(locationShareOnOpenProvider)),
+         "location share on open");
 }

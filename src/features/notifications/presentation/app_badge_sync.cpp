@@ -35,17 +35,13 @@ const NotifierProvider<WaitingCountNotifier> waitingCountProvider([](Ref& ref) {
 AppBadgeSync::AppBadgeSync(Ref& ref) : ref_(ref), badge_(ref.watch(appBadgeProvider)) {
   ref.listen(
       waitingCountProvider, [this](const int& count) { show(count); }, Fire::now);
-  try {
-    auto lifecycle = ref.read(appLifecycleProvider);
-    connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
-      if (s != AppLifecycleState::resumed) return;
-      // The desktop may have dropped the badge while the application was away.
-      last_.reset();
-      show(ref_.read(waitingCountProvider)->state());
-    });
-  } catch (const std::exception&) {
-    // No lifecycle source: the badge follows the count alone.
-  }
+  auto lifecycle = ref.read(appLifecycleProvider);
+  connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
+    if (s != AppLifecycleState::resumed) return;
+    // The desktop may have dropped the badge while the application was away.
+    last_.reset();
+    show(ref_.read(waitingCountProvider)->state());
+  });
 }
 
 void AppBadgeSync::show(int count) {

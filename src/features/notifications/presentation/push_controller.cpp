@@ -52,15 +52,11 @@ PushController::PushController(Ref& ref) : Notifier(PushState{}), ref_(ref) {
           [this](const PushMessage& m) { onForeground(m); });
   connect(gateway_.get(), &MessagingGateway::tapped, this,
           [this](const PushMessage& m) { detach(open(m), "push tap"); });
-  try {
-    auto lifecycle = ref.read(appLifecycleProvider);
-    connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
-      if (s == AppLifecycleState::resumed) reportPresence(true);
-      if (s == AppLifecycleState::hidden || s == AppLifecycleState::paused) reportPresence(false);
-    });
-  } catch (const std::exception&) {
-    // No lifecycle source: presence is reported only at start and on taps.
-  }
+  auto lifecycle = ref.read(appLifecycleProvider);
+  connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
+    if (s == AppLifecycleState::resumed) reportPresence(true);
+    if (s == AppLifecycleState::hidden || s == AppLifecycleState::paused) reportPresence(false);
+  });
   QMetaObject::invokeMethod(
       this, [this] { detach(start(), "push start"); }, Qt::QueuedConnection);
 }
@@ -69,13 +65,7 @@ PushController::~PushController() { *alive_ = false; }
 
 QCoro::Task<> PushController::start() {
   auto alive = alive_;
-  bool resumed = true;
-  try {
-    resumed = ref_.read(appLifecycleProvider)->state() == AppLifecycleState::resumed;
-  } catch (const std::exception&) {
-    // No lifecycle source: the application counts as in front.
-  }
-  if (resumed) reportPresence(true);
+  if (ref_.read(appLifecycleProvider)->state() == AppLifecycleState::resumed) reportPresence(true);
   try {
     const PushPermission permission = co_await gateway_->currentPermission();
     if (!*alive) co_return;
@@ -89,7 +79,7 @@ QCoro::Task<> PushController::start() {
 }
 
 bool PushController::askedBefore() const {
-  auto store = preferenceStoreOrNone(ref_, false);
+  auto store = ref_.tryRead(sharedPreferencesProvider);
   return store && store->getBool(QString::fromLatin1(kAskedKey)).value_or(false);
 }
 
@@ -100,7 +90,7 @@ QCoro::Task<PushPermission> PushController::ask() {
     permission = co_await gateway_->currentPermission();
     if (permission == PushPermission::undecided ||
         (permission == PushPermission::denied && !askedBefore())) {
-      if (auto store = preferenceStoreOrNone(ref_, false))
+      if (auto store = ref_.tryRead(sharedPreferencesProvider))
         store->setBool(QString::fromLatin1(kAskedKey), true);
       permission = co_await gateway_->requestPermission();
     }
@@ -178,12 +168,7 @@ void PushController::onForeground(const PushMessage& message) {
 bool PushController::isOnScreen(const PushMessage& message) const {
   const auto location = pushLocation(message.data);
   if (!location) return false;
-  try {
-    auto router = ref_.read(navigatorProvider);
-    return QUrl(router->location()).path() == QUrl(*location).path();
-  } catch (const std::exception&) {
-    return false;  // no navigator yet: nothing is on screen
-  }
+  return QUrl(ref_.read(navigatorProvider)->location()).path() == QUrl(*location).path();
 }
 
 QCoro::Task<> PushController::open(PushMessage message) {

@@ -114,7 +114,7 @@ TEST_F(LoginScreenTest, ASuccessfulSignInEndsOnTheCheckingRow) {
 }
 
 TEST_F(LoginScreenTest, WithoutFirebaseSignInIsUnavailable) {
-  startScreens({override(authServiceProvider, std::make_shared<AppAuthService>(nullptr))});
+  startScreens({bind(authServiceProvider, std::make_shared<AppAuthService>(nullptr))});
   show(new LoginScreen(*container));
   EXPECT_TRUE(shown("login-unavailable"));
   EXPECT_EQ(find<StyledText>("login-unavailable")->text(),

@@ -99,32 +99,29 @@ class ScreenFixture : public ::testing::Test, public AuthFixture {
   std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
   std::unique_ptr<QWidget> window;
 
-  // Builds the auth service and the container; extra overrides come first and win.
-  void startScreens(std::vector<Override> extra = {}) {
+  // Builds the auth service and the container; extra bindings come first and win.
+  void startScreens(std::vector<Binding> extra = {}) {
     client = makeClient();
     await(client->restore());
     steered = std::make_shared<SteeredGoogleFlow>(client, identity);
     auth = std::make_shared<AppAuthService>(std::make_shared<FirebaseAuthGateway>(client, steered));
-    std::vector<Override> overrides = std::move(extra);
-    overrides.insert(
-        overrides.end(),
-        {
-            override(authServiceProvider, auth),
-            override(authTokenProvider, auth),
-            override(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
-            override(httpClientProvider, http),
-            override(clockProvider, std::static_pointer_cast<Clock>(clock)),
-            override(sharedPreferencesProvider, prefs),
-            override(appLifecycleProvider, std::static_pointer_cast<AppLifecycle>(lifecycle)),
-            override(frameStoresProvider, std::make_shared<FrameStores>(cacheRoot.path())),
-            override(systemAppearanceProvider,
-                     std::static_pointer_cast<SystemAppearance>(appearance)),
-            override(viewInsetsProvider, std::static_pointer_cast<ViewInsets>(insets)),
-            override(connectivityGatewayProvider,
-                     std::static_pointer_cast<ConnectivityGateway>(connectivity)),
-            override(urlLauncherProvider, std::static_pointer_cast<UrlLauncher>(launcher)),
-        });
-    container = std::make_unique<ProviderContainer>(std::move(overrides));
+    std::vector<Binding> bindings = std::move(extra);
+    bindings.insert(bindings.end(),
+                    {
+                        bind(authServiceProvider, auth),
+                        bind(authTokenProvider, auth),
+                        bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
+                        bind(httpClientProvider, http),
+                        bind(clockProvider, clock),
+                        bind(sharedPreferencesProvider, prefs),
+                        bind(appLifecycleProvider, lifecycle),
+                        bind(frameStoresProvider, std::make_shared<FrameStores>(cacheRoot.path())),
+                        bind(systemAppearanceProvider, appearance),
+                        bind(viewInsetsProvider, insets),
+                        bind(connectivityGatewayProvider, connectivity),
+                        bind(urlLauncherProvider, launcher),
+                    });
+    container = std::make_unique<ProviderContainer>(std::move(bindings));
     wireFeatures(*container);
     window = std::make_unique<QWidget>();
     window->resize(480, 900);

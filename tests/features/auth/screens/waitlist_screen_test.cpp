@@ -39,8 +39,7 @@ class WaitlistScreenTest : public ScreenFixture {
   // Signs in an account whose /v1/me answers the access, then opens the screen.
   void open(const std::string& access) {
     identity.access = access;
-    startScreens(
-        {override(messagingGatewayProvider, std::static_pointer_cast<MessagingGateway>(push))});
+    startScreens({bind(messagingGatewayProvider, push)});
     signIn();
     ASSERT_TRUE(settledAccess());
     screen = show(new WaitlistScreen(*container));

@@ -13,14 +13,10 @@ AnnouncementNotifier::AnnouncementNotifier(Ref& ref) : ref_(ref) {
     setData(std::nullopt);
     return;
   }
-  try {
-    auto lifecycle = ref.read(appLifecycleProvider);
-    connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
-      if (s == AppLifecycleState::resumed) detach(refresh(), "announcement refresh");
-    });
-  } catch (const std::exception&) {
-    // No lifecycle source: the announcement is read once per user.
-  }
+  auto lifecycle = ref.read(appLifecycleProvider);
+  connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
+    if (s == AppLifecycleState::resumed) detach(refresh(), "announcement refresh");
+  });
   detach(load([this] { return read(std::nullopt); }), "announcement load");
 }
 

@@ -71,17 +71,13 @@ AccountAccessNotifier::AccountAccessNotifier(Ref& ref) : ref_(ref) {
     setData(AccountAccess{});
     return;
   }
-  store_ = preferenceStoreOrNone(ref, false);
-  try {
-    auto lifecycle = ref.read(appLifecycleProvider);
-    connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
-      const auto* held = state().valueOrNull();
-      if (s == AppLifecycleState::resumed && held && held->heldBack())
-        detach(refresh(), "access refresh");
-    });
-  } catch (const std::exception&) {
-    // Without a lifecycle source the access is refreshed only when asked.
-  }
+  store_ = ref.tryRead(sharedPreferencesProvider);
+  auto lifecycle = ref.read(appLifecycleProvider);
+  connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
+    const auto* held = state().valueOrNull();
+    if (s == AppLifecycleState::resumed && held && held->heldBack())
+      detach(refresh(), "access refresh");
+  });
   if (auto access = cached()) {
     setData(*access);
     QMetaObject::invokeMethod(

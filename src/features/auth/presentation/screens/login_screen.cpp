@@ -103,12 +103,8 @@ void LoginScreen::render() {
   errorGap_->setVisible(error_.has_value());
 
   const bool signedIn = container_.readState(authSessionProvider).has_value();
-  bool canSignIn = false;
-  try {
-    canSignIn = container_.read(authServiceProvider)->canSignIn();
-  } catch (const std::exception&) {
-    // No auth service bound: sign-in cannot work.
-  }
+  const auto auth = container_.tryRead(authServiceProvider);
+  const bool canSignIn = auth && auth->canSignIn();
   checking_->setVisible(signedIn);
   google_->setVisible(!signedIn && canSignIn);
   unavailable_->setVisible(!signedIn && !canSignIn);

@@ -72,14 +72,9 @@ WaitlistScreen::WaitlistScreen(ProviderContainer& container, QWidget* parent)
   auto* codeBox = new QVBoxLayout(codeBlock_);
   codeBox->setContentsMargins(0, 0, 0, 0);
   codeBox->setSpacing(0);
-  std::optional<QString> prefill;
-  try {
-    auto store = container.read(sharedPreferencesProvider);
-    prefill = PendingInvite::pending(store);
-    if (!prefill) prefill = PendingInvite::refused(store);
-  } catch (const std::exception&) {
-    // No preference store: nothing to prefill.
-  }
+  const auto store = container.tryRead(sharedPreferencesProvider);
+  std::optional<QString> prefill = PendingInvite::pending(store);
+  if (!prefill) prefill = PendingInvite::refused(store);
   code_ = new BrivoField({.hint = QStringLiteral("Have an invite code?"),
                           .key = QStringLiteral("waitlist-code"),
                           .capitalization = TextCapitalization::characters,

@@ -6,13 +6,6 @@
 #include "features/auth/presentation/providers/auth_providers.h"
 
 namespace {
-std::shared_ptr<PreferenceStore> storeOrNull(Ref& ref, bool watch) {
-  try {
-    return watch ? ref.watch(sharedPreferencesProvider) : ref.read(sharedPreferencesProvider);
-  } catch (const std::logic_error&) {
-    return nullptr;  // no store bound: nothing to read the flag from
-  }
-}
 
 // A free coroutine rather than a capturing lambda: the client must outlive the function object
 // that started the request.
@@ -27,7 +20,8 @@ QCoro::Task<> postHelpMemory(std::shared_ptr<ApiClient> api, QStringList labels)
 
 OnboardedNotifier::OnboardedNotifier(Ref& ref)
     : Notifier<bool>(true), ref_(ref), uid_(ref.watchState(currentUidProvider)) {
-  const auto store = storeOrNull(ref, true);
+  // No store bound: nothing to read the flag from.
+  const auto store = ref.tryWatch(sharedPreferencesProvider);
   if (uid_ && store) setState(store->getBool(keyFor(*uid_)).value_or(false));
 }
 
@@ -35,7 +29,8 @@ QCoro::Task<> OnboardedNotifier::complete() {
   setState(true);
   const auto uid = uid_;
   if (!uid || !ref_.mounted()) co_return;
-  if (const auto store = storeOrNull(ref_, false)) store->setBool(keyFor(*uid), true);
+  if (const auto store = ref_.tryRead(sharedPreferencesProvider))
+    store->setBool(keyFor(*uid), true);
 }
 
 const NotifierProvider<OnboardedNotifier> onboardedProvider([](Ref& ref) {

@@ -1,0 +1,3 @@
+#include "core/auth/auth_token_provider.h"
+
+const Provider<AuthTokenProvider> authTokenProvider(Unbound{"authTokenProvider"});

@@ -1,0 +1,3 @@
+#include "features/auth/domain/auth_service.h"
+
+const Provider<AuthService> authServiceProvider(Unbound{"authServiceProvider"});
