@@ -40,6 +40,11 @@ const Provider<QString> nullableProvider([](Ref& ref) -> std::shared_ptr<QString
   return nullptr;
 });
 
+// Keyed like a conversation id: members come and go.
+const ProviderFamily<Item, QString> conversationFamily([](Ref& ref, const QString& id) {
+  return makeItem(ref, "conversation " + id);
+});
+
 // A service only start-up or a test provides, and state that can do without it.
 const Provider<Item> serviceProvider(Unbound{"serviceProvider"});
 const Provider<Item> withOptionalServiceProvider([](Ref& ref) {
@@ -205,6 +210,58 @@ TEST_F(ProviderFamilies, MembersAreDisposedOneByOneWhenUnwatched) {
   EXPECT_FALSE(c.exists(itemFamily("a")));
   EXPECT_TRUE(c.exists(itemFamily("b")));
   EXPECT_EQ(journal->events, QStringList({"build item a", "build item b", "dispose item a"}));
+}
+
+TEST_F(ProviderFamilies, AMemberNothingUsesIsForgottenWithItsObject) {
+  ProviderContainer c(bindings());
+  for (int i = 0; i < 50; ++i) c.read(conversationFamily(QString::number(i)));
+  auto kept = c.keep(conversationFamily("kept"));
+  EXPECT_EQ(conversationFamily.size(), 51u);
+
+  turnEventLoop();
+  EXPECT_EQ(conversationFamily.size(), 1u);
+  EXPECT_EQ(journal->count("dispose conversation 0"), 1);
+  kept.close();
+  EXPECT_EQ(conversationFamily.size(), 0u);
+
+  // Asked for again, the argument gets a new member and a fresh object.
+  EXPECT_EQ(c.read(conversationFamily("0"))->serial, 2);
+}
+
+TEST_F(ProviderFamilies, AMemberStaysWhileAnyContainerOrBindingUsesIt) {
+  auto pinned = bind(conversationFamily("pinned"), std::make_shared<Item>(Item{"pinned fake"}));
+  ProviderContainer a(bindings());
+  ProviderContainer b(bindings());
+  auto inA = a.keep(conversationFamily("shared"));
+  auto inB = b.keep(conversationFamily("shared"));
+  inA.close();
+  EXPECT_TRUE(b.exists(conversationFamily("shared")));
+  EXPECT_EQ(conversationFamily.size(), 2u);
+  inB.close();
+  turnEventLoop();
+  EXPECT_EQ(conversationFamily.size(), 1u);
+
+  {
+    auto withPin = bindings();
+    withPin.push_back(pinned);
+    ProviderContainer c(withPin);
+    EXPECT_EQ(c.read(conversationFamily("pinned"))->name, "pinned fake");
+    pinned = {};
+    withPin.clear();
+    turnEventLoop();
+    // The container's binding still names it.
+    EXPECT_EQ(conversationFamily.size(), 1u);
+  }
+  EXPECT_EQ(conversationFamily.size(), 0u);
+}
+
+TEST_F(ProviderFamilies, LookingUpMembersThatDoNotExistLeavesNothingBehind) {
+  ProviderContainer c(bindings());
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_FALSE(c.exists(conversationFamily(QString::number(i))));
+    EXPECT_EQ(c.existing(conversationFamily(QString::number(i))), nullptr);
+  }
+  EXPECT_LE(conversationFamily.size(), 1u);
 }
 
 // --- invalidation ---------------------------------------------------------------------------
