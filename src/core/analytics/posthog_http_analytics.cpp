@@ -40,7 +40,7 @@ PostHogHttpAnalytics::PostHogHttpAnalytics(AnalyticsConfig config, Json baseProp
   timer_ = clock_->repeating(kFlushInterval, [this] { detach(flush(), "analytics flush"); });
 }
 
-PostHogHttpAnalytics::~PostHogHttpAnalytics() { *alive_ = false; }
+PostHogHttpAnalytics::~PostHogHttpAnalytics() = default;
 
 QString PostHogHttpAnalytics::makeAnonymousId() {
   const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -85,9 +85,9 @@ void PostHogHttpAnalytics::captureScreen(const QString& screenName) {
 }
 
 QCoro::Task<> PostHogHttpAnalytics::reset() {
-  const std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   co_await flush();
-  if (alive.expired()) co_return;
+  if (!alive) co_return;
   anonymousId_ = makeAnonymousId();
   distinctId_ = anonymousId_;
   preferences_->remove(QString::fromLatin1(kDistinctIdKey));
@@ -104,7 +104,7 @@ QCoro::Task<> PostHogHttpAnalytics::flush() {
 }
 
 QCoro::Task<> PostHogHttpAnalytics::send(std::shared_ptr<Flight> flight) {
-  const std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   if (queue_.empty()) {
     flight_.reset();
     flight->finish();
@@ -130,7 +130,7 @@ QCoro::Task<> PostHogHttpAnalytics::send(std::shared_ptr<Flight> flight) {
     keep = true;
     failure = errorText(e);
   }
-  if (alive.expired()) {
+  if (!alive) {
     flight->finish();
     co_return;
   }

@@ -10,6 +10,7 @@
 #include "core/analytics/analytics_config.h"
 #include "core/errors/uncaught_errors.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime_guard.h"
 #include "core/utils/preference_store.h"
 
 // PostHog's batch capture over a client of our own: events wait in memory, go out in batches,
@@ -71,5 +72,5 @@ class PostHogHttpAnalytics final : public Analytics {
   std::deque<Json> queue_;
   std::shared_ptr<Flight> flight_;
   TimerHandle timer_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  LifetimeGuard lifetime_;  // last: it ends before the other members go
 };

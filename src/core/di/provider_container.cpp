@@ -34,10 +34,10 @@ class DeferDestruction {
 }  // namespace
 
 Ref::Ref(ProviderContainer& container, di_detail::Element* element)
-    : container_(&container), alive_(container.lifetime_.token()), element_(element) {}
+    : container_(&container), containerAlive_(container.lifetime_.token()), element_(element) {}
 
 ProviderContainer& Ref::container() const {
-  if (!alive_) throw std::logic_error("A provider's container is already destroyed");
+  if (!containerAlive_) throw std::logic_error("A provider's container is already destroyed");
   return *container_;
 }
 

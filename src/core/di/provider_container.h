@@ -118,13 +118,13 @@ class Ref {
   // Rebuilds this object; the current one stays alive until the event loop turns, so the caller
   // may be one of its own methods.
   void invalidateSelf();
-  bool mounted() const { return element_ != nullptr && static_cast<bool>(alive_); }
+  bool mounted() const { return element_ != nullptr && static_cast<bool>(containerAlive_); }
   ProviderContainer& container() const;
 
  private:
   friend class ProviderContainer;
   ProviderContainer* container_;
-  LifetimeGuard::Token alive_;
+  LifetimeGuard::Token containerAlive_;
   di_detail::Element* element_;
   std::vector<std::function<void()>> disposers_;
   std::vector<Subscription> subscriptions_;

@@ -31,22 +31,22 @@ NetworkLinksNotifier::NetworkLinksNotifier(std::shared_ptr<ConnectivityGateway> 
   QObject::connect(gateway_.get(), &ConnectivityGateway::failed, this, [](const QString& error) {
     logLine(QStringLiteral("[network] connectivity error: ") + error);
   });
-  detach(firstCheck(alive_), "connectivity first check");
+  detach(firstCheck(lifetime_.token()), "connectivity first check");
 }
 
-NetworkLinksNotifier::~NetworkLinksNotifier() { *alive_ = false; }
+NetworkLinksNotifier::~NetworkLinksNotifier() = default;
 
-QCoro::Task<> NetworkLinksNotifier::firstCheck(std::weak_ptr<bool> alive) {
+QCoro::Task<> NetworkLinksNotifier::firstCheck(LifetimeGuard::Token alive) {
   auto gateway = gateway_;
   QList<LinkKind> links;
   try {
     links = co_await gateway->check();
   } catch (const std::exception& e) {
-    if (!alive.expired())
+    if (alive)
       logLine(QStringLiteral("[network] connectivity check failed: ") + errorText(e));
     co_return;
   }
-  if (alive.expired() || changeSeen_) co_return;
+  if (!alive || changeSeen_) co_return;
   apply(links);
 }
 

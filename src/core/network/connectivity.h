@@ -10,6 +10,7 @@
 
 #include "core/di/provider_container.h"
 #include "core/platform/connectivity.h"
+#include "core/utils/lifetime_guard.h"
 
 using LinkSet = std::set<LinkKind>;
 
@@ -50,13 +51,13 @@ class NetworkLinksNotifier : public Notifier<std::optional<LinkSet>> {
   ~NetworkLinksNotifier() override;
 
  private:
-  QCoro::Task<> firstCheck(std::weak_ptr<bool> alive);
+  QCoro::Task<> firstCheck(LifetimeGuard::Token alive);
   void apply(const QList<LinkKind>& links);
 
   std::shared_ptr<ConnectivityGateway> gateway_;
   // A change that arrives before the first check answers is newer than that answer.
   bool changeSeen_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  LifetimeGuard lifetime_;  // last: it ends before the other members go
 };
 
 inline const NotifierProvider<NetworkLinksNotifier> networkLinksProvider(

@@ -65,7 +65,7 @@ FirebaseAuthClient::FirebaseAuthClient(QString apiKey, Endpoints endpoints,
       secrets_(secrets ? std::move(secrets) : std::make_shared<MemorySecretStore>(false)),
       storageKey_(std::move(storageKey)) {}
 
-FirebaseAuthClient::~FirebaseAuthClient() { *alive_ = false; }
+FirebaseAuthClient::~FirebaseAuthClient() = default;
 
 bool FirebaseAuthClient::isDefinitiveRefusal(const QString& code) {
   static const QStringList refusals{
@@ -117,9 +117,9 @@ void FirebaseAuthClient::adoptToken(const Json& idToken, const Json& expiresIn) 
 }
 
 QCoro::Task<> FirebaseAuthClient::restore() {
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   const std::optional<QString> kept = co_await secrets_->read(storageKey_);
-  if (!*alive || !kept || session_) co_return;
+  if (!alive || !kept || session_) co_return;
   const Json stored = parseJsonOrNull(kept->toUtf8()).value_or(Json());
   if (!stored.is_object()) co_return;
   Session session;
@@ -134,7 +134,7 @@ QCoro::Task<> FirebaseAuthClient::restore() {
 
 QCoro::Task<> FirebaseAuthClient::persist() {
   if (!session_) co_return;
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   const quint64 generation = generation_;
   const Json stored = {{"uid", toStd(session_->user.uid)},
                        {"email", jsonOrNull(session_->user.email)},
@@ -142,7 +142,7 @@ QCoro::Task<> FirebaseAuthClient::persist() {
                        {"photoUrl", jsonOrNull(session_->user.photoUrl)},
                        {"refreshToken", toStd(session_->refreshToken)}};
   const bool kept = co_await secrets_->write(storageKey_, toQString(stored.dump()));
-  if (!*alive) co_return;
+  if (!alive) co_return;
   if (!kept && !toldNotRemembered_) {
     toldNotRemembered_ = true;
     logLine(QStringLiteral(
@@ -161,7 +161,7 @@ void FirebaseAuthClient::endSession() {
 
 QCoro::Task<> FirebaseAuthClient::signInWithGoogle(QString googleIdToken,
                                                    std::optional<QString> googleAccessToken) {
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   QList<QPair<QString, QString>> credential{{QStringLiteral("id_token"), googleIdToken}};
   if (googleAccessToken) credential.append({QStringLiteral("access_token"), *googleAccessToken});
   credential.append({QStringLiteral("providerId"), QStringLiteral("google.com")});
@@ -171,7 +171,7 @@ QCoro::Task<> FirebaseAuthClient::signInWithGoogle(QString googleIdToken,
                      {"returnSecureToken", true}};
   const Json reply = co_await call(identityUrl(QStringLiteral("signInWithIdp")), "application/json",
                                    QByteArray::fromStdString(body.dump()));
-  if (!*alive) co_return;
+  if (!alive) co_return;
   const auto idToken = textOrNone(reply, "idToken");
   const auto refreshToken = textOrNone(reply, "refreshToken");
   const auto uid = textOrNone(reply, "localId");
@@ -192,7 +192,7 @@ QCoro::Task<> FirebaseAuthClient::signInWithGoogle(QString googleIdToken,
 }
 
 QCoro::Task<std::optional<QString>> FirebaseAuthClient::idToken(bool forceRefresh) {
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   if (!session_) co_return std::nullopt;
   if (round_) {
     // A refresh is already under way: its token is as fresh as a forced one.
@@ -202,13 +202,13 @@ QCoro::Task<std::optional<QString>> FirebaseAuthClient::idToken(bool forceRefres
   } else if (forceRefresh || !tokenFresh()) {
     co_await refresh();
   }
-  if (!*alive || !session_ || session_->idToken.isEmpty()) co_return std::nullopt;
+  if (!alive || !session_ || session_->idToken.isEmpty()) co_return std::nullopt;
   QString token = session_->idToken;
   co_return token;
 }
 
 QCoro::Task<> FirebaseAuthClient::refresh() {
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   auto round = std::make_shared<RefreshRound>();
   round_ = round;
   const quint64 generation = generation_;
@@ -222,7 +222,7 @@ QCoro::Task<> FirebaseAuthClient::refresh() {
   bool rotated = false;
   try {
     const Json reply = co_await call(url, "application/x-www-form-urlencoded", body);
-    if (*alive && generation == generation_ && session_) {
+    if (alive && generation == generation_ && session_) {
       if (!reply.contains("id_token") || !reply["id_token"].is_string())
         throw FirebaseAuthException(QStringLiteral("INVALID_RESPONSE"), std::nullopt);
       adoptToken(reply["id_token"], reply.contains("expires_in") ? reply["expires_in"] : Json());
@@ -233,7 +233,7 @@ QCoro::Task<> FirebaseAuthClient::refresh() {
     }
   } catch (const FirebaseAuthException& e) {
     refused = isDefinitiveRefusal(e.code());
-    if (refused && *alive)
+    if (refused && alive)
       logLine(QStringLiteral("[auth] the sign-in service ended this session (%1)").arg(e.code()));
     round->error = std::current_exception();
   } catch (...) {
@@ -241,7 +241,7 @@ QCoro::Task<> FirebaseAuthClient::refresh() {
     round->error = std::current_exception();
   }
   round->done = true;
-  if (!*alive) {
+  if (!alive) {
     if (round->error) std::rethrow_exception(round->error);
     co_return;
   }
@@ -252,14 +252,14 @@ QCoro::Task<> FirebaseAuthClient::refresh() {
   } else if (rotated) {
     co_await persist();
   }
-  if (*alive) emit refreshSettled();
+  if (alive) emit refreshSettled();
   if (round->error) std::rethrow_exception(round->error);
 }
 
 QCoro::Task<> FirebaseAuthClient::reload() {
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   const std::optional<QString> token = co_await idToken(false);
-  if (!*alive || !token || !session_) co_return;
+  if (!alive || !token || !session_) co_return;
   const quint64 generation = generation_;
   const Json body = {{"idToken", toStd(*token)}};
   auto [lookedUp, failure] =
@@ -276,12 +276,12 @@ QCoro::Task<> FirebaseAuthClient::reload() {
         },
         std::optional<QString>());
     if (!code) std::rethrow_exception(failure);
-    if (*alive && generation == generation_ && isDefinitiveRefusal(*code)) endSession();
-    if (*alive && !session_) co_await secrets_->remove(storageKey_);
+    if (alive && generation == generation_ && isDefinitiveRefusal(*code)) endSession();
+    if (alive && !session_) co_await secrets_->remove(storageKey_);
     std::rethrow_exception(failure);
   }
   const Json reply = std::move(*lookedUp);
-  if (!*alive || generation != generation_ || !session_) co_return;
+  if (!alive || generation != generation_ || !session_) co_return;
   const auto users = reply.find("users");
   if (users == reply.end() || !users->is_array() || users->empty() || !(*users)[0].is_object())
     co_return;
@@ -295,15 +295,15 @@ QCoro::Task<> FirebaseAuthClient::reload() {
 }
 
 QCoro::Task<> FirebaseAuthClient::updateDisplayName(QString name) {
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   const std::optional<QString> token = co_await idToken(false);
-  if (!*alive || !token || !session_) co_return;
+  if (!alive || !token || !session_) co_return;
   const quint64 generation = generation_;
   const Json body = {
       {"idToken", toStd(*token)}, {"displayName", toStd(name)}, {"returnSecureToken", true}};
   const Json reply = co_await call(identityUrl(QStringLiteral("update")), "application/json",
                                    QByteArray::fromStdString(body.dump()));
-  if (!*alive || generation != generation_ || !session_) co_return;
+  if (!alive || generation != generation_ || !session_) co_return;
   if (reply.contains("idToken"))
     adoptToken(reply["idToken"], reply.contains("expiresIn") ? reply["expiresIn"] : Json());
   if (auto next = textOrNone(reply, "refreshToken")) session_->refreshToken = *next;

@@ -14,6 +14,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/coded_error.h"
 #include "core/utils/json_types.h"
+#include "core/utils/lifetime_guard.h"
 #include "platform/firebase/secret_store.h"
 
 // The signed-in user as Firebase Authentication describes it.
@@ -109,5 +110,5 @@ class FirebaseAuthClient : public QObject {
   quint64 generation_ = 0;
   std::shared_ptr<RefreshRound> round_;
   bool toldNotRemembered_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  LifetimeGuard lifetime_;  // last: it ends before the other members go
 };

@@ -10,7 +10,7 @@ AppAuthService::AppAuthService(std::shared_ptr<AuthGateway> gateway)
   if (gateway_) connect(gateway_.get(), &AuthGateway::userChanged, this, [this] { publish(); });
 }
 
-AppAuthService::~AppAuthService() { *alive_ = false; }
+AppAuthService::~AppAuthService() = default;
 
 std::optional<AuthSession> AppAuthService::current() const {
   if (!gateway_) return std::nullopt;
@@ -27,23 +27,23 @@ QCoro::Task<std::optional<QString>> AppAuthService::idToken(bool forceRefresh) {
 
 QCoro::Task<> AppAuthService::signInWithGoogle() {
   if (!gateway_) throw std::logic_error(kFirebaseNotConfigured);
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   co_await gateway_->signInWithGoogle();
-  if (*alive) publish();
+  if (alive) publish();
 }
 
 QCoro::Task<> AppAuthService::signInWithApple() {
   if (!gateway_) throw std::logic_error(kFirebaseNotConfigured);
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   co_await gateway_->signInWithApple();
-  if (*alive) publish();
+  if (alive) publish();
 }
 
 QCoro::Task<> AppAuthService::signOut() {
   if (!gateway_) co_return;
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   co_await gateway_->signOut();
-  if (*alive) publish();
+  if (alive) publish();
 }
 
 void AppAuthService::publish() {

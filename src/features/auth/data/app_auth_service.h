@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/auth/auth_token_provider.h"
+#include "core/utils/lifetime_guard.h"
 #include "features/auth/domain/auth_gateway.h"
 #include "features/auth/domain/auth_service.h"
 
@@ -31,7 +32,7 @@ class AppAuthService final : public AuthService, public AuthTokenProvider {
   std::shared_ptr<AuthGateway> gateway_;
   std::optional<AuthSession> last_;
   bool closed_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  LifetimeGuard lifetime_;  // last: it ends before the other members go
 };
 
 inline constexpr auto kFirebaseNotConfigured = "Firebase is not configured on this build.";

@@ -11,8 +11,6 @@ NotificationPrefsNotifier::NotificationPrefsNotifier(Ref& ref) : ref_(ref) {
   detach(refresh(), "notification preferences load");
 }
 
-NotificationPrefsNotifier::~NotificationPrefsNotifier() { *alive_ = false; }
-
 // Not a coroutine: the loader's closure must not be a temporary of a co_await.
 QCoro::Task<> NotificationPrefsNotifier::refresh() {
   auto api = ref_.read(notificationsApiProvider);
@@ -20,17 +18,17 @@ QCoro::Task<> NotificationPrefsNotifier::refresh() {
 }
 
 QCoro::Task<> NotificationPrefsNotifier::set(NotificationToggle toggle, bool on) {
-  auto alive = alive_;
+  const auto alive = lifetime();
   const NotificationPrefs* held = state().valueOrNull();
   const NotificationPrefs previous = held ? *held : NotificationPrefs{};
   setData(previous.withToggle(toggle, on));
   auto api = ref_.read(notificationsApiProvider);
   const auto [answer, failure] = co_await settle(api->setToggle(toggle, on));
   if (!failure) {
-    if (*alive) setData(*answer);
+    if (alive) setData(*answer);
     co_return;
   }
-  if (*alive) setData(previous);
+  if (alive) setData(previous);
   std::rethrow_exception(failure);
 }
 

@@ -14,7 +14,6 @@ class NotificationPrefsNotifier final : public AsyncNotifier<NotificationPrefs> 
   Q_OBJECT
  public:
   explicit NotificationPrefsNotifier(Ref& ref);
-  ~NotificationPrefsNotifier() override;
 
   // Loads again; what is shown stays until the answer, and a failure keeps it too.
   QCoro::Task<> refresh();
@@ -23,7 +22,6 @@ class NotificationPrefsNotifier final : public AsyncNotifier<NotificationPrefs> 
 
  private:
   Ref& ref_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 extern const NotifierProvider<NotificationPrefsNotifier> notificationPrefsProvider;

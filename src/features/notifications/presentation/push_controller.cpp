@@ -61,20 +61,20 @@ PushController::PushController(Ref& ref) : Notifier(PushState{}), ref_(ref) {
       this, [this] { detach(start(), "push start"); }, Qt::QueuedConnection);
 }
 
-PushController::~PushController() { *alive_ = false; }
+PushController::~PushController() = default;
 
 QCoro::Task<> PushController::start() {
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   if (ref_.read(appLifecycleProvider)->state() == AppLifecycleState::resumed) reportPresence(true);
   try {
     const PushPermission permission = co_await gateway_->currentPermission();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     setState(state().copyWith(permission));
     if (permission == PushPermission::granted) co_await registerNow();
-    if (!*alive) co_return;
+    if (!alive) co_return;
     if (auto tap = gateway_->launchTap()) co_await open(*tap);
   } catch (const std::exception& e) {
-    if (*alive) logLine(QStringLiteral("[push] start failed: ") + errorText(e));
+    if (alive) logLine(QStringLiteral("[push] start failed: ") + errorText(e));
   }
 }
 
@@ -84,7 +84,7 @@ bool PushController::askedBefore() const {
 }
 
 QCoro::Task<PushPermission> PushController::ask() {
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   PushPermission permission = state().permission;
   try {
     permission = co_await gateway_->currentPermission();
@@ -94,13 +94,13 @@ QCoro::Task<PushPermission> PushController::ask() {
         store->setBool(QString::fromLatin1(kAskedKey), true);
       permission = co_await gateway_->requestPermission();
     }
-    if (*alive) {
+    if (alive) {
       setState(state().copyWith(permission));
       if (permission == PushPermission::granted) co_await registerNow();
     }
   } catch (const std::exception& e) {
     logLine(QStringLiteral("[push] permission failed: ") + errorText(e));
-    if (*alive) permission = state().permission;
+    if (alive) permission = state().permission;
   }
   co_return permission;
 }
@@ -128,12 +128,12 @@ QCoro::Task<> PushController::registerToken(std::optional<QString> token) {
   if (!token || token->size() < kShortestToken || token == registeredToken_ ||
       token == registeringToken_ || !userId_)
     co_return;
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   registeringToken_ = token;
   auto api = ref_.read(notificationsApiProvider);
   const auto [failure] = co_await settle(api->registerDevice(
       *token, QString::fromLatin1(NotificationsApi::kPlatform), QLocale::system().bcp47Name()));
-  if (!*alive) co_return;
+  if (!alive) co_return;
   if (failure) {
     logLine(QStringLiteral("[push] register failed: ") + errorText(failure));
   } else {
@@ -150,8 +150,8 @@ void PushController::reportPresence(bool foreground) {
   detach(loggingFailure(
              api->reportPresence(foreground, QString::fromLatin1(NotificationsApi::kPlatform)),
              QStringLiteral("[push] presence failed: "),
-             [this, alive = alive_] {
-               if (*alive) lastPresence_.reset();
+             [this, alive = lifetime_.token()] {
+               if (alive) lastPresence_.reset();
              }),
          "push presence");
 }
@@ -194,7 +194,7 @@ QCoro::Task<> PushController::open(PushMessage message) {
 }
 
 QCoro::Task<> PushController::signOut() {
-  auto alive = alive_;
+  const auto alive = lifetime_.token();
   ref_.read(pushMemoryProvider)->signingOut = true;
   auto clock = ref_.read(clockProvider);
   std::optional<QString> token = registeredToken_;
@@ -205,7 +205,7 @@ QCoro::Task<> PushController::signOut() {
       token.reset();  // nothing to unregister; the token is still deleted below
     }
   }
-  if (*alive) {
+  if (alive) {
     registeredToken_.reset();
     setState(state().copyWith(std::nullopt, false));
   }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/di/provider_container.h"
+#include "core/utils/lifetime_guard.h"
 #include "features/notifications/data/messaging_gateway.h"
 
 struct PushState {
@@ -58,7 +59,7 @@ class PushController final : public Notifier<PushState> {
   std::optional<QString> registeredToken_;
   std::optional<QString> registeringToken_;
   std::optional<bool> lastPresence_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  LifetimeGuard lifetime_;  // last: it ends before the other members go
 };
 
 inline const NotifierProvider<PushController> pushControllerProvider([](Ref& ref) {

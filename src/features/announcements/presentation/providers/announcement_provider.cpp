@@ -20,8 +20,6 @@ AnnouncementNotifier::AnnouncementNotifier(Ref& ref) : ref_(ref) {
   detach(load([this] { return read(std::nullopt); }), "announcement load");
 }
 
-AnnouncementNotifier::~AnnouncementNotifier() { *alive_ = false; }
-
 std::optional<Announcement> AnnouncementNotifier::held() const {
   const std::optional<Announcement>* value = state().valueOrNull();
   return value ? *value : std::nullopt;
@@ -37,9 +35,9 @@ QCoro::Task<std::optional<Announcement>> AnnouncementNotifier::read(
 }
 
 QCoro::Task<> AnnouncementNotifier::refresh() {
-  auto alive = alive_;
+  const auto alive = lifetime();
   std::optional<Announcement> answer = co_await read(held());
-  if (!*alive) co_return;
+  if (!alive) co_return;
   const std::optional<Announcement> now = held();
   // A tap recorded here stands until the service reports it too.
   if (answer && now && answer->id == now->id && now->tapped) answer->tapped = true;
@@ -54,12 +52,12 @@ void AnnouncementNotifier::tapped() {
 }
 
 QCoro::Task<> AnnouncementNotifier::reportTap(Announcement before) {
-  auto alive = alive_;
+  const auto alive = lifetime();
   auto api = ref_.read(announcementApiProvider);
   const auto [failure] = co_await settle(api->tapped(before.id));
   if (!failure) co_return;
   logLine(QStringLiteral("announcement tap: ") + errorText(failure));
-  if (!*alive) co_return;
+  if (!alive) co_return;
   // Only the announcement that was tapped is restored, not one that has replaced it.
   if (const auto now = held(); now && now->id == before.id) setData(before);
 }

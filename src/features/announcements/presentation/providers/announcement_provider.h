@@ -16,7 +16,6 @@ class AnnouncementNotifier final : public AsyncNotifier<std::optional<Announceme
   Q_OBJECT
  public:
   explicit AnnouncementNotifier(Ref& ref);
-  ~AnnouncementNotifier() override;
 
   QCoro::Task<> refresh();
   // Shows the announcement tapped at once and tells the service, once per announcement.
@@ -29,7 +28,6 @@ class AnnouncementNotifier final : public AsyncNotifier<std::optional<Announceme
   std::optional<Announcement> held() const;
 
   Ref& ref_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 extern const NotifierProvider<AnnouncementNotifier> announcementProvider;

@@ -87,8 +87,6 @@ AccountAccessNotifier::AccountAccessNotifier(Ref& ref) : ref_(ref) {
   detach(load([this, uid = *userId_]() { return fetch(uid); }), "access load");
 }
 
-AccountAccessNotifier::~AccountAccessNotifier() { *alive_ = false; }
-
 std::optional<AccountAccess> AccountAccessNotifier::cached() const {
   if (!store_ || !userId_) return std::nullopt;
   const auto text = store_->getString(storageKey(*userId_));
@@ -104,18 +102,18 @@ void AccountAccessNotifier::writeCache(const AccountAccess& access) {
 }
 
 QCoro::Task<AccountAccess> AccountAccessNotifier::fetch(QString userId) {
-  auto alive = alive_;
+  const auto alive = lifetime();
   auto api = ref_.read(accountApiProvider);
   auto store = store_;
   const AppUser user = co_await api->me();
   AccountAccess access = user.access;
   if (access.state == AccessState::waitlisted && access.canRedeemInvite) {
-    if (!*alive) co_return access;
+    if (!alive) co_return access;
     if (auto admitted = co_await tryPendingInvite()) access = *admitted;
   } else if (access.state == AccessState::active) {
     detach(PendingInvite::clear(store), "pending invite clear");
   }
-  if (*alive && userId_ == userId) writeCache(access);
+  if (alive && userId_ == userId) writeCache(access);
   co_return access;
 }
 
@@ -143,10 +141,10 @@ QCoro::Task<std::optional<AccountAccess>> AccountAccessNotifier::tryPendingInvit
 
 QCoro::Task<> AccountAccessNotifier::refresh() {
   if (!userId_) co_return;
-  auto alive = alive_;
+  const auto alive = lifetime();
   const QString uid = *userId_;
   const auto [access, failure] = co_await settle(fetch(uid));
-  if (!*alive) co_return;
+  if (!alive) co_return;
   if (access) {
     setData(*access);
     co_return;
@@ -157,10 +155,10 @@ QCoro::Task<> AccountAccessNotifier::refresh() {
 
 QCoro::Task<> AccountAccessNotifier::redeemInvite(QString code) {
   if (!userId_) co_return;
-  auto alive = alive_;
+  const auto alive = lifetime();
   auto api = ref_.read(accountApiProvider);
   const AppUser user = co_await api->redeemInvite(code.trimmed());
-  if (!*alive) co_return;
+  if (!alive) co_return;
   writeCache(user.access);
   setData(user.access);
 }

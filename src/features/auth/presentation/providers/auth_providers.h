@@ -48,7 +48,6 @@ class AccountAccessNotifier final : public AsyncNotifier<AccountAccess> {
   Q_OBJECT
  public:
   explicit AccountAccessNotifier(Ref& ref);
-  ~AccountAccessNotifier() override;
 
   static QString storageKey(const QString& userId) {
     return QStringLiteral("brivo.access.") + userId;
@@ -70,7 +69,6 @@ class AccountAccessNotifier final : public AsyncNotifier<AccountAccess> {
   Ref& ref_;
   std::optional<QString> userId_;
   std::shared_ptr<PreferenceStore> store_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 inline const NotifierProvider<AccountAccessNotifier> accountAccessProvider([](Ref& ref) {

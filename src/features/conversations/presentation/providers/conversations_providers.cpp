@@ -33,15 +33,13 @@ void ConversationsNotifier::Events::upsert(const Json& conversation) {
   list_.upsert(Conversation::fromJson(asJson(conversation)));
 }
 
-ConversationsNotifier::~ConversationsNotifier() { *alive_ = false; }
-
 QCoro::Task<> ConversationsNotifier::refresh() {
-  auto alive = alive_;
+  const auto alive = lifetime();
   const quint64 reload = ++reloads_;
   auto api = ref_.read(conversationsApiProvider);
   auto [list, failure] = co_await settle(api->list());
   // An older reload that answers after a newer one has nothing to say.
-  if (!*alive || reload != reloads_) co_return;
+  if (!alive || reload != reloads_) co_return;
   if (list) {
     setData(std::move(*list));
     co_return;
@@ -63,17 +61,17 @@ void ConversationsNotifier::remove(const QString& conversationId) {
 }
 
 QCoro::Task<> ConversationsNotifier::rename(QString conversationId, QString title) {
-  auto alive = alive_;
+  const auto alive = lifetime();
   auto api = ref_.read(conversationsApiProvider);
   const Conversation renamed = co_await api->rename(conversationId, title);
-  if (*alive) upsert(renamed);
+  if (alive) upsert(renamed);
 }
 
 QCoro::Task<> ConversationsNotifier::deleteConversation(QString conversationId) {
-  auto alive = alive_;
+  const auto alive = lifetime();
   auto api = ref_.read(conversationsApiProvider);
   co_await api->deleteConversation(conversationId);
-  if (*alive) remove(conversationId);
+  if (alive) remove(conversationId);
 }
 
 void registerConversationEvents(EventTargets& targets) {

@@ -21,7 +21,6 @@ class ConversationsNotifier final : public AsyncNotifier<ConversationList> {
   Q_OBJECT
  public:
   explicit ConversationsNotifier(Ref& ref);
-  ~ConversationsNotifier() override;
 
   // Reloads; never fails.
   QCoro::Task<> refresh();
@@ -50,7 +49,6 @@ class ConversationsNotifier final : public AsyncNotifier<ConversationList> {
   Ref& ref_;
   Events events_{*this};
   quint64 reloads_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 inline const NotifierProvider<ConversationsNotifier> conversationsProvider([](Ref& ref) {
