@@ -33,3 +33,6 @@ void EventsDownNotifier::update(EventsStatus status) {
   held_ = false;
   if (state()) setState(false);
 }
+
+const NotifierProvider<EventsDownNotifier> eventsDownProvider(
+    [](Ref& ref) { return std::make_shared<EventsDownNotifier>(ref); }, Lifetime::whileWatched);

@@ -30,5 +30,4 @@ class EventsDownNotifier final : public Notifier<bool> {
   bool held_ = false;
 };
 
-inline const NotifierProvider<EventsDownNotifier> eventsDownProvider(
-    [](Ref& ref) { return std::make_shared<EventsDownNotifier>(ref); }, Lifetime::whileWatched);
+extern const NotifierProvider<EventsDownNotifier> eventsDownProvider;

@@ -176,8 +176,8 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   bindings.push_back(bind(viewInsetsProvider, plugin<ViewInsets>(host, [] {
                             return std::make_shared<InputMethodInsets>();
                           })));
-  bindings.push_back(bind(
-      clipboardProvider, plugin<Clipboard>(host, [] { return std::make_shared<QtClipboard>(); })));
+  bindings.push_back(bind(clipboardProvider,
+                          plugin<Clipboard>(host, [] { return std::make_shared<QtClipboard>(); })));
   bindings.push_back(bind(appBadgeProvider, plugin<AppBadge>(host, [] {
                             return std::make_shared<LauncherEntryBadge>();
                           })));

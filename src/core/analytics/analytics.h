@@ -45,6 +45,4 @@ class NoAnalytics final : public Analytics {
 };
 
 // The application's analytics; start-up binds what startAnalytics returned.
-inline const Provider<Analytics> analyticsProvider([](Ref&) -> std::shared_ptr<Analytics> {
-  return std::make_shared<NoAnalytics>();
-});
+extern const Provider<Analytics> analyticsProvider;

@@ -12,3 +12,7 @@ void AnalyticsScreenObserver::view(const ViewedRoute& route) {
 std::shared_ptr<AnalyticsScreenObserver> screenViewObserver(std::shared_ptr<Analytics> analytics) {
   return std::make_shared<AnalyticsScreenObserver>(std::move(analytics));
 }
+
+const Provider<AnalyticsScreenObserver> screenViewObserverProvider([](Ref& ref) {
+  return screenViewObserver(ref.watch(analyticsProvider));
+});

@@ -39,6 +39,4 @@ class AnalyticsScreenObserver {
 
 std::shared_ptr<AnalyticsScreenObserver> screenViewObserver(std::shared_ptr<Analytics> analytics);
 
-inline const Provider<AnalyticsScreenObserver> screenViewObserverProvider([](Ref& ref) {
-  return screenViewObserver(ref.watch(analyticsProvider));
-});
+extern const Provider<AnalyticsScreenObserver> screenViewObserverProvider;

@@ -11,3 +11,9 @@ void SessionRejections::report(SessionRejection rejection) {
       },
       Qt::QueuedConnection);
 }
+
+const Provider<SessionRejections> sessionRejectionsProvider([](Ref& ref) {
+  auto channel = std::make_shared<SessionRejections>();
+  ref.onDispose([raw = channel.get()] { raw->close(); });
+  return channel;
+});

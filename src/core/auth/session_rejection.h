@@ -23,8 +23,4 @@ class SessionRejections : public QObject {
   bool closed_ = false;
 };
 
-inline const Provider<SessionRejections> sessionRejectionsProvider([](Ref& ref) {
-  auto channel = std::make_shared<SessionRejections>();
-  ref.onDispose([raw = channel.get()] { raw->close(); });
-  return channel;
-});
+extern const Provider<SessionRejections> sessionRejectionsProvider;

@@ -15,6 +15,4 @@ class MeRecordTargets {
   virtual void invalidateIfFailed(ProviderContainer&) const {}
 };
 
-inline const Provider<MeRecordTargets> meRecordTargetsProvider([](Ref&) {
-  return std::make_shared<MeRecordTargets>();
-});
+extern const Provider<MeRecordTargets> meRecordTargetsProvider;

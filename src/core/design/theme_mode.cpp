@@ -1,5 +1,7 @@
 #include "core/design/theme_mode.h"
 
+#include "core/di/core_providers.h"
+
 QString themeModeName(ThemeMode mode) {
   switch (mode) {
     case ThemeMode::light:
@@ -48,3 +50,7 @@ QCoro::Task<> ThemeModeController::set(ThemeMode mode) {
   store->setString(QString::fromLatin1(kThemeModeKey), themeModeName(mode));
   co_return;
 }
+
+const NotifierProvider<ThemeModeController> themeModeProvider([](Ref& ref) {
+  return std::make_shared<ThemeModeController>(ref.tryWatch(sharedPreferencesProvider));
+});

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "core/design/app_theme.h"
-#include "core/di/core_providers.h"
 #include "core/di/provider_container.h"
 #include "core/platform/system_appearance.h"
 #include "core/utils/preference_store.h"
@@ -38,6 +37,4 @@ class ThemeModeController : public Notifier<ThemeMode> {
   std::shared_ptr<PreferenceStore> store_;
 };
 
-inline const NotifierProvider<ThemeModeController> themeModeProvider([](Ref& ref) {
-  return std::make_shared<ThemeModeController>(ref.tryWatch(sharedPreferencesProvider));
-});
+extern const NotifierProvider<ThemeModeController> themeModeProvider;

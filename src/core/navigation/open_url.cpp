@@ -93,3 +93,7 @@ QCoro::Task<bool> openExternalUrl(std::shared_ptr<LinkContext> context, QString 
 }
 
 const Provider<UrlOpener> urlOpenerProvider([](Ref&) { return UrlOpener(&openExternalUrl); });
+
+const Provider<bool> mailScreenOnProvider([](Ref&) { return false; });
+
+const Provider<LinkOpener> gmailOpenerProvider([](Ref&) { return LinkOpener(openInGmail); });

@@ -51,11 +51,11 @@ void openMailScreen(LinkContext& context, const QString& id,
 
 // Whether Gmail message links open the in-app mail screen. Start-up binds it to follow the
 // signed-in user's mail-view switch.
-inline const Provider<bool> mailScreenOnProvider([](Ref&) { return false; });
+extern const Provider<bool> mailScreenOnProvider;
 
 using LinkOpener = std::function<QCoro::Task<bool>(std::shared_ptr<LinkContext>, QUrl)>;
 // The Gmail link opener the mail screen uses.
-inline const Provider<LinkOpener> gmailOpenerProvider([](Ref&) { return LinkOpener(openInGmail); });
+extern const Provider<LinkOpener> gmailOpenerProvider;
 
 // Opens an outside link from a screen and answers whether it opened.
 using UrlOpener =

@@ -93,3 +93,7 @@ QWidget* ScreenRegistry::build(ScreenId screen, ProviderContainer& container,
   placeholder->setObjectName(screenName(screen));
   return placeholder;
 }
+
+const Provider<ScreenRegistry> screenRegistryProvider([](Ref&) {
+  return std::make_shared<ScreenRegistry>();
+});

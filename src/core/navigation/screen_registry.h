@@ -91,6 +91,4 @@ class ScreenRegistry {
 };
 
 // The screens of every feature; registered at start-up, before the router's first page.
-inline const Provider<ScreenRegistry> screenRegistryProvider([](Ref&) {
-  return std::make_shared<ScreenRegistry>();
-});
+extern const Provider<ScreenRegistry> screenRegistryProvider;

@@ -42,8 +42,7 @@ QCoro::Task<> NetworkLinksNotifier::firstCheck(LifetimeGuard::Token alive) {
   try {
     links = co_await gateway->check();
   } catch (const std::exception& e) {
-    if (alive)
-      logLine(QStringLiteral("[network] connectivity check failed: ") + errorText(e));
+    if (alive) logLine(QStringLiteral("[network] connectivity check failed: ") + errorText(e));
     co_return;
   }
   if (!alive || changeSeen_) co_return;
@@ -55,3 +54,17 @@ void NetworkLinksNotifier::apply(const QList<LinkKind>& links) {
   if (state() && *state() == next) return;
   setState(std::move(next));
 }
+
+const Provider<ConnectivityGateway> connectivityGatewayProvider([](Ref& ref) {
+  return std::make_shared<PluginConnectivityGateway>(ref.watch(connectivityPluginProvider));
+});
+
+const NotifierProvider<NetworkLinksNotifier> networkLinksProvider(
+    [](Ref& ref) {
+      return std::make_shared<NetworkLinksNotifier>(ref.watch(connectivityGatewayProvider));
+    },
+    Lifetime::whileWatched);
+
+const Provider<bool> deviceOfflineProvider(
+    [](Ref& ref) { return isOffline(ref.watchState(networkLinksProvider)); },
+    Lifetime::whileWatched);

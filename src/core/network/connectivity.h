@@ -40,9 +40,7 @@ class PluginConnectivityGateway final : public ConnectivityGateway {
   std::shared_ptr<Connectivity> plugin_;
 };
 
-inline const Provider<ConnectivityGateway> connectivityGatewayProvider([](Ref& ref) {
-  return std::make_shared<PluginConnectivityGateway>(ref.watch(connectivityPluginProvider));
-});
+extern const Provider<ConnectivityGateway> connectivityGatewayProvider;
 
 // The current set of link kinds; nothing until the first answer.
 class NetworkLinksNotifier : public Notifier<std::optional<LinkSet>> {
@@ -60,12 +58,6 @@ class NetworkLinksNotifier : public Notifier<std::optional<LinkSet>> {
   LifetimeGuard lifetime_;  // last: it ends before the other members go
 };
 
-inline const NotifierProvider<NetworkLinksNotifier> networkLinksProvider(
-    [](Ref& ref) {
-      return std::make_shared<NetworkLinksNotifier>(ref.watch(connectivityGatewayProvider));
-    },
-    Lifetime::whileWatched);
+extern const NotifierProvider<NetworkLinksNotifier> networkLinksProvider;
 
-inline const Provider<bool> deviceOfflineProvider(
-    [](Ref& ref) { return isOffline(ref.watchState(networkLinksProvider)); },
-    Lifetime::whileWatched);
+extern const Provider<bool> deviceOfflineProvider;

@@ -11,3 +11,18 @@ RemoteFlagNotifier::RemoteFlagNotifier(std::shared_ptr<RemoteConfig> config, QSt
     if (keys.contains(key_)) setState(config_->flag(key_));
   });
 }
+
+const Provider<RemoteConfig> remoteConfigProvider([](Ref&) -> std::shared_ptr<RemoteConfig> {
+  return std::make_shared<DefaultRemoteConfig>();
+});
+
+const NotifierFamily<RemoteFlagNotifier, QString> remoteFlagProvider([](Ref& ref,
+                                                                        const QString& key) {
+  return std::make_shared<RemoteFlagNotifier>(ref.watch(remoteConfigProvider), key);
+});
+
+const Provider<bool> discoverButtonOnProvider(
+    [](Ref& ref) {
+      return ref.watchState(remoteFlagProvider(QString::fromLatin1(kDiscoverButtonEnabled)));
+    },
+    Lifetime::whileWatched);

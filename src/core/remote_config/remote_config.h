@@ -31,9 +31,7 @@ class DefaultRemoteConfig final : public RemoteConfig {
 };
 
 // The application's switches; start-up binds FirebaseRemoteSwitches when Firebase started.
-inline const Provider<RemoteConfig> remoteConfigProvider([](Ref&) -> std::shared_ptr<RemoteConfig> {
-  return std::make_shared<DefaultRemoteConfig>();
-});
+extern const Provider<RemoteConfig> remoteConfigProvider;
 
 // One switch while something watches it: its value now, published again whenever the switches
 // report its key.
@@ -46,14 +44,7 @@ class RemoteFlagNotifier : public Notifier<bool> {
   QString key_;
 };
 
-inline const NotifierFamily<RemoteFlagNotifier, QString> remoteFlagProvider([](Ref& ref,
-                                                                               const QString& key) {
-  return std::make_shared<RemoteFlagNotifier>(ref.watch(remoteConfigProvider), key);
-});
+extern const NotifierFamily<RemoteFlagNotifier, QString> remoteFlagProvider;
 
 // Whether the home screen shows the Discover button.
-inline const Provider<bool> discoverButtonOnProvider(
-    [](Ref& ref) {
-      return ref.watchState(remoteFlagProvider(QString::fromLatin1(kDiscoverButtonEnabled)));
-    },
-    Lifetime::whileWatched);
+extern const Provider<bool> discoverButtonOnProvider;

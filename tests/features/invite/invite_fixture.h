@@ -53,10 +53,8 @@ class InviteFixture : public ScreenFixture {
   InviteScreen* screen = nullptr;
 
   void startSignedIn(bool withSheet = true) {
-    std::vector<Binding> extra{
-        bind(clipboardProvider, clipboard)};
-    if (withSheet)
-      extra.push_back(bind(shareSheetProvider, sheet));
+    std::vector<Binding> extra{bind(clipboardProvider, clipboard)};
+    if (withSheet) extra.push_back(bind(shareSheetProvider, sheet));
     startScreens(std::move(extra));
     signIn();
     ASSERT_TRUE(settledAccess());

@@ -43,9 +43,7 @@ class AppBadgeSyncTest : public ScreenFixture {
     sync.close();
     ScreenFixture::TearDown();
   }
-  void start() {
-    startScreens({bind(appBadgeProvider, badge)});
-  }
+  void start() { startScreens({bind(appBadgeProvider, badge)}); }
   void keepSync() { sync = container->keep(appBadgeSyncProvider); }
   int waiting() { return container->readState(waitingCountProvider); }
   void upsert(const std::string& id, const std::string& status) {

@@ -1,5 +1,6 @@
 #include "features/auth/data/account_api.h"
 
+#include "core/network/network_providers.h"
 #include "core/utils/json.h"
 
 QCoro::Task<AppUser> AccountApi::me() {
@@ -19,3 +20,7 @@ QCoro::Task<AppUser> AccountApi::redeemInvite(QString code) {
   AppUser user = AppUser::fromJson(asJson(reply));
   co_return user;
 }
+
+const Provider<AccountApi> accountApiProvider([](Ref& ref) {
+  return std::make_shared<AccountApi>(ref.watch(apiClientProvider));
+});

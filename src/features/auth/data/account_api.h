@@ -1,9 +1,14 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
+#include <QString>
 #include <memory>
 
-#include "core/network/network_providers.h"
+#include "core/di/provider_container.h"
 #include "features/auth/domain/app_user.h"
+
+class ApiClient;
 
 // The account endpoints of the service.
 class AccountApi {
@@ -18,6 +23,4 @@ class AccountApi {
   std::shared_ptr<ApiClient> client_;
 };
 
-inline const Provider<AccountApi> accountApiProvider([](Ref& ref) {
-  return std::make_shared<AccountApi>(ref.watch(apiClientProvider));
-});
+extern const Provider<AccountApi> accountApiProvider;

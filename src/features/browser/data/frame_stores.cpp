@@ -64,3 +64,7 @@ void registerFrameStoreCleanup(AccountCleanup& cleanup, ProviderContainer& conta
     return container.read(frameStoresProvider)->empty(BrivoFrameCacheManager::keyFor(userId));
   });
 }
+
+const Provider<FrameStores> frameStoresProvider([](Ref&) {
+  return std::make_shared<FrameStores>(FrameStores::defaultRoot());
+});

@@ -72,9 +72,7 @@ class FrameStores {
   std::map<QString, std::shared_ptr<Completion>> emptying_;
 };
 
-inline const Provider<FrameStores> frameStoresProvider([](Ref&) {
-  return std::make_shared<FrameStores>(FrameStores::defaultRoot());
-});
+extern const Provider<FrameStores> frameStoresProvider;
 
 class AccountCleanup;
 class ProviderContainer;

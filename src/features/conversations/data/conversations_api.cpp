@@ -1,5 +1,6 @@
 #include "features/conversations/data/conversations_api.h"
 
+#include "core/network/network_providers.h"
 #include "core/network/url_encoding.h"
 #include "core/utils/json.h"
 
@@ -25,3 +26,7 @@ QCoro::Task<Conversation> ConversationsApi::rename(QString id, QString title) {
 QCoro::Task<> ConversationsApi::deleteConversation(QString id) {
   co_await client_->deleteRequest(pathOf(id));
 }
+
+const Provider<ConversationsApi> conversationsApiProvider([](Ref& ref) {
+  return std::make_shared<ConversationsApi>(ref.watch(apiClientProvider));
+});

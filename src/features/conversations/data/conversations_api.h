@@ -3,10 +3,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <QList>
+#include <QString>
 #include <memory>
 
-#include "core/network/network_providers.h"
+#include "core/di/provider_container.h"
 #include "features/conversations/domain/conversation.h"
+
+class ApiClient;
 
 // The conversation endpoints the list needs: the list itself, rename and delete.
 class ConversationsApi {
@@ -25,6 +28,4 @@ class ConversationsApi {
   std::shared_ptr<ApiClient> client_;
 };
 
-inline const Provider<ConversationsApi> conversationsApiProvider([](Ref& ref) {
-  return std::make_shared<ConversationsApi>(ref.watch(apiClientProvider));
-});
+extern const Provider<ConversationsApi> conversationsApiProvider;

@@ -21,3 +21,5 @@ void EventPulse::beat(const QString& conversationId) {
   const auto callbacks = it->second;
   for (const auto& [id, callback] : callbacks) callback();
 }
+
+const Provider<EventPulse> eventPulseProvider([](Ref&) { return std::make_shared<EventPulse>(); });

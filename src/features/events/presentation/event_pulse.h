@@ -36,6 +36,4 @@ class EventPulse {
   std::shared_ptr<State> state_;
 };
 
-inline const Provider<EventPulse> eventPulseProvider([](Ref&) {
-  return std::make_shared<EventPulse>();
-});
+extern const Provider<EventPulse> eventPulseProvider;

@@ -55,3 +55,7 @@ const Provider<EventsConnection> eventsConnectionProvider(
       });
       return connection;
     });
+
+const NotifierProvider<EventsStatusNotifier> eventsStatusProvider([](Ref&) {
+  return std::make_shared<EventsStatusNotifier>();
+});

@@ -15,9 +15,7 @@ class EventsStatusNotifier : public Notifier<EventsStatus> {
   void set(EventsStatus status) { setState(status); }
 };
 
-inline const NotifierProvider<EventsStatusNotifier> eventsStatusProvider([](Ref&) {
-  return std::make_shared<EventsStatusNotifier>();
-});
+extern const NotifierProvider<EventsStatusNotifier> eventsStatusProvider;
 
 // Whether the signed-in account is held back (waitlisted or disabled). Only a known access
 // counts, also one kept from before a failed refresh; it publishes only when the answer changes,

@@ -19,6 +19,4 @@ class NoticeNotifier : public Notifier<std::optional<AppNotice>> {
   void show(AppNotice notice) { setState(std::move(notice)); }
 };
 
-inline const NotifierProvider<NoticeNotifier> noticeProvider([](Ref&) {
-  return std::make_shared<NoticeNotifier>();
-});
+extern const NotifierProvider<NoticeNotifier> noticeProvider;

@@ -47,3 +47,7 @@ void ShareLocationOnOpen::share() {
   detach(shareIgnoringFailure(container_.read(locationShareOnOpenProvider)),
          "location share on open");
 }
+
+const Provider<LocationShareOnOpen> locationShareOnOpenProvider([](Ref&) {
+  return std::make_shared<LocationShareOnOpen>();
+});

@@ -16,9 +16,7 @@ class LocationShareOnOpen {
   virtual QCoro::Task<> shareOnOpen() { co_return; }
 };
 
-inline const Provider<LocationShareOnOpen> locationShareOnOpenProvider([](Ref&) {
-  return std::make_shared<LocationShareOnOpen>();
-});
+extern const Provider<LocationShareOnOpen> locationShareOnOpenProvider;
 
 // Shares the device location after the child is first shown and whenever the application comes
 // back to the front. Failures are ignored: the share is a courtesy to the assistant.

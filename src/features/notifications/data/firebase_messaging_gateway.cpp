@@ -18,3 +18,7 @@ QCoro::Task<> NoopMessagingGateway::showForeground(PushMessage) { co_return; }
 std::shared_ptr<MessagingGateway> defaultMessagingGateway() {
   return std::make_shared<NoopMessagingGateway>();
 }
+
+const Provider<MessagingGateway> messagingGatewayProvider([](Ref&) {
+  return defaultMessagingGateway();
+});

@@ -8,6 +8,4 @@
 // The gateway of this platform: there is no push service on the desktop.
 std::shared_ptr<MessagingGateway> defaultMessagingGateway();
 
-inline const Provider<MessagingGateway> messagingGatewayProvider([](Ref&) {
-  return defaultMessagingGateway();
-});
+extern const Provider<MessagingGateway> messagingGatewayProvider;

@@ -1,5 +1,7 @@
 #include "features/notifications/data/notifications_api.h"
 
+#include "core/network/network_providers.h"
+
 QCoro::Task<> NotificationsApi::registerDevice(QString token, QString platform, QString locale) {
   Json body = Json::object();
   body["token"] = toStd(token);
@@ -35,3 +37,7 @@ QCoro::Task<NotificationPrefs> NotificationsApi::setToggle(NotificationToggle to
   const Json answer = co_await client_->patchJson(QStringLiteral("/v1/me/notifications"), body);
   co_return NotificationPrefs::fromJson(answer);
 }
+
+const Provider<NotificationsApi> notificationsApiProvider([](Ref& ref) {
+  return std::make_shared<NotificationsApi>(ref.watch(apiClientProvider));
+});

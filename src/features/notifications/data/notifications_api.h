@@ -1,9 +1,14 @@
 #pragma once
 
-#include <memory>
+#include <qcoro/qcorotask.h>
 
-#include "core/network/network_providers.h"
+#include <memory>
+#include <optional>
+
+#include "core/di/provider_container.h"
 #include "features/notifications/domain/notification_prefs.h"
+
+class ApiClient;
 
 // The service calls for push devices, presence and notification preferences.
 class NotificationsApi {
@@ -26,6 +31,4 @@ class NotificationsApi {
   std::shared_ptr<ApiClient> client_;
 };
 
-inline const Provider<NotificationsApi> notificationsApiProvider([](Ref& ref) {
-  return std::make_shared<NotificationsApi>(ref.watch(apiClientProvider));
-});
+extern const Provider<NotificationsApi> notificationsApiProvider;

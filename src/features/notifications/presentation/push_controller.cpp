@@ -234,3 +234,9 @@ void registerPushSignOut(AccountCleanup& cleanup, ProviderContainer& container) 
   cleanup.onSignOut(QStringLiteral("push"),
                     [&container] { return container.read(pushControllerProvider)->signOut(); });
 }
+
+const Provider<PushMemory> pushMemoryProvider([](Ref&) { return PushMemory{}; });
+
+const NotifierProvider<PushController> pushControllerProvider([](Ref& ref) {
+  return std::make_shared<PushController>(ref);
+});

@@ -25,7 +25,7 @@ struct PushMemory {
   std::optional<QString> lastUserId;
   bool signingOut = false;
 };
-inline const Provider<PushMemory> pushMemoryProvider([](Ref&) { return PushMemory{}; });
+extern const Provider<PushMemory> pushMemoryProvider;
 
 // Keeps the device registered for push, asks for permission, reports presence and opens tapped
 // notifications. Rebuilt whenever the signed-in user or the gateway changes.
@@ -62,9 +62,7 @@ class PushController final : public Notifier<PushState> {
   LifetimeGuard lifetime_;  // last: it ends before the other members go
 };
 
-inline const NotifierProvider<PushController> pushControllerProvider([](Ref& ref) {
-  return std::make_shared<PushController>(ref);
-});
+extern const NotifierProvider<PushController> pushControllerProvider;
 
 class AccountCleanup;
 

@@ -245,3 +245,19 @@ void registerAccountAccessCleanup(AccountCleanup& cleanup) {
 void registerInviteOwner(InviteOwner& owner) {
   owner.set([](Ref& ref) { return ref.watchState(currentUidProvider); });
 }
+
+const NotifierProvider<AuthSessionNotifier> authSessionProvider([](Ref& ref) {
+  return std::make_shared<AuthSessionNotifier>(ref);
+});
+
+const NotifierProvider<CurrentUidNotifier> currentUidProvider([](Ref& ref) {
+  return std::make_shared<CurrentUidNotifier>(ref);
+});
+
+const NotifierProvider<AccountAccessNotifier> accountAccessProvider([](Ref& ref) {
+  return std::make_shared<AccountAccessNotifier>(ref);
+});
+
+const Provider<AccountActions> accountActionsProvider([](Ref& ref) {
+  return std::make_shared<AccountActions>(ref);
+});

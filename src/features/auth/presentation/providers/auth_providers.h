@@ -27,9 +27,7 @@ class AuthSessionNotifier final : public Notifier<std::optional<AuthSession>> {
   Ref& ref_;
 };
 
-inline const NotifierProvider<AuthSessionNotifier> authSessionProvider([](Ref& ref) {
-  return std::make_shared<AuthSessionNotifier>(ref);
-});
+extern const NotifierProvider<AuthSessionNotifier> authSessionProvider;
 
 // The signed-in user's id; it publishes only when the id itself changes, so everything keyed by
 // the user is rebuilt exactly then.
@@ -39,9 +37,7 @@ class CurrentUidNotifier final : public Notifier<std::optional<QString>> {
   explicit CurrentUidNotifier(Ref& ref);
 };
 
-inline const NotifierProvider<CurrentUidNotifier> currentUidProvider([](Ref& ref) {
-  return std::make_shared<CurrentUidNotifier>(ref);
-});
+extern const NotifierProvider<CurrentUidNotifier> currentUidProvider;
 
 // The signed-in user's access: cached per user on the device, then fetched from the service.
 class AccountAccessNotifier final : public AsyncNotifier<AccountAccess> {
@@ -71,9 +67,7 @@ class AccountAccessNotifier final : public AsyncNotifier<AccountAccess> {
   std::shared_ptr<PreferenceStore> store_;
 };
 
-inline const NotifierProvider<AccountAccessNotifier> accountAccessProvider([](Ref& ref) {
-  return std::make_shared<AccountAccessNotifier>(ref);
-});
+extern const NotifierProvider<AccountAccessNotifier> accountAccessProvider;
 
 class AccountCleanup;
 
@@ -106,6 +100,4 @@ class AccountActions {
   bool signingOut_ = false;
 };
 
-inline const Provider<AccountActions> accountActionsProvider([](Ref& ref) {
-  return std::make_shared<AccountActions>(ref);
-});
+extern const Provider<AccountActions> accountActionsProvider;

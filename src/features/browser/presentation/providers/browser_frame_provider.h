@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/di/provider_container.h"
-#include "features/auth/presentation/providers/auth_providers.h"
 #include "features/browser/domain/browser_frame.h"
 
 // A conversation's newest remote-browser frame, or none.
@@ -15,9 +14,4 @@ class BrowserFrameNotifier : public Notifier<std::optional<BrowserFrame>> {
 
 // Written by the live events (at most twice a second per conversation); it starts empty again
 // when the signed-in user changes.
-inline const NotifierFamily<BrowserFrameNotifier, QString> browserFrameProvider(
-    [](Ref& ref, const QString&) {
-      ref.watchState(currentUidProvider);
-      return std::make_shared<BrowserFrameNotifier>();
-    },
-    Lifetime::keepAlive);
+extern const NotifierFamily<BrowserFrameNotifier, QString> browserFrameProvider;

@@ -20,5 +20,4 @@ class CallModeNotifier final : public Notifier<bool> {
 };
 
 // One per conversation id; none is the home composer. Dropped when nothing watches it.
-inline const NotifierFamily<CallModeNotifier, std::optional<QString>> callModeProvider(
-    [](Ref&, const std::optional<QString>&) { return std::make_shared<CallModeNotifier>(); });
+extern const NotifierFamily<CallModeNotifier, std::optional<QString>> callModeProvider;

@@ -83,3 +83,7 @@ void registerConversationEvents(EventTargets& targets) {
     return Conversation::fromJson(asJson(conversation)).id;
   };
 }
+
+const NotifierProvider<ConversationsNotifier> conversationsProvider([](Ref& ref) {
+  return std::make_shared<ConversationsNotifier>(ref);
+});

@@ -51,9 +51,7 @@ class ConversationsNotifier final : public AsyncNotifier<ConversationList> {
   quint64 reloads_ = 0;
 };
 
-inline const NotifierProvider<ConversationsNotifier> conversationsProvider([](Ref& ref) {
-  return std::make_shared<ConversationsNotifier>(ref);
-});
+extern const NotifierProvider<ConversationsNotifier> conversationsProvider;
 
 // The list with the conversation put in: any with its id replaced, then newest first.
 ConversationList upsertConversation(const ConversationList& list, const Conversation& c);

@@ -7,3 +7,7 @@ void HomeFreshStart::start() {
   if (auto* callMode = ref_.container().existing(callModeProvider(std::nullopt))) callMode->end();
   setState(state() + 1);
 }
+
+const NotifierProvider<HomeFreshStart> homeFreshStartProvider([](Ref& ref) {
+  return std::make_shared<HomeFreshStart>(ref);
+});

@@ -18,6 +18,4 @@ class HomeFreshStart final : public Notifier<int> {
   Ref& ref_;
 };
 
-inline const NotifierProvider<HomeFreshStart> homeFreshStartProvider([](Ref& ref) {
-  return std::make_shared<HomeFreshStart>(ref);
-});
+extern const NotifierProvider<HomeFreshStart> homeFreshStartProvider;

@@ -37,3 +37,6 @@ void MeRecordProviderTargets::invalidateIfFailed(ProviderContainer& container) c
   if (auto* me = container.existing(meProvider); me && me->state().hasError())
     container.invalidate(meProvider);
 }
+
+const NotifierProvider<MeNotifier> meProvider(
+    [](Ref& ref) { return std::make_shared<MeNotifier>(ref); }, Lifetime::whileWatched);

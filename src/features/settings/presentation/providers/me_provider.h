@@ -20,8 +20,7 @@ class MeNotifier final : public AsyncNotifier<AppUser> {
   explicit MeNotifier(Ref& ref);
 };
 
-inline const NotifierProvider<MeNotifier> meProvider(
-    [](Ref& ref) { return std::make_shared<MeNotifier>(ref); }, Lifetime::whileWatched);
+extern const NotifierProvider<MeNotifier> meProvider;
 
 // Lets the connection supervisor fetch the record again; start-up binds it as
 // meRecordTargetsProvider.
