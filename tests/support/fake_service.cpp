@@ -36,6 +36,7 @@ FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
     Request request;
     request.method = in.method;
     request.path = in.path;
+    request.target = in.target;
     for (const auto& [k, v] : in.params) request.query.emplace(k, v);
     // httplib keeps headers in a multimap; arrival order is recovered from the raw order of
     // insertion for equal keys only, which is all the tests compare.
@@ -97,6 +98,11 @@ void FakeService::on(const std::string& method, const std::string& path, Handler
   handlers_[{method, path}] = std::move(handler);
 }
 
+void FakeService::onPrefix(const std::string& method, const std::string& prefix, Handler handler) {
+  std::lock_guard lock(mutex_);
+  prefixHandlers_[{method, prefix}] = std::move(handler);
+}
+
 void FakeService::enqueue(const std::string& method, const std::string& path, Response response) {
   std::lock_guard lock(mutex_);
   queued_[{method, path}].push_back(std::move(response));
@@ -114,7 +120,17 @@ FakeService::Response FakeService::dispatch(const Request& request) {
       return next;
     }
     auto it = handlers_.find({request.method, request.path});
-    if (it != handlers_.end()) handler = it->second;
+    if (it != handlers_.end()) {
+      handler = it->second;
+    } else {
+      size_t longest = 0;
+      for (const auto& [key, candidate] : prefixHandlers_)
+        if (key.first == request.method && request.path.rfind(key.second, 0) == 0 &&
+            key.second.size() >= longest) {
+          longest = key.second.size();
+          handler = candidate;
+        }
+    }
   }
   if (handler) return handler(request);
   return Response::json(404, R"({"error":{"code":"not_found","message":"No such route."}})");

@@ -24,7 +24,8 @@ class FakeService {
  public:
   struct Request {
     std::string method;
-    std::string path;                                          // without the query
+    std::string path;    // without the query
+    std::string target;  // the path and query as sent, still percent-encoded
     std::multimap<std::string, std::string> query;             // decoded parameters
     std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
     std::string body;
@@ -104,6 +105,9 @@ class FakeService {
 
   // A handler for every request to method + path (path without query).
   void on(const std::string& method, const std::string& path, Handler handler);
+  // A handler for requests whose path begins with the prefix (such as "/v1/memories/"), for
+  // routes that carry an id; an exact route, and the longest matching prefix, come first.
+  void onPrefix(const std::string& method, const std::string& prefix, Handler handler);
   // Replies given once each, in order, before the handler (or a 404) takes over.
   void enqueue(const std::string& method, const std::string& path, Response response);
 
@@ -133,6 +137,7 @@ class FakeService {
   std::atomic<bool> stopping_{false};
   std::vector<Request> requests_;
   std::map<std::pair<std::string, std::string>, Handler> handlers_;
+  std::map<std::pair<std::string, std::string>, Handler> prefixHandlers_;
   std::map<std::pair<std::string, std::string>, std::deque<Response>> queued_;
   std::vector<std::shared_ptr<EventStream>> streams_;
 };

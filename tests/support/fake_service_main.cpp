@@ -1,7 +1,8 @@
 // The fake service as a program of its own, for a development build with BRIVO_ENV=local: it
 // serves Google's authorisation page (an immediate redirect back to the loopback page with a
-// code), Google's token endpoint, Firebase Authentication and /v1/me on 127.0.0.1:8787, so the
-// whole sign-in runs on one machine.
+// code), Google's token endpoint, Firebase Authentication, /v1/me and the user's settings (a few
+// memories, rules, routines, passwords and saved sign-ins) on 127.0.0.1:8787, so the whole
+// sign-in and the settings screens run on one machine.
 #include <httplib.h>
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include "fake_identity_routes.h"
 #include "fake_invite_routes.h"
 #include "fake_service.h"
+#include "fake_settings_routes.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
   FakeIdentity identity;
   installIdentityRoutes(service, identity);
   installInviteRoutes(service);
+  installSettingsRoutes(service, /*demo=*/true);
   // Enough of the assistant service for the shell: presence and an empty conversation list.
   service.on("POST", "/v1/presence", [](const auto&) { return FakeService::Response::empty(204); });
   service.on("GET", "/v1/conversations",

@@ -3,12 +3,12 @@
 #include "core/di/core_providers.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/detach.h"
-#include "features/auth/data/account_api.h"
 #include "features/auth/presentation/providers/auth_providers.h"
+#include "features/settings/data/settings_api.h"
 
 namespace {
 
-QCoro::Task<AppUser> fetchMe(std::shared_ptr<AccountApi> api, std::shared_ptr<Clock> clock) {
+QCoro::Task<AppUser> fetchMe(std::shared_ptr<SettingsApi> api, std::shared_ptr<Clock> clock) {
   std::optional<AppUser> first;
   try {
     first = co_await api->me();
@@ -24,7 +24,7 @@ QCoro::Task<AppUser> fetchMe(std::shared_ptr<AccountApi> api, std::shared_ptr<Cl
 
 MeNotifier::MeNotifier(Ref& ref) {
   const std::optional<QString> uid = ref.watchState(currentUidProvider);
-  auto api = ref.watch(accountApiProvider);
+  auto api = ref.watch(settingsApiProvider);
   auto clock = ref.read(clockProvider);
   detach(load([api, clock] { return fetchMe(api, clock); }), "account record load");
 }
