@@ -19,6 +19,7 @@
 #include "features/notifications/presentation/screens/notifications_screen.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 #include "features/onboarding/presentation/screens/onboarding_screen.h"
+#include "features/settings/presentation/screens/settings_screens.h"
 #include "features/whatsapp_link/data/wa_chat_cache.h"
 
 void wireFeatures(ProviderContainer& container) {
@@ -27,6 +28,7 @@ void wireFeatures(ProviderContainer& container) {
   registerOnboardingScreen(screens);
   registerInviteScreen(screens);
   registerNotificationsScreen(screens);
+  registerSettingsScreens(screens);
 
   registerInviteOwner(*container.read(inviteOwnerProvider));
 

@@ -16,7 +16,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, 35> kIcons{{
+constexpr std::array<IconEntry, 43> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -52,6 +52,14 @@ constexpr std::array<IconEntry, 35> kIcons{{
     {BrivoIcon::contentCopy, "content_copy", 0xE14D},
     {BrivoIcon::share, "share", 0xE80D},
     {BrivoIcon::refresh, "refresh", 0xE5D5},
+    {BrivoIcon::deleteOutline, "delete", 0xE872},
+    {BrivoIcon::lock, "lock", 0xE897},
+    {BrivoIcon::edit, "edit", 0xE3C9},
+    {BrivoIcon::login, "login", 0xEA77},
+    {BrivoIcon::visibility, "visibility", 0xE8F4},
+    {BrivoIcon::visibilityOff, "visibility_off", 0xE8F5},
+    {BrivoIcon::moreVert, "more_vert", 0xE5D4},
+    {BrivoIcon::expandLess, "expand_less", 0xE5CE},
 }};
 
 const IconEntry& entry(BrivoIcon icon) {

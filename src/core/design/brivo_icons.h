@@ -48,6 +48,14 @@ enum class BrivoIcon {
   contentCopy,
   share,
   refresh,
+  deleteOutline,
+  lock,
+  edit,
+  login,
+  visibility,
+  visibilityOff,
+  moreVert,
+  expandLess,
 };
 
 enum class IconStyle { outlined, rounded };

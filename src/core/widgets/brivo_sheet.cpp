@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/app_theme.h"
@@ -10,6 +11,7 @@
 #include "core/design/design_context.h"
 #include "core/design/design_utils.h"
 #include "core/platform/view_insets.h"
+#include "core/widgets/thin_scroll_bar.h"
 
 namespace {
 
@@ -90,6 +92,9 @@ BrivoSheet::BrivoSheet(QWidget* window, const Builder& builder, bool handle,
   if (builder) content_ = builder(*this);
   if (content_) column->addWidget(content_);
   column->addStretch(1);
+  // Content that grows or shrinks (a message under a field) resizes the sheet with it.
+  holder->installEventFilter(this);
+  styleThinScrollBar(scroll_->verticalScrollBar());
   connect(close_, &QAbstractButton::clicked, this, [this] {
     if (canPop()) dismiss();
   });
@@ -104,6 +109,19 @@ BrivoSheet::BrivoSheet(QWidget* window, const Builder& builder, bool handle,
   else
     enter_->forward();
   show();
+}
+
+BrivoSheet::~BrivoSheet() { dismissOnTeardown(); }
+
+bool BrivoSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->widget() && event->type() == QEvent::LayoutRequest && isVisible())
+    QMetaObject::invokeMethod(this, &BrivoSheet::layoutPanel, Qt::QueuedConnection);
+  return ModalOverlay::eventFilter(watched, event);
+}
+
+bool BrivoSheet::event(QEvent* event) {
+  if (event->type() == themeChangeEventType()) styleThinScrollBar(scroll_->verticalScrollBar());
+  return ModalOverlay::event(event);
 }
 
 BrivoSheet* BrivoSheet::of(const QWidget* context) {

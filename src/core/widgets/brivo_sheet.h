@@ -26,6 +26,7 @@ class BrivoSheet : public ModalOverlay {
 
   BrivoSheet(QWidget* window, const Builder& builder, bool handle,
              std::function<void(std::optional<std::any>)> done);
+  ~BrivoSheet() override;
 
   // The sheet that holds a widget, or null.
   static BrivoSheet* of(const QWidget* context);
@@ -42,6 +43,8 @@ class BrivoSheet : public ModalOverlay {
  protected:
   QWidget* panel() const override { return panel_; }
   void layoutPanel() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QWidget* panel_;

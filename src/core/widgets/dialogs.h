@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <QTime>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
+class SegmentedPills;
 class StyledText;
 
 // The error toast with the sentence describeError makes of the error.
@@ -32,6 +34,7 @@ class ConfirmDialog : public ModalOverlay {
  public:
   ConfirmDialog(QWidget* window, const QString& confirmLabel, const QString& title,
                 const ConfirmOptions& options, std::function<void(bool)> done);
+  ~ConfirmDialog() override;
 
   QAbstractButton* cancelButton() const { return cancel_; }
   QAbstractButton* confirmButton() const { return confirm_; }
@@ -57,6 +60,7 @@ class PromptDialog : public ModalOverlay {
  public:
   PromptDialog(QWidget* window, const QString& initialText, const QString& title, int maxLines,
                std::function<void(std::optional<QString>)> done);
+  ~PromptDialog() override;
 
   QLineEdit* lineField() const { return line_; }        // one line
   QPlainTextEdit* textField() const { return multi_; }  // several lines
@@ -88,15 +92,56 @@ class PromptDialog : public ModalOverlay {
   std::function<void(std::optional<QString>)> done_;
 };
 
+// A modal choice of a time of day: the hour and the minute (stepped with their arrows, the wheel
+// or the arrow keys, or typed) and AM or PM, then "Cancel" and "OK". Closing it any other way is
+// no choice.
+class TimePickerDialog : public ModalOverlay {
+  Q_OBJECT
+ public:
+  TimePickerDialog(QWidget* window, QTime initial, std::function<void(std::optional<QTime>)> done);
+  ~TimePickerDialog() override;
+
+  QTime time() const;
+  void setTime(QTime time);
+  QLineEdit* hourField() const { return hour_; }
+  QLineEdit* minuteField() const { return minute_; }
+  QAbstractButton* okButton() const { return ok_; }
+  QAbstractButton* cancelButton() const { return cancel_; }
+
+  // Chooses the time shown ("OK").
+  void submit();
+
+ protected:
+  QWidget* panel() const override { return panel_; }
+  void layoutPanel() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void step(QLineEdit* field, int delta);
+  void display(QTime time);
+
+  QWidget* panel_;
+  QLineEdit* hour_;
+  QLineEdit* minute_;
+  SegmentedPills* half_;
+  QAbstractButton* cancel_;
+  QAbstractButton* ok_;
+  std::function<void(std::optional<QTime>)> done_;
+};
+
 // Opens the dialogs over the context's window and reports the answer through done. Without a
 // window the answer is no at once.
 ConfirmDialog* openConfirm(QWidget* context, const QString& confirmLabel, const QString& title,
                            const ConfirmOptions& options, std::function<void(bool)> done);
 PromptDialog* openPrompt(QWidget* context, const QString& initialText, const QString& title,
                          int maxLines, std::function<void(std::optional<QString>)> done);
+TimePickerDialog* openTimePicker(QWidget* context, QTime initial,
+                                 std::function<void(std::optional<QTime>)> done);
 
 // The same as coroutines: true only when the user confirmed; the trimmed text, or nothing.
 QCoro::Task<bool> confirm(QWidget* context, QString confirmLabel, QString title,
                           std::optional<QString> message = std::nullopt, bool destructive = false);
 QCoro::Task<std::optional<QString>> promptText(QWidget* context, QString initialText, QString title,
                                                int maxLines = 1);
+// The chosen time, or nothing when the picker was closed without one.
+QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial);

@@ -30,6 +30,12 @@ ModalOverlay::~ModalOverlay() {
   }
 }
 
+void ModalOverlay::dismissOnTeardown() {
+  if (closed_) return;
+  closed_ = true;
+  deliverDismissal();
+}
+
 ModalOverlay* ModalOverlay::topmost(const QWidget* window) {
   if (!window) return nullptr;
   const auto children = window->children();
@@ -64,7 +70,9 @@ void ModalOverlay::showEvent(QShowEvent*) {
   raise();
   layoutPanel();
   if (QWidget* p = panel()) {
-    // Focus the first field or button of the panel.
+    // Content that took the focus as it appeared (a field that asks for it) keeps it.
+    if (QWidget* now = QApplication::focusWidget(); now && p->isAncestorOf(now)) return;
+    // Otherwise the first field or button of the panel takes it.
     QWidget* first = p;
     for (QWidget* w = p->nextInFocusChain(); w && w != p; w = w->nextInFocusChain()) {
       if (!p->isAncestorOf(w)) break;

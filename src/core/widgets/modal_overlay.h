@@ -40,6 +40,10 @@ class ModalOverlay : public QWidget, public NavigationHost {
   void setDismissal(std::function<void()> dismissal) { dismissal_ = std::move(dismissal); }
   // Ends the overlay once its result has been delivered.
   void finish();
+  // Called first in the destructor of a subclass whose dismissal reads the subclass's members:
+  // an overlay destroyed while open (its window went away) reports the dismissal while they
+  // still exist; the base's own destructor would run after they are gone.
+  void dismissOnTeardown();
 
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* event) override;

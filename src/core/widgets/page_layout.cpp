@@ -143,7 +143,16 @@ BrivoField::BrivoField(BrivoFieldOptions options, QWidget* parent)
     connect(line_, &QLineEdit::returnPressed, this, [this] {
       if (options_.onSubmit) options_.onSubmit(line_->text());
     });
-    inside->addWidget(line_);
+    if (options_.trailing) {
+      auto* row = new QHBoxLayout;
+      row->setContentsMargins(0, 0, 0, 0);
+      row->setSpacing(8);
+      row->addWidget(line_, 1);
+      row->addWidget(options_.trailing, 0, Qt::AlignVCenter);
+      inside->addLayout(row);
+    } else {
+      inside->addWidget(line_);
+    }
   } else {
     multi_ = new QPlainTextEdit(options_.text, box_);
     bareInputDecoration(multi_, options_.hint, 15);

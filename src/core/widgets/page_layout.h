@@ -69,6 +69,8 @@ struct BrivoFieldOptions {
   std::optional<KeyboardAction> action;
   std::function<void(const QString&)> onSubmit;
   QString text;  // the field's starting text
+  // One line only: an element after the text inside the field's box (such as a show/hide button).
+  QWidget* trailing = nullptr;
 };
 
 // The labelled text field of forms: a secondary-colour stadium (or a rounded box when it may

@@ -27,24 +27,28 @@ TEST(BrivoFonts, LoadsTheShippedFacesFromTheBuildTree) {
   }
 }
 
-const BrivoIcon kAllIcons[] = {BrivoIcon::check,        BrivoIcon::priorityHigh,
-                               BrivoIcon::infoI,        BrivoIcon::notifications,
-                               BrivoIcon::menu,         BrivoIcon::arrowBack,
-                               BrivoIcon::search,       BrivoIcon::close,
-                               BrivoIcon::chevronRight, BrivoIcon::expandMore,
-                               BrivoIcon::locationOn,   BrivoIcon::myLocation,
-                               BrivoIcon::mic,          BrivoIcon::chatBubble,
-                               BrivoIcon::call,         BrivoIcon::calendar,
-                               BrivoIcon::sunny,        BrivoIcon::bolt,
-                               BrivoIcon::group,        BrivoIcon::creditCard,
-                               BrivoIcon::sparkles,     BrivoIcon::giftCard,
-                               BrivoIcon::schedule,     BrivoIcon::key,
-                               BrivoIcon::wifiOff,      BrivoIcon::add,
-                               BrivoIcon::lightMode,    BrivoIcon::darkMode,
-                               BrivoIcon::backHand,     BrivoIcon::checkCircle,
-                               BrivoIcon::campaign,     BrivoIcon::notificationsOff,
-                               BrivoIcon::contentCopy,  BrivoIcon::share,
-                               BrivoIcon::refresh};
+const BrivoIcon kAllIcons[] = {BrivoIcon::check,         BrivoIcon::priorityHigh,
+                               BrivoIcon::infoI,         BrivoIcon::notifications,
+                               BrivoIcon::menu,          BrivoIcon::arrowBack,
+                               BrivoIcon::search,        BrivoIcon::close,
+                               BrivoIcon::chevronRight,  BrivoIcon::expandMore,
+                               BrivoIcon::locationOn,    BrivoIcon::myLocation,
+                               BrivoIcon::mic,           BrivoIcon::chatBubble,
+                               BrivoIcon::call,          BrivoIcon::calendar,
+                               BrivoIcon::sunny,         BrivoIcon::bolt,
+                               BrivoIcon::group,         BrivoIcon::creditCard,
+                               BrivoIcon::sparkles,      BrivoIcon::giftCard,
+                               BrivoIcon::schedule,      BrivoIcon::key,
+                               BrivoIcon::wifiOff,       BrivoIcon::add,
+                               BrivoIcon::lightMode,     BrivoIcon::darkMode,
+                               BrivoIcon::backHand,      BrivoIcon::checkCircle,
+                               BrivoIcon::campaign,      BrivoIcon::notificationsOff,
+                               BrivoIcon::contentCopy,   BrivoIcon::share,
+                               BrivoIcon::refresh,       BrivoIcon::deleteOutline,
+                               BrivoIcon::lock,          BrivoIcon::edit,
+                               BrivoIcon::login,         BrivoIcon::visibility,
+                               BrivoIcon::visibilityOff, BrivoIcon::moreVert,
+                               BrivoIcon::expandLess};
 
 TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
   for (bool rounded : {false, true}) {

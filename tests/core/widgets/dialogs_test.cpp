@@ -176,3 +176,40 @@ TEST_F(DialogTest, ShowErrorAndShowMessageUseTheToast) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, TimePickerStepsWithinTheHalfDayAndSettlesATypedNumber) {
+  std::optional<std::optional<QTime>> answer;
+  auto* picker = openTimePicker(window.get(), QTime(23, 59), [&](auto t) { answer = t; });
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->hourField()->text(), "11");
+  EXPECT_EQ(picker->minuteField()->text(), "59");
+  // The hour wraps within PM, the minute alone.
+  QTest::keyClick(picker->hourField(), Qt::Key_Up);
+  QTest::keyClick(picker->minuteField(), Qt::Key_Up);
+  EXPECT_EQ(picker->time(), QTime(12, 0));
+  QTest::keyClick(picker->hourField(), Qt::Key_Down);
+  EXPECT_EQ(picker->time(), QTime(23, 0));
+  // A typed minute beyond the clock settles on the nearest one; Enter chooses.
+  picker->minuteField()->selectAll();
+  QTest::keyClicks(picker->minuteField(), "75");
+  QTest::keyClick(picker->minuteField(), Qt::Key_Return);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(*answer, QTime(23, 59));
+}
+
+TEST_F(DialogTest, TimePickerClosedWithoutOkIsNoChoice) {
+  std::optional<std::optional<QTime>> answer;
+  auto* picker = openTimePicker(window.get(), QTime(8, 0), [&](auto t) { answer = t; });
+  QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(*answer, std::nullopt);
+  answer.reset();
+  openTimePicker(window.get(), QTime(8, 0), [&](auto t) { answer = t; });
+  window.reset();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(*answer, std::nullopt);
+}
+
+}  // namespace

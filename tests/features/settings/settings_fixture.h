@@ -1,16 +1,39 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <memory>
 
 #include "core/analytics/analytics.h"
+#include "core/navigation/navigator.h"
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/dialogs.h"
 #include "fake_settings_routes.h"
 #include "features/auth/screens/screen_fixture.h"
 #include "features/settings/data/settings_api.h"
 #include "features/settings/presentation/providers/settings_lists.h"
+#include "features/settings/presentation/widgets/settings_parts.h"
 #include "recording_analytics.h"
+
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << '[';
+  for (const QString& item : list) *os << '"' << item.toStdString() << "\" ";
+  *os << ']';
+}
+
+// Remembers where the screens asked to go.
+class RecordingNavigator final : public QObject, public Navigator {
+ public:
+  void go(const QString& location) override { calls << "go " + location; }
+  void push(const QString& location) override { calls << "push " + location; }
+  bool canPop() const override { return false; }
+  void pop() override {}
+  void back(const QString& fallback) override { calls << "back " + fallback; }
+  QString location() const override { return QStringLiteral("/"); }
+  QStringList calls;
+};
 
 // A signed-in user over the fake service with the settings routes, the real settings layer and a
 // themed window for the screens; analytics are recorded.
@@ -78,5 +101,38 @@ class SettingsFixture : public ScreenFixture {
   void finishMotion() {
     clock->advance(std::chrono::milliseconds(1000));
     settle();
+  }
+
+  // Shows a settings screen in the window (under a recording navigator) and waits for its list.
+  template <class S>
+  S* open() {
+    window->setProperty(kNavigatorProperty,
+                        QVariant::fromValue(static_cast<QObject*>(navigator.get())));
+    auto* screen = show(new S(*container));
+    EXPECT_TRUE(runUntil([&] { return screen->shownState() != "loading"; }));
+    settle();
+    finishMotion();
+    return screen;
+  }
+  std::unique_ptr<RecordingNavigator> navigator = std::make_unique<RecordingNavigator>();
+
+  // The texts of the plain-text labels inside a widget, in order.
+  static QStringList textsIn(const QWidget* widget) {
+    QStringList out;
+    for (const auto* text : widget->findChildren<StyledText*>())
+      if (!text->text().isEmpty()) out << text->text();
+    return out;
+  }
+  // Types into a field as a user would.
+  static void type(QWidget* editor, const QString& text) {
+    editor->setFocus();
+    QTest::keyClicks(editor, text);
+  }
+  static void press(QWidget* editor, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(editor, key, modifiers);
+  }
+  // Waits until the service has n requests to method + path.
+  bool requested(const std::string& method, const std::string& path, int n = 1) {
+    return runUntil([&] { return service.count(method, path) >= n; });
   }
 };

@@ -12,7 +12,8 @@ class SettingsListsTest : public SettingsFixture {
   template <class N>
   QStringList ids(const NotifierProvider<N>& provider) {
     QStringList out;
-    if (const auto* list = container->readState(provider).valueOrNull())
+    const auto state = container->readState(provider);
+    if (const auto* list = state.valueOrNull())
       for (const auto& item : *list) out << item.id;
     return out;
   }
@@ -213,6 +214,21 @@ TEST_F(SettingsListsTest, SavedSignInsKeepTheirFlagUntilALaterReplySaysOtherwise
   EXPECT_EQ(ids(savedSessionsProvider).size(), 1);
   await(sessions.remove(ids(savedSessionsProvider)[0]));
   EXPECT_TRUE(settings->list("sessions").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsListsTest, AnotherUserGetsTheListsAnew) {
+  settings->addMemory("Tea");
+  loaded(memoriesProvider);
+  loaded(rulesProvider);
+  ASSERT_EQ(service.count("GET", "/v1/memories"), 1);
+  await(auth->signOut());
+  ASSERT_TRUE(runUntil([&] {
+    return service.count("GET", "/v1/memories") == 2 && service.count("GET", "/v1/rules") == 2;
+  }));
 }
 
 }  // namespace
