@@ -30,7 +30,7 @@ std::string FakeService::Request::queryValue(const std::string& key) const {
   return it == query.end() ? std::string() : it->second;
 }
 
-FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
+FakeService::FakeService(int port) : server_(std::make_unique<httplib::Server>()) {
   server_->new_task_queue = [] { return new httplib::ThreadPool(16); };
   auto handle = [this](const httplib::Request& in, httplib::Response& out) {
     Request request;
@@ -73,7 +73,11 @@ FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
     if (std::string(method) == "PATCH") server_->Patch(pattern, handle);
     if (std::string(method) == "DELETE") server_->Delete(pattern, handle);
   }
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port > 0)
+    port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
+  else
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) return;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::yield();
 }

@@ -94,12 +94,15 @@ class FakeService {
     bool closed_ = false;
   };
 
-  FakeService();
+  // Port 0 takes a free one; another port must be free (see listening()).
+  explicit FakeService(int port = 0);
   ~FakeService();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;
 
   int port() const { return port_; }
+  // False when the port asked for was taken.
+  bool listening() const { return port_ > 0; }
   // "http://127.0.0.1:<port>"
   QString baseUrl() const;
 

@@ -2,12 +2,14 @@
 
 #include "core/auth/account_cleanup.h"
 #include "core/di/provider_container.h"
+#include "core/errors/detach.h"
 #include "core/navigation/screen_registry.h"
 #include "features/apps/data/shortcut_rotation_store.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/screens/auth_screens.h"
 #include "features/browser/data/frame_stores.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
+#include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/dictation/data/prefs_ai_consent_store.h"
 #include "features/events/presentation/event_targets.h"
 #include "features/for_you/data/for_you_cache.h"
@@ -34,6 +36,11 @@ void wireFeatures(ProviderContainer& container) {
 
   auto& events = *container.read(eventTargetsProvider);
   registerConversationEvents(events);
+
+  // A sent message is the moment to ask for notification permission.
+  container.read(messageSentHookProvider)->run = [](ProviderContainer& c) {
+    detach(c.read(pushControllerProvider)->afterMessageSent(), "push after a sent message");
+  };
 
   auto& cleanup = *container.read(accountCleanupProvider);
   registerPushSignOut(cleanup, container);

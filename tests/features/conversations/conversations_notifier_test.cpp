@@ -82,8 +82,11 @@ TEST_F(ConversationsNotifierTest, UpsertAndRemoveChangeOnlyAHeldList) {
   held.hold = true;
   service.enqueue("GET", "/v1/conversations", held);
   start();
-  Conversation c{"c", "Gamma", ConversationStatus::working, std::nullopt,
-                 QDateTime(QDate(2026, 3, 6), QTime(8, 0), QTimeZone::utc())};
+  Conversation c;
+  c.id = "c";
+  c.title = "Gamma";
+  c.status = ConversationStatus::working;
+  c.updatedAt = QDateTime(QDate(2026, 3, 6), QTime(8, 0), QTimeZone::utc());
   notifier().upsert(c);  // still loading: dropped, the load's answer is what shows
   notifier().remove("a");
   service.releaseHeld();
@@ -118,4 +121,23 @@ TEST_F(ConversationsNotifierTest, LiveEventsReachTheListOnlyWhileItExists) {
   target->remove("z");
   EXPECT_EQ(ids(), (QStringList{"a", "b"}));
   EXPECT_THROW(target->upsert(Json::array()), std::exception);
+}
+
+TEST_F(ConversationsNotifierTest, RenameAndDeleteChangeTheListOnlyOnceTheServiceAgreed) {
+  serve(200, kTwo);
+  start();
+  ASSERT_TRUE(runUntil([&] { return !list().isLoading(); }));
+  service.enqueue("DELETE", "/v1/conversations/a", FakeService::Response::json(403, kRefusal));
+  EXPECT_THROW(await(notifier().deleteConversation("a")), ApiException);
+  EXPECT_EQ(ids(), (QStringList{"a", "b"}));
+
+  service.enqueue("PATCH", "/v1/conversations/b",
+                  FakeService::Response::json(
+                      200, R"({"id":"b","title":"Renamed","updatedAt":"2026-03-06T09:00:00Z"})"));
+  await(notifier().rename("b", "Renamed"));
+  EXPECT_EQ(ids(), (QStringList{"b", "a"}));
+  EXPECT_EQ(list().value()[0].title, "Renamed");
+  service.enqueue("DELETE", "/v1/conversations/b", FakeService::Response::empty(204));
+  await(notifier().deleteConversation("b"));
+  EXPECT_EQ(ids(), (QStringList{"a"}));
 }

@@ -47,14 +47,14 @@ class EventsConnection : public std::enable_shared_from_this<EventsConnection> {
 
   EventsConnection(std::shared_ptr<ApiClient> api, OnEvent onEvent, OnReady onReady,
                    OnStatus onStatus, Random random = {});
-  ~EventsConnection();
+  virtual ~EventsConnection();
   EventsConnection(const EventsConnection&) = delete;
   EventsConnection& operator=(const EventsConnection&) = delete;
 
   void start();
   void stop();
   // Ends the current connection or pause and tries again at once, with the failure count at 0.
-  void reconnectNow();
+  virtual void reconnectNow();
   // The application is back in front: refreshes a token about to expire, then reconnects.
   QCoro::Task<> resume();
 

@@ -1,23 +1,28 @@
 #include "features/conversations/presentation/providers/conversations_providers.h"
 
-#include <algorithm>
-
 #include "core/errors/detach.h"
 #include "core/errors/settle.h"
 #include "core/utils/json.h"
 #include "features/auth/presentation/providers/auth_providers.h"
+#include "features/conversations/domain/thread_reducer.h"
+#include "features/conversations/presentation/providers/thread_provider.h"
 
-ConversationList upsertConversation(const ConversationList& list, const Conversation& c) {
-  ConversationList next;
-  next.reserve(list.size() + 1);
-  for (const Conversation& held : list)
-    if (held.id != c.id) next.append(held);
-  next.append(c);
-  std::stable_sort(next.begin(), next.end(), [](const Conversation& a, const Conversation& b) {
-    return a.updatedAt > b.updatedAt;
-  });
-  return next;
-}
+const NotifierProvider<ConversationsNotifier> conversationsProvider([](Ref& ref) {
+  return std::make_shared<ConversationsNotifier>(ref);
+});
+
+const NotifierProvider<SharedTextNotifier> openConversationIdProvider([](Ref&) {
+  return std::make_shared<SharedTextNotifier>();
+});
+
+const NotifierProvider<SharedTextNotifier> composerPrefillProvider([](Ref&) {
+  return std::make_shared<SharedTextNotifier>();
+});
+
+const Provider<ThreadSeeds> threadSeedsProvider([](Ref& ref) {
+  ref.watchState(currentUidProvider);
+  return std::make_shared<ThreadSeeds>();
+});
 
 ConversationsNotifier::ConversationsNotifier(Ref& ref) : ref_(ref) {
   const std::optional<QString> uid = ref.watchState(currentUidProvider);
@@ -49,15 +54,12 @@ QCoro::Task<> ConversationsNotifier::refresh() {
 
 void ConversationsNotifier::upsert(const Conversation& conversation) {
   if (const ConversationList* held = state().valueOrNull())
-    setData(upsertConversation(*held, conversation));
+    setData(ThreadReducer::upsertConversation(*held, conversation));
 }
 
 void ConversationsNotifier::remove(const QString& conversationId) {
-  const ConversationList* held = state().valueOrNull();
-  if (!held) return;
-  ConversationList next = *held;
-  next.removeIf([&](const Conversation& c) { return c.id == conversationId; });
-  setData(std::move(next));
+  if (const ConversationList* held = state().valueOrNull())
+    setData(ThreadReducer::removeConversation(*held, conversationId));
 }
 
 QCoro::Task<> ConversationsNotifier::rename(QString conversationId, QString title) {
@@ -82,8 +84,13 @@ void registerConversationEvents(EventTargets& targets) {
   targets.conversationIdOf = [](const Json& conversation) {
     return Conversation::fromJson(asJson(conversation)).id;
   };
+  targets.thread = [](ProviderContainer& container,
+                      const QString& conversationId) -> ThreadEventTarget* {
+    auto* thread = container.existing(threadProvider(conversationId));
+    return thread ? thread->eventTarget() : nullptr;
+  };
+  targets.openConversationId = [](ProviderContainer& container) -> std::optional<QString> {
+    auto* open = container.existing(openConversationIdProvider);
+    return open ? open->state() : std::nullopt;
+  };
 }
-
-const NotifierProvider<ConversationsNotifier> conversationsProvider([](Ref& ref) {
-  return std::make_shared<ConversationsNotifier>(ref);
-});

@@ -1,0 +1,120 @@
+#include "features/conversations/domain/thread_reducer.h"
+
+#include <QSet>
+#include <QTimeZone>
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/utils/json.h"
+
+namespace {
+
+// A text that streamed further than the copy that came after it.
+bool ranAhead(const QString& held, const QString& incoming) {
+  return held.size() > incoming.size() && held.startsWith(incoming);
+}
+
+}  // namespace
+
+MessageList ThreadReducer::upsert(const MessageList& messages, const Message& message) {
+  if (const qsizetype at = messages.indexOf(message.id); at >= 0)
+    return messages.replaced(at, message);
+  if (message.clientId)
+    if (const qsizetype at = messages.indexOfLocal(*message.clientId); at >= 0)
+      return messages.replaced(at, message);
+  return messages.appended(message);
+}
+
+MessageList ThreadReducer::applyEvent(const MessageList& messages, const AppEvent& event,
+                                      const QString& conversationId, const QDateTime& now) {
+  if (event.conversationId && *event.conversationId != conversationId) return messages;
+  switch (event.kind) {
+    case AppEventType::messageDelta: {
+      const Json& data = event.data;
+      const auto reset = data.find("reset");
+      return appendDelta(messages, conversationId, readString(data, "delta"),
+                         readString(data, "id"),
+                         reset != data.end() && reset->is_boolean() && reset->get<bool>(), now);
+    }
+    case AppEventType::messageCreated:
+    case AppEventType::messageUpdated: {
+      Message message = Message::fromJson(event.data);
+      if (!message.conversationId.isEmpty() && message.conversationId != conversationId)
+        return messages;
+      if (event.kind == AppEventType::messageCreated)
+        if (const Message* held = messages.find(message.id);
+            held && ranAhead(held->text, message.text))
+          message.text = held->text;
+      return upsert(messages, message);
+    }
+    default:
+      return messages;
+  }
+}
+
+MessageList ThreadReducer::appendDelta(const MessageList& messages, const QString& conversationId,
+                                       const QString& delta, const QString& messageId, bool reset,
+                                       const QDateTime& now) {
+  if (messageId.isEmpty() || (delta.isEmpty() && !reset)) return messages;
+  const qsizetype at = messages.indexOf(messageId);
+  if (at < 0) {
+    Message started;
+    started.id = messageId;
+    started.conversationId = conversationId;
+    started.role = MessageRole::assistant;
+    started.text = delta;
+    started.createdAt = now.toUTC();
+    return messages.appended(std::move(started));
+  }
+  const Message& held = messages.at(at);
+  return messages.replaced(at, held.withText(reset ? delta : held.text + delta));
+}
+
+MessageList ThreadReducer::merge(const MessageList& current, const std::vector<Message>& page) {
+  std::unordered_map<QString, const Message*> byId;
+  byId.reserve(size_t(current.size()));
+  for (const Message& m : current) byId[m.id] = &m;  // a repeated id: the later one counts
+
+  std::vector<Message> merged;
+  merged.reserve(page.size() + size_t(current.size()));
+  QSet<QString> onPage;
+  QSet<QString> storedClientIds;
+  for (const Message& fetched : page) {
+    onPage.insert(fetched.id);
+    if (fetched.clientId) storedClientIds.insert(*fetched.clientId);
+    const auto held = byId.find(fetched.id);
+    if (held != byId.end() && ranAhead(held->second->text, fetched.text))
+      merged.push_back(fetched.withText(held->second->text));
+    else
+      merged.push_back(fetched);
+  }
+  for (const Message& m : current) {
+    if (onPage.contains(m.id)) continue;
+    // A bubble whose stored copy has arrived goes.
+    if (m.isLocal() && m.clientId && storedClientIds.contains(*m.clientId)) continue;
+    merged.push_back(m);
+  }
+  std::stable_sort(merged.begin(), merged.end(),
+                   [](const Message& a, const Message& b) { return a.createdAt < b.createdAt; });
+  return MessageList(std::move(merged));
+}
+
+QList<Conversation> ThreadReducer::upsertConversation(const QList<Conversation>& conversations,
+                                                      const Conversation& conversation) {
+  QList<Conversation> next;
+  next.reserve(conversations.size() + 1);
+  for (const Conversation& held : conversations)
+    if (held.id != conversation.id) next.append(held);
+  next.append(conversation);
+  std::stable_sort(next.begin(), next.end(), [](const Conversation& a, const Conversation& b) {
+    return a.updatedAt > b.updatedAt;
+  });
+  return next;
+}
+
+QList<Conversation> ThreadReducer::removeConversation(const QList<Conversation>& conversations,
+                                                      const QString& conversationId) {
+  QList<Conversation> next = conversations;
+  next.removeIf([&](const Conversation& c) { return c.id == conversationId; });
+  return next;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <vector>
+
+#include "features/conversations/domain/conversation.h"
+#include "features/conversations/domain/message.h"
+#include "features/conversations/domain/message_list.h"
+#include "features/events/domain/app_event.h"
+
+// The pure rules by which a thread and the conversation list change. None changes what it is
+// given: each answers a new list, or the very list it was given when nothing changes. `now` is
+// the creation time of a message a streamed piece starts.
+struct ThreadReducer {
+  // The stored copy of a message: replaces the message with its id, else the bubble with its
+  // client id, in place; else it goes last.
+  static MessageList upsert(const MessageList& messages, const Message& message);
+  // A live event of the thread's conversation.
+  static MessageList applyEvent(const MessageList& messages, const AppEvent& event,
+                                const QString& conversationId, const QDateTime& now);
+  // A streamed piece of an assistant reply.
+  static MessageList appendDelta(const MessageList& messages, const QString& conversationId,
+                                 const QString& delta, const QString& messageId, bool reset,
+                                 const QDateTime& now);
+  // A fetched page merged into the thread, oldest first: what streamed ahead of the page and
+  // bubbles still on their way are kept.
+  static MessageList merge(const MessageList& current, const std::vector<Message>& page);
+
+  static QList<Conversation> upsertConversation(const QList<Conversation>& conversations,
+                                                const Conversation& conversation);
+  static QList<Conversation> removeConversation(const QList<Conversation>& conversations,
+                                                const QString& conversationId);
+};

@@ -1,0 +1,173 @@
+#include "features/conversations/domain/thread_reducer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "core/utils/json.h"
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc());
+const QDateTime kNow = kStart.addSecs(3600);
+
+Message stored(const QString& id, const QString& text, int minute,
+               std::optional<QString> clientId = std::nullopt,
+               MessageRole role = MessageRole::assistant) {
+  Message m;
+  m.id = id;
+  m.conversationId = "c1";
+  m.role = role;
+  m.text = text;
+  m.clientId = std::move(clientId);
+  m.createdAt = kStart.addSecs(60 * minute);
+  return m;
+}
+
+Message bubble(const QString& clientId, const QString& text, int minute) {
+  return Message::optimistic(clientId, "c1", text, kStart.addSecs(60 * minute));
+}
+
+AppEvent event(const char* type, Json data, std::optional<QString> conversationId = "c1") {
+  Json envelope{{"seq", 1}, {"type", type}, {"data", std::move(data)}};
+  envelope["conversationId"] = conversationId ? Json(conversationId->toStdString()) : Json();
+  return AppEvent::fromJson(envelope);
+}
+
+AppEvent delta(const QString& id, const QString& piece, bool reset = false) {
+  Json data{{"id", id.toStdString()}, {"delta", piece.toStdString()}};
+  if (reset) data["reset"] = true;
+  return event("message.delta", data);
+}
+
+using Step = std::function<MessageList(const MessageList&)>;
+
+Step apply(AppEvent e) {
+  return [e](const MessageList& list) { return ThreadReducer::applyEvent(list, e, "c1", kNow); };
+}
+Step upsert(Message m) {
+  return [m](const MessageList& list) { return ThreadReducer::upsert(list, m); };
+}
+Step merge(std::vector<Message> page) {
+  return [page](const MessageList& list) { return ThreadReducer::merge(list, page); };
+}
+
+// The thread after each step, as "id=text" in order; "identical" when a step handed back the
+// very list it was given.
+struct ReducerCase {
+  const char* name;
+  std::vector<Message> start;
+  std::vector<Step> steps;
+  QStringList expected;
+};
+
+QString describe(const MessageList& list) {
+  QStringList out;
+  for (const Message& m : list) out << m.id + "=" + m.text;
+  return out.join(", ");
+}
+
+class ThreadReducerRules : public ::testing::TestWithParam<ReducerCase> {};
+
+TEST_P(ThreadReducerRules, Apply) {
+  const ReducerCase& c = GetParam();
+  MessageList list(c.start);
+  QStringList seen;
+  for (const Step& step : c.steps) {
+    const MessageList next = step(list);
+    seen << (next.isSameAs(list) ? QStringLiteral("identical") : describe(next));
+    list = next;
+  }
+  EXPECT_EQ(seen, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThreadReducerRules,
+    ::testing::Values(
+        ReducerCase{"StreamThenCreatedThenUpdated",
+                    {stored("m1", "Hi", 0, std::nullopt, MessageRole::user)},
+                    {apply(delta("a1", "Three ")), apply(delta("a1", "places")),
+                     apply(event("message.created", stored("a1", "Three places.", 1).toJson())),
+                     apply(event("message.created", stored("a1", "Three", 1).toJson())),
+                     apply(event("message.updated", stored("a1", "Three", 1).toJson()))},
+                    {"m1=Hi, a1=Three ", "m1=Hi, a1=Three places", "m1=Hi, a1=Three places.",
+                     "m1=Hi, a1=Three places.", "m1=Hi, a1=Three"}},
+        ReducerCase{"ResetWithAnEmptyPiece",
+                    {stored("a1", "old", 0)},
+                    {apply(delta("a1", "", true)), apply(delta("a2", "", true))},
+                    {"a1=", "a1=, a2="}},
+        ReducerCase{
+            "NothingToApply",
+            {stored("a1", "old", 0)},
+            {apply(delta("a1", "")), apply(delta("", "piece")),
+             apply(event("message.created", stored("x", "y", 2).toJson(), "c2")),
+             apply(event("message.created",
+                         Json{{"id", "x"}, {"conversationId", "c2"}, {"text", "y"}}, std::nullopt)),
+             apply(event("task.step", Json::object()))},
+            {"identical", "identical", "identical", "identical", "identical"}},
+        ReducerCase{"StoredCopyTakesTheBubblesPlace",
+                    {stored("m1", "Hi", 0), bubble("k1", "Book it", 1), stored("a1", "On it", 2)},
+                    {upsert(stored("m2", "Book it", 1, QString("k1"), MessageRole::user)),
+                     upsert(stored("m2", "Book it!", 1, QString("k1"), MessageRole::user))},
+                    {"m1=Hi, m2=Book it, a1=On it", "m1=Hi, m2=Book it!, a1=On it"}},
+        ReducerCase{"MergeKeepsWhatThePageLacks",
+                    {stored("m0", "older", 0), bubble("k1", "sent", 5), bubble("k2", "sending", 5),
+                     stored("a1", "streamed further", 5)},
+                    {merge({stored("m3", "same time", 5), stored("a1", "streamed", 4),
+                            stored("m2", "sent", 3, QString("k1"), MessageRole::user)})},
+                    {"m0=older, m2=sent, a1=streamed further, m3=same time, local:k2=sending"}}),
+    [](const ::testing::TestParamInfo<ReducerCase>& info) { return info.param.name; });
+
+TEST(ThreadReducer, ConversationsGoNewestFirst) {
+  const auto conversation = [](const char* id, int minute) {
+    Conversation c;
+    c.id = id;
+    c.updatedAt = kStart.addSecs(60 * minute);
+    return c;
+  };
+  const QList<Conversation> list{conversation("a", 9), conversation("b", 5), conversation("c", 1)};
+  const auto ids = [](const QList<Conversation>& l) {
+    QStringList out;
+    for (const Conversation& c : l) out << c.id;
+    return out;
+  };
+  EXPECT_EQ(ids(ThreadReducer::upsertConversation(list, conversation("c", 10))),
+            (QStringList{"c", "a", "b"}));
+  EXPECT_EQ(ids(ThreadReducer::upsertConversation(list, conversation("d", 3))),
+            (QStringList{"a", "b", "d", "c"}));
+  EXPECT_EQ(ids(ThreadReducer::removeConversation(list, "b")), (QStringList{"a", "c"}));
+}
+
+// The events that built a page, applied in any order (pieces stream as growing prefixes, copies
+// arrive early or late), then the page itself: the thread is exactly the page.
+TEST(ThreadReducer, AnyOrderOfEventsThenTheRefreshGivesThePage) {
+  std::mt19937 rng(4104);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Message> page;
+    std::vector<AppEvent> events;
+    std::vector<Message> bubbles;
+    const int count = 1 + int(rng() % 8);
+    for (int i = 0; i < count; ++i) {
+      const bool user = rng() % 3 == 0;
+      const QString id = "m" + QString::number(i);
+      const QString text = "The reply number " + QString::number(i) + " in full.";
+      Message m = stored(id, text, i / 2, user ? std::optional("k" + id) : std::nullopt,
+                         user ? MessageRole::user : MessageRole::assistant);
+      page.push_back(m);
+      if (user) bubbles.push_back(bubble("k" + id, text, i / 2));
+      for (int cut = 0; cut <= int(text.size()); cut += 1 + int(rng() % 9))
+        events.push_back(delta(id, text.left(cut), true));
+      events.push_back(event("message.created", m.withText(text.left(int(rng() % 10))).toJson()));
+      events.push_back(event("message.updated", m.toJson()));
+    }
+    std::shuffle(events.begin(), events.end(), rng);
+    MessageList list;
+    for (const Message& b : bubbles) list = ThreadReducer::upsert(list, b);
+    for (const AppEvent& e : events) list = ThreadReducer::applyEvent(list, e, "c1", kNow);
+    list = ThreadReducer::merge(list, page);
+    ASSERT_EQ(list.toVector(), page) << "round " << round;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "features/conversations/presentation/providers/thread_watchdog.h"
+
+#include "conversations_fixture.h"
+#include "features/events/presentation/event_pulse.h"
+#include "features/events/presentation/events_controller.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The stream's connection, counting the reconnects it is asked for.
+class CountingConnection : public EventsConnection {
+ public:
+  using EventsConnection::EventsConnection;
+  void reconnectNow() override { ++reconnects; }
+  int reconnects = 0;
+};
+
+// A conversation's browser task that holds a task.
+class CountingTask : public BrowserTaskEventTarget {
+ public:
+  void applyUpdated(const Json&) override {}
+  void applyStep(const Json&) override {}
+  void refreshSoon(bool now) override { refreshes += now ? 1 : 0; }
+  bool hasTask() const override { return true; }
+  int refreshes = 0;
+};
+
+class ThreadWatchdogTest : public ThreadFixture {
+ protected:
+  std::shared_ptr<CountingConnection> connection =
+      std::make_shared<CountingConnection>(api, nullptr, nullptr, nullptr);
+  CountingTask task;
+
+  void begin(const std::string& status) {
+    addConversation("c1", status);
+    targets->browserTask = [this](ProviderContainer&,
+                                  const QString& id) -> BrowserTaskEventTarget* {
+      return id == QLatin1String("c1") ? &task : nullptr;
+    };
+    start({bind(eventsConnectionProvider, std::static_pointer_cast<EventsConnection>(connection))});
+    kept.push_back(container->keep(eventsConnectionProvider));  // as the application keeps it
+    kept.push_back(container->keep(threadStallProvider("c1")));
+    ASSERT_TRUE(runUntil([&] { return !thread("c1").loading; }));
+  }
+  void setStream(EventsStatus status) { container->read(eventsStatusProvider)->set(status); }
+  bool stalled() { return container->readState(threadStallProvider("c1")); }
+  // Thread reloads the watchdog asked for (the first load is the thread's own).
+  int reloads() { return service.count("GET", "/v1/conversations/c1") - 1; }
+  void advanceTo(std::chrono::seconds t) {
+    clock->advance(std::chrono::duration_cast<Clock::Duration>(t) - elapsed_);
+    elapsed_ = t;
+  }
+  // Moves on to the next nudge and lets its reloads answer before time moves again.
+  void nudgeAt(std::chrono::seconds t) {
+    advanceTo(t);
+    ASSERT_TRUE(runUntil([&] { return clock->pendingCount() == 1; }));
+  }
+
+ private:
+  std::chrono::seconds elapsed_{0};
+};
+
+struct Moment {
+  std::chrono::seconds at;
+  int reconnects;
+  int reloads;
+  bool stalled;
+};
+
+struct TimelineCase {
+  const char* name;
+  EventsStatus stream;
+  std::vector<Moment> moments;
+};
+
+class StallTimeline : public ThreadWatchdogTest,
+                      public ::testing::WithParamInterface<TimelineCase> {};
+
+TEST_P(StallTimeline, NudgesAtItsTimes) {
+  begin("working");
+  setStream(GetParam().stream);
+  for (const Moment& m : GetParam().moments) {
+    advanceTo(m.at);
+    SCOPED_TRACE(m.at.count());
+    // The reloads have answered: only the watchdog's timer is left, no request deadline.
+    ASSERT_TRUE(runUntil([&] { return reloads() == m.reloads && clock->pendingCount() == 1; }))
+        << reloads();
+    EXPECT_EQ(connection->reconnects, m.reconnects);
+    EXPECT_EQ(task.refreshes, m.reloads);
+    EXPECT_EQ(stalled(), m.stalled);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StallTimeline,
+                         ::testing::Values(TimelineCase{"StreamDown",
+                                                        EventsStatus::reconnecting,
+                                                        {{19s, 0, 0, false},
+                                                         {20s, 1, 1, false},
+                                                         {119s, 1, 1, false},
+                                                         {120s, 1, 2, true},
+                                                         {139s, 1, 2, true},
+                                                         {140s, 1, 3, true},
+                                                         {160s, 1, 4, true}}},
+                                           TimelineCase{"StreamUp",
+                                                        EventsStatus::connected,
+                                                        {{20s, 0, 1, false},
+                                                         {120s, 0, 2, false},
+                                                         {140s, 0, 3, false},
+                                                         {160s, 0, 4, false}}}),
+                         [](const ::testing::TestParamInfo<TimelineCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(ThreadWatchdogTest, AThreadThatDoesNotWorkNeverNudges) {
+  begin("idle");
+  setStream(EventsStatus::reconnecting);
+  advanceTo(600s);
+  runUntil([] { return false; }, 50);
+  EXPECT_EQ(reloads(), 0);
+  EXPECT_EQ(connection->reconnects, 0);
+  EXPECT_FALSE(stalled());
+}
+
+TEST_F(ThreadWatchdogTest, EventsEveryFifteenSecondsKeepItQuiet) {
+  begin("working");
+  setStream(EventsStatus::reconnecting);
+  auto pulse = container->read(eventPulseProvider);
+  for (int i = 1; i <= 8; ++i) {
+    advanceTo(std::chrono::seconds(15 * i));
+    pulse->beat("c1");
+  }
+  runUntil([] { return false; }, 50);
+  EXPECT_EQ(reloads(), 0);
+  EXPECT_EQ(connection->reconnects, 0);
+}
+
+TEST_F(ThreadWatchdogTest, AStallClearsOnAConnectedStreamAndEndsWithTheWork) {
+  begin("working");
+  setStream(EventsStatus::reconnecting);
+  nudgeAt(20s);
+  nudgeAt(120s);
+  ASSERT_TRUE(stalled());
+  setStream(EventsStatus::connected);  // before any event of the conversation
+  EXPECT_FALSE(stalled());
+
+  setStream(EventsStatus::reconnecting);
+  nudgeAt(140s);
+  ASSERT_TRUE(stalled());
+  EXPECT_EQ(reloads(), 3);
+  container->read(threadProvider("c1"))
+      ->applyEvent(AppEvent::fromJson({{"type", "conversation.updated"},
+                                       {"conversationId", "c1"},
+                                       {"data", {{"id", "c1"}, {"status", "idle"}}}}));
+  EXPECT_FALSE(stalled());
+  EXPECT_EQ(clock->pendingCount(), 0);
+}
+
+}  // namespace

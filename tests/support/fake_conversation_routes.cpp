@@ -1,0 +1,553 @@
+#include "fake_conversation_routes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+#include <QUrl>
+#include <algorithm>
+#include <sstream>
+
+using Json = nlohmann::ordered_json;
+using Response = FakeService::Response;
+
+namespace {
+
+Response error(int status, const std::string& code, const std::string& message) {
+  return Response::json(status, Json{{"error", {{"code", code}, {"message", message}}}}.dump());
+}
+
+Response ok(const Json& body) { return Response::json(200, body.dump()); }
+
+Json bodyOf(const FakeService::Request& request) {
+  Json parsed = Json::parse(request.body, nullptr, false);
+  return parsed.is_object() ? parsed : Json::object();
+}
+
+std::string text(const Json& object, const char* key, const std::string& fallback = "") {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+// The segments of the path as sent, each decoded on its own: an id holding "/" stays one.
+std::vector<std::string> segmentsOf(const std::string& target) {
+  std::vector<std::string> out;
+  std::stringstream in(target);
+  std::string part;
+  while (std::getline(in, part, '/'))
+    if (!part.empty())
+      out.push_back(QUrl::fromPercentEncoding(QByteArray::fromStdString(part)).toStdString());
+  return out;
+}
+
+bool fromLoopback(const FakeService::Request& request) {
+  const std::string peer = request.header("REMOTE_ADDR");
+  return peer == "127.0.0.1" || peer == "::1" || peer == "::ffff:127.0.0.1";
+}
+
+// Pieces of a reply as a stream would send them: a few words at a time.
+// Threads are kept oldest first, as pages are cut from them.
+void sortByTime(std::vector<Json>& messages) {
+  std::stable_sort(messages.begin(), messages.end(), [](const Json& a, const Json& b) {
+    return text(a, "createdAt") < text(b, "createdAt");
+  });
+}
+
+std::vector<std::string> piecesOf(const std::string& reply) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  int words = 0;
+  for (char c : reply) {
+    piece += c;
+    if (c == ' ' && ++words == 3) {
+      pieces.push_back(std::exchange(piece, {}));
+      words = 0;
+    }
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+}  // namespace
+
+// ---- events
+
+FakeEventFeed::FakeEventFeed(FakeService& service) : stream_(service.eventStream()) {
+  stream_->onConnect([this](const FakeService::Request& request) {
+    std::lock_guard lock(mutex_);
+    bool resync = false;
+    const std::string since = request.queryValue("since");
+    if (!since.empty()) {
+      // A client ahead of this service saw a run of it that is gone: numbers go on from there.
+      const long long seen = std::atoll(since.c_str());
+      if (seen > seq_) {
+        seq_ = seen;
+        resync = true;
+      }
+    }
+    const Json ready{{"seq", 0}, {"type", "ready"}, {"data", {{"head", seq_}, {"resync", resync}}}};
+    return "data: " + ready.dump() + "\n\n";
+  });
+}
+
+Json FakeEventFeed::push(Json event) {
+  std::string frame;
+  {
+    std::lock_guard lock(mutex_);
+    event["seq"] = ++seq_;
+    if (!event.contains("at")) event["at"] = FakeConversations::isoNow();
+    frame = "id: " + std::to_string(seq_) + "\ndata: " + event.dump() + "\n\n";
+  }
+  stream_->push(frame);
+  return event;
+}
+
+void FakeEventFeed::keepAlive() { stream_->push(": keep-alive\n\n"); }
+
+long long FakeEventFeed::head() const {
+  std::lock_guard lock(mutex_);
+  return seq_;
+}
+
+// ---- the store
+
+std::string FakeConversations::isoNow(std::chrono::milliseconds offset) {
+  return QDateTime::currentDateTimeUtc()
+      .addMSecs(offset.count())
+      .toString(Qt::ISODateWithMs)
+      .toStdString();
+}
+
+FakeConversations::~FakeConversations() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  if (player_.joinable()) player_.join();
+}
+
+Json FakeConversations::addConversation(Json c) {
+  std::lock_guard lock(mutex_);
+  const std::string now = isoNow();
+  if (!c.contains("id")) c["id"] = "c" + std::to_string(++nextId_);
+  const Json defaults{{"title", ""},         {"kind", "chat"},         {"status", "idle"},
+                      {"activity", nullptr}, {"lastMessage", nullptr}, {"emoji", nullptr},
+                      {"category", nullptr}, {"needsYou", 0},          {"callId", nullptr},
+                      {"createdAt", now},    {"updatedAt", now}};
+  for (const auto& [key, value] : defaults.items())
+    if (!c.contains(key)) c[key] = value;
+  conversations_.push_back(c);
+  return c;
+}
+
+void FakeConversations::addHistory(const std::string& conversationId, int count,
+                                   std::chrono::minutes endingAgo) {
+  std::lock_guard lock(mutex_);
+  auto& list = messages_[conversationId];
+  const QDateTime end = QDateTime::currentDateTimeUtc().addSecs(-60 * endingAgo.count());
+  for (int i = 0; i < count; ++i) {
+    const bool user = i % 2 == 0;
+    list.push_back(
+        Json{{"id", "h" + conversationId + "-" + std::to_string(++nextId_)},
+             {"conversationId", conversationId},
+             {"role", user ? "user" : "assistant"},
+             {"text", user ? "Question number " + std::to_string(i / 2 + 1)
+                           : "Here is answer number " + std::to_string(i / 2 + 1) + "."},
+             {"title", nullptr},
+             {"card", nullptr},
+             {"clientId", nullptr},
+             {"createdAt",
+              end.addSecs(-60LL * (count - 1 - i)).toString(Qt::ISODateWithMs).toStdString()}});
+  }
+  sortByTime(list);
+}
+
+Json FakeConversations::addMessage(Json message) {
+  std::lock_guard lock(mutex_);
+  if (!message.contains("id")) message["id"] = "m" + std::to_string(++nextId_);
+  if (!message.contains("createdAt")) message["createdAt"] = isoNow();
+  auto& list = messages_[text(message, "conversationId")];
+  list.push_back(message);
+  sortByTime(list);
+  return message;
+}
+
+void FakeConversations::update(const std::string& conversationId, const Json& fields) {
+  std::lock_guard lock(mutex_);
+  if (Json* c = findConversation(conversationId))
+    for (const auto& [key, value] : fields.items()) (*c)[key] = value;
+}
+
+Json FakeConversations::addSend(Json send) {
+  std::lock_guard lock(mutex_);
+  sends_[text(send, "id")] = send;
+  return send;
+}
+
+Json FakeConversations::conversation(const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  for (const Json& c : conversations_)
+    if (text(c, "id") == id) return c;
+  return nullptr;
+}
+
+std::vector<Json> FakeConversations::messagesOf(const std::string& conversationId) const {
+  std::lock_guard lock(mutex_);
+  const auto it = messages_.find(conversationId);
+  return it == messages_.end() ? std::vector<Json>{} : it->second;
+}
+
+void FakeConversations::waitForQuiet(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  wake_.wait_for(lock, limit, [this] { return replies_.empty() && playing_.empty(); });
+}
+
+Json* FakeConversations::findConversation(const std::string& id) {
+  for (Json& c : conversations_)
+    if (text(c, "id") == id) return &c;
+  return nullptr;
+}
+
+Json* FakeConversations::findMessage(const std::string& id) {
+  for (auto& [conversation, list] : messages_)
+    for (Json& m : list)
+      if (text(m, "id") == id) return &m;
+  return nullptr;
+}
+
+void FakeConversations::touch(Json& conversation, const std::string& status) {
+  conversation["status"] = status;
+  conversation["activity"] = status == "working" ? Json("Thinking it over") : Json(nullptr);
+  conversation["updatedAt"] = isoNow();
+}
+
+// ---- routes
+
+Response FakeConversations::route(const FakeService::Request& request) {
+  const std::vector<std::string> segments =
+      segmentsOf(request.target.substr(0, request.target.find('?')));
+  // v1, then the collection, then the rest.
+  if (segments.size() < 2 || segments[0] != "v1") return error(404, "not_found", "No such route.");
+  const std::string& collection = segments[1];
+  if (collection == "conversations") return conversationRoute(request, segments);
+  if (collection == "chat" && request.method == "POST") return chat(bodyOf(request));
+  if (collection == "cards" && segments.size() == 3 && request.method == "POST")
+    return resolveCard(segments[2], bodyOf(request));
+  if (collection == "sends") return sendRoute(request.method, segments);
+  if (collection == "tasks" && segments.size() == 4 && segments[3] == "handback")
+    return ok(Json::object());
+  return error(404, "not_found", "No such route.");
+}
+
+Response FakeConversations::conversationRoute(const FakeService::Request& request,
+                                              const std::vector<std::string>& segments) {
+  std::unique_lock lock(mutex_);
+  if (segments.size() == 2 && request.method == "GET") {
+    std::vector<Json> items = conversations_;
+    std::stable_sort(items.begin(), items.end(), [](const Json& a, const Json& b) {
+      return text(a, "updatedAt") > text(b, "updatedAt");
+    });
+    return ok(Json{{"items", items}});
+  }
+  if (segments.size() < 3) return error(404, "not_found", "No such route.");
+  const std::string id = segments[2];
+  Json* conversation = findConversation(id);
+  if (!conversation) return error(404, "not_found", "That conversation no longer exists.");
+
+  if (segments.size() == 3) {
+    if (request.method == "GET") return ok(*conversation);
+    if (request.method == "PATCH") {
+      (*conversation)["title"] = text(bodyOf(request), "title");
+      (*conversation)["updatedAt"] = isoNow();
+      return ok(*conversation);
+    }
+    if (request.method == "DELETE") {
+      std::erase_if(conversations_, [&](const Json& c) { return text(c, "id") == id; });
+      messages_.erase(id);
+      return Response::empty(204);
+    }
+  }
+  if (segments.size() == 4 && segments[3] == "messages") {
+    if (request.method == "POST") {
+      lock.unlock();
+      return postMessage(id, bodyOf(request));
+    }
+    if (request.method == "GET") {
+      const auto& all = messages_[id];
+      const std::string before = request.queryValue("before");
+      const long limit = std::max(1L, std::atol(request.queryValue("limit").c_str()));
+      auto end =
+          before.empty() ? all.end() : std::find_if(all.begin(), all.end(), [&](const Json& m) {
+            return text(m, "createdAt") >= before;
+          });
+      auto begin = end - std::min<long>(limit, end - all.begin());
+      return ok(Json{{"items", std::vector<Json>(begin, end)}});
+    }
+  }
+  if (segments.size() == 4 && segments[3] == "stop" && request.method == "POST") {
+    lock.unlock();
+    return stop(id);
+  }
+  return error(404, "not_found", "No such route.");
+}
+
+Json FakeConversations::storeUserMessage(const std::string& conversationId, const Json& body) {
+  const std::string clientId = text(body, "clientId");
+  auto& list = messages_[conversationId];
+  // A post sent again (a retry after a lost reply) finds what the first one stored.
+  if (!clientId.empty())
+    for (const Json& m : list)
+      if (text(m, "clientId") == clientId) return m;
+  Json media = Json::array();
+  if (const auto ids = body.find("mediaIds"); ids != body.end() && ids->is_array())
+    for (const Json& mediaId : *ids)
+      media.push_back(Json{
+          {"id", mediaId}, {"name", ""}, {"mime", ""}, {"width", 0}, {"height", 0}, {"bytes", 0}});
+  Json message{{"id", "m" + std::to_string(++nextId_)},
+               {"conversationId", conversationId},
+               {"role", "user"},
+               {"text", text(body, "text")},
+               {"title", nullptr},
+               {"card", nullptr},
+               {"clientId", clientId.empty() ? Json(nullptr) : Json(clientId)},
+               {"createdAt", isoNow()}};
+  if (!media.empty()) message["media"] = media;
+  list.push_back(message);
+  return message;
+}
+
+Response FakeConversations::postMessage(const std::string& conversationId, const Json& body) {
+  Json message;
+  {
+    std::lock_guard lock(mutex_);
+    Json* conversation = findConversation(conversationId);
+    if (!conversation) return error(404, "not_found", "That conversation no longer exists.");
+    message = storeUserMessage(conversationId, body);
+    (*conversation)["lastMessage"] = message["text"];
+  }
+  if (assistant) play({conversationId, text(message, "text")});
+  return ok(Json{{"message", message}});
+}
+
+Response FakeConversations::chat(const Json& body) {
+  Json conversation;
+  Json message;
+  {
+    std::lock_guard lock(mutex_);
+    const std::string words = text(body, "text");
+    const std::string now = isoNow();
+    conversation = Json{{"id", "c" + std::to_string(++nextId_)},
+                        {"title", words.substr(0, 40)},
+                        {"kind", "chat"},
+                        {"status", "idle"},
+                        {"activity", nullptr},
+                        {"lastMessage", words},
+                        {"emoji", nullptr},
+                        {"category", nullptr},
+                        {"needsYou", 0},
+                        {"callId", nullptr},
+                        {"createdAt", now},
+                        {"updatedAt", now}};
+    conversations_.push_back(conversation);
+    message = storeUserMessage(conversation["id"], body);
+  }
+  if (assistant) play({conversation["id"], text(message, "text")});
+  return ok(Json{{"conversation", conversation}, {"message", message}});
+}
+
+Response FakeConversations::stop(const std::string& conversationId) {
+  std::lock_guard lock(mutex_);
+  const bool running = playing_ == conversationId ||
+                       std::any_of(replies_.begin(), replies_.end(), [&](const Reply& r) {
+                         return r.conversationId == conversationId;
+                       });
+  if (running) stopping_.insert(conversationId);
+  wake_.notify_all();
+  return ok(Json{{"stopped", running}});
+}
+
+Response FakeConversations::resolveCard(const std::string& messageId, const Json& body) {
+  Json updated;
+  {
+    std::lock_guard lock(mutex_);
+    Json* message = findMessage(messageId);
+    if (!message || !(*message)["card"].is_object())
+      return error(404, "not_found", "That card no longer exists.");
+    const std::string choice = text(body, "choice");
+    Json& card = (*message)["card"];
+    card["status"] = choice == "deny" ? "denied" : choice == "answer" ? "answered" : "approved";
+    if (body.contains("answer")) card["answer"] = body["answer"];
+    updated = *message;
+  }
+  events_.push(Json{{"type", "message.updated"},
+                    {"conversationId", updated["conversationId"]},
+                    {"data", updated}});
+  return ok(Json{{"message", updated}});
+}
+
+Response FakeConversations::sendRoute(const std::string& method,
+                                      const std::vector<std::string>& segments) {
+  std::lock_guard lock(mutex_);
+  if (segments.size() < 3) return error(404, "not_found", "No such route.");
+  const auto it = sends_.find(segments[2]);
+  if (it == sends_.end()) return error(404, "not_found", "That send no longer exists.");
+  Json& send = it->second;
+  if (segments.size() == 3 && method == "GET") return ok(Json{{"send", send}});
+  if (segments.size() == 4 && method == "POST") {
+    const std::string action = segments[3];
+    const std::string state = text(send, "state", "waiting");
+    if (action == "stop" && (state == "waiting" || state == "sending")) send["state"] = "stopped";
+    if (action == "now" && state == "waiting") send["state"] = "sent";
+    if (action == "again" && (state == "stopped" || state == "failed")) {
+      send["state"] = "waiting";
+      send["at"] = isoNow(std::chrono::seconds(10));
+    }
+    return ok(Json{{"send", send}});
+  }
+  return error(404, "not_found", "No such route.");
+}
+
+// ---- the assistant
+
+void FakeConversations::play(Reply reply) {
+  std::lock_guard lock(mutex_);
+  replies_.push_back(std::move(reply));
+  if (!player_.joinable()) player_ = std::thread([this] { playLoop(); });
+  wake_.notify_all();
+}
+
+void FakeConversations::playLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return quit_ || !replies_.empty(); });
+    if (quit_) return;
+    Reply reply = std::move(replies_.front());
+    replies_.pop_front();
+    playing_ = reply.conversationId;
+    const std::string id = reply.conversationId;
+    const std::string messageId = "a" + std::to_string(++nextId_);
+    const std::string answer =
+        "Here is what I found for \"" + reply.text + "\": three good options, all open late.";
+    Json* conversation = findConversation(id);
+    if (conversation) touch(*conversation, "working");
+    Json working = conversation ? *conversation : Json();
+    lock.unlock();
+    if (!working.is_null())
+      events_.push(
+          Json{{"type", "conversation.updated"}, {"conversationId", id}, {"data", working}});
+
+    std::string streamed;
+    bool stopped = false;
+    for (const std::string& piece : piecesOf(answer)) {
+      lock.lock();
+      stopped = wake_.wait_for(lock, pieceInterval, [&] { return quit_ || stopping_.count(id); });
+      lock.unlock();
+      if (stopped) break;
+      streamed += piece;
+      events_.push(Json{{"type", "message.delta"},
+                        {"conversationId", id},
+                        {"data", {{"id", messageId}, {"conversationId", id}, {"delta", piece}}}});
+    }
+
+    lock.lock();
+    stopping_.erase(id);
+    Json message{{"id", messageId},     {"conversationId", id}, {"role", "assistant"},
+                 {"text", streamed},    {"title", nullptr},     {"card", nullptr},
+                 {"clientId", nullptr}, {"createdAt", isoNow()}};
+    messages_[id].push_back(message);
+    conversation = findConversation(id);
+    if (conversation) {
+      touch(*conversation, "idle");
+      (*conversation)["lastMessage"] = streamed;
+    }
+    Json idle = conversation ? *conversation : Json();
+    lock.unlock();
+    events_.push(Json{{"type", "message.updated"}, {"conversationId", id}, {"data", message}});
+    if (!idle.is_null())
+      events_.push(Json{{"type", "conversation.updated"}, {"conversationId", id}, {"data", idle}});
+    lock.lock();
+    playing_.clear();
+    wake_.notify_all();
+  }
+}
+
+void FakeConversations::seedForLocalRuns() {
+  const auto ago = [](int minutes) { return isoNow(std::chrono::minutes(-minutes)); };
+  addConversation({{"id", "c-dinner"},
+                   {"title", "Dinner on Friday"},
+                   {"status", "waiting"},
+                   {"needsYou", 1},
+                   {"category", "food"},
+                   {"lastMessage", "Which of the three places should I book?"},
+                   {"updatedAt", ago(3)}});
+  addHistory("c-dinner", 6, std::chrono::minutes(3));
+  addConversation({{"id", "c-lisbon"},
+                   {"title", "Trip to Lisbon"},
+                   {"category", "travel"},
+                   {"lastMessage", "Your flights are booked."},
+                   {"updatedAt", ago(60 * 26)}});
+  addHistory("c-lisbon", 12, std::chrono::minutes(60 * 26));
+  addConversation({{"id", "c-history"},
+                   {"title", "Everything about the garden"},
+                   {"category", "home"},
+                   {"lastMessage", "Here is answer number 5000."},
+                   {"updatedAt", ago(60 * 24 * 3)}});
+  addHistory("c-history", 10000, std::chrono::minutes(60 * 24 * 3));
+  addConversation({{"id", "c-routine"},
+                   {"title", "Morning briefing"},
+                   {"kind", "routine"},
+                   {"lastMessage", "Three meetings today, the first at 10:00."},
+                   {"updatedAt", ago(60 * 24 * 5)}});
+  addHistory("c-routine", 2, std::chrono::minutes(60 * 24 * 5));
+  addConversation({{"id", "c-call"},
+                   {"title", "Call to the dentist"},
+                   {"kind", "call"},
+                   {"callId", "k-dentist"},
+                   {"category", "health"},
+                   {"lastMessage", "Booked for Tuesday at 9:30."},
+                   {"updatedAt", ago(60 * 24 * 9)}});
+  addHistory("c-call", 4, std::chrono::minutes(60 * 24 * 9));
+  for (int i = 1; i <= 5; ++i) {
+    const std::string id = "c-older-" + std::to_string(i);
+    addConversation({{"id", id},
+                     {"title", "Older chat " + std::to_string(i)},
+                     {"lastMessage", "Done."},
+                     {"updatedAt", ago(60 * 24 * (10 + i))}});
+    addHistory(id, 2, std::chrono::minutes(60 * 24 * (10 + i)));
+  }
+}
+
+void installConversationRoutes(FakeService& service, FakeConversations& store) {
+  const auto handler = [&store](const FakeService::Request& request) {
+    return store.route(request);
+  };
+  service.on("GET", "/v1/conversations", handler);
+  for (const char* method : {"GET", "PATCH", "DELETE", "POST"})
+    service.onPrefix(method, "/v1/conversations/", handler);
+  service.on("POST", "/v1/chat", handler);
+  service.onPrefix("POST", "/v1/cards/", handler);
+  service.onPrefix("GET", "/v1/sends/", handler);
+  service.onPrefix("POST", "/v1/sends/", handler);
+  service.onPrefix("POST", "/v1/tasks/", handler);
+
+  service.on("POST", "/_fake/event", [&store](const FakeService::Request& request) {
+    if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");
+    const Json event = Json::parse(request.body, nullptr, false);
+    if (!event.is_object() || !event.contains("type"))
+      return error(400, "bad_request", "Send an event object with a type.");
+    return ok(store.events_.push(event));
+  });
+  service.on("POST", "/_fake/next", [&service](const FakeService::Request& request) {
+    if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");
+    const Json next = Json::parse(request.body, nullptr, false);
+    if (!next.is_object() || !next.contains("method") || !next.contains("path"))
+      return error(400, "bad_request", "Send method, path and the answer's status or body.");
+    const int status = next.value("status", 200);
+    const auto body = next.find("body");
+    service.enqueue(
+        text(next, "method"), text(next, "path"),
+        body == next.end() ? Response::empty(status) : Response::json(status, body->dump()));
+    return Response::empty(204);
+  });
+}
