@@ -20,15 +20,16 @@ AppLifecycleState fromQt(Qt::ApplicationState state) {
   return AppLifecycleState::resumed;
 }
 
-// Desktop platforms report a minimised window only as an inactive application.
-bool everyWindowMinimised() {
-  bool any = false;
+// Desktop platforms report a minimised or hidden window only as an inactive application (or not
+// at all). Out of sight: every shown window is minimised, or none is shown any more.
+bool outOfSight(bool everShown) {
+  bool anyShown = false;
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (!window->isVisible() || window->type() != Qt::Window) continue;
-    any = true;
     if (window->windowState() != Qt::WindowMinimized) return false;
+    anyShown = true;
   }
-  return any;
+  return anyShown || everShown;
 }
 
 }  // namespace
@@ -46,15 +47,21 @@ QtAppLifecycle::QtAppLifecycle() {
 }
 
 bool QtAppLifecycle::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::WindowStateChange && qobject_cast<QWindow*>(watched)) update();
+  const auto type = event->type();
+  if ((type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::Hide) &&
+      qobject_cast<QWindow*>(watched)) {
+    // Before the first window is shown the application is starting, not hidden.
+    if (type == QEvent::Show) everShown_ = true;
+    update();
+  }
   return false;
 }
 
 void QtAppLifecycle::update() {
   if (quitting_) return;
   const auto state = fromQt(QGuiApplication::applicationState());
-  move(state != AppLifecycleState::resumed && everyWindowMinimised() ? AppLifecycleState::hidden
-                                                                     : state);
+  move(state != AppLifecycleState::paused && outOfSight(everShown_) ? AppLifecycleState::hidden
+                                                                    : state);
 }
 
 void QtAppLifecycle::move(AppLifecycleState next) {

@@ -18,4 +18,5 @@ class QtAppLifecycle final : public AppLifecycle {
   void move(AppLifecycleState next);
   AppLifecycleState state_ = AppLifecycleState::resumed;
   bool quitting_ = false;
+  bool everShown_ = false;
 };

@@ -1,12 +1,13 @@
 #include "app/router/app_router.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
+#include "core/design/pills.h"
+#include "core/design/styled_text.h"
 #include "core/di/provider_container.h"
 #include "core/errors/error_text.h"
 #include "core/navigation/app_routes.h"
@@ -21,14 +22,18 @@ QWidget* errorPage(AppRouter* router) {
   auto* page = new QWidget;
   page->setObjectName("router-error");
   auto* layout = new QVBoxLayout(page);
-  auto* title = new QLabel(QObject::tr("Page not found"), page);
-  title->setTextFormat(Qt::PlainText);
+  auto* title = new StyledText(
+      QObject::tr("Page not found"), TextStyle{.size = 17, .weight = 600},
+      [](const AppPalette& p) { return p.ink; }, page);
   title->setAlignment(Qt::AlignCenter);
-  auto* home = new QPushButton(QObject::tr("Go home"), page);
+  auto* home = new InkPill(QObject::tr("Go home"), [router = QPointer<AppRouter>(router)] {
+    if (router) router->go("/");
+  });
+  home->setParent(page);
   home->setObjectName("router-error-home");
-  QObject::connect(home, &QPushButton::clicked, router, [router] { router->go("/"); });
   layout->addStretch();
   layout->addWidget(title);
+  layout->addSpacing(16);
   layout->addWidget(home, 0, Qt::AlignHCenter);
   layout->addStretch();
   return page;

@@ -72,6 +72,7 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   if (error) {
     qCritical().noquote() << "brivo config:" << *error;
     layout->addWidget(new MisconfiguredApp(*error, host.content));
+    if (host.contentReady) host.contentReady();
     co_return;
   }
 
@@ -102,7 +103,10 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
           ? options.preferences
           : std::shared_ptr<PreferenceStore>(std::make_shared<SettingsPreferenceStore>());
 
+  // One lifecycle for analytics (which flushes when the application is hidden) and the features.
+  auto lifecycle = plugin<AppLifecycle>(host, [] { return std::make_shared<QtAppLifecycle>(); });
   AnalyticsStartOptions analyticsOptions = options.analytics.value_or(AnalyticsStartOptions{});
+  if (!analyticsOptions.lifecycle) analyticsOptions.lifecycle = lifecycle;
   if (!analyticsOptions.openPreferences)
     analyticsOptions.openPreferences = [preferences] { return preferences; };
   if (!analyticsOptions.clock) analyticsOptions.clock = clock;
@@ -167,9 +171,7 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   bindings.push_back(bind(connectivityPluginProvider, plugin<Connectivity>(host, [] {
                             return std::make_shared<QtConnectivity>();
                           })));
-  bindings.push_back(bind(appLifecycleProvider, plugin<AppLifecycle>(host, [] {
-                            return std::make_shared<QtAppLifecycle>();
-                          })));
+  bindings.push_back(bind(appLifecycleProvider, lifecycle));
   bindings.push_back(bind(systemAppearanceProvider, plugin<SystemAppearance>(host, [] {
                             return std::make_shared<PortalAppearance>();
                           })));
@@ -190,5 +192,6 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   wireFeatures(*container);
   auto* app = new BrivoApp(std::move(container), host.content);
   layout->addWidget(app);
+  if (host.contentReady) host.contentReady();
   if (options.started) options.started(app);
 }

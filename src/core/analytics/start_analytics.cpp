@@ -1,7 +1,5 @@
 #include "core/analytics/start_analytics.h"
 
-#include <QGuiApplication>
-
 #include "core/analytics/posthog_http_analytics.h"
 #include "core/errors/detach.h"
 #include "core/errors/error_text.h"
@@ -10,17 +8,17 @@
 
 namespace {
 
-void flushWhenHidden(const std::shared_ptr<PostHogHttpAnalytics>& analytics) {
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (!app) return;
-  // A desktop window that is minimised or left for another application turns the application
-  // inactive; mobile platforms report hidden or suspended. Each is a moment the user may not come
-  // back from, so what is queued goes out then. A flush with nothing queued sends nothing.
-  QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
-                   [weak = std::weak_ptr(analytics)](Qt::ApplicationState state) {
-                     if (state == Qt::ApplicationActive) return;
-                     if (auto strong = weak.lock()) detach(strong->flush(), "analytics flush");
-                   });
+void flushWhenHidden(const std::shared_ptr<PostHogHttpAnalytics>& analytics,
+                     const std::shared_ptr<AppLifecycle>& lifecycle) {
+  // Hidden is a moment the user may not come back from, so what is queued goes out then. A mere
+  // loss of focus (inactive) is not: the user is still looking at Brivo. A flush with nothing
+  // queued sends nothing.
+  QObject::connect(
+      lifecycle.get(), &AppLifecycle::stateChanged, lifecycle.get(),
+      [weak = std::weak_ptr(analytics)](AppLifecycleState state) {
+        if (state == AppLifecycleState::resumed || state == AppLifecycleState::inactive) return;
+        if (auto strong = weak.lock()) detach(strong->flush(), "analytics flush");
+      });
 }
 
 }  // namespace
@@ -42,7 +40,7 @@ std::shared_ptr<Analytics> startAnalytics(AnalyticsStartOptions options) {
         if (auto strong = weak.lock()) strong->captureUncaught(uncaught);
       });
     }
-    if (options.flushWhenHidden) flushWhenHidden(analytics);
+    if (options.lifecycle) flushWhenHidden(analytics, options.lifecycle);
     return analytics;
   } catch (const std::exception& e) {
     logLine(QStringLiteral("[analytics] HTTP analytics did not start: ") + errorText(e));

@@ -8,6 +8,7 @@
 #include "core/analytics/analytics_config.h"
 #include "core/analytics/posthog_payloads.h"
 #include "core/config/app_config.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/utils/clock.h"
 #include "core/utils/preference_store.h"
 
@@ -21,8 +22,9 @@ struct AnalyticsStartOptions {
   AppPlatform platform = currentPlatform();
   // Reports errors that nothing caught as "$exception" (see core/errors/uncaught_errors.h).
   bool reportUncaught = true;
-  // Flushes whenever the application leaves the foreground.
-  bool flushWhenHidden = true;
+  // Flushes whenever this lifecycle says the application is hidden (minimised, every window
+  // hidden), paused or going away; none: never on a lifecycle change.
+  std::shared_ptr<AppLifecycle> lifecycle;
 };
 
 // Starts product analytics once, at start-up; bind the answer into analyticsProvider. Answers

@@ -7,18 +7,12 @@
 #include <QUrlQuery>
 
 #include "core/network/reply_wait.h"
+#include "core/network/transport_failure.h"
 #include "core/network/url_policy.h"
 #include "core/utils/json.h"
 #include "core/utils/log.h"
 
 namespace {
-
-// Why an attempt produced no reply.
-struct TransportFailure {
-  enum class Kind { timeout, connection, other } kind;
-  bool neverReached = false;  // refused, unknown host, unreachable network: safe to resend
-  QString cause;
-};
 
 bool sameName(const QByteArray& a, const QByteArray& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -30,18 +24,7 @@ void setHeader(Headers& headers, const QByteArray& name, const QByteArray& value
 }
 
 TransportFailure classify(QNetworkReply* reply) {
-  const auto code = reply->error();
-  const QString text = reply->errorString();
-  const QString lower = text.toLower();
-  const bool neverReached = code == QNetworkReply::ConnectionRefusedError ||
-                            code == QNetworkReply::HostNotFoundError ||
-                            lower.contains(QLatin1String("network unreachable")) ||
-                            lower.contains(QLatin1String("network is unreachable")) ||
-                            lower.contains(QLatin1String("connection refused"));
-  // Qt's transport errors (and proxy errors) sit below 200; above are protocol answers.
-  const bool transport = code != QNetworkReply::NoError && static_cast<int>(code) < 200;
-  return {transport ? TransportFailure::Kind::connection : TransportFailure::Kind::other,
-          neverReached, text};
+  return classifyTransportFailure(reply->error(), reply->errorString());
 }
 
 bool worthRetrying(const TransportFailure& failure, bool retryable) {

@@ -61,6 +61,8 @@ class FirebaseAuthClient : public QObject {
   QCoro::Task<> restore();
 
   std::optional<FirebaseUser> currentUser() const;
+  // False once the keychain refused to keep the session: it then ends when Brivo closes.
+  bool keepsSession() const { return !toldNotRemembered_; }
   // Nothing when nobody is signed in. With forceRefresh a freshly issued token.
   QCoro::Task<std::optional<QString>> idToken(bool forceRefresh = false);
   // Signs in with Google's identity token and, when there is one, its access token.

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/router/router_providers.h"
+#include "core/design/pills.h"
 #include "core/navigation/app_routes.h"
 #include "core/utils/log.h"
 #include "router_fixture.h"
@@ -216,7 +217,7 @@ TEST_F(RouterFixture, UnknownLocationsShowTheErrorPage) {
     EXPECT_EQ(screenOnTop(), "router-error") << location;
     EXPECT_EQ(router().pages().size(), 1u) << location;
   }
-  auto* home = router().currentScreen()->findChild<QPushButton*>("router-error-home");
+  auto* home = router().currentScreen()->findChild<InkPill*>("router-error-home");
   ASSERT_NE(home, nullptr);
   QTest::mouseClick(home, Qt::LeftButton);
   EXPECT_EQ(router().location(), "/");

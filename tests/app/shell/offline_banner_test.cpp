@@ -19,8 +19,10 @@ class BannerTest : public ShellFixture {
   std::vector<std::optional<QString>> shownTexts;
 
   // Watches the banner text from the start, as the shell does while it is on screen.
-  void startBanner(std::vector<Binding> extra = {}) {
+  // The account record is read only for a signed-in user; signed out it is the refusal.
+  void startBanner(std::vector<Binding> extra = {}, bool signedIn = false) {
     startScreens(std::move(extra));
+    if (signedIn) signIn();
     banner = container->listen(
         offlineMessageProvider,
         [this](const std::shared_ptr<std::optional<QString>>& text) {
@@ -132,7 +134,7 @@ TEST_P(BannerPrecedenceTest, TheFirstRuleThatAppliesGivesTheText) {
     service.on("GET", "/v1/me", [](const FakeService::Request&) {
       return FakeService::Response::json(500, R"({"error":{"code":"boom","message":"Down."}})");
     });
-  startBanner(std::move(extra));
+  startBanner(std::move(extra), c.me != PrecedenceCase::Me::unauthorized);
   if (c.eventsDown) {
     setStatus(EventsStatus::reconnecting);
     clock->advance(EventsDownNotifier::kDownAfter);

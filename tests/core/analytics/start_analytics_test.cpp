@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "core/analytics/posthog_http_analytics.h"
 #include "core/errors/detach.h"
@@ -13,6 +14,18 @@
 #include "run_until.h"
 
 namespace {
+
+class SteeredLifecycle final : public AppLifecycle {
+ public:
+  AppLifecycleState state() const override { return state_; }
+  void move(AppLifecycleState next) {
+    state_ = next;
+    emit stateChanged(next);
+  }
+
+ private:
+  AppLifecycleState state_ = AppLifecycleState::resumed;
+};
 
 // The uncaught-error handlers are process-wide: every test leaves them as it found them.
 class StartAnalyticsTest : public ::testing::Test {
@@ -32,7 +45,6 @@ class StartAnalyticsTest : public ::testing::Test {
     o.openPreferences = [this] { return prefs; };
     o.readVersion = [] { return AppVersion{"2.0.1", "88"}; };
     o.clock = clock;
-    o.flushWhenHidden = false;
     return o;
   }
 
@@ -172,21 +184,57 @@ TEST_F(StartAnalyticsTest, ErrorsStillReachTheEarlierHandlerOnceTheClientIsGone)
   EXPECT_EQ(earlier, QStringList{"late"});
 }
 
-TEST_F(StartAnalyticsTest, LeavingTheForegroundFlushesTheQueue) {
+TEST_F(StartAnalyticsTest, BeingHiddenFlushesTheQueueAndLosingFocusDoesNot) {
+  FakeService service;
+  service.on("POST", "/batch/", [](const auto&) { return FakeService::Response::json(200, "{}"); });
+  auto lifecycle = std::make_shared<SteeredLifecycle>();
+  auto o = options();
+  o.config = AnalyticsConfig{"phc_test", service.baseUrl()};
+  o.lifecycle = lifecycle;
+  auto analytics = std::dynamic_pointer_cast<PostHogHttpAnalytics>(startAnalytics(o));
+  ASSERT_NE(analytics, nullptr);
+  analytics->capture("opened");
+
+  // Another window took the focus: the user is still here.
+  lifecycle->move(AppLifecycleState::inactive);
+  lifecycle->move(AppLifecycleState::resumed);
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(analytics->queued().size(), 1u);  // a flush would have taken it
+
+  lifecycle->move(AppLifecycleState::hidden);
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/batch/") == 1; }));
+  EXPECT_EQ(Json::parse(service.requestsTo("POST", "/batch/")[0].body)["batch"][0]["event"],
+            "opened");
+}
+
+TEST_F(StartAnalyticsTest, ErrorsThatNothingCaughtReachTheIngestionEndpoint) {
+  // The program's own paths: an exception out of a slot that the application object delivers,
+  // and one out of detached work.
+  setFrameworkErrorHandler({});
+  setAsyncErrorHandler({});
   FakeService service;
   service.on("POST", "/batch/", [](const auto&) { return FakeService::Response::json(200, "{}"); });
   auto o = options();
   o.config = AnalyticsConfig{"phc_test", service.baseUrl()};
-  o.flushWhenHidden = true;
-  auto analytics = startAnalytics(o);
-  analytics->capture("opened");
+  auto analytics = std::dynamic_pointer_cast<PostHogHttpAnalytics>(startAnalytics(o));
+  ASSERT_NE(analytics, nullptr);
 
-  emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(service.count("POST", "/batch/"), 0);
-
-  emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+  QTimer::singleShot(0, [] { throw std::runtime_error("slot lost"); });
+  auto lost = []() -> QCoro::Task<> {
+    throw std::logic_error("work lost");
+    co_return;
+  };
+  detach(lost(), "work");
+  ASSERT_TRUE(runUntil([&] { return analytics->queued().size() == 2; }));
+  detach(analytics->flush(), "flush");
   ASSERT_TRUE(runUntil([&] { return service.count("POST", "/batch/") == 1; }));
-  EXPECT_EQ(Json::parse(service.requestsTo("POST", "/batch/")[0].body)["batch"][0]["event"],
-            "opened");
+  const Json batch = Json::parse(service.requestsTo("POST", "/batch/")[0].body)["batch"];
+  QStringList values;
+  for (const auto& event : batch) {
+    EXPECT_EQ(event["event"], "$exception");
+    values.append(toQString(event["properties"]["$exception_list"][0]["value"]));
+  }
+  values.sort();
+  EXPECT_EQ(values, (QStringList{"slot lost", "work lost"}));
 }

@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 #include <chrono>
 
+#include "core/network/transport_failure.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "run_until.h"
@@ -408,6 +409,50 @@ TEST_F(ApiClientTest, TokenDoesNotFollowARedirectToAnotherOrigin) {
   EXPECT_EQ(error.status(), 302);
   EXPECT_EQ(elsewhere.count("GET", "/steal"), 0);
 }
+
+TEST_F(ApiClientTest, ARedirectLoopIsNotResent) {
+  service.on("GET", "/v1/loop", [&](const auto&) {
+    return FakeService::Response{
+        302, "", "", {{"Location", service.baseUrl().toStdString() + "/v1/loop"}}};
+  });
+  EXPECT_ANY_THROW(run(client.getJson("/v1/loop")));
+  EXPECT_TRUE(waits.empty());
+}
+
+struct FailureCase {
+  QNetworkReply::NetworkError code;
+  const char* text;
+  TransportFailure::Kind kind;
+  bool neverReached;
+};
+
+class TransportFailureTable : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(TransportFailureTable, ReadsQtsError) {
+  const auto& c = GetParam();
+  const TransportFailure failure = classifyTransportFailure(c.code, QString::fromUtf8(c.text));
+  EXPECT_EQ(failure.kind, c.kind) << c.text;
+  EXPECT_EQ(failure.neverReached, c.neverReached) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ApiClient, TransportFailureTable,
+    ::testing::Values(FailureCase{QNetworkReply::TimeoutError, "Socket operation timed out",
+                                  TransportFailure::Kind::timeout, false},
+                      FailureCase{QNetworkReply::TooManyRedirectsError, "Too many redirects",
+                                  TransportFailure::Kind::other, false},
+                      FailureCase{QNetworkReply::InsecureRedirectError, "Insecure redirect",
+                                  TransportFailure::Kind::other, false},
+                      FailureCase{QNetworkReply::ConnectionRefusedError, "Connection refused",
+                                  TransportFailure::Kind::connection, true},
+                      FailureCase{QNetworkReply::HostNotFoundError, "Host not found",
+                                  TransportFailure::Kind::connection, true},
+                      FailureCase{QNetworkReply::RemoteHostClosedError, "Remote host closed",
+                                  TransportFailure::Kind::connection, false},
+                      FailureCase{QNetworkReply::UnknownNetworkError, "Network is unreachable",
+                                  TransportFailure::Kind::connection, true},
+                      FailureCase{QNetworkReply::ContentNotFoundError, "Not found",
+                                  TransportFailure::Kind::other, false}));
 
 TEST_F(ApiClientTest, ClosingTheClientEndsACallInFlight) {
   service.enqueue("GET", "/v1/slow", {200, "{}", "application/json", {}, true});

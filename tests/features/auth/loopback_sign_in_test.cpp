@@ -307,7 +307,8 @@ TEST_F(LoopbackSignIn, NoAnswerWithin900SecondsEndsQuietlyAndFreesThePort) {
   EXPECT_FALSE(failure);
   EXPECT_FALSE(auth->current());
   EXPECT_TRUE(portIsFree());
-  EXPECT_EQ(focused, 1);
+  // The user has gone elsewhere meanwhile: the window stays where it is.
+  EXPECT_EQ(focused, 0);
 }
 
 TEST_F(LoopbackSignIn, ABrowserThatCannotOpenFailsAndFreesThePort) {
@@ -381,6 +382,25 @@ TEST_F(LoopbackSignIn, AnUnreachableTokenEndpointAsksToCheckTheConnection) {
   auth = std::make_shared<AppAuthService>(std::make_shared<FirebaseAuthGateway>(client, flow));
   EXPECT_EQ(failureText(),
             QString::fromUtf16(u"Couldn’t reach Google. Check your connection and try again."));
+}
+
+TEST_F(LoopbackSignIn, AnUnreachableFirebaseIsASignInFailure) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+  closed.close();
+  auto unreachable = std::make_shared<FirebaseAuthClient>(
+      "api-key", FirebaseAuthClient::Endpoints{dead, dead}, http, clock,
+      std::make_shared<MemorySecretStore>(), "brivo.auth.test");
+  auto loopback = std::make_shared<LoopbackBrowser>(
+      browser.opener(), [] {}, clock);
+  auto flow = GoogleDesktopSignInFlow::firebase(
+      unreachable, loopback, clock,
+      {"desktop-client", "secret", service.baseUrl(), service.baseUrl()});
+  auth = std::make_shared<AppAuthService>(std::make_shared<FirebaseAuthGateway>(unreachable, flow));
+  const QString text = failureText();
+  EXPECT_TRUE(text.startsWith("Sign-in failed: ")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Brivo")) << text.toStdString();
 }
 
 TEST_F(LoopbackSignIn, IdleAndOversizedConnectionsAreDropped) {

@@ -90,6 +90,14 @@ const RouteCase kRoutes[] = {
      R"({"type":"conversation.updated","data":{"id":"c1"}})",
      {"thread:c1"},
      {"pulse:c1", "thread:c1:applyEvent:conversation.updated"}},
+    {"ConversationUpdatedThatIsNotARecord",
+     R"({"type":"conversation.updated","data":"c1"})",
+     {"list", "thread:c1"},
+     {}},
+    {"ConversationUpdatedWithoutAnId",
+     R"({"type":"conversation.updated","data":{"id":"","title":"T"}})",
+     {"list", "thread:c1"},
+     {}},
     {"ConversationDeletedByDataId",
      R"({"type":"conversation.deleted","data":{"id":"c1"}})",
      {"list", "thread:c1"},
@@ -189,6 +197,16 @@ TEST_F(DispatcherTest, UnreadableCallIsLogged) {
   LogCapture log;
   dispatch(R"({"type":"call.updated","data":{"broken":true}})");
   EXPECT_TRUE(log.contains("call.updated not read: std::runtime_error: not a call"));
+}
+
+TEST_F(DispatcherTest, AConversationWithoutAnIdIsLoggedOnce) {
+  features->alive = {"list"};
+  LogCapture log;
+  dispatch(R"({"type":"conversation.updated","data":[]})");
+  dispatch(R"({"type":"conversation.updated","data":{"title":"T"}})");
+  EXPECT_TRUE(features->log.empty());
+  EXPECT_EQ(log.lines().size(), 1);
+  EXPECT_TRUE(log.contains("[events] conversation.updated without a conversation id"));
 }
 
 TEST_F(DispatcherTest, NotifySetsANoticeEachTime) {

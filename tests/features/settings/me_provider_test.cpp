@@ -43,6 +43,16 @@ TEST_F(MeProviderTest, ReadsTheSignedInAccount) {
   EXPECT_EQ(me().value().email, "ada@example.com");
 }
 
+TEST_F(MeProviderTest, SigningOutAsksForNothing) {
+  start();
+  ASSERT_TRUE(runUntil([&] { return me().hasValue(); }));
+  service.clearRequests();
+  await(auth->signOut());
+  ASSERT_TRUE(runUntil([&] { return !session().has_value(); }));
+  drainRequests();
+  EXPECT_EQ(service.count("GET", "/v1/me"), 0);
+}
+
 TEST_F(MeProviderTest, ANetworkFailureIsTriedOnceMoreAfterTwoSeconds) {
   // Three silent replies: the client's own two retries, then its time-out.
   start([&] {

@@ -22,6 +22,7 @@ class AppAuthService final : public AuthService, public AuthTokenProvider {
   QCoro::Task<> signOut() override;
   bool appleAvailable() const override { return false; }
   bool canSignIn() const override { return gateway_ != nullptr; }
+  bool keepsSession() const override { return !gateway_ || gateway_->keepsSession(); }
 
   // Stops publishing; the last published session stays as it was.
   void close() { closed_ = true; }

@@ -55,3 +55,5 @@ QCoro::Task<> FirebaseAuthGateway::signOut() {
   co_await google_->signOut();
   co_await client_->signOut();
 }
+
+bool FirebaseAuthGateway::keepsSession() const { return client_->keepsSession(); }

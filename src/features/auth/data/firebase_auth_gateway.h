@@ -33,6 +33,7 @@ class FirebaseAuthGateway final : public AuthGateway {
   QCoro::Task<> signInWithGoogle() override;
   QCoro::Task<> signInWithApple() override;
   QCoro::Task<> signOut() override;
+  bool keepsSession() const override;
 
   FirebaseAuthClient& client() const { return *client_; }
 

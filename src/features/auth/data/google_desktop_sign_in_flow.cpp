@@ -13,6 +13,10 @@ namespace {
 
 constexpr auto kUnreachableGoogle = u"Couldn’t reach Google. Check your connection and try again.";
 
+// What Firebase's own SDK says when it cannot be reached.
+constexpr auto kFirebaseUnreachable =
+    "A network error (such as timeout, interrupted connection or unreachable host) has occurred.";
+
 QString failed(const QString& detail) { return QStringLiteral("Sign-in failed: ") + detail; }
 
 }  // namespace
@@ -42,6 +46,9 @@ std::shared_ptr<GoogleDesktopSignInFlow> GoogleDesktopSignInFlow::firebase(
       co_await client->signInWithGoogle(std::move(idToken), std::move(accessToken));
     } catch (const FirebaseAuthException& e) {
       throw SignInException(failed(e.message().value_or(e.code())));
+    } catch (const NetworkException&) {
+      // Firebase, not Brivo, is out of reach here: the generic transport text would blame Brivo.
+      throw SignInException(failed(QString::fromUtf8(kFirebaseUnreachable)));
     }
   };
   auto call = [browser](QString url, QString redirect) {

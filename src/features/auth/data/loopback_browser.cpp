@@ -212,10 +212,13 @@ QCoro::Task<QString> LoopbackBrowser::call(QString authorizationUrl, QString red
 
   while (!server->done()) co_await qCoro(server.get(), &LoopbackServer::finished);
 
-  try {
-    if (bringToFront_) bringToFront_();
-  } catch (const std::exception& e) {
-    logLine(QStringLiteral("[loopback] ") + errorText(e));
+  // Only an answer brings the window back: after the wait runs out the user is elsewhere.
+  if (!server->failure()) {
+    try {
+      if (bringToFront_) bringToFront_();
+    } catch (const std::exception& e) {
+      logLine(QStringLiteral("[loopback] ") + errorText(e));
+    }
   }
   timer.cancel();
   server->closeForcibly();

@@ -28,6 +28,8 @@ class AuthGateway : public QObject {
   virtual QCoro::Task<> signInWithGoogle() = 0;
   virtual QCoro::Task<> signInWithApple() = 0;
   virtual QCoro::Task<> signOut() = 0;
+  // Whether the session outlives this run of Brivo (false without a keychain to keep it in).
+  virtual bool keepsSession() const { return true; }
 
  signals:
   // After every sign-in, sign-out and profile change of the platform's current user.

@@ -226,6 +226,16 @@ QCoro::Task<bool> EventsConnection::connectOnce(quint64 generation) {
   if (!statusAttribute.isValid()) throw AttemptError(raw->errorString().toStdString());
   const int status = statusAttribute.toInt();
 
+  if (status != 200 && status != 403) {
+    // Read to its end (within a bound), so that the reply ends once, as Qt ended it, instead of
+    // being aborted after Qt has already failed it.
+    co_await waitForReply(raw, clock, kHeadLimit, [raw] {
+      return raw->isFinished() || raw->bytesAvailable() > kMaxErrorBody;
+    });
+    if (!isCurrent(generation)) co_return false;
+    raw->read(kMaxErrorBody);
+  }
+
   if (status == 401) {
     if (!last401_) {
       last401_ = true;

@@ -40,7 +40,15 @@ void AppEventDispatcher::dispatch(const AppEvent& event) {
       break;
     case AppEventType::conversationUpdated: {
       if (!routed(targets.conversationIdOf, event)) return;
-      const QString id = targets.conversationIdOf(data);
+      // A record without an id would become a row that leads nowhere.
+      const QString id = data.is_object() ? targets.conversationIdOf(data) : QString();
+      if (id.isEmpty()) {
+        if (!unreadConversationLogged_) {
+          unreadConversationLogged_ = true;
+          logLine(QStringLiteral("[events] conversation.updated without a conversation id"));
+        }
+        return;
+      }
       if (targets.conversationList)
         if (auto* list = targets.conversationList(container)) list->upsert(data);
       toThread(id, event);

@@ -42,5 +42,6 @@ class AppEventDispatcher {
   Ref& ref_;
   std::shared_ptr<const EventTargets> targets_;
   std::set<AppEventType> unrouted_;
+  bool unreadConversationLogged_ = false;
   std::map<QString, std::unique_ptr<LatestThrottle<BrowserFrame>>> frameThrottles_;
 };

@@ -101,7 +101,13 @@ TEST_F(LoginScreenTest, ASessionShowsTheCheckingRowAndKeepsAnEarlierError) {
   EXPECT_EQ(errorShown(), "Google sign-in was refused.");
   auto* checking = find("login-checking");
   EXPECT_EQ(checking->height(), 52);
-  EXPECT_TRUE(checking->findChild<ProgressRing*>()->isSpinning());
+  auto* ring = checking->findChild<ProgressRing*>();
+  EXPECT_TRUE(ring->isSpinning());
+  // The ring and its words share the row's middle line.
+  auto* words = checking->findChild<StyledText*>();
+  ASSERT_TRUE(words);
+  EXPECT_NEAR(ring->geometry().center().y(), 26, 1);
+  EXPECT_NEAR(words->geometry().center().y(), 26, 1);
 }
 
 TEST_F(LoginScreenTest, ASuccessfulSignInEndsOnTheCheckingRow) {
@@ -111,6 +117,41 @@ TEST_F(LoginScreenTest, ASuccessfulSignInEndsOnTheCheckingRow) {
   settle();
   EXPECT_TRUE(shown("login-checking"));
   EXPECT_FALSE(shown("login-error"));
+}
+
+TEST_F(LoginScreenTest, WithoutAKeyringTheUserIsToldOnceAndMayDismissIt) {
+  secrets = std::make_shared<MemorySecretStore>(false);
+  open();
+  click(google());
+  ASSERT_TRUE(runUntil([&] { return session().has_value() && !screen->signingIn(); }));
+  settle();
+  auto* notice = find("keyring-notice");
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(find<StyledText>("keyring-notice-text")->text(),
+            "Brivo can't keep you signed in on this computer because no keyring service is "
+            "running. You'll need to sign in again next time.");
+  EXPECT_TRUE(window->rect().contains(notice->geometry()));
+  click(find("keyring-notice-dismiss"));
+  settle();
+  EXPECT_FALSE(find("keyring-notice"));
+
+  // Told once: a second sign-in in the same run says nothing more.
+  await(auth->signOut());
+  ASSERT_TRUE(runUntil([&] { return !session().has_value(); }));
+  settle();
+  click(google());
+  ASSERT_TRUE(runUntil([&] { return session().has_value() && !screen->signingIn(); }));
+  settle();
+  EXPECT_FALSE(find("keyring-notice"));
+}
+
+TEST_F(LoginScreenTest, WithAKeyringNothingIsSaidAboutIt) {
+  open();
+  click(google());
+  ASSERT_TRUE(runUntil([&] { return session().has_value() && !screen->signingIn(); }));
+  settle();
+  EXPECT_FALSE(find("keyring-notice"));
 }
 
 TEST_F(LoginScreenTest, WithoutFirebaseSignInIsUnavailable) {

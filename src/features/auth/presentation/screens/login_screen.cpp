@@ -12,6 +12,7 @@
 #include "core/errors/detach.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/providers/auth_providers.h"
+#include "features/auth/presentation/widgets/keyring_notice.h"
 #include "features/auth/presentation/widgets/legal_line.h"
 #include "features/auth/presentation/widgets/progress_ring.h"
 
@@ -64,11 +65,14 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
   checkingRow->setContentsMargins(0, 0, 0, 0);
   checkingRow->setSpacing(12);
   checkingRow->addStretch(1);
+  // Both centred on the row's middle line: the text alone would take the row's whole height.
   checkingRow->addWidget(new ProgressRing(
-      18, 2, [](const AppPalette& p) { return p.muted; }, checking_));
+                             18, 2, [](const AppPalette& p) { return p.muted; }, checking_),
+                         0, Qt::AlignVCenter);
   checkingRow->addWidget(new StyledText(
-      QStringLiteral("Checking your access…"), TextStyle{.size = 14},
-      [](const AppPalette& p) { return p.muted; }, checking_));
+                             QStringLiteral("Checking your access…"), TextStyle{.size = 14},
+                             [](const AppPalette& p) { return p.muted; }, checking_),
+                         0, Qt::AlignVCenter);
   checkingRow->addStretch(1);
   items->addWidget(checking_);
 
@@ -130,6 +134,7 @@ QCoro::Task<> LoginScreen::signIn(SignInProvider provider) {
     failure = QStringLiteral("Sign-in failed. Try again.");
   }
   if (!self) co_return;
+  if (!failure && auth->current() && auth->takeNotKeptNotice()) KeyringNotice::showOver(this);
   if (failure) error_ = failure;
   signingIn_.reset();
   render();

@@ -26,6 +26,15 @@ MeNotifier::MeNotifier(Ref& ref) {
   const std::optional<QString> uid = ref.watchState(currentUidProvider);
   auto api = ref.watch(settingsApiProvider);
   auto clock = ref.read(clockProvider);
+  // Nobody to describe: the refusal a request without a token would get, without the request.
+  if (!uid) {
+    detach(load([]() -> QCoro::Task<AppUser> {
+             throw ApiException(401, std::nullopt, statusMessage(401));
+             co_return AppUser{};
+           }),
+           "account record load");
+    return;
+  }
   detach(load([api, clock] { return fetchMe(api, clock); }), "account record load");
 }
 
