@@ -1,10 +1,11 @@
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
+#include <cstdio>
 
 #include "app/entry/brivo_main.h"
 #include "core/errors/brivo_application.h"
+#include "first_frame.h"
 #include "linux_host.h"
 #include "platform/plugin_registry.h"
 
@@ -21,9 +22,19 @@ int main(int argc, char** argv) {
   PluginRegistry plugins;
   if (!registerNativePlugins(plugins, &window)) return 1;
 
-  brivoMain(applicationArguments(QApplication::arguments()), BrivoHost{&window, &plugins});
+  // Measuring start-up: the program says when its first frame with content is on screen, and
+  // ends there.
+  if (qEnvironmentVariableIsSet("BRIVO_EXIT_AFTER_FIRST_FRAME")) {
+    new FirstContentFrame(&window, [] {
+      std::fputs("first-frame\n", stdout);
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+    });
+  }
 
-  // Shown once the first frame is laid out, so the window never flashes empty.
-  QTimer::singleShot(0, &window, [&window] { window.show(); });
+  // Shown only once the application's first screen is in it, so the window never shows an
+  // empty frame.
+  BrivoHost host{&window, &plugins, [&window] { window.show(); }};
+  brivoMain(applicationArguments(QApplication::arguments()), host);
   return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 
 #include "core/platform/app_badge.h"
+#include "platform/session_bus.h"
 
 // The launcher-entry signal that KDE Plasma's task manager and the GNOME docks read to badge a
 // program's icon: com.canonical.Unity.LauncherEntry.Update with the program's desktop entry and
@@ -14,7 +15,7 @@ class LauncherEntryBadge final : public AppBadge {
   static constexpr auto kInterface = "com.canonical.Unity.LauncherEntry";
   static constexpr auto kPath = "/com/canonical/unity/launcherentry/brivo";
 
-  explicit LauncherEntryBadge(QDBusConnection bus = QDBusConnection::sessionBus());
+  explicit LauncherEntryBadge(QDBusConnection bus = sessionBusIfAny());
 
   QCoro::Task<> set(int count) override;
 

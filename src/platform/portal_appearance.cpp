@@ -2,8 +2,9 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <optional>
+#include <functional>
 
 namespace {
 
@@ -22,15 +23,26 @@ QVariant unwrap(QVariant value) {
   return value;
 }
 
-std::optional<QVariant> readSetting(QDBusConnection& bus, const QString& ns, const QString& key) {
-  for (const char* method : {"ReadOne", "Read"}) {
-    auto message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
-    message << ns << key;
-    const QDBusMessage reply = bus.call(message, QDBus::Block, kReadTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-      return unwrap(reply.arguments().constFirst());
-  }
-  return std::nullopt;
+// Asks the portal for one setting without waiting: ReadOne, then the older Read when a portal
+// lacks it. The answer reaches `apply` from the event loop; no answer leaves the default.
+void readSetting(QDBusConnection bus, QObject* owner, const QString& ns, const QString& key,
+                 std::function<void(const QVariant&)> apply, int method = 0) {
+  static const char* const kMethods[] = {"ReadOne", "Read"};
+  auto message = QDBusMessage::createMethodCall(kService, kPath, kInterface, kMethods[method]);
+  message << ns << key;
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kReadTimeoutMs), owner);
+  QObject::connect(
+      watcher, &QDBusPendingCallWatcher::finished, owner,
+      [bus, owner, ns, key, apply = std::move(apply),
+       method](QDBusPendingCallWatcher* call) mutable {
+        call->deleteLater();
+        const QDBusMessage reply = call->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+          apply(unwrap(reply.arguments().constFirst()));
+        } else if (method == 0) {
+          readSetting(bus, owner, ns, key, std::move(apply), 1);
+        }
+      });
 }
 
 }  // namespace
@@ -52,12 +64,21 @@ bool boolFromPortal(const QVariant& value, bool fallback) {
 
 PortalAppearance::PortalAppearance(QDBusConnection bus) {
   if (!bus.isConnected()) return;
-  if (auto v = readSetting(bus, kAppearance, QStringLiteral("color-scheme")))
-    scheme_ = colorSchemeFromPortal(*v);
-  if (auto v = readSetting(bus, kGnomeInterface, QStringLiteral("enable-animations")))
-    animations_ = boolFromPortal(*v, true);
-  bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-              SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+  // Nothing waits for the portal: the theme follows its answer when it comes.
+  // Changes are followed once the portal has answered: Qt learns its owner on the way, and a
+  // desktop without a portal sends no changes anyway.
+  readSetting(bus, this, kAppearance, QStringLiteral("color-scheme"),
+              [this, bus](const QVariant& v) mutable {
+                bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                            SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                onSettingChanged(QString::fromLatin1(kAppearance), QStringLiteral("color-scheme"),
+                                 QDBusVariant(v));
+              });
+  readSetting(bus, this, kGnomeInterface, QStringLiteral("enable-animations"),
+              [this](const QVariant& v) {
+                onSettingChanged(QString::fromLatin1(kGnomeInterface),
+                                 QStringLiteral("enable-animations"), QDBusVariant(v));
+              });
 }
 
 void PortalAppearance::onSettingChanged(const QString& ns, const QString& key,

@@ -5,13 +5,14 @@
 #include <QVariant>
 
 #include "core/platform/system_appearance.h"
+#include "platform/session_bus.h"
 
 // Reads the freedesktop settings portal over the session bus and follows its changes. Without
 // a bus or a portal it reports no preference and animations on.
 class PortalAppearance final : public SystemAppearance {
   Q_OBJECT
  public:
-  explicit PortalAppearance(QDBusConnection bus = QDBusConnection::sessionBus());
+  explicit PortalAppearance(QDBusConnection bus = sessionBusIfAny());
 
   ColorScheme colorScheme() const override { return scheme_; }
   bool animationsEnabled() const override { return animations_; }

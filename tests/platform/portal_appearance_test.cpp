@@ -87,6 +87,11 @@ class PortalOnPrivateBus : public ::testing::Test {
 
 TEST_F(PortalOnPrivateBus, ReadsTheDesktopAndFollowsItsChanges) {
   PortalAppearance appearance(QDBusConnection::connectToBus(address_, "brivo-test-client"));
+  // Nothing waited for the portal: its answer arrives from the event loop.
+  EXPECT_EQ(appearance.colorScheme(), ColorScheme::noPreference);
+  EXPECT_TRUE(appearance.animationsEnabled());
+  QSignalSpy answered(&appearance, &SystemAppearance::changed);
+  ASSERT_TRUE(runUntil([&] { return answered.count() == 2; }));
   EXPECT_EQ(appearance.colorScheme(), ColorScheme::dark);
   EXPECT_FALSE(appearance.animationsEnabled());
 

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/session_bus.h"
+
 namespace {
 
 template <class JobType>
@@ -21,6 +23,8 @@ QCoro::Task<std::unique_ptr<JobType>> runJob(std::unique_ptr<JobType> job) {
 }  // namespace
 
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
+  // Without a session bus no keyring answers, and asking would wait for dbus-launch first.
+  if (!sessionBusReachable()) co_return std::nullopt;
   auto job = std::make_unique<QKeychain::ReadPasswordJob>(service_);
   job->setKey(key);
   job = co_await runJob(std::move(job));
@@ -30,6 +34,7 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
 }
 
 QCoro::Task<bool> KeychainSecretStore::write(QString key, QString value) {
+  if (!sessionBusReachable()) co_return false;
   auto job = std::make_unique<QKeychain::WritePasswordJob>(service_);
   job->setKey(key);
   job->setTextData(value);
@@ -38,6 +43,7 @@ QCoro::Task<bool> KeychainSecretStore::write(QString key, QString value) {
 }
 
 QCoro::Task<> KeychainSecretStore::remove(QString key) {
+  if (!sessionBusReachable()) co_return;
   auto job = std::make_unique<QKeychain::DeletePasswordJob>(service_);
   job->setKey(key);
   co_await runJob(std::move(job));
