@@ -6,6 +6,9 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  // One local time zone on every machine, so that pictures and labels drawn from the fake
+  // clock's fixed moment come out the same everywhere.
+  qputenv("TZ", "UTC");
   // The program's application object, so events are delivered as in the program. Where the
   // program reports an uncaught error and goes on, a test fails: tests of the reporting itself
   // install their own handlers.

@@ -11,6 +11,7 @@
 #include "features/auth/presentation/screens/waitlist_screen.h"
 #include "gallery_images.h"
 #include "shell_fixture.h"
+#include "snapshot.h"
 
 namespace {
 
@@ -26,12 +27,14 @@ class ScreenGallery : public ShellFixture {
       theme.applyTo(window.get());
       settle();
       if (extraSettle) extraSettle();
+      settleLayouts();
       shots[i] = window->grab().toImage();
       EXPECT_EQ(shots[i].size(), QSize(480, 900) * shots[i].devicePixelRatio())
           << name.toStdString();
       EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.03) << name.toStdString();
     }
     if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
+    expectThemedSnapshots(shots, name);
   }
 };
 

@@ -33,6 +33,7 @@
 #include "core/widgets/screen_header.h"
 #include "core/widgets/state_views.h"
 #include "gallery_images.h"
+#include "snapshot.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -214,8 +215,11 @@ QWidget* kitPage() {
   return page;
 }
 
-QImage grabThemed(QWidget* (*build)(), const AppTheme& theme, int width, int* height) {
+QImage grabThemed(QWidget* (*build)(), const AppTheme& theme, int width, int* height,
+                  ProviderContainer& container) {
   auto* page = build();
+  // On the test's clock, so that what moves with time is drawn at the same moment every run.
+  ProviderScope::attach(page, container);
   page->setAutoFillBackground(true);
   theme.applyTo(page);
   page->setFixedWidth(width);
@@ -225,6 +229,7 @@ QImage grabThemed(QWidget* (*build)(), const AppTheme& theme, int width, int* he
   *height = std::max(*height, page->height());
   page->resize(width, page->height());
   QImage image = page->grab().toImage();
+  ProviderScope::detach(page);
   delete page;
   return image;
 }
@@ -237,11 +242,13 @@ TEST_F(Gallery, EveryElementLaysOutAndPaintsInBothThemes) {
   for (auto build : {&controlsPage, &brandPage, &kitPage}) {
     ++sheet;
     int height = 0;
-    const QImage light = grabThemed(build, AppTheme::light(), 480, &height);
-    const QImage dark = grabThemed(build, AppTheme::dark(), 480, &height);
+    const QImage light = grabThemed(build, AppTheme::light(), 480, &height, container);
+    const QImage dark = grabThemed(build, AppTheme::dark(), 480, &height, container);
     EXPECT_GT(light.height(), 200) << sheet;
     EXPECT_GT(inkShare(light, AppPalette::light().background, 2), 0.05) << sheet;
     EXPECT_GT(inkShare(dark, AppPalette::dark().background, 2), 0.05) << sheet;
+    expectSnapshot(light, QStringLiteral("elements-%1-light").arg(sheet));
+    expectSnapshot(dark, QStringLiteral("elements-%1-dark").arg(sheet));
     if (!out.isEmpty())
       sideBySide(light, dark, 0, Qt::white)
           .save(QString::fromLocal8Bit(out) + QStringLiteral("-%1.png").arg(sheet));
@@ -293,6 +300,7 @@ TEST_F(Gallery, OverlaysOverAWindow) {
     p.end();
     shots[i] = strip;
     EXPECT_GT(inkShare(withDialog, theme.palette->background, 2), 0.5);
+    expectSnapshot(strip, i == 0 ? "overlays-light" : "overlays-dark");
   }
   if (!out.isEmpty()) {
     QImage both(shots[0].width(), shots[0].height() * 2, QImage::Format_ARGB32);

@@ -4,6 +4,7 @@
 
 #include "gallery_images.h"
 #include "invite_fixture.h"
+#include "snapshot.h"
 
 namespace {
 
@@ -17,10 +18,12 @@ class InviteGallery : public InviteFixture {
       const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
       theme.applyTo(window.get());
       settle();
+      settleLayouts();
       shots[i] = window->grab().toImage();
       EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.02) << name.toStdString();
     }
     if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
+    expectThemedSnapshots(shots, name);
   }
   void expectInside(const QList<QWidget*>& widgets) {
     for (QWidget* w : widgets) {

@@ -9,6 +9,7 @@
 #include "features/notifications/presentation/notification_prefs_provider.h"
 #include "features/notifications/presentation/screens/notifications_screen.h"
 #include "gallery_images.h"
+#include "snapshot.h"
 
 namespace {
 
@@ -23,10 +24,12 @@ class NotificationsGallery : public ScreenFixture {
       const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
       theme.applyTo(window.get());
       settle();
+      settleLayouts();
       shots[i] = window->grab().toImage();
       EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.03) << name.toStdString();
     }
     if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
+    expectThemedSnapshots(shots, name);
   }
 };
 

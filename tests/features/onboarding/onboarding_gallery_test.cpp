@@ -7,6 +7,7 @@
 
 #include "gallery_images.h"
 #include "onboarding_fixture.h"
+#include "snapshot.h"
 
 namespace {
 
@@ -21,10 +22,12 @@ class OnboardingGallery : public OnboardingFixture {
       theme.applyTo(window.get());
       settle();
       finishMotion();
+      settleLayouts();
       shots[i] = window->grab().toImage();
       EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.02) << name.toStdString();
     }
     if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-onboarding-" + name + ".png");
+    expectThemedSnapshots(shots, "onboarding-" + name);
   }
 
   // Every element lies inside the window.
