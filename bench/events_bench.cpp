@@ -19,6 +19,7 @@
 #include "features/events/domain/app_event.h"
 #include "features/events/presentation/app_event_dispatcher.h"
 #include "features/events/presentation/event_targets.h"
+#include "median_reporter.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void BM_FullPath(benchmark::State& state) {
   benchmark::DoNotOptimize(live->applied);
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
-BENCHMARK(BM_FullPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPath)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_BareParse(benchmark::State& state) {
   const auto& jsons = mix().jsons;
@@ -127,7 +128,7 @@ void BM_BareParse(benchmark::State& state) {
     }
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_OrderedParse(benchmark::State& state) {
   const auto& jsons = mix().jsons;
@@ -138,7 +139,7 @@ void BM_OrderedParse(benchmark::State& state) {
     }
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
-BENCHMARK(BM_OrderedParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderedParse)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_ParseOnly(benchmark::State& state) {
   const QByteArray& stream = mix().stream;
@@ -155,20 +156,7 @@ void BM_ParseOnly(benchmark::State& state) {
   benchmark::DoNotOptimize(n);
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
-
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      if (run.run_type == Run::RT_Iteration && rate != run.counters.end())
-        rates[run.benchmark_name()] = rate->second;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> rates;
-};
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 }  // namespace
 
@@ -177,13 +165,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::printf("Stream: %d events, %lld bytes\n", kEvents,
               static_cast<long long>(mix().stream.size()));
-  RateReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto full = reporter.rates.find("BM_FullPath");
-  const auto bare = reporter.rates.find("BM_BareParse");
-  if (full != reporter.rates.end() && bare != reporter.rates.end() && bare->second > 0)
-    std::printf("full path / bare parse: %.0f %% (%.0f vs %.0f events/s; target at least 50 %%)\n",
-                100.0 * full->second / bare->second, full->second, bare->second);
+  // Both handle the same events, so their rates compare as the inverse of their times.
+  const double full = reporter.median("BM_FullPath");
+  const double bare = reporter.median("BM_BareParse");
+  if (full > 0 && bare > 0)
+    std::printf(
+        "full path / bare parse: %.0f %% (medians of %zu repetitions on CPU time, %.0f vs %.0f "
+        "events/s; target at least 50 %%)\n",
+        100.0 * bare / full, reporter.repetitions("BM_FullPath"), kEvents / (full / 1e3),
+        kEvents / (bare / 1e3));
   benchmark::Shutdown();
   return 0;
 }

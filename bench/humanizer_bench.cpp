@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "core/text/readable_text.h"
+#include "median_reporter.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ void BM_ReadableMarkdown(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(readableMarkdown(reply()));
   state.SetBytesProcessed(state.iterations() * reply().size() * qsizetype(sizeof(QChar)));
 }
-BENCHMARK(BM_ReadableMarkdown);
+BENCHMARK(BM_ReadableMarkdown)->Repetitions(kRepetitions);
 
 void BM_SetMarkdown(benchmark::State& state) {
   QTextDocument document;
@@ -72,19 +74,19 @@ void BM_SetMarkdown(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * reply().size() * qsizetype(sizeof(QChar)));
 }
-BENCHMARK(BM_SetMarkdown);
+BENCHMARK(BM_SetMarkdown)->Repetitions(kRepetitions);
 
-// Keeps the time per iteration of each benchmark to compare them once all have run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
+// What showing a reply costs: the document laid out at a thread's width.
+void BM_SetMarkdownAndLayout(benchmark::State& state) {
+  QTextDocument document;
+  for (auto _ : state) {
+    document.setMarkdown(reply());
+    document.setTextWidth(600);
+    benchmark::DoNotOptimize(document.documentLayout()->documentSize());
   }
-  std::map<std::string, double> times;
-};
+  state.SetBytesProcessed(state.iterations() * reply().size() * qsizetype(sizeof(QChar)));
+}
+BENCHMARK(BM_SetMarkdownAndLayout)->Repetitions(kRepetitions);
 
 }  // namespace
 
@@ -93,12 +95,15 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::printf("Reply: %lld characters\n", static_cast<long long>(reply().size()));
-  RatioReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto humanize = reporter.times.find("BM_ReadableMarkdown");
-  const auto layout = reporter.times.find("BM_SetMarkdown");
-  if (humanize != reporter.times.end() && layout != reporter.times.end() && layout->second > 0)
-    std::printf("readableMarkdown / setMarkdown: %.2f\n", humanize->second / layout->second);
+  const double humanize = reporter.median("BM_ReadableMarkdown");
+  const double parse = reporter.median("BM_SetMarkdown");
+  const double shown = reporter.median("BM_SetMarkdownAndLayout");
+  std::printf("(medians of %zu repetitions on CPU time)\n", reporter.repetitions("BM_SetMarkdown"));
+  if (parse > 0) std::printf("readableMarkdown / setMarkdown: %.2f\n", humanize / parse);
+  if (shown > 0)
+    std::printf("readableMarkdown / (setMarkdown + layout at 600 px): %.2f\n", humanize / shown);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,0 +1,25 @@
+// The yardstick of the start-up benchmark: a bare Qt Widgets window of Brivo's size with one
+// line of text, built with the same flags, that says when its first frame is painted and ends.
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+
+#include "first_frame.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Brivo"));
+  window.resize(480, 900);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(new QLabel(QStringLiteral("A smaller, brighter you.")));
+  new FirstContentFrame(&window, [] {
+    std::fputs("first-frame\n", stdout);
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+  });
+  window.show();
+  return QApplication::exec();
+}
