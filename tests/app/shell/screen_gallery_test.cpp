@@ -53,6 +53,18 @@ TEST_F(ScreenGallery, LoginWithAnError) {
   }
 }
 
+TEST_F(ScreenGallery, LoginCheckingWithTheKeyringNotice) {
+  secrets = std::make_shared<MemorySecretStore>(false);
+  startScreens();
+  auto* screen = show(new LoginScreen(*container));
+  steered->mode = SteeredGoogleFlow::Mode::signIn;
+  await(screen->signIn(SignInProvider::google));
+  shoot("login-keyring");
+  auto* notice = window->findChild<QWidget*>("keyring-notice");
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(window->rect().contains(notice->geometry()));
+}
+
 TEST_F(ScreenGallery, Waitlist) {
   identity.access = R"({"state":"waitlisted","canRedeemInvite":true})";
   startScreens();
