@@ -8,6 +8,7 @@
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/screens/auth_screens.h"
 #include "features/browser/data/frame_stores.h"
+#include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/dictation/data/prefs_ai_consent_store.h"
@@ -22,7 +23,9 @@
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 #include "features/onboarding/presentation/screens/onboarding_screen.h"
 #include "features/settings/presentation/screens/settings_screens.h"
+#include "features/tasks/presentation/providers/browser_task_provider.h"
 #include "features/whatsapp_link/data/wa_chat_cache.h"
+#include "features/workspace/presentation/providers/workspace_providers.h"
 
 void wireFeatures(ProviderContainer& container) {
   auto& screens = *container.read(screenRegistryProvider);
@@ -36,6 +39,9 @@ void wireFeatures(ProviderContainer& container) {
 
   auto& events = *container.read(eventTargetsProvider);
   registerConversationEvents(events);
+  registerBrowserTaskEvents(events);
+  registerBrowserFrameEvents(events);
+  registerWorkspaceEvents(events);
 
   // A sent message is the moment to ask for notification permission.
   container.read(messageSentHookProvider)->run = [](ProviderContainer& c) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/text/readable_detail.h"
+#include "core/text/text_patterns.h"
 #include "core/utils/json_types.h"
 
 class Clock;
@@ -52,22 +53,7 @@ class DepthGuard {
   Context& ctx_;
 };
 
-// --- blanks and patterns -------------------------------------------------------------------
-
-// Any white space: the Unicode White_Space characters and the byte-order mark. Trimming and
-// every `\s` in the patterns below use this one class.
-bool isBlank(QChar c);
-QString trimmed(const QString& text);
-QString trimmedLeft(const QString& text);
-QString trimmedRight(const QString& text);
-bool isBlankText(QStringView text);
-// Every run of white space made one space.
-QString collapseBlanks(const QString& text);
-
-// Compiles a pattern written with JavaScript semantics: `\s` and `\S` mean the blank class
-// above, `.` stops at every line terminator and `$` matches only at the very end. `\w`, `\d` and
-// `\b` keep their ASCII meaning.
-QRegularExpression jsRegex(QStringView pattern, QRegularExpression::PatternOptions options = {});
+// --- patterns ------------------------------------------------------------------------------
 
 const QRegularExpression& garbagePattern();
 const QRegularExpression& quotedKeyPattern();

@@ -20,13 +20,19 @@ const Provider<AppEventDispatcher> dispatcherUnderTest([](Ref& ref) {
 
 class DispatcherFixture {
  protected:
+  // The fakes, and the real frame state, which these tests read.
+  std::shared_ptr<EventTargets> targetsWithFrames() {
+    auto targets = std::make_shared<EventTargets>(features->targets());
+    registerBrowserFrameEvents(*targets);
+    return targets;
+  }
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
   std::shared_ptr<FakeFeatures> features = std::make_shared<FakeFeatures>();
   ProviderContainer container{{
       bind(clockProvider, clock),
       bind(authServiceProvider, auth),
-      bind(eventTargetsProvider, std::make_shared<EventTargets>(features->targets())),
+      bind(eventTargetsProvider, targetsWithFrames()),
   }};
   std::shared_ptr<AppEventDispatcher> dispatcher = container.read(dispatcherUnderTest);
   std::vector<std::function<void()>> unsubscribe;

@@ -4,34 +4,12 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "core/di/provider_container.h"
-
-// Names the browser frame store of one user.
-class BrivoFrameCacheManager {
- public:
-  // "brivo_frames_" and the first 16 hexadecimal characters of the SHA-256 of the id;
-  // "brivo_frames_signed_out" without one.
-  static QString keyFor(const std::optional<QString>& userId);
-};
-
-// One user's cache of browser frames: a folder of files under the cache root.
-class FrameStore {
- public:
-  explicit FrameStore(QString folder) : folder_(std::move(folder)) {}
-  const QString& folder() const { return folder_; }
-  // Deletes every cached file; true when none is left.
-  bool emptyCache();
-  void dispose() { disposed_ = true; }
-  bool disposed() const { return disposed_; }
-
- private:
-  QString folder_;
-  bool disposed_ = false;
-};
+#include "features/browser/data/frame_cache_manager.h"
 
 // Completes once; any number of waiters.
 class Completion : public QObject {
@@ -51,27 +29,35 @@ class Completion : public QObject {
   bool done_ = false;
 };
 
-// The registry of open frame stores, one per key.
+// The registry of open frame stores, one per store key, with the emptying of each key chained so
+// that two never overlap.
 class FrameStores {
  public:
-  explicit FrameStores(QString root) : root_(std::move(root)) {}
+  using Builder = std::function<std::shared_ptr<BrivoFrameCacheManager>(
+      const QString& key, std::shared_ptr<FrameFileService> files)>;
 
-  // The store of a key, opened on first use.
-  std::shared_ptr<FrameStore> open(const QString& key);
+  explicit FrameStores(Builder builder) : builder_(std::move(builder)) {}
+  // Stores in folders under root, on the system clock.
+  explicit FrameStores(QString root);
+
+  // A new store of the key with this file service, recorded as the key's open store.
+  std::shared_ptr<BrivoFrameCacheManager> open(const QString& key,
+                                               std::shared_ptr<FrameFileService> files);
   // Takes the key's store out of the registry and deletes its files, after any emptying of the
-  // same key already under way; completes when the files are gone and never fails.
+  // same key already under way; a second call while one runs joins it. Never fails.
   QCoro::Task<> empty(QString key);
 
-  const QString& root() const { return root_; }
   // The user's cache folder for browser frames.
   static QString defaultRoot();
 
  private:
-  QString root_;
-  std::map<QString, std::shared_ptr<FrameStore>> open_;
-  std::map<QString, std::shared_ptr<Completion>> emptying_;
+  Builder builder_;
+  std::map<QString, std::shared_ptr<BrivoFrameCacheManager>> open_;
+  std::map<QString, std::shared_ptr<Completion>> clearing_;
 };
 
+// Builds a key's store: its folder under the app's cache location.
+extern const Provider<FrameStores::Builder> frameCacheBuilderProvider;
 extern const Provider<FrameStores> frameStoresProvider;
 
 class AccountCleanup;

@@ -4,7 +4,6 @@
 #include "core/errors/error_text.h"
 #include "core/utils/json.h"
 #include "core/utils/log.h"
-#include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/events/presentation/event_pulse.h"
 #include "features/events/presentation/notice_provider.h"
 
@@ -62,7 +61,8 @@ void AppEventDispatcher::dispatch(const AppEvent& event) {
       break;
     }
     case AppEventType::browserFrame:
-      if (event.conversationId) toFrames(*event.conversationId, data);
+      if (!event.conversationId || !routed(targets.browserFrame, event)) return;
+      toFrames(*event.conversationId, data);
       break;
     case AppEventType::taskUpdated:
     case AppEventType::taskStep: {
@@ -142,18 +142,17 @@ void AppEventDispatcher::toThread(const std::optional<QString>& conversationId,
 void AppEventDispatcher::toFrames(const QString& conversationId, const Json& data) {
   auto& throttle = frameThrottles_[conversationId];
   if (!throttle) {
-    throttle = std::make_unique<LatestThrottle<BrowserFrame>>(
-        ref_.read(clockProvider), kFrameInterval,
-        [this, conversationId](const BrowserFrame& frame) {
+    throttle = std::make_unique<LatestThrottle<Json>>(
+        ref_.read(clockProvider), kFrameInterval, [this, conversationId](const Json& frame) {
           // Runs from a timer as well: nothing may escape into the event loop.
           try {
-            ref_.read(browserFrameProvider(conversationId))->set(frame);
+            targets_->browserFrame(ref_.container(), conversationId, frame);
           } catch (const std::exception& e) {
             logLine(QStringLiteral("[events] handler failed for browser.frame: ") + errorText(e));
           }
         });
   }
-  throttle->add(BrowserFrame::fromJson(data));
+  throttle->add(data);
 }
 
 void AppEventDispatcher::resync(bool resumed, bool resync) {

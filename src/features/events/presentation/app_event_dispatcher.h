@@ -9,7 +9,6 @@
 
 #include "core/di/provider_container.h"
 #include "core/utils/latest_throttle.h"
-#include "features/browser/domain/browser_frame.h"
 #include "features/events/domain/app_event.h"
 #include "features/events/presentation/event_targets.h"
 
@@ -43,5 +42,5 @@ class AppEventDispatcher {
   std::shared_ptr<const EventTargets> targets_;
   std::set<AppEventType> unrouted_;
   bool unreadConversationLogged_ = false;
-  std::map<QString, std::unique_ptr<LatestThrottle<BrowserFrame>>> frameThrottles_;
+  std::map<QString, std::unique_ptr<LatestThrottle<Json>>> frameThrottles_;
 };

@@ -114,6 +114,10 @@ struct EventTargets {
 
   std::function<BrowserTaskEventTarget*(ProviderContainer&, const QString& conversationId)>
       browserTask;
+  // Writes a conversation's newest remote-browser frame (the data of a "browser.frame" event)
+  // into its frame state, creating that state when needed.
+  std::function<void(ProviderContainer&, const QString& conversationId, const Json& frame)>
+      browserFrame;
   std::function<WorkspaceEventTarget*(ProviderContainer&, const QString& conversationId)> workspace;
 
   std::function<ForYouEventTarget*(ProviderContainer&)> forYou;

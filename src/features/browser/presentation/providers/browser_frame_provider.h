@@ -15,3 +15,8 @@ class BrowserFrameNotifier : public Notifier<std::optional<BrowserFrame>> {
 // Written by the live events (at most twice a second per conversation); it starts empty again
 // when the signed-in user changes.
 extern const NotifierFamily<BrowserFrameNotifier, QString> browserFrameProvider;
+
+struct EventTargets;
+
+// Lets the live events write each conversation's newest frame.
+void registerBrowserFrameEvents(EventTargets& targets);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_service.h"
+
+// The browser-task, workspace-task and browser-frame endpoints over an in-memory store, in the
+// service's JSON, and a scripted browser run played over the live events.
+//
+// Routes: POST /v1/tasks, GET /v1/tasks (newest of a conversation), GET /v1/tasks/<id>, POST
+// /v1/tasks/<id>/{input,tap,cancel,handback,sign-in}; GET /v1/workspace/tasks, GET
+// /v1/workspace/tasks/<id>, POST /v1/workspace/tasks/<id>/cancel; GET /v1/browser/latest and GET
+// /v1/browser/frames/<id>?w=<width> (a JPEG of that width; a bearer token is required). POST
+// /_fake/browse-run ({"conversationId"}) starts the scripted run, from the loopback interface only.
+class FakeTasks {
+ public:
+  using Json = nlohmann::ordered_json;
+
+  FakeTasks() = default;
+  ~FakeTasks();
+  FakeTasks(const FakeTasks&) = delete;
+  FakeTasks& operator=(const FakeTasks&) = delete;
+
+  // Sends one live event (type, conversationId, data); the run plays only when it is set.
+  std::function<void(Json event)> publish;
+  // Stores a message of the conversation and announces it (the run's cards).
+  std::function<void(Json message)> postMessage;
+  // Between two steps of the scripted run.
+  std::chrono::milliseconds stepInterval{700};
+
+  // A task record; missing keys take defaults (running, created now). Newest last.
+  Json addTask(Json task);
+  // Adds a step to a task's list (its `taskId` is set).
+  Json addStep(const std::string& taskId, Json step);
+  // Sets the given keys of a stored task.
+  void updateTask(const std::string& taskId, const Json& fields);
+  Json task(const std::string& taskId) const;
+  std::vector<Json> stepsOf(const std::string& taskId) const;
+
+  Json addWorkspaceTask(Json task);
+  Json addWorkspaceStep(const std::string& taskId, Json step);
+  // The frame GET /v1/browser/latest answers for the conversation.
+  void setLatestFrame(const std::string& conversationId, Json frame);
+
+  // Plays a run for the conversation on a thread of its own: the task appears, steps with frames
+  // follow, a human check waits a moment, and the run ends at a payment page.
+  void startRun(const std::string& conversationId);
+  // Waits (real time, bounded) until no run plays.
+  void waitForRuns(std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+  // The time as the service writes it: UTC with milliseconds and a Z.
+  static std::string isoNow(std::chrono::milliseconds offset = std::chrono::milliseconds(0));
+
+ private:
+  friend void installTaskRoutes(FakeService& service, FakeTasks& store);
+  FakeService::Response route(const FakeService::Request& request);
+  FakeService::Response workspaceRoute(const FakeService::Request& request);
+  void play(std::string conversationId);
+  void send(const std::string& type, const std::string& conversationId, Json data);
+
+  mutable std::mutex mutex_;
+  std::vector<Json> tasks_;
+  std::map<std::string, std::vector<Json>> steps_;
+  std::vector<Json> workspace_;
+  std::map<std::string, std::vector<Json>> workspaceSteps_;
+  std::map<std::string, Json> latestFrames_;
+  long long nextId_ = 0;
+  std::vector<std::thread> runs_;
+  int playing_ = 0;
+  bool quit_ = false;
+  std::condition_variable wake_;
+};
+
+// Installs the routes; the store must outlive the service's use of them.
+void installTaskRoutes(FakeService& service, FakeTasks& store);
