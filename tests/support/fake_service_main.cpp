@@ -17,6 +17,7 @@
 #include "fake_invite_routes.h"
 #include "fake_service.h"
 #include "fake_settings_routes.h"
+#include "fake_task_routes.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ constexpr auto kKeepAlive = std::chrono::seconds(15);
 
 int main(int argc, char** argv) {
   const int port = argc > 1 ? std::atoi(argv[1]) : 8787;
+  // Browser and workspace tasks and frames, made before the service that serves them so they
+  // outlive it.
+  FakeTasks tasks;
   FakeService service(port);
   if (!service.listening()) {
     std::fprintf(stderr, "port %d is busy\n", port);
@@ -47,6 +51,15 @@ int main(int argc, char** argv) {
   conversations.assistant = true;
   conversations.seedForLocalRuns();
   installConversationRoutes(service, conversations);
+  // The scripted browser run plays over the same event stream, and its cards land in the thread.
+  tasks.publish = [&events](FakeTasks::Json event) { events.push(std::move(event)); };
+  tasks.postMessage = [&events, &conversations](FakeTasks::Json message) {
+    const FakeTasks::Json stored = conversations.addMessage(std::move(message));
+    events.push({{"type", "message.created"},
+                 {"conversationId", stored.value("conversationId", "")},
+                 {"data", stored}});
+  };
+  installTaskRoutes(service, tasks);
 
   std::signal(SIGINT, stop);
   std::signal(SIGTERM, stop);
@@ -55,6 +68,10 @@ int main(int argc, char** argv) {
   std::printf(
       "push an event: curl -d '{\"type\":\"conversation.updated\",...}' "
       "http://127.0.0.1:%d/_fake/event\n",
+      port);
+  std::printf(
+      "play a browser run: curl -d '{\"conversationId\":\"<id>\"}' "
+      "http://127.0.0.1:%d/_fake/browse-run\n",
       port);
   std::fflush(stdout);
   auto lastBeat = std::chrono::steady_clock::now();
@@ -65,5 +82,7 @@ int main(int argc, char** argv) {
       lastBeat = std::chrono::steady_clock::now();
     }
   }
+  // The run threads use the event feed: they end before it does.
+  tasks.stopRuns();
   return 0;
 }

@@ -52,13 +52,20 @@ QByteArray framePicture(const std::string& frameId, int width) {
 
 }  // namespace
 
-FakeTasks::~FakeTasks() {
+FakeTasks::~FakeTasks() { stopRuns(); }
+
+void FakeTasks::stopRuns() {
   {
     std::lock_guard lock(mutex_);
     quit_ = true;
   }
   wake_.notify_all();
-  for (auto& run : runs_)
+  std::vector<std::thread> runs;
+  {
+    std::lock_guard lock(mutex_);
+    runs.swap(runs_);
+  }
+  for (auto& run : runs)
     if (run.joinable()) run.join();
 }
 

@@ -53,6 +53,8 @@ class FakeTasks {
   // Plays a run for the conversation on a thread of its own: the task appears, steps with frames
   // follow, a human check waits a moment, and the run ends at a payment page.
   void startRun(const std::string& conversationId);
+  // Ends every run under way and waits for its thread; nothing is sent after it returns.
+  void stopRuns();
   // Waits (real time, bounded) until no run plays.
   void waitForRuns(std::chrono::milliseconds limit = std::chrono::seconds(30));
 

@@ -186,7 +186,7 @@ TEST_F(FrameDownloadTest, TheTokenStaysWithTheServiceOrigin) {
 class FrameProvidersTest : public TaskFixture {
  protected:
   QTemporaryDir root;
-  std::vector<Override> bindings() {
+  std::vector<Binding> bindings() {
     auto b = TaskFixture::bindings();
     b.push_back(bind(frameStoresProvider, std::make_shared<FrameStores>(root.path())));
     return b;

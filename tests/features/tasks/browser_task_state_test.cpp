@@ -169,7 +169,9 @@ TEST_F(BrowserTaskStateTest, CancelOnlyWhatCanStillStop) {
     const bool sent = service.count("POST", "/v1/tasks/" + id + "/cancel") == 1;
     EXPECT_EQ(sent, std::string(status) == "interrupted" || std::string(status) == "running")
         << status;
-    if (sent) EXPECT_EQ(clock->pendingCount(), 1) << "a refresh follows the cancel";
+    if (sent) {
+      EXPECT_EQ(clock->pendingCount(), 1) << "a refresh follows the cancel";
+    }
   }
 }
 

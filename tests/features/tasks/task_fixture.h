@@ -30,7 +30,7 @@ class TaskFixture : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  std::vector<Override> bindings() {
+  std::vector<Binding> bindings() {
     return {
         bind(clockProvider, clock),
         bind(authServiceProvider, auth),
@@ -51,8 +51,8 @@ class TaskFixture : public ::testing::Test {
     runUntil([] { return false; }, 80);
   }
 
+  FakeTasks tasks;  // outlives the service that serves it
   FakeService service;
-  FakeTasks tasks;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<ScriptedTokens> tokens = std::make_shared<ScriptedTokens>();
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();

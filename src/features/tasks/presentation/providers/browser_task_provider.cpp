@@ -28,9 +28,7 @@ BrowserTaskNotifier::BrowserTaskNotifier(Ref& ref, QString conversationId)
       conversationId_(std::move(conversationId)),
       clock_(ref.read(clockProvider)) {}
 
-BrowserTaskNotifier::~BrowserTaskNotifier() {
-  timer_.cancel();
-}
+BrowserTaskNotifier::~BrowserTaskNotifier() { timer_.cancel(); }
 
 QList<TaskStep> BrowserTaskNotifier::merge(const QList<TaskStep>& first,
                                            const QList<TaskStep>& second) {

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/di/provider_container.h"
-#include "core/utils/lifetime_guard.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime_guard.h"
 #include "features/events/presentation/event_targets.h"
 #include "features/tasks/domain/browser_task.h"
 
