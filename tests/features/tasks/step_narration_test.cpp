@@ -213,6 +213,24 @@ TEST(TaskGoalOf, OnlyBrowsingLinesThatNameAGoal) {
   EXPECT_EQ(taskGoalOf(QStringLiteral("Browsing"), nullopt), nullopt);
 }
 
+// Told steps and read hosts are kept: asking again, in any order, gives what the first asking
+// gave, and inputs that differ only in a missing or an empty part are told apart.
+TEST(StepNarration, AskingAgainTellsTheSame) {
+  const auto ask = [](std::optional<QString> action, std::optional<QString> detail) {
+    return narrateTaskStep(action, detail, nullopt, nullopt, nullopt);
+  };
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ask(nullopt, QStringLiteral("needs approval"))->text,
+              "Asking you before it goes ahead");
+    EXPECT_EQ(ask(nullopt, nullopt), nullopt);
+    EXPECT_EQ(ask(QString(), QStringLiteral("needs approval"))->text,
+              "Asking you before it goes ahead");
+    EXPECT_EQ(ask(QStringLiteral("scroll_up"), nullopt)->text, "Scrolling up");
+    EXPECT_EQ(hostOf(QStringLiteral("m.Swiggy.com/x")), "swiggy.com");
+    EXPECT_EQ(hostOf(QStringLiteral("m.swiggy com")), nullopt);
+  }
+}
+
 // Hostile text of about 100 KB takes time in proportion to its length, not to its square.
 TEST(StepNarration, StaysLinearOnHostileText) {
   const std::function<QString(int)> shapes[] = {

@@ -1,5 +1,6 @@
 #include "features/tasks/domain/step_narration.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -137,6 +138,47 @@ std::optional<QString> bareLabel(const QString& text) {
   return t;
 }
 
+// Runs are derived again on every change of a thread (the run's line, each row of a timeline),
+// while a step, once told, never changes: told steps and read hosts are kept, a bounded number
+// of them per thread, and long hostile texts are never kept.
+constexpr qsizetype kRemembered = 2048;
+constexpr qsizetype kLongestRemembered = 2048;
+
+template <class Key, class Value>
+class Remembered {
+ public:
+  const Value* find(const Key& key) const {
+    const auto found = values_.constFind(key);
+    return found == values_.cend() ? nullptr : &*found;
+  }
+  Value keep(const Key& key, Value value) {
+    if (values_.size() >= kRemembered) values_.clear();
+    values_.insert(key, value);
+    return value;
+  }
+
+ private:
+  QHash<Key, Value> values_;
+};
+
+struct StepKey {
+  std::optional<QString> action, detail, narration, target, url;
+
+  qsizetype length() const {
+    qsizetype n = 0;
+    for (const auto* part : {&action, &detail, &narration, &target, &url})
+      n += part->has_value() ? (*part)->size() : 0;
+    return n;
+  }
+  bool operator==(const StepKey&) const = default;
+};
+
+size_t qHash(const StepKey& key, size_t seed = 0) {
+  for (const auto* part : {&key.action, &key.detail, &key.narration, &key.target, &key.url})
+    seed = qHashMulti(seed, part->has_value(), part->value_or(QString()));
+  return seed;
+}
+
 }  // namespace
 
 QString Narration::debugText() const {
@@ -168,7 +210,7 @@ QString trimAtWord(const QString& text, qsizetype max, bool cut) {
   return t.left(e) + u'\u2026';
 }
 
-std::optional<QString> hostOf(const QString& text) {
+static std::optional<QString> readHost(const QString& text) {
   static const QRegularExpression dotted = jsRegex(uR"re(^[\w-]++(\.[\w-]++)++(/.*+)?$)re");
   static const QRegularExpression prefix = jsRegex(uR"re(^(www\d?|m)\.)re");
   QString t = trimmed(text);
@@ -183,6 +225,13 @@ std::optional<QString> hostOf(const QString& text) {
   if (host.isEmpty()) return std::nullopt;
   host.remove(prefix);
   return host;
+}
+
+std::optional<QString> hostOf(const QString& text) {
+  if (text.size() > kLongestRemembered) return readHost(text);
+  thread_local Remembered<QString, std::optional<QString>> hosts;
+  if (const auto* held = hosts.find(text)) return *held;
+  return hosts.keep(text, readHost(text));
 }
 
 QString siteName(const QString& text) {
@@ -267,11 +316,11 @@ Narration narrateActivity(const QString& line, const std::optional<QString>& tit
 
 QString narrateStatus(const QString& line) { return narrateActivity(line).text; }
 
-std::optional<Narration> narrateTaskStep(const std::optional<QString>& action,
-                                         const std::optional<QString>& detail,
-                                         const std::optional<QString>& narration,
-                                         const std::optional<QString>& target,
-                                         const std::optional<QString>& url) {
+static std::optional<Narration> tellTaskStep(const std::optional<QString>& action,
+                                             const std::optional<QString>& detail,
+                                             const std::optional<QString>& narration,
+                                             const std::optional<QString>& target,
+                                             const std::optional<QString>& url) {
   static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
   static const QRegularExpression elementAction(QStringLiteral("^([a-z_]+)_e\\d+$"));
 
@@ -363,6 +412,19 @@ std::optional<Narration> narrateTaskStep(const std::optional<QString>& action,
   if (readable.isEmpty()) return std::nullopt;
   n.text = readable;
   return n;
+}
+
+std::optional<Narration> narrateTaskStep(const std::optional<QString>& action,
+                                         const std::optional<QString>& detail,
+                                         const std::optional<QString>& narration,
+                                         const std::optional<QString>& target,
+                                         const std::optional<QString>& url) {
+  const StepKey key{action, detail, narration, target, url};
+  if (key.length() > kLongestRemembered)
+    return tellTaskStep(action, detail, narration, target, url);
+  thread_local Remembered<StepKey, std::optional<Narration>> told;
+  if (const auto* held = told.find(key)) return *held;
+  return told.keep(key, tellTaskStep(action, detail, narration, target, url));
 }
 
 std::optional<QString> taskGoalOf(const QString& line, const std::optional<QString>& title) {

@@ -1,0 +1,238 @@
+// What a thread screen pays on every live event of a browser run: deriving the run
+// (browseRunFor over the thread and the task) and narrating the newest step (narrateTaskStep),
+// on a 300-step task in a thread of 10,000 messages, against applying one event to that thread
+// (ThreadNotifier::applyEvent of an updated activity line, with a listener attached as a screen's
+// would be). Deriving must cost at most as much as applying: the ratio of the two medians (CPU
+// time over repeated runs) is printed with its target. Narrations of steps already told are
+// kept, so a fourth row shows an event that brings a new step, whose narration is worked out
+// once; a third derives from a plain list of the same messages, for reference.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <string>
+
+#include "core/di/provider_container.h"
+#include "core/utils/json.h"
+#include "features/auth/domain/auth_service.h"
+#include "features/browser/domain/browse_run.h"
+#include "features/conversations/presentation/providers/conversations_providers.h"
+#include "features/conversations/presentation/providers/thread_provider.h"
+#include "features/tasks/domain/step_narration.h"
+#include "median_reporter.h"
+
+namespace {
+
+constexpr int kMessages = 10'000;
+constexpr int kSteps = 300;
+// The run's request comes this many messages before the end, followed by its activity lines.
+constexpr int kRunLines = 12;
+constexpr double kTarget = 1.0;
+
+const QDateTime kStart(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc());
+
+// A user who is signed in and stays so.
+class SignedIn final : public AuthService {
+ public:
+  std::optional<AuthSession> current() const override {
+    return AuthSession{QStringLiteral("u1"), std::nullopt, std::nullopt, std::nullopt};
+  }
+  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return std::nullopt; }
+  QCoro::Task<> signInWithGoogle() override { co_return; }
+  QCoro::Task<> signInWithApple() override { co_return; }
+  QCoro::Task<> signOut() override { co_return; }
+  bool appleAvailable() const override { return false; }
+  bool canSignIn() const override { return true; }
+};
+
+Message messageAt(int i, MessageRole role, QString text) {
+  Message m;
+  m.id = QStringLiteral("m%1").arg(i);
+  m.conversationId = QStringLiteral("c1");
+  m.role = role;
+  m.text = std::move(text);
+  m.createdAt = kStart.addSecs(60 * i);
+  return m;
+}
+
+// A long conversation of requests, activity lines and replies; the last request starts the run.
+std::vector<Message> threadMessages() {
+  std::vector<Message> out;
+  out.reserve(kMessages);
+  const int request = kMessages - kRunLines - 1;
+  for (int i = 0; i < kMessages; ++i) {
+    if (i == request)
+      out.push_back(messageAt(i, MessageRole::user,
+                              QStringLiteral("Order a chicken biryani from Paradise on Swiggy")));
+    else if (i > request)
+      out.push_back(messageAt(i, MessageRole::activity,
+                              i == request + 1
+                                  ? QStringLiteral("Browsing · Order a chicken biryani from Par…")
+                                  : QStringLiteral("Clicking · “Add to cart” [%1]").arg(i)));
+    else if (i % 3 == 0)
+      out.push_back(messageAt(i, MessageRole::user,
+                              QStringLiteral("Message number %1 of a long conversation.").arg(i)));
+    else if (i % 3 == 1)
+      out.push_back(messageAt(i, MessageRole::activity, QStringLiteral("Searching the web · x")));
+    else
+      out.push_back(
+          messageAt(i, MessageRole::assistant,
+                    QStringLiteral("Reply number %1, booking a table for two at eight.").arg(i)));
+  }
+  return out;
+}
+
+TaskSnapshot runTask() {
+  TaskSnapshot snapshot{
+      BrowserTask::fromJson(Json{{"id", "t1"},
+                                 {"goal", "Order a chicken biryani from Paradise on Swiggy"},
+                                 {"status", "running"},
+                                 {"steps", kSteps},
+                                 {"createdAt", "2026-03-12T07:49:00Z"}}),
+      {}};
+  const char* actions[] = {"click_e12", "type_e4", "scroll_down", "submit_e9", "select_e3"};
+  for (int i = 1; i <= kSteps; ++i)
+    snapshot.steps.append(TaskStep::fromJson(
+        Json{{"step", i},
+             {"action", actions[i % 5]},
+             {"target", "button \"Add to cart (selected)\" = \"Chicken biryani, large\""},
+             {"url", "https://www.swiggy.com/restaurants/paradise-biryani"},
+             {"frameId", "f" + std::to_string(i)},
+             {"at", "2026-03-12T07:50:00Z"}}));
+  return snapshot;
+}
+
+// The thread of one open conversation, as a screen watches it, with the run's task and frame.
+struct LiveRun {
+  ProviderContainer container{{bind(
+      authServiceProvider, std::static_pointer_cast<AuthService>(std::make_shared<SignedIn>()))}};
+  Subscription screen;
+  ThreadNotifier* thread = nullptr;
+  long long heard = 0;
+  TaskSnapshot task = runTask();
+  BrowserFrame frame;
+
+  LiveRun() {
+    ThreadSeed seed;
+    seed.conversation = Conversation::fromJson(
+        Json{{"id", "c1"}, {"status", "working"}, {"activity", "Clicking · Add to cart"}});
+    seed.messages = threadMessages();
+    container.read(threadSeedsProvider)->put(QStringLiteral("c1"), std::move(seed));
+    screen = container.listen(threadProvider(QStringLiteral("c1")),
+                              [this](const ThreadState& s) { heard += s.revision + 1; });
+    thread = container.read(threadProvider(QStringLiteral("c1"))).get();
+    frame.frameId = QStringLiteral("f300");
+    frame.url = QStringLiteral("https://www.swiggy.com/restaurants/paradise-biryani");
+    frame.at = kStart.addSecs(60 * kMessages);
+  }
+
+  const ThreadState& state() const { return thread->state(); }
+};
+
+// Made in main, after the application object and gone before it.
+LiveRun* liveRun = nullptr;
+LiveRun& live() { return *liveRun; }
+
+// The newest activity line, updated with one of two texts in turn so that each event changes it.
+AppEvent updatedLine(int turn) {
+  const int i = kMessages - 1;
+  return AppEvent::fromJson(
+      Json{{"seq", 1},
+           {"type", "message.updated"},
+           {"conversationId", "c1"},
+           {"data",
+            {{"id", "m" + std::to_string(i)},
+             {"conversationId", "c1"},
+             {"role", "activity"},
+             {"text", turn % 2 ? "Clicking · “Add to cart”" : "Typing · “Chicken biryani”"},
+             {"createdAt", "2026-03-12T07:59:00Z"}}}});
+}
+
+void BM_ApplyEvent(benchmark::State& state) {
+  LiveRun& run = live();
+  const AppEvent events[2] = {updatedLine(0), updatedLine(1)};
+  int turn = 0;
+  for (auto _ : state) run.thread->applyEvent(events[++turn % 2]);
+  benchmark::DoNotOptimize(run.heard);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ApplyEvent)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
+
+template <class Messages>
+void derive(benchmark::State& state, const Messages& messages) {
+  LiveRun& run = live();
+  const TaskStep& newest = run.task.steps.back();
+  for (auto _ : state) {
+    auto derived = browseRunFor(run.state().conversation, run.frame, messages, run.task);
+    auto told =
+        narrateTaskStep(newest.action, newest.detail, newest.narration, newest.target, newest.url);
+    benchmark::DoNotOptimize(derived);
+    benchmark::DoNotOptimize(told);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DeriveRun(benchmark::State& state) { derive(state, live().state().messages); }
+BENCHMARK(BM_DeriveRun)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
+
+void BM_DeriveRunFromList(benchmark::State& state) {
+  const std::vector<Message> all = live().state().messages.toVector();
+  derive(state, QList<Message>(all.begin(), all.end()));
+}
+BENCHMARK(BM_DeriveRunFromList)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
+
+// An event that brings a step never told before: its narration is worked out once, here.
+void BM_DeriveRunNewStep(benchmark::State& state) {
+  LiveRun& run = live();
+  TaskStep& newest = run.task.steps.last();
+  const std::optional<QString> target = newest.target;
+  long long n = 0;
+  for (auto _ : state) {
+    newest.target = QStringLiteral("button \"Add item %1 to cart\"").arg(++n);
+    auto derived =
+        browseRunFor(run.state().conversation, run.frame, run.state().messages, run.task);
+    auto told =
+        narrateTaskStep(newest.action, newest.detail, newest.narration, newest.target, newest.url);
+    benchmark::DoNotOptimize(derived);
+    benchmark::DoNotOptimize(told);
+  }
+  newest.target = target;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DeriveRunNewStep)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  LiveRun thread;
+  liveRun = &thread;
+  const auto run =
+      browseRunFor(live().state().conversation, live().frame, live().state().messages, live().task);
+  std::printf("Thread: %lld messages; task: %lld steps; run: %s\n",
+              static_cast<long long>(live().state().messages.size()),
+              static_cast<long long>(live().task.steps.size()),
+              run && run->narration ? qPrintable(*run->narration) : "(none)");
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double derive = reporter.median("BM_DeriveRun");
+  const double apply = reporter.median("BM_ApplyEvent");
+  if (derive > 0 && apply > 0) {
+    const double ratio = derive / apply;
+    std::printf(
+        "browseRunFor + narrateTaskStep / ThreadNotifier::applyEvent: %.2f (%.2f vs %.2f us, "
+        "medians of %zu repetitions on CPU time); target at most %.1f: %s\n",
+        ratio, derive, apply, reporter.repetitions("BM_DeriveRun"), kTarget,
+        ratio <= kTarget ? "met" : "MISSED");
+  }
+  const double fresh = reporter.median("BM_DeriveRunNewStep");
+  if (fresh > 0 && apply > 0)
+    std::printf(
+        "the same for an event with a step not told before (once per step): %.2f (%.2f vs %.2f "
+        "us); target at most %.1f: %s\n",
+        fresh / apply, fresh, apply, kTarget, fresh / apply <= kTarget ? "met" : "MISSED");
+  benchmark::Shutdown();
+  return 0;
+}
