@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
   // program reports an uncaught error and goes on, a test fails: tests of the reporting itself
   // install their own handlers.
   BrivoApplication app(argc, argv);
+  // A caret blinks on a real timer, so a picture would depend on when it was taken: it stays
+  // drawn.
+  QApplication::setCursorFlashTime(0);
   setFrameworkErrorHandler([](const UncaughtError& uncaught) {
     ADD_FAILURE() << "uncaught error in an event handler: "
                   << errorText(uncaught.error).toStdString();

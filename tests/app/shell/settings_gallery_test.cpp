@@ -1,6 +1,6 @@
-// The settings screens inside the shell, in the light and the dark theme: the lists, their
-// forms, the empty and failed states. Set BRIVO_GALLERY_PNG to a path prefix to save the pictures
-// (prefix-settings-memory.png …) for a look.
+// The settings screens inside the shell, in the light and the dark theme, against their
+// reference pictures: the lists, their forms, the empty and failed states. Set BRIVO_GALLERY_PNG to
+// a path prefix to save the pictures (prefix-settings-memory.png …) for a look.
 #include <QImage>
 
 #include "core/errors/detach.h"
@@ -15,6 +15,7 @@
 #include "features/settings/presentation/widgets/routine_form.h"
 #include "gallery_images.h"
 #include "shell_fixture.h"
+#include "snapshot.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ class SettingsGallery : public ShellFixture {
       theme.applyTo(window.get());
       settle();
       finishMotion();
+      settleLayouts();
       shots[i] = window->grab().toImage();
       EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.03) << name.toStdString();
     }
@@ -76,6 +78,7 @@ class SettingsGallery : public ShellFixture {
       EXPECT_TRUE(window->rect().contains(box)) << key.toStdString();
     }
     if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-settings-" + name + ".png");
+    expectThemedSnapshots(shots, QStringLiteral("settings-") + name);
   }
 
   BrivoSheet* sheet() const { return window->findChild<BrivoSheet*>(); }
