@@ -71,6 +71,30 @@ class DialogButton : public Tappable {
   ColorFn color_;
 };
 
+// The foot of a dialog: Cancel, then the confirming action, both at the end of the row.
+struct DialogActions {
+  DialogButton* cancel;
+  DialogButton* confirm;
+};
+
+QColor inkOf(const AppPalette& p) { return p.ink; }
+
+DialogActions addDialogActions(QVBoxLayout* column, QWidget* panel, const QString& confirmLabel,
+                               const QString& confirmKey,
+                               DialogButton::ColorFn confirmColor = inkOf) {
+  auto* actions = new QHBoxLayout;
+  actions->setSpacing(8);
+  actions->addStretch(1);
+  auto* cancel = new DialogButton(QStringLiteral("Cancel"), inkOf, panel);
+  cancel->setObjectName(QStringLiteral("dialog-cancel"));
+  auto* confirm = new DialogButton(confirmLabel, std::move(confirmColor), panel);
+  confirm->setObjectName(confirmKey);
+  actions->addWidget(cancel);
+  actions->addWidget(confirm);
+  column->addLayout(actions);
+  return {cancel, confirm};
+}
+
 // The dialog card: card colour, radius 28, hairline border.
 class DialogPanel : public QWidget {
  public:
@@ -155,21 +179,14 @@ ConfirmDialog::ConfirmDialog(QWidget* window, const QString& confirmLabel, const
     column->addWidget(message);
   }
   column->addSpacing(24);
-  auto* actions = new QHBoxLayout;
-  actions->setSpacing(8);
-  actions->addStretch(1);
-  cancel_ = new DialogButton(
-      QStringLiteral("Cancel"), [](const AppPalette& p) { return p.ink; }, panel_);
-  cancel_->setObjectName(QStringLiteral("dialog-cancel"));
   // The colour is read from the caller's palette before the dialog opens.
   const std::optional<QColor> danger =
       options.destructive ? std::optional<QColor>(AppPalette::of(window).danger) : std::nullopt;
-  confirm_ = new DialogButton(
-      confirmLabel, [danger](const AppPalette& p) { return danger.value_or(p.ink); }, panel_);
-  confirm_->setObjectName(QStringLiteral("dialog-confirm"));
-  actions->addWidget(cancel_);
-  actions->addWidget(confirm_);
-  column->addLayout(actions);
+  const auto [cancel, confirm] =
+      addDialogActions(column, panel_, confirmLabel, QStringLiteral("dialog-confirm"),
+                       [danger](const AppPalette& p) { return danger.value_or(p.ink); });
+  cancel_ = cancel;
+  confirm_ = confirm;
   connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(false); });
   connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(true); });
   setDismissal([this] {
@@ -230,18 +247,10 @@ PromptDialog::PromptDialog(QWidget* window, const QString& initialText, const QS
   }
   column->addWidget(frame);
   column->addSpacing(24);
-  auto* actions = new QHBoxLayout;
-  actions->setSpacing(8);
-  actions->addStretch(1);
-  cancel_ = new DialogButton(
-      QStringLiteral("Cancel"), [](const AppPalette& p) { return p.ink; }, panel_);
-  cancel_->setObjectName(QStringLiteral("dialog-cancel"));
-  save_ = new DialogButton(
-      QStringLiteral("Save"), [](const AppPalette& p) { return p.ink; }, panel_);
-  save_->setObjectName(QStringLiteral("dialog-save"));
-  actions->addWidget(cancel_);
-  actions->addWidget(save_);
-  column->addLayout(actions);
+  const auto [cancel, save] =
+      addDialogActions(column, panel_, QStringLiteral("Save"), QStringLiteral("dialog-save"));
+  cancel_ = cancel;
+  save_ = save;
   connect(cancel_, &QAbstractButton::clicked, this, &ModalOverlay::dismiss);
   connect(save_, &QAbstractButton::clicked, this, &PromptDialog::submit);
   setDismissal([this] {
@@ -457,18 +466,10 @@ TimePickerDialog::TimePickerDialog(QWidget* window, QTime initial,
   column->addWidget(half_);
 
   column->addSpacing(24);
-  auto* actions = new QHBoxLayout;
-  actions->setSpacing(8);
-  actions->addStretch(1);
-  cancel_ = new DialogButton(
-      QStringLiteral("Cancel"), [](const AppPalette& p) { return p.ink; }, panel_);
-  cancel_->setObjectName(QStringLiteral("dialog-cancel"));
-  ok_ = new DialogButton(
-      QStringLiteral("OK"), [](const AppPalette& p) { return p.ink; }, panel_);
-  ok_->setObjectName(QStringLiteral("dialog-confirm"));
-  actions->addWidget(cancel_);
-  actions->addWidget(ok_);
-  column->addLayout(actions);
+  const auto [cancel, ok] =
+      addDialogActions(column, panel_, QStringLiteral("OK"), QStringLiteral("dialog-confirm"));
+  cancel_ = cancel;
+  ok_ = ok;
   connect(cancel_, &QAbstractButton::clicked, this, &ModalOverlay::dismiss);
   connect(ok_, &QAbstractButton::clicked, this, &TimePickerDialog::submit);
   for (QLineEdit* field : {hour_, minute_}) {

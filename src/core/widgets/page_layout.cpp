@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -17,6 +18,23 @@
 QMargins pagePadding(const QWidget* context, int bottomRoom) {
   return QMargins(20, MenuButton::clearance(context), 20,
                   safeAreaInsets(context).bottom() + bottomRoom);
+}
+
+QScrollArea* pageScroll(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
+}
+
+QScrollArea* fillWithPageScroll(QWidget* owner) {
+  auto* outer = new QVBoxLayout(owner);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = pageScroll(owner);
+  outer->addWidget(scroll);
+  return scroll;
 }
 
 TextStyle pageTitleStyle(const QWidget* context, qreal size, std::optional<qreal> letterSpacing,

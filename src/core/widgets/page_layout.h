@@ -10,12 +10,20 @@
 #include "core/widgets/brivo_sheet.h"
 
 class QLineEdit;
+class QScrollArea;
 class QPlainTextEdit;
 class IconView;
 
 // The insets of a full page in the shell: 20 at the sides, clear of the menu button on top, the
 // bottom safe inset plus bottomRoom below.
 QMargins pagePadding(const QWidget* context, int bottomRoom = 32);
+
+// A page's vertical scroll: frameless, over the background of what holds it, its content as
+// wide as the view, never a horizontal bar.
+QScrollArea* pageScroll(QWidget* parent);
+
+// Fills owner with a page scroll through a margin-free layout and returns the scroll.
+QScrollArea* fillWithPageScroll(QWidget* owner);
 
 // The style of big page titles: ink, tight spacing (−0.8 from 34 up, −0.6 below) unless given.
 TextStyle pageTitleStyle(const QWidget* context, qreal size,

@@ -8,17 +8,11 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/app_theme.h"
+#include "core/widgets/page_layout.h"
 #include "core/widgets/thin_scroll_bar.h"
 
 AuthScreenFrame::AuthScreenFrame(QWidget* parent) : QWidget(parent) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
+  scroll_ = fillWithPageScroll(this);
 
   auto* page = new QWidget;
   page->setAutoFillBackground(false);

@@ -93,14 +93,7 @@ void InviteCodeLine::paintEvent(QPaintEvent*) {
 InviteScreen::InviteScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("InviteScreen"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
+  scroll_ = fillWithPageScroll(this);
 
   auto* page = new QWidget;
   page->setAutoFillBackground(false);

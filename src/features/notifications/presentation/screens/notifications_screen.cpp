@@ -114,14 +114,7 @@ QString NotificationsScreen::toggleKey(NotificationToggle toggle) {
 NotificationsScreen::NotificationsScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("NotificationsScreen"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
+  scroll_ = fillWithPageScroll(this);
 
   page_ = new QWidget;
   page_->setAutoFillBackground(false);

@@ -21,6 +21,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/screen_registry.h"
 #include "core/utils/log.h"
+#include "core/widgets/page_layout.h"
 #include "core/widgets/text_action.h"
 #include "core/widgets/thin_scroll_bar.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
@@ -295,11 +296,7 @@ QWidget* OnboardingScreen::stepFrame(QWidget* content, PillButton* button) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* scroll = new QScrollArea(body);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = pageScroll(body);
   auto* page = new QWidget;
   page->setAutoFillBackground(false);
   auto* centring = new QVBoxLayout(page);

@@ -124,72 +124,40 @@ void PasswordField::clear() {
   if (QLineEdit* line = lineEdit()) line->clear();
 }
 
-// ---- add form ----
+// ---- the forms ----
 
-AddPasswordForm::AddPasswordForm(ProviderContainer& container, QWidget* parent)
+PasswordSheetForm::PasswordSheetForm(ProviderContainer& container, const QString& key,
+                                     QWidget* parent)
     : QWidget(parent), container_(container) {
-  setObjectName(QStringLiteral("add-password-form"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new FormTitle(QStringLiteral("Save a password")));
-  column->addSpacing(16);
-  site_ = new FormField(
-      {
-          .hint = QStringLiteral("accounts.example.com"),
-          .label = QStringLiteral("Site"),
-          .key = QStringLiteral("password-site"),
-          .autofocus = true,
-          .capitalization = TextCapitalization::none,
-          .keyboardType = KeyboardType::url,
-      },
-      &requiredText);
-  site_->field()->lineEdit()->setInputMethodHints(site_->field()->lineEdit()->inputMethodHints() |
-                                                  Qt::ImhNoPredictiveText);
-  column->addWidget(site_);
-  column->addSpacing(12);
-  username_ = new FormField(
-      {
-          .label = QStringLiteral("Username or email"),
-          .key = QStringLiteral("password-username"),
-          .capitalization = TextCapitalization::none,
-          .keyboardType = KeyboardType::text,
-      },
-      &requiredText);
-  username_->field()->lineEdit()->setInputMethodHints(Qt::ImhNoPredictiveText |
-                                                      Qt::ImhNoAutoUppercase);
-  column->addWidget(username_);
-  column->addSpacing(12);
-  password_ = new PasswordField(QStringLiteral("Password"), QStringLiteral("password-field"));
-  column->addWidget(password_);
-  column->addSpacing(20);
+  setObjectName(key);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+}
+
+void PasswordSheetForm::addPasswordAndSave(PasswordField* password) {
+  password_ = password;
+  column_->addWidget(password_);
+  column_->addSpacing(20);
   save_ = new InkPill(QStringLiteral("Save"), {}, {.key = QStringLiteral("password-save")});
-  column->addWidget(save_);
-  for (QLineEdit* line :
-       {site_->field()->lineEdit(), username_->field()->lineEdit(), password_->lineEdit()})
-    connect(line, &QLineEdit::returnPressed, this, [this] { detach(save(), "passwords: save"); });
+  column_->addWidget(save_);
+  connect(password_->lineEdit(), &QLineEdit::returnPressed, this,
+          [this] { detach(save(), "passwords: save"); });
   render();
 }
 
-void AddPasswordForm::render() {
+void PasswordSheetForm::render() {
   save_->setLabel(saving_ ? QStringLiteral("Saving…") : QStringLiteral("Save"));
   save_->setOnTap(saving_ ? std::function<void()>()
                           : [this] { detach(save(), "passwords: save"); });
 }
 
-QCoro::Task<> AddPasswordForm::save() {
-  if (saving_) co_return;
-  // Every field shows its own message, so all three are checked.
-  const bool siteOk = site_->validate();
-  const bool usernameOk = username_->validate();
-  const bool passwordOk = password_->validate();
-  if (!siteOk || !usernameOk || !passwordOk) co_return;
-  QPointer<AddPasswordForm> self(this);
+QCoro::Task<> PasswordSheetForm::store(std::function<QCoro::Task<>(PasswordsNotifier&)> start) {
+  QPointer<PasswordSheetForm> self(this);
   saving_ = true;
   render();
-  auto passwords = container_.read(passwordsProvider);
-  const auto [failure] = co_await settle(passwords->add(
-      site_->text().trimmed(), username_->text().trimmed(), password_->lineEdit()->text()));
+  const auto passwords = container_.read(passwordsProvider);
+  const auto [failure] = co_await settle(start(*passwords));
   // A form closed meanwhile has already cleared and dropped its field.
   if (!self) co_return;
   saving_ = false;
@@ -202,56 +170,76 @@ QCoro::Task<> AddPasswordForm::save() {
   closeFormSheet(this);
 }
 
-// ---- change form ----
+AddPasswordForm::AddPasswordForm(ProviderContainer& container, QWidget* parent)
+    : PasswordSheetForm(container, QStringLiteral("add-password-form"), parent) {
+  column()->addWidget(new FormTitle(QStringLiteral("Save a password")));
+  column()->addSpacing(16);
+  site_ = new FormField(
+      {
+          .hint = QStringLiteral("accounts.example.com"),
+          .label = QStringLiteral("Site"),
+          .key = QStringLiteral("password-site"),
+          .autofocus = true,
+          .capitalization = TextCapitalization::none,
+          .keyboardType = KeyboardType::url,
+      },
+      &requiredText);
+  site_->field()->lineEdit()->setInputMethodHints(site_->field()->lineEdit()->inputMethodHints() |
+                                                  Qt::ImhNoPredictiveText);
+  column()->addWidget(site_);
+  column()->addSpacing(12);
+  username_ = new FormField(
+      {
+          .label = QStringLiteral("Username or email"),
+          .key = QStringLiteral("password-username"),
+          .capitalization = TextCapitalization::none,
+          .keyboardType = KeyboardType::text,
+      },
+      &requiredText);
+  username_->field()->lineEdit()->setInputMethodHints(Qt::ImhNoPredictiveText |
+                                                      Qt::ImhNoAutoUppercase);
+  column()->addWidget(username_);
+  column()->addSpacing(12);
+  addPasswordAndSave(
+      new PasswordField(QStringLiteral("Password"), QStringLiteral("password-field")));
+  for (QLineEdit* line : {site_->field()->lineEdit(), username_->field()->lineEdit()})
+    connect(line, &QLineEdit::returnPressed, this, [this] { detach(save(), "passwords: save"); });
+}
+
+QCoro::Task<> AddPasswordForm::save() {
+  if (saving()) co_return;
+  // Every field shows its own message, so all three are checked.
+  const bool siteOk = site_->validate();
+  const bool usernameOk = username_->validate();
+  const bool passwordOk = password_->validate();
+  if (!siteOk || !usernameOk || !passwordOk) co_return;
+  co_await store([this](PasswordsNotifier& passwords) {
+    return passwords.add(site_->text().trimmed(), username_->text().trimmed(),
+                         password_->lineEdit()->text());
+  });
+}
 
 ChangePasswordForm::ChangePasswordForm(ProviderContainer& container, SavedPassword password,
                                        QWidget* parent)
-    : QWidget(parent), container_(container), entry_(std::move(password)) {
-  setObjectName(QStringLiteral("change-password-form"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new FormTitle(QStringLiteral("Change the password for ") + entry_.site));
-  column->addSpacing(4);
+    : PasswordSheetForm(container, QStringLiteral("change-password-form"), parent),
+      entry_(std::move(password)) {
+  column()->addWidget(new FormTitle(QStringLiteral("Change the password for ") + entry_.site));
+  column()->addSpacing(4);
   auto* username = new StyledText(entry_.username, TextStyle{.size = 13.5}, &muted);
   username->setObjectName(QStringLiteral("change-password-username"));
-  column->addWidget(username);
-  column->addSpacing(12);
-  password_ =
+  column()->addWidget(username);
+  column()->addSpacing(12);
+  auto* field =
       new PasswordField(QStringLiteral("New password"), QStringLiteral("new-password-field"));
-  password_->field()->setFocusProxy(password_->lineEdit());
-  column->addWidget(password_);
-  column->addSpacing(20);
-  save_ = new InkPill(QStringLiteral("Save"), {}, {.key = QStringLiteral("password-save")});
-  column->addWidget(save_);
-  connect(password_->lineEdit(), &QLineEdit::returnPressed, this,
-          [this] { detach(save(), "passwords: save"); });
-  render();
-}
-
-void ChangePasswordForm::render() {
-  save_->setLabel(saving_ ? QStringLiteral("Saving…") : QStringLiteral("Save"));
-  save_->setOnTap(saving_ ? std::function<void()>()
-                          : [this] { detach(save(), "passwords: save"); });
+  field->field()->setFocusProxy(field->lineEdit());
+  addPasswordAndSave(field);
 }
 
 QCoro::Task<> ChangePasswordForm::save() {
-  if (saving_ || !password_->validate()) co_return;
-  QPointer<ChangePasswordForm> self(this);
-  saving_ = true;
-  render();
-  auto passwords = container_.read(passwordsProvider);
-  const auto [failure] =
-      co_await settle(passwords->change(entry_.id, password_->lineEdit()->text()));
-  if (!self) co_return;
-  saving_ = false;
-  render();
-  if (failure) {
-    showError(this, failure);
-    co_return;
-  }
-  password_->clear();
-  closeFormSheet(this);
+  if (saving() || !password_->validate()) co_return;
+  co_await store([this](PasswordsNotifier& passwords) {
+    return passwords.change(entry_.id, password_->lineEdit()->text());
+  });
 }
 
 // ---- passwords screen ----

@@ -10,6 +10,7 @@
 #include "features/settings/presentation/widgets/settings_parts.h"
 
 class QLineEdit;
+class QVBoxLayout;
 
 // A password as typed into the open form: masked until Show, with hints that keep it out of
 // input-method prediction and history. It holds nothing but what was typed in this form; the
@@ -33,53 +34,67 @@ class PasswordField : public FormField {
   bool hidden_ = true;
 };
 
-// Saves a site password: the site and the user name are trimmed, the password goes as typed.
-class AddPasswordForm : public QWidget {
+// What both password forms share: a column that ends with the password field and a Save pill,
+// one save at a time, and the typed password wiped once the service has it.
+class PasswordSheetForm : public QWidget {
   Q_OBJECT
  public:
-  explicit AddPasswordForm(ProviderContainer& container, QWidget* parent = nullptr);
-
-  QCoro::Task<> save();
+  virtual QCoro::Task<> save() = 0;
 
   bool saving() const { return saving_; }
-  FormField* siteField() const { return site_; }
-  FormField* usernameField() const { return username_; }
   PasswordField* passwordField() const { return password_; }
   InkPill* saveButton() const { return save_; }
+
+ protected:
+  PasswordSheetForm(ProviderContainer& container, const QString& key, QWidget* parent);
+
+  QVBoxLayout* column() const { return column_; }
+  // Ends the column with the password field and Save; Return in the field saves too.
+  void addPasswordAndSave(PasswordField* password);
+  // Sends the save that start makes of the password list; success wipes the password and closes
+  // the sheet, a failure is shown and the form stays for another try.
+  QCoro::Task<> store(std::function<QCoro::Task<>(PasswordsNotifier&)> start);
+
+  ProviderContainer& container_;
+  PasswordField* password_ = nullptr;
 
  private:
   void render();
 
-  ProviderContainer& container_;
-  FormField* site_;
-  FormField* username_;
-  PasswordField* password_;
-  InkPill* save_;
+  QVBoxLayout* column_;
+  InkPill* save_ = nullptr;
   bool saving_ = false;
 };
 
+// Saves a site password: the site and the user name are trimmed, the password goes as typed.
+class AddPasswordForm : public PasswordSheetForm {
+  Q_OBJECT
+ public:
+  explicit AddPasswordForm(ProviderContainer& container, QWidget* parent = nullptr);
+
+  QCoro::Task<> save() override;
+
+  FormField* siteField() const { return site_; }
+  FormField* usernameField() const { return username_; }
+
+ private:
+  FormField* site_;
+  FormField* username_;
+};
+
 // Sets a new password for a saved entry; the site and user name stay as they are.
-class ChangePasswordForm : public QWidget {
+class ChangePasswordForm : public PasswordSheetForm {
   Q_OBJECT
  public:
   ChangePasswordForm(ProviderContainer& container, SavedPassword password,
                      QWidget* parent = nullptr);
 
-  QCoro::Task<> save();
+  QCoro::Task<> save() override;
 
   const SavedPassword& entry() const { return entry_; }
-  bool saving() const { return saving_; }
-  PasswordField* passwordField() const { return password_; }
-  InkPill* saveButton() const { return save_; }
 
  private:
-  void render();
-
-  ProviderContainer& container_;
   SavedPassword entry_;
-  PasswordField* password_;
-  InkPill* save_;
-  bool saving_ = false;
 };
 
 // The site passwords Brivo may type for the user (route "/passwords"). A stored password is never

@@ -11,6 +11,7 @@
 #include "core/errors/detach.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fade_in_slide.h"
+#include "core/widgets/page_layout.h"
 #include "core/widgets/refresh_button.h"
 #include "core/widgets/screen_header.h"
 #include "core/widgets/state_views.h"
@@ -189,14 +190,7 @@ Clock::Duration SettingsListPage::rowEntrance(int index) {
 
 SettingsListPage::SettingsListPage(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
+  scroll_ = fillWithPageScroll(this);
 
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
