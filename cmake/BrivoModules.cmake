@@ -6,27 +6,6 @@
 # an include of a module it does not depend on (a layer above it, or a feature it does not
 # declare) fails to build. Layers point down: runner -> app -> features -> platform -> core.
 set(BRIVO_SRC ${PROJECT_SOURCE_DIR}/src)
-# Qt's, QCoro's and nlohmann's headers cost most of a source file's compile time; each module
-# precompiles the ones it can see once.
-option(BRIVO_PCH "Precompile the Qt, QCoro and JSON headers in every module" OFF)
-set(BRIVO_PCH_CORE <QObject> <QString> <QStringList> <QList> <QMap> <QUrl> <QDateTime>
-    <functional> <memory> <optional> <vector> <nlohmann/json.hpp> <qcoro/qcorotask.h>)
-set(BRIVO_PCH_UI ${BRIVO_PCH_CORE} <QWidget> <QPainter> <QLabel> <QBoxLayout>)
-
-# Precompiles the headers of the tier the target can see: widgets, or the core ones.
-function(brivo_precompile target deps)
-  if(NOT BRIVO_PCH)
-    return()
-  endif()
-  set(tier ${BRIVO_PCH_CORE})
-  foreach(dep IN LISTS deps)
-    if(dep MATCHES "^(Qt6::Widgets|core_design|core_widgets|core_navigation|platform|brivo_core_ui|brivo_features|brivo_test_support|app_.*|feature_.*_ui)$")
-      set(tier ${BRIVO_PCH_UI})
-    endif()
-  endforeach()
-  target_precompile_headers(${target} PRIVATE ${tier})
-endfunction()
-
 function(brivo_module name)
   cmake_parse_arguments(M "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
   set(sources "")
@@ -59,7 +38,6 @@ function(brivo_module name)
   if(BRIVO_WERROR)
     target_compile_options(${name} PRIVATE -Werror)
   endif()
-  brivo_precompile(${name} "${M_DEPS}")
   set_property(GLOBAL APPEND PROPERTY BRIVO_MODULES ${name})
 endfunction()
 
@@ -111,7 +89,6 @@ function(brivo_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE brivo_test_support ${T_DEPS})
-  brivo_precompile(${name} brivo_test_support)
   if(BRIVO_WERROR)
     target_compile_options(${name} PRIVATE -Werror)
   endif()
