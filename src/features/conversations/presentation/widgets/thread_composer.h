@@ -1,0 +1,153 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/di/provider_container.h"
+#include "core/platform/app_lifecycle.h"
+#include "features/dictation/domain/dictation_state.h"
+#include "features/media/domain/media_ref.h"
+#include "features/media/presentation/composer_attachments.h"
+
+class ComposerAboveLine;
+class ComposerActionButton;
+class ComposerAttachButton;
+class ComposerCallButton;
+class ComposerField;
+class ComposerPanel;
+class DictationNotifier;
+class QHBoxLayout;
+class QPlainTextEdit;
+
+// The host's hold on a composer's field: it focuses the field (editing a message) and hears when
+// the field gains or loses focus.
+class ComposerFocus final : public QObject {
+  Q_OBJECT
+ public:
+  void request();
+  bool hasFocus() const;
+
+ signals:
+  void focusChanged(bool focused);
+
+ private:
+  friend class ThreadComposer;
+  QPointer<QWidget> field_;
+};
+
+// What a host gives its composer. The callbacks are called, never awaited; the texts they get
+// are trimmed and never empty.
+struct ComposerOptions {
+  // A send without attachments. Required.
+  std::function<void(const QString& text)> onSend;
+  // The transcript to come of a voice message (none when nothing could be made out); without it,
+  // a voice message is transcribed in place first.
+  std::function<void(QCoro::Task<std::optional<QString>> transcript)> onVoice;
+  // A send that carries attachments; with it the composer offers attachments.
+  std::function<void(const QString& text, const QList<MediaRef>& media)> onSendWithMedia;
+  // Where attachments are uploaded for (none on the home screen).
+  std::optional<QString> conversationId;
+  QString hint;
+  // The state line when nothing else applies; none says "Tap the mic and talk.".
+  std::optional<QString> idleLine;
+  bool enabled = true;
+  std::shared_ptr<ComposerFocus> focus;
+  // Takes the text a card leaves in the composer prefill.
+  bool takesPrefill = false;
+  // With it the call-mode button shows and calls it.
+  std::function<void()> onCallToggle;
+};
+
+// The message composer at the bottom of home and of every thread: a state line over a raised
+// panel with the field, the send/mic button and the optional attach and call buttons (keys
+// "composer-panel", "composer-field", "send-button", "mic-button", "composer-attach",
+// "composer-call"). Enter inserts a line break; only the send button sends.
+class ThreadComposer : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr auto kTapTheMic = "Tap the mic and talk.";
+  static constexpr auto kMicReady = "Getting the mic ready…";
+  static constexpr auto kListening = "Listening";
+  static constexpr auto kTypeInstead = "You can still type what you need";
+  static constexpr auto kUploadFailed = "That file didn't upload. Tap it to try again.";
+  static constexpr auto kUploading = "Uploading your file…";
+  static constexpr auto kAddWords = "Add a few words to send with your file.";
+  static constexpr int kMaxLines = 5;
+
+  ThreadComposer(ProviderContainer& container, ComposerOptions options, QWidget* parent = nullptr);
+  ~ThreadComposer() override;
+
+  // What the host may change without building the composer afresh (the text stays).
+  void setHint(const QString& hint);
+  void setIdleLine(std::optional<QString> line);
+  void setComposerEnabled(bool enabled);
+  void setCallToggle(std::function<void()> onCallToggle);
+
+  QString text() const;
+  // Replaces the text and puts the cursor at its end.
+  void setText(const QString& text);
+  // The recording pill's cancel: throws the recording away, with a notice.
+  void cancelRecording();
+
+  QPlainTextEdit* field() const;
+  QWidget* panel() const;
+  ComposerActionButton* actionButton() const { return action_; }
+  ComposerAttachButton* attachButton() const { return attach_; }
+  ComposerCallButton* callButton() const { return call_; }
+  ComposerAboveLine* aboveLine() const { return line_; }
+  // Where the recording pill stands while a voice message is recorded or transcribed.
+  QWidget* recordingSlot() const { return recordingSlot_; }
+  const ComposerAttachments* attachments() const { return attachments_.get(); }
+  bool micBusy() const { return micBusy_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class ComposerField;
+
+  DictationPhase phase() const;
+  bool attachmentsReady() const;
+  void rebuild();
+  QString stateLine(bool* liveDot) const;
+  void tapAction();
+  void send();
+  void deliver(const QString& text);
+  QCoro::Task<> mic();
+  QCoro::Task<> stopAndSend();
+  QCoro::Task<> stopIntoField();
+  QCoro::Task<> chooseAttachment();
+  QCoro::Task<> attach(AttachSource source);
+  void appendToField(const QString& words);
+  void lifecycleChanged(AppLifecycleState state);
+  void takePrefill(const std::optional<QString>& text);
+  void fieldFocusChanged(bool focused);
+
+  ProviderContainer& container_;
+  ComposerOptions options_;
+  std::shared_ptr<DictationNotifier> dictation_;
+  std::shared_ptr<ComposerMedia> media_;
+  std::shared_ptr<ComposerAttachments> attachments_;
+  bool micBusy_ = false;
+
+  ComposerAboveLine* line_;
+  ComposerPanel* panel_;
+  QWidget* chipsSlot_;
+  QWidget* attachGap_;
+  ComposerAttachButton* attach_ = nullptr;
+  ComposerField* field_;
+  QWidget* recordingSlot_;
+  ComposerActionButton* action_;
+  ComposerCallButton* call_;
+
+  Subscription dictationSub_;
+  Subscription prefillSub_;
+};

@@ -1,0 +1,88 @@
+// The composer and the thread header in the light and the dark theme. Set BRIVO_GALLERY_PNG to
+// a path prefix to save the pictures side by side for a look.
+#include <QVBoxLayout>
+
+#include "composer_fixture.h"
+#include "features/calls/presentation/providers/call_mode_provider.h"
+#include "features/calls/presentation/widgets/call_question.h"
+#include "features/conversations/presentation/widgets/chat_call_composer.h"
+#include "features/conversations/presentation/widgets/home_header.h"
+#include "gallery_images.h"
+#include "snapshot.h"
+
+namespace {
+
+class ComposerGallery : public ComposerFixture {
+ protected:
+  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
+  QVBoxLayout* column = nullptr;
+
+  void SetUp() override {
+    start();
+    column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(12);
+  }
+
+  void shoot(const QString& name) {
+    column->addStretch(1);
+    QImage shots[2];
+    for (int i = 0; i < 2; ++i) {
+      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
+      theme.applyTo(window.get());
+      settle();
+      settleLayouts();
+      shots[i] = window->grab().toImage();
+      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.02) << name.toStdString();
+    }
+    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
+    expectThemedSnapshots(shots, name);
+  }
+};
+
+TEST_F(ComposerGallery, IdleWithTextDisabledAndInCallMode) {
+  ComposerOptions idle = options();
+  idle.onCallToggle = [] {};
+  column->addWidget(new ThreadComposer(*container, idle));
+
+  auto* typed = new ThreadComposer(*container, options());
+  typed->setText("Find me a table for two on Friday, somewhere quiet near the office");
+  column->addWidget(typed);
+
+  ComposerOptions off = options();
+  off.enabled = false;
+  off.onSendWithMedia = {};
+  off.idleLine = QStringLiteral("Brivo keeps working even if you leave the app.");
+  column->addWidget(new ThreadComposer(*container, off));
+
+  ComposerOptions base = options();
+  auto* call = new ChatCallComposer(*container, ChatCallOptions{.conversationId = "c1",
+                                                                .callAllowed = true,
+                                                                .hint = "Message Brivo…",
+                                                                .onSend = base.onSend,
+                                                                .onVoice = base.onVoice});
+  column->addWidget(call);
+  container->read(callModeProvider(QString("c1")))->toggle();
+  shoot("composer");
+  EXPECT_TRUE(call->question()->isVisible());
+}
+
+TEST_F(ComposerGallery, ThreadHeaders) {
+  const auto never = []() -> QCoro::Task<> { co_return; };
+  column->addWidget(new ThreadHeader(
+      "Dinner reservation on Friday", "Working · checking three restaurants", [] {}, never));
+  column->addWidget(new ThreadHeader(
+      "A title long enough to be cut before it reaches the end", "", [] {}, never));
+  column->addWidget(new ThreadHeader("Plumber", "", [] {}));
+  auto* stopping = new ThreadHeader(
+      "Stopping", "Working", [] {},
+      [this]() -> QCoro::Task<> { return clock->sleep(std::chrono::seconds(5)); });
+  column->addWidget(stopping);
+  settle();
+  tap(stopping->endButton());
+  shoot("thread-header");
+  EXPECT_TRUE(stopping->endButton()->isBusy());
+  advance(5000);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include <QPointer>
+#include <stdexcept>
+
+#include "core/design/menu_button.h"
+#include "core/design/page_header.h"
+#include "core/design/styled_text.h"
+#include "core/errors/uncaught_errors.h"
+#include "features/conversations/presentation/widgets/home_header.h"
+#include "widget_fixture.h"
+
+namespace {
+
+class ThreadHeaderTest : public WidgetFixture {
+ protected:
+  int ends = 0;
+  bool failNext = false;
+
+  // An end that settles a second later on the fake clock.
+  EndButton::EndAction endAction() {
+    return [this]() -> QCoro::Task<> { return stop(); };
+  }
+  QCoro::Task<> stop() {
+    ++ends;
+    const bool fail = failNext;
+    co_await clock->sleep(std::chrono::seconds(1));
+    if (fail) throw std::runtime_error("the service did not stop");
+  }
+  ThreadHeader* open(const QString& caption, bool withEnd = true) {
+    auto* header = new ThreadHeader(
+        "Dinner on Friday", caption, [] {}, withEnd ? endAction() : EndButton::EndAction{},
+        window.get());
+    header->setGeometry(0, 0, window->width(), header->sizeHint().height());
+    header->show();
+    settle();
+    return header;
+  }
+  static void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+};
+
+TEST_F(ThreadHeaderTest, ADoubleTapOnEndSendsOneStop) {
+  auto* header = open("Working");
+  auto* end = find<EndButton>("end-button");
+  ASSERT_EQ(end, header->endButton());
+  tap(end);
+  tap(end);
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(end->isBusy());
+  advance(1000);
+  EXPECT_FALSE(end->isBusy());
+  tap(end);
+  EXPECT_EQ(ends, 2);
+}
+
+TEST_F(ThreadHeaderTest, AFailedEndMakesTheButtonIdleAgain) {
+  open("Working");
+  auto* end = find<EndButton>("end-button");
+  failNext = true;
+  QString reportedFrom;
+  const auto previous = setAsyncErrorHandler([&](const UncaughtError& uncaught) {
+    reportedFrom = QString::fromUtf8(uncaught.where);
+    return true;
+  });
+  tap(end);
+  advance(1000);
+  setAsyncErrorHandler(previous);
+  EXPECT_FALSE(end->isBusy());
+  // Passed on, not swallowed.
+  EXPECT_EQ(reportedFrom, "thread header: end");
+}
+
+TEST_F(ThreadHeaderTest, AnEndThatTakesTheButtonAwayLeavesNothingBehind) {
+  ThreadHeader* header = nullptr;
+  header = new ThreadHeader(
+      "Dinner", "", [] {},
+      [&]() -> QCoro::Task<> {
+        header->setEndAction({});
+        return stop();
+      },
+      window.get());
+  header->show();
+  QPointer<EndButton> end = header->endButton();
+  tap(end);
+  settle();
+  EXPECT_TRUE(end.isNull());
+  advance(1000);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(ThreadHeaderTest, AnEmptyCaptionShowsTheTitleAlone) {
+  auto* header = open("", false);
+  EXPECT_EQ(find<StyledText>("thread-title")->text(), "Dinner on Friday");
+  EXPECT_FALSE(find<StyledText>("thread-caption")->isVisible());
+  EXPECT_EQ(header->endButton(), nullptr);
+  const QRect title = header->titleText()->geometry();
+  EXPECT_NEAR(title.center().y(), header->backButton()->geometry().center().y(), 2);
+  header->setCaption("Working on it");
+  settle();
+  EXPECT_TRUE(find<StyledText>("thread-caption")->isVisible());
+}
+
+TEST_F(ThreadHeaderTest, TheBackButtonKeepsClearOfTheMenuButtonOnlyWhenItShows) {
+  auto* shown = new MenuVisibility(true, new ThreadHeader("A", "", [] {}), window.get());
+  auto* hidden = new MenuVisibility(false, new ThreadHeader("B", "", [] {}), window.get());
+  shown->setGeometry(0, 0, 480, 60);
+  hidden->setGeometry(0, 100, 480, 60);
+  shown->show();
+  hidden->show();
+  settle();
+  auto* withMenu = shown->findChild<ThreadHeader*>();
+  auto* without = hidden->findChild<ThreadHeader*>();
+  EXPECT_TRUE(withMenu->clearsMenu());
+  EXPECT_FALSE(without->clearsMenu());
+  EXPECT_EQ(withMenu->backButton()->x(), PageHeader::kMenuIndent);
+  EXPECT_EQ(without->backButton()->x(), ThreadHeader::kPageMargin);
+}
+
+}  // namespace
