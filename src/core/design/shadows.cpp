@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/design/design_utils.h"
 
@@ -45,32 +47,43 @@ std::array<int, 3> boxesForGauss(qreal sigma) {
   return sizes;
 }
 
-// One box pass along rows (horizontal) or columns, reading src and writing dst.
+// One box pass along rows (horizontal) or columns, reading src and writing dst. Pixels outside
+// the picture count as transparent. Both passes walk the pictures' bytes row by row (the column
+// pass keeps a running sum per column), so they stay in the cache: start-up paints several large
+// shadows, and a pass per pixel through QImage's accessors, or down the columns, cost a
+// noticeable part of the first frame.
 void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
   const int w = src.width(), h = src.height();
-  const int lines = horizontal ? h : w;
-  const int length = horizontal ? w : h;
   const int scale = 2 * radius + 1;
-  for (int line = 0; line < lines; ++line) {
-    auto at = [&](const QImage& img, int i) -> const uchar* {
-      i = qBound(-1, i, length);
-      if (i < 0 || i >= length) return nullptr;
-      const int x = horizontal ? i : line, y = horizontal ? line : i;
-      return img.constScanLine(y) + x * 4;
-    };
-    int sum[4] = {0, 0, 0, 0};
-    for (int i = -radius - 1; i < radius; ++i)
-      if (const uchar* p = at(src, i))
-        for (int c = 0; c < 4; ++c) sum[c] += p[c];
-    for (int i = 0; i < length; ++i) {
-      if (const uchar* p = at(src, i + radius))
-        for (int c = 0; c < 4; ++c) sum[c] += p[c];
-      if (const uchar* p = at(src, i - radius - 1))
-        for (int c = 0; c < 4; ++c) sum[c] -= p[c];
-      const int x = horizontal ? i : line, y = horizontal ? line : i;
-      uchar* out = dst.scanLine(y) + x * 4;
-      for (int c = 0; c < 4; ++c) out[c] = uchar(sum[c] / scale);
+  if (horizontal) {
+    for (int y = 0; y < h; ++y) {
+      const uchar* from = src.constScanLine(y);
+      uchar* to = dst.scanLine(y);
+      int sum[4] = {0, 0, 0, 0};
+      for (int x = 0; x < std::min(radius, w); ++x)
+        for (int c = 0; c < 4; ++c) sum[c] += from[x * 4 + c];
+      for (int x = 0; x < w; ++x) {
+        if (x + radius < w)
+          for (int c = 0; c < 4; ++c) sum[c] += from[(x + radius) * 4 + c];
+        if (x - radius - 1 >= 0)
+          for (int c = 0; c < 4; ++c) sum[c] -= from[(x - radius - 1) * 4 + c];
+        for (int c = 0; c < 4; ++c) to[x * 4 + c] = uchar(sum[c] / scale);
+      }
     }
+    return;
+  }
+  const qsizetype channels = qsizetype(w) * 4;
+  std::vector<int> sums(channels, 0);
+  auto addRow = [&](int y, int sign) {
+    const uchar* row = src.constScanLine(y);
+    for (qsizetype k = 0; k < channels; ++k) sums[k] += sign * row[k];
+  };
+  for (int y = 0; y < std::min(radius, h); ++y) addRow(y, 1);
+  for (int y = 0; y < h; ++y) {
+    if (y + radius < h) addRow(y + radius, 1);
+    if (y - radius - 1 >= 0) addRow(y - radius - 1, -1);
+    uchar* to = dst.scanLine(y);
+    for (qsizetype k = 0; k < channels; ++k) to[k] = uchar(sums[k] / scale);
   }
 }
 
