@@ -64,12 +64,19 @@ class AnnouncementTest : public ScreenFixture {
     lifecycle->move(AppLifecycleState::hidden);
     lifecycle->move(AppLifecycleState::resumed);
   }
-  // Lets the refresh a resume started come back.
-  void resumeAndSettle() {
+  // Lets the refresh a resume started come back: until applied holds when the read changes what
+  // is shown (a busy machine can take long to deliver it), else for a moment.
+  void resumeAndSettle(const std::function<bool()>& applied = {}) {
     const int before = service.count("GET", "/v1/announcement");
     resume();
     ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/announcement") > before; }));
-    runUntil([] { return false; }, 60);
+    if (applied)
+      ASSERT_TRUE(runUntil(applied));
+    else
+      runUntil([] { return false; }, 60);
+  }
+  std::function<bool()> showing(const QString& id) {
+    return [this, id] { return shown() && shown()->id == id; };
   }
 };
 
@@ -119,8 +126,7 @@ TEST_F(AnnouncementTest, AFailedTapIsUndoneOnlyWhileTheSameAnnouncementIsShown) 
   notifier().tapped();
   EXPECT_TRUE(shown()->tapped);
   state->announce(service, kOther);
-  resumeAndSettle();
-  ASSERT_EQ(shown()->id, "spring-2");
+  resumeAndSettle(showing("spring-2"));
   service.releaseHeld();
   ASSERT_TRUE(runUntil([&] { return log.contains("announcement tap: ApiException: Nope."); }));
   EXPECT_EQ(shown()->id, "spring-2");
@@ -147,16 +153,14 @@ TEST_F(AnnouncementTest, AResumeKeepsALocalTapAndTakesANewAnnouncement) {
   EXPECT_TRUE(shown()->tapped);
 
   state->announce(service, kOther);
-  resumeAndSettle();
-  EXPECT_EQ(shown()->id, "spring-2");
+  resumeAndSettle(showing("spring-2"));
   EXPECT_FALSE(shown()->tapped);
 
   {
     std::lock_guard lock(state->mutex);
     state->announcement.reset();
   }
-  resumeAndSettle();
-  EXPECT_EQ(shown(), std::nullopt);
+  resumeAndSettle([&] { return !shown(); });
 }
 
 TEST_F(AnnouncementTest, AFailedReadKeepsWhatIsShown) {
