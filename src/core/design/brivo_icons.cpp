@@ -16,7 +16,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, 43> kIcons{{
+constexpr std::array<IconEntry, 49> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -60,6 +60,12 @@ constexpr std::array<IconEntry, 43> kIcons{{
     {BrivoIcon::visibilityOff, "visibility_off", 0xE8F5},
     {BrivoIcon::moreVert, "more_vert", 0xE5D4},
     {BrivoIcon::expandLess, "expand_less", 0xE5CE},
+    {BrivoIcon::arrowDownward, "arrow_downward", 0xE5DB},
+    {BrivoIcon::arrowUpward, "arrow_upward", 0xE5D8},
+    {BrivoIcon::stop, "stop", 0xE047},
+    {BrivoIcon::sync, "sync", 0xE627},
+    {BrivoIcon::attachFile, "attach_file", 0xE226},
+    {BrivoIcon::link, "link", 0xE157},
 }};
 
 const IconEntry& entry(BrivoIcon icon) {

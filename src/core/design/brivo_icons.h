@@ -56,6 +56,12 @@ enum class BrivoIcon {
   visibilityOff,
   moreVert,
   expandLess,
+  arrowDownward,
+  arrowUpward,
+  stop,
+  sync,
+  attachFile,
+  link,
 };
 
 enum class IconStyle { outlined, rounded };

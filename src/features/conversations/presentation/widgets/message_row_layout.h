@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QTextDocument>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "core/design/app_palette.h"
+#include "core/design/brand.h"
+#include "core/design/brivo_icons.h"
+#include "features/conversations/presentation/widgets/thread_rows.h"
+
+class Clock;
+class QPainter;
+
+// Assistant Markdown as a document that reads nothing by itself: HTML is off, loadResource
+// answers nothing, and images appear only when the owner hands their pictures in.
+class SafeMarkdownDocument final : public QTextDocument {
+ public:
+  // How large a Markdown picture may be drawn.
+  static constexpr int kMaxImage = 160;
+
+  SafeMarkdownDocument(const QString& markdown, const QFont& font, const AppPalette& palette);
+
+  // The https pictures the text shows, each with the link it is wrapped in (none when not).
+  const std::map<QUrl, std::optional<QString>>& images() const { return images_; }
+  // Draws the fetched picture (or, with a null image, the "Couldn't load the photo" mark).
+  void setImage(const QUrl& url, const QImage& image, const AppPalette& palette);
+  // What a tap at a document position opens: the link, or a picture's link else its address.
+  std::optional<QString> linkAt(const QPointF& position) const;
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+
+ private:
+  void keepSafeImages(const QString& markdown, const AppPalette& palette);
+  void style(const AppPalette& palette);
+
+  std::map<QUrl, std::optional<QString>> images_;
+};
+
+// The look every row is laid out with.
+struct RowStyle {
+  AppPalette palette;
+  std::shared_ptr<Clock> clock;
+  qreal windowWidth = 480;
+  // A fetched Markdown picture: none while it loads, a null image when it failed.
+  std::function<std::optional<QImage>(const QUrl&)> imageFor;
+};
+
+// What a tap on a row reaches.
+struct RowHit {
+  enum class Kind { link, retry, loadOlder };
+  Kind kind;
+  QString target;  // the link
+};
+
+// A row laid out at one width: what it paints, where its taps land and which text is
+// selectable. Made once per row value and width and kept until either changes.
+class RowLayout {
+ public:
+  struct Piece {
+    enum class Kind { fill, text, icon, mascot, loader, dot };
+    Kind kind = Kind::fill;
+    QRectF rect;
+    QColor color;
+    qreal radius = 0;
+    std::shared_ptr<QTextDocument> doc;
+    BrivoIcon icon = BrivoIcon::check;
+    BrivoPose pose;
+  };
+  struct Hit {
+    QRectF rect;
+    RowHit hit;
+  };
+
+  qreal height() const { return height_; }
+  qreal opacity() const { return opacity_; }
+  // Draws the row with its top left at origin; loaderPhase moves the hopping dots; a selection
+  // (document positions) is highlighted in the selectable text.
+  void paint(QPainter& painter, const QPointF& origin, qreal loaderPhase,
+             std::optional<std::pair<int, int>> selection) const;
+  std::optional<RowHit> hitAt(const QPointF& local) const;
+  bool animates() const;
+  // The text a drag selects, and where it sits in the row; null when the row has none.
+  QTextDocument* selectableText() const { return selectable_.get(); }
+  QPointF selectableOrigin() const { return selectableRect_.topLeft(); }
+  QRectF selectableRect() const { return selectableRect_; }
+  SafeMarkdownDocument* markdown() const { return markdown_; }
+
+ private:
+  friend class RowBuilder;
+  QList<Piece> pieces_;
+  QList<Hit> hits_;
+  std::shared_ptr<QTextDocument> selectable_;
+  SafeMarkdownDocument* markdown_ = nullptr;
+  QRectF selectableRect_;
+  qreal height_ = 0;
+  qreal opacity_ = 1;
+};
+
+// Lays a row out at a width (the list's inner width).
+std::unique_ptr<RowLayout> layoutRow(const ThreadRow& row, qreal width, const RowStyle& style);
+
+// A height for a row that was never laid out, from its text alone.
+qreal estimatedRowHeight(const ThreadRow& row, qreal width);
+
+inline constexpr auto kRetryText = "Not sent. Tap to retry";
+inline constexpr auto kLoadOlderText = "Load earlier messages";
+inline constexpr auto kCouldNotLoadPhotoText = "Couldn't load the photo";

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "features/conversations/presentation/widgets/message_row_layout.h"
+#include "features/conversations/presentation/widgets/thread_list_model.h"
+
+class ClockAnimation;
+
+// The thread list: a reversed list whose scroll offset 0 is the newest end at the bottom and
+// whose offsets grow towards older rows. It lays out and paints only the rows in view, from a
+// layout per row key that is dropped when the row's value changes; rows never laid out count
+// with an estimated height, and row extents sit in a Fenwick tree, so one row's new height costs
+// O(log n). Links, "Not sent. Tap to retry" and "Load earlier messages" are hit regions; the text
+// of a row can be selected with the mouse and copied.
+class ThreadView final : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  static constexpr qreal kGap = 18;  // above every row but the topmost
+  static constexpr qreal kSide = 16;
+  static constexpr qreal kPadTop = 12;
+  static constexpr qreal kPadBottom = 28;
+  static constexpr Clock::Duration kScrollDuration{280};
+  // Layouts kept for rows out of view, beyond which the farthest are dropped.
+  static constexpr int kCacheCap = 400;
+
+  explicit ThreadView(QWidget* parent = nullptr);
+  ~ThreadView() override;
+
+  void setModel(ThreadListModel* model);
+  ThreadListModel* model() const { return model_; }
+  // Where Markdown pictures come from: none while loading, a null image for a failure.
+  void setImageSource(std::function<std::optional<QImage>(const QUrl&)> source);
+  // A fetched picture arrived: rows that show it are laid out again.
+  void imageArrived(const QUrl& url);
+
+  qreal offset() const { return offset_; }
+  qreal maxExtent() const;
+  qreal viewportExtent() const { return viewport()->height(); }
+  // Moves without animation, clamped to the extents.
+  void jumpTo(qreal offset);
+  // Animates over 280 ms with an ease-out cubic, on the clock service.
+  void animateTo(qreal offset);
+  bool isAnimating() const;
+
+  bool isLaidOut(const QString& key) const;
+  // The offset at which the row's bottom meets the viewport's bottom, and the one at which its
+  // top meets the viewport's top; none for a row that was never laid out.
+  std::optional<qreal> revealOffset(const QString& key) const;
+  std::optional<qreal> topOffset(const QString& key) const;
+  // The row's box in the viewport, for a row laid out.
+  std::optional<QRectF> rowRect(const QString& key) const;
+  // Runs once after the next layout pass, where rows are measured on the new layout.
+  void afterLayout(std::function<void()> callback);
+  // Runs a layout pass now, with its after-layout callbacks.
+  void layoutNow();
+  // How many rows were laid out since the view was made.
+  qint64 layoutCount() const { return layouts_; }
+  int cachedLayouts() const;
+  QString selectedText() const;
+
+ signals:
+  // The user scrolled (wheel, scroll bar, keys); towardsOlder when away from the newest end.
+  void userScrolled(bool towardsOlder);
+  // A scroll by the user or an animation came to rest.
+  void scrollEnded();
+  void offsetChanged(qreal offset);
+  void linkActivated(const QString& link);
+  void retryRequested(const QString& key);
+  void loadOlderRequested();
+  void laidOut();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  struct Entry {
+    QString key;
+    qreal height = 0;
+    bool measured = false;
+    std::unique_ptr<RowLayout> layout;
+    qreal layoutWidth = -1;
+  };
+  struct Selection {
+    QString key;
+    int anchor = 0;
+    int position = 0;
+  };
+
+  qreal innerWidth() const;
+  qreal extentOf(int row) const;
+  void rebuildTree();
+  void addToTree(int row, qreal delta);
+  qreal prefix(int count) const;
+  qreal total() const;
+  int rowAtContentY(qreal y) const;
+  qreal rowTop(int row) const;  // content y from the top
+  qreal screenY(qreal contentY) const;
+  std::pair<int, int> visibleRange() const;
+  RowStyle rowStyle() const;
+  void ensureLaidOut();
+  void layRow(int row, const RowStyle& style);
+  void trimCache(int first, int last);
+  void scheduleLayout();
+  void layoutPass();
+  void setOffset(qreal offset, bool clamp = true);
+  void syncScrollBar();
+  void userScroll(qreal newOffset);
+  int rowAtScreen(const QPointF& point) const;
+  std::optional<int> textPosition(int row, const QPointF& viewportPoint) const;
+  void syncTicker();
+
+  QPointer<ThreadListModel> model_;
+  std::vector<Entry> entries_;
+  std::vector<qreal> tree_;
+  qreal offset_ = 0;
+  std::optional<AppPalette> laidWith_;
+  bool layoutQueued_ = false;
+  bool syncing_ = false;
+  std::vector<std::function<void()>> afterLayout_;
+  std::function<std::optional<QImage>(const QUrl&)> images_;
+  ClockAnimation* scroll_;
+  ClockAnimation* ticker_;
+  qreal scrollFrom_ = 0;
+  qreal scrollTo_ = 0;
+  std::optional<Selection> selection_;
+  QPointF pressAt_;
+  bool dragged_ = false;
+  qint64 layouts_ = 0;
+};

@@ -1,0 +1,250 @@
+// The thread list: its model's changes, the view that lays out only what is in view, the rows
+// and the follower that decides where the list scrolls.
+#include <QSignalSpy>
+
+#include "features/conversations/presentation/widgets/message_row_layout.h"
+#include "thread_list_fixture.h"
+
+namespace {
+
+using Role = MessageRole;
+
+QList<ThreadRow> rowsOf(const QStringList& keys, const QString& changedKey = {}) {
+  QList<ThreadRow> rows;
+  for (const QString& key : keys) {
+    Message m;
+    m.id = key;
+    m.role = Role::assistant;
+    m.text = key == changedKey ? "changed" : "text";
+    rows.push_back({.kind = ThreadRow::Kind::message, .key = key, .message = m});
+  }
+  return rows;
+}
+
+TEST(ThreadListModel, AnnouncesOnlyWhatChanged) {
+  ThreadListModel model;
+  model.setRows(rowsOf({"b", "c", "d"}));
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+  model.setRows(rowsOf({"b", "c", "d", "e"}));  // a new message
+  ASSERT_EQ(inserted.size(), 1);
+  EXPECT_EQ(inserted[0][1].toInt(), 3);
+  model.setRows(rowsOf({"a", "b", "c", "d", "e"}));  // an older page
+  ASSERT_EQ(inserted.size(), 2);
+  EXPECT_EQ(inserted[1][1].toInt(), 0);
+  model.setRows(rowsOf({"a", "b", "d", "e"}));  // one gone
+  ASSERT_EQ(removed.size(), 1);
+  EXPECT_EQ(removed[0][1].toInt(), 2);
+  EXPECT_TRUE(changed.isEmpty());
+
+  model.setRows(rowsOf({"a", "b", "d", "e"}, "d"));  // one row's text
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex().row(), 2);
+  EXPECT_TRUE(model.updateRow(rowsOf({"e"}, "e")[0]));  // a streamed piece
+  ASSERT_EQ(changed.size(), 2);
+  EXPECT_EQ(changed[1][0].toModelIndex().row(), 3);
+  EXPECT_EQ(inserted.size(), 2);
+  EXPECT_EQ(removed.size(), 1);
+  EXPECT_TRUE(reset.isEmpty());
+  EXPECT_EQ(model.indexOfKey("e"), 3);
+}
+
+TEST_F(ThreadListFixture, TenThousandMessagesLayOutOnlyWhatIsInViewAndAStreamedPieceOneRow) {
+  QList<Message> many;
+  for (int i = 0; i < 10000; ++i)
+    many.push_back(message(QString("m%1").arg(i), i % 2 ? Role::assistant : Role::user,
+                           QString("Message %1 with **some** words").arg(i), i));
+  show(many);
+  const qint64 first = view->layoutCount();
+  EXPECT_GT(first, 5);
+  EXPECT_LT(first, 60);
+  const QRectF above = *view->rowRect("m9998");
+
+  ThreadRow streamed{.kind = ThreadRow::Kind::message,
+                     .key = "m9999",
+                     .message = many.back().withText(lines(3)),
+                     .streaming = true};
+  model.updateRow(streamed);
+  settle();
+  EXPECT_EQ(view->layoutCount(), first + 1);
+  // The reply grew at the newest end: what lies above it moved up by as much.
+  const qreal grew = view->rowRect("m9999")->height();
+  EXPECT_GT(grew, 60);
+  EXPECT_LT(view->rowRect("m9998")->top(), above.top());
+
+  // Scrolling towards older rows lays those out without moving a row already in view.
+  view->jumpTo(3000);
+  view->layoutNow();
+  const QString kept = [&] {
+    for (int i = 9999; i >= 0; --i)
+      if (const auto r = view->rowRect(QString("m%1").arg(i));
+          r && r->top() > 200 && r->bottom() < 700 && view->isLaidOut(QString("m%1").arg(i)))
+        return QString("m%1").arg(i);
+    return QString();
+  }();
+  ASSERT_FALSE(kept.isEmpty());
+  const QRectF before = *view->rowRect(kept);
+  view->jumpTo(3400);
+  view->layoutNow();
+  EXPECT_DOUBLE_EQ(view->rowRect(kept)->top(), before.top() + 400);
+  EXPECT_LE(view->cachedLayouts(), ThreadView::kCacheCap);
+}
+
+TEST_F(ThreadListFixture, APinnedListFollowsAndALongReplyStopsWithItsTopAt30Percent) {
+  makeFollower();
+  QList<Message> thread;
+  for (int i = 0; i < 30; ++i)
+    thread.push_back(message(QString("m%1").arg(i), Role::assistant, "Short", i));
+  show(thread);
+  EXPECT_EQ(view->offset(), 0);
+
+  thread.push_back(message("reply", Role::assistant, "A short reply", 40));
+  show(thread);
+  animate();
+  EXPECT_EQ(view->offset(), 0);
+  EXPECT_TRUE(autoscroll->pinned());
+
+  thread.push_back(message("long", Role::assistant, lines(40), 41));
+  show(thread);
+  animate();
+  const qreal viewport = view->viewportExtent();
+  EXPECT_NEAR(view->rowRect("long")->top(), 0.3 * viewport, 1.5);
+  EXPECT_FALSE(autoscroll->pinned());
+
+  // It grows on: its top holds its place.
+  thread.back() = thread.back().withText(lines(50));
+  show(thread);
+  animate();
+  EXPECT_NEAR(view->rowRect("long")->top(), 0.3 * viewport, 1.5);
+}
+
+struct AwayCase {
+  qreal away;
+  bool follows;
+};
+
+class AwayFromLatest : public ThreadListFixture, public ::testing::WithParamInterface<AwayCase> {};
+
+TEST_P(AwayFromLatest, BeyondEightyPixelsHoldsPlaceAndOffersTheJump) {
+  makeFollower();
+  QList<Message> thread;
+  for (int i = 0; i < 40; ++i)
+    thread.push_back(message(QString("m%1").arg(i), Role::assistant, "Short", i));
+  show(thread);
+  // The reader scrolls up and lets go.
+  QWheelEvent wheel(QPointF(100, 100), view->mapToGlobal(QPointF(100, 100)),
+                    QPoint(0, int(GetParam().away)), QPoint(0, 0), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view->viewport(), &wheel);
+  settle();
+  ASSERT_DOUBLE_EQ(view->offset(), GetParam().away);
+  EXPECT_EQ(ThreadAutoscroll::awayFromLatest(view->offset()), !GetParam().follows);
+  const QRectF seen = *view->rowRect("m30");
+
+  thread.push_back(message("new", Role::assistant, "Something new", 50));
+  show(thread);
+  animate();
+  if (GetParam().follows) {
+    EXPECT_EQ(view->offset(), 0);
+  } else {
+    EXPECT_DOUBLE_EQ(view->rowRect("m30")->top(), seen.top());
+    // Sending a message brings the list back to it.
+    thread.push_back(message(Message::localIdFor("x1"), Role::user, "Hello", 51));
+    show(thread);
+    animate();
+    EXPECT_EQ(view->offset(), 0);
+    EXPECT_TRUE(autoscroll->pinned());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threshold, AwayFromLatest,
+                         ::testing::Values(AwayCase{81, false}, AwayCase{80, true}));
+
+TEST_F(ThreadListFixture, OpeningAtTheStartOfAShortThreadRetriesThreeTimesThenShowsIt) {
+  makeFollower(true);
+  show({message("a", Role::user, "Hi"), message("b", Role::assistant, "Hello")});
+  for (int i = 0; i < 5; ++i) settle();
+  EXPECT_EQ(autoscroll->attempts(), 3);
+  EXPECT_EQ(placedCalls, 1);
+  EXPECT_TRUE(autoscroll->placed());
+}
+
+TEST_F(ThreadListFixture, OpeningAtTheStartOfALongThreadShowsTheOldestMessage) {
+  makeFollower(true);
+  QList<Message> thread;
+  for (int i = 0; i < 60; ++i)
+    thread.push_back(message(QString("m%1").arg(i), Role::assistant, "Short", i));
+  show(thread);
+  for (int i = 0; i < 3; ++i) settle();
+  EXPECT_EQ(placedCalls, 1);
+  EXPECT_EQ(view->offset(), view->maxExtent());
+  EXPECT_GE(view->rowRect("m0")->top(), 0);
+}
+
+struct RowCase {
+  const char* name;
+  Message message;
+  bool drawn;
+  qreal opacity;
+  bool retry;
+  bool selectable;
+};
+
+Message with(Message m, Delivery delivery) { return m.withDelivery(delivery); }
+
+TEST_F(ThreadListFixture, RowsByRoleAndDelivery) {
+  const Message user = message("u", Role::user, "Book a table for two");
+  Message callOutcome = message("c", Role::assistant, "It went well");
+  callOutcome.title = "Call with Ravi";
+  const RowCase cases[] = {
+      {"blank assistant text", message("a", Role::assistant, "   "), false, 1, false, false},
+      {"assistant text", message("a", Role::assistant, "**Done.**"), true, 1, false, true},
+      {"call outcome", callOutcome, false, 1, false, false},
+      {"user delivered", user, true, 1, false, true},
+      {"user sending", with(user, Delivery::sending), true, 0.7, false, true},
+      {"user transcribing", with(user, Delivery::transcribing), true, 0.7, false, false},
+      {"user failed", with(user, Delivery::failed), true, 1, true, true},
+      {"blank system note", message("s", Role::system, " "), false, 1, false, false},
+      {"system note", message("s", Role::system, "Brivo joined"), true, 1, false, true},
+  };
+  const RowStyle style{.palette = AppPalette::light(), .clock = clock, .windowWidth = 480};
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto layout =
+        layoutRow({.kind = ThreadRow::Kind::message, .key = "k", .message = c.message}, 448, style);
+    EXPECT_EQ(layout->height() > 0, c.drawn);
+    EXPECT_DOUBLE_EQ(layout->opacity(), c.opacity);
+    EXPECT_EQ(layout->selectableText() != nullptr, c.selectable);
+    bool retry = false;
+    for (int y = 0; y < layout->height() && !retry; y += 2)
+      for (int x = 0; x < 448 && !retry; x += 8)
+        if (const auto hit = layout->hitAt(QPointF(x, y))) retry = hit->kind == RowHit::Kind::retry;
+    EXPECT_EQ(retry, c.retry);
+  }
+  // A delivered message shows its time, one still sending does not.
+  const auto delivered = layoutRow({.kind = ThreadRow::Kind::message, .message = user}, 448, style);
+  const auto sending = layoutRow(
+      {.kind = ThreadRow::Kind::message, .message = with(user, Delivery::sending)}, 448, style);
+  EXPECT_GT(delivered->height(), sending->height());
+}
+
+TEST(SafeMarkdownDocument, ReadsNothingAndShowsOnlyHttpsPictures) {
+  const QString text =
+      "[![Menu](https://cdn.example.com/menu.png)](https://example.com/menu)\n\n"
+      "![plain](http://example.com/a.png) ![local](file:///etc/passwd) "
+      "<img src=\"https://example.com/b.png\"> ![ok](https://example.com/c.png)\n\n"
+      "[a link](https://example.com/page)";
+  SafeMarkdownDocument doc(text, QFont(), AppPalette::light());
+  std::map<QUrl, std::optional<QString>> expected{
+      {QUrl("https://cdn.example.com/menu.png"), QString("https://example.com/menu")},
+      {QUrl("https://example.com/c.png"), std::nullopt}};
+  EXPECT_EQ(doc.images(), expected);
+  doc.setTextWidth(400);
+  // The linked picture sits first: a tap on it opens its link, not the picture.
+  EXPECT_EQ(doc.linkAt(QPointF(20, 20)), std::optional<QString>("https://example.com/menu"));
+}
+
+}  // namespace
