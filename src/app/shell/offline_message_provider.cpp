@@ -23,19 +23,17 @@ std::optional<QString> networkFailure(const std::exception_ptr& error) {
 
 }  // namespace
 
-const Provider<std::optional<QString>> offlineMessageProvider(
-    [](Ref& ref) -> std::optional<QString> {
-      // Every input is watched whatever the answer, so each keeps its state while the banner is
-      // up (the two-minute wait above all).
-      const bool quiet = ref.watchState(reconnectQuietProvider);
-      const bool offline = *ref.watch(deviceOfflineProvider);
-      const AsyncValue<AppUser> me = ref.watchState(meProvider);
-      const bool eventsDown = ref.watchState(eventsDownProvider);
+std::optional<QString> shellOfflineMessage(Ref& ref) {
+  // Every input is watched whatever the answer, so each keeps its state while the banner is
+  // up (the two-minute wait above all).
+  const bool quiet = ref.watchState(reconnectQuietProvider);
+  const bool offline = *ref.watch(deviceOfflineProvider);
+  const AsyncValue<AppUser> me = ref.watchState(meProvider);
+  const bool eventsDown = ref.watchState(eventsDownProvider);
 
-      if (quiet) return std::nullopt;
-      if (offline) return QString::fromUtf8(kOfflineText);
-      if (auto message = networkFailure(me.error())) return message;
-      if (eventsDown) return QString::fromUtf8(kEventsDownText);
-      return std::nullopt;
-    },
-    Lifetime::whileWatched);
+  if (quiet) return std::nullopt;
+  if (offline) return QString::fromUtf8(kOfflineText);
+  if (auto message = networkFailure(me.error())) return message;
+  if (eventsDown) return QString::fromUtf8(kEventsDownText);
+  return std::nullopt;
+}

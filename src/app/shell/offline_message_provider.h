@@ -4,11 +4,8 @@
 #include <optional>
 
 #include "core/di/provider_container.h"
+#include "core/widgets/offline_message.h"
 
-inline constexpr auto kOfflineText =
-    "You're offline. Brivo will reconnect when you're back online.";
-inline constexpr auto kEventsDownText = "Can't reach Brivo right now. Reconnecting…";
-
-// The connection banner's text; none means no banner. The thread's reconnecting hint stays
-// hidden while this has a text.
-extern const Provider<std::optional<QString>> offlineMessageProvider;
+// The connection banner's text from the device's link, the supervisor's quiet window, the account
+// record and the live stream; start-up makes it the source of offlineMessageProvider.
+std::optional<QString> shellOfflineMessage(Ref& ref);

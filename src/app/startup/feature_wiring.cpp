@@ -1,5 +1,6 @@
 #include "app/startup/feature_wiring.h"
 
+#include "app/shell/offline_message_provider.h"
 #include "core/auth/account_cleanup.h"
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
@@ -11,6 +12,7 @@
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
+#include "features/conversations/presentation/screens/thread_screen.h"
 #include "features/dictation/data/prefs_ai_consent_store.h"
 #include "features/events/presentation/event_targets.h"
 #include "features/for_you/data/for_you_cache.h"
@@ -28,12 +30,15 @@
 #include "features/workspace/presentation/providers/workspace_providers.h"
 
 void wireFeatures(ProviderContainer& container) {
+  container.read(offlineMessageSourceProvider)->compute = &shellOfflineMessage;
+
   auto& screens = *container.read(screenRegistryProvider);
   registerAuthScreens(screens);
   registerOnboardingScreen(screens);
   registerInviteScreen(screens);
   registerNotificationsScreen(screens);
   registerSettingsScreens(screens);
+  registerConversationScreens(screens);
 
   registerInviteOwner(*container.read(inviteOwnerProvider));
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/design/brivo_icons.h"
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/page_layout.h"
@@ -24,12 +25,24 @@ QWidget* buildSheet(BrivoSheet& sheet, const Conversation& conversation) {
   column->addWidget(title);
   column->addSpacing(8);
   QPointer<BrivoSheet> owner(&sheet);
-  column->addWidget(new LinkRow(QStringLiteral("Rename"), {}, [owner] {
-    if (owner) owner->popWith(Action::rename);
-  }));
-  column->addWidget(new LinkRow(QStringLiteral("Delete"), {}, [owner] {
-    if (owner) owner->popWith(Action::remove);
-  }));
+  auto* rename = new LinkRow(
+      QStringLiteral("Rename"), {},
+      [owner] {
+        if (owner) owner->popWith(Action::rename);
+      },
+      new IconView(BrivoIcon::edit, 20));
+  rename->setObjectName(QStringLiteral("conversation-rename"));
+  column->addWidget(rename);
+  const auto danger = [](const AppPalette& p) { return p.danger; };
+  auto* remove = new LinkRow(
+      QStringLiteral("Delete"), {},
+      [owner] {
+        if (owner) owner->popWith(Action::remove);
+      },
+      new IconView(BrivoIcon::deleteOutline, 20, danger));
+  remove->setObjectName(QStringLiteral("conversation-delete"));
+  remove->titleText()->setColorFn(danger);
+  column->addWidget(remove);
   return content;
 }
 

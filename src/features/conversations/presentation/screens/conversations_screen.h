@@ -1,0 +1,56 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QMap>
+#include <QWidget>
+
+#include "core/di/provider_container.h"
+#include "core/utils/clock.h"
+#include "features/conversations/presentation/providers/conversations_providers.h"
+
+class FadeInSlide;
+class QScrollArea;
+class QVBoxLayout;
+class ScreenHeader;
+
+// Every conversation of the signed-in user, newest first ("/chats"). A tap opens the thread; a
+// long press opens its actions (rename, delete). F5 and the refresh button reload the list.
+class ConversationsScreen final : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxWidth = 680;
+
+  explicit ConversationsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+  // When a row enters: 350 ms, 60 ms more for each row above it, the same from the 13th on.
+  static Clock::Duration rowEntrance(int index);
+
+  // "loading", "error", "empty" or "list".
+  QString shownState() const { return shown_; }
+  QStringList rowIds() const { return order_; }
+  // The row's tile, or null.
+  QWidget* tile(const QString& conversationId) const;
+  FadeInSlide* entrance(const QString& conversationId) const { return rows_.value(conversationId); }
+  QWidget* body() const { return body_; }
+  QCoro::Task<> refresh();
+
+ private:
+  void render(const AsyncValue<ConversationList>& state);
+  void setBody(QWidget* body, const QString& state);
+  void showRows(const ConversationList& list);
+  QWidget* makeTile(const Conversation& conversation);
+
+  ProviderContainer& container_;
+  QScrollArea* scroll_;
+  ScreenHeader* header_;
+  QVBoxLayout* bodyLayout_;
+  QWidget* body_ = nullptr;
+  QWidget* rowsBox_ = nullptr;
+  QVBoxLayout* rowsLayout_ = nullptr;
+  QMap<QString, FadeInSlide*> rows_;
+  QMap<QString, Conversation> drawn_;
+  QStringList order_;
+  QString shown_;
+  Subscription subscription_;
+};

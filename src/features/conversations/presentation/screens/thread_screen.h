@@ -1,0 +1,152 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/di/provider_container.h"
+#include "features/conversations/presentation/providers/thread_provider.h"
+#include "features/conversations/presentation/widgets/thread_autoscroll.h"
+#include "features/conversations/presentation/widgets/thread_list_model.h"
+#include "features/conversations/presentation/widgets/thread_rows.h"
+
+class InterimComposer;
+class MarkdownImages;
+class InterimThreadHeader;
+class QStackedLayout;
+class SharedTextNotifier;
+class ThreadFrame;
+class ThreadView;
+
+inline constexpr auto kConversationDeletedText = "That conversation was deleted.";
+inline constexpr auto kStopRefusedText = "Couldn't stop it. Try again.";
+
+// One conversation on screen: its messages, the working row, the header and the composer. It
+// keeps the open-conversation id, follows the list to the newest message, opens the live browser
+// when a human check waits, and stops the assistant's work on the user's request.
+class ThreadPane final : public QWidget {
+  Q_OBJECT
+ public:
+  ThreadPane(ProviderContainer& container, QString conversationId, ThreadLayout layout,
+             bool atStart, QWidget* parent = nullptr);
+  ~ThreadPane() override;
+
+  // Stops the work under way; true once the service says it stopped. A failure, or a service
+  // that did not stop, is shown here and leaves the thread as it was; a failure is passed on.
+  QCoro::Task<bool> stop();
+  // The End button: stops, then goes home when the stop took and this thread is still shown.
+  QCoro::Task<> end();
+  // The composer asks for a change to a pending send: call mode ends and the composer takes focus.
+  void edit();
+
+  bool stopping() const { return stopping_; }
+  const std::optional<QString>& stoppedRun() const { return stoppedRun_; }
+  bool editing() const { return editing_; }
+  bool away() const { return away_; }
+  QString composerHint() const;
+  // The line under the composer, while the assistant works.
+  std::optional<QString> composerLine() const;
+
+  ThreadFrame* frame() const { return frame_; }
+  ThreadView* list() const { return view_; }
+  ThreadListModel* model() const { return model_; }
+  ThreadAutoscroll* autoscroll() const { return autoscroll_; }
+  JumpToLatestButton* jumpButton() const { return jump_; }
+  ReconnectingHint* reconnectingHint() const { return hint_; }
+  InterimThreadHeader* header() const { return header_; }
+  InterimComposer* composer() const { return composer_; }
+  // The body shown: "loading", "error" or "list".
+  QString shownBody() const { return shownBody_; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void render(const ThreadState& state);
+  void onThread(const ThreadState& state);
+  void onFrame();
+  void showBody(const ThreadState& state);
+  void renderHeader(const ThreadState& state);
+  void follow(const ThreadState& state);
+  ThreadTail tailOf(const ThreadState& state) const;
+  void setAway(bool away);
+  void placeOverlays();
+  void syncHint();
+  void watchTask();
+  void openBrowser();
+  void openLink(const QString& link);
+  void retry(const QString& messageId);
+  void send(const QString& text);
+  void leave();
+  bool onScreen() const;
+  QString leaveTo() const;
+  std::shared_ptr<ThreadNotifier> thread() const;
+
+  ProviderContainer& container_;
+  QString id_;
+  ThreadLayout layout_;
+  bool atStart_;
+
+  ThreadListModel* model_;
+  MarkdownImages* images_;
+  ThreadView* view_;
+  ThreadAutoscroll* autoscroll_;
+  JumpToLatestButton* jump_;
+  ReconnectingHint* hint_;
+  InterimThreadHeader* header_;
+  InterimComposer* composer_;
+  ThreadFrame* frame_;
+  QWidget* body_;
+  QStackedLayout* bodies_;
+  QWidget* stateView_ = nullptr;
+  QString shownBody_;
+
+  bool away_ = false;
+  bool stopping_ = false;
+  std::optional<QString> stoppedRun_;
+  bool taskWatched_ = false;
+  std::optional<QString> openedCheck_;
+  std::optional<QString> lastCheck_;
+  bool editing_ = false;
+  bool deleted_ = false;
+  bool stalled_ = false;
+  bool bannerShown_ = false;
+  std::optional<ConversationStatus> status_;
+  std::optional<QString> streamingText_;
+  std::optional<QString> frameId_;
+  int steps_ = 0;
+  ThreadState shown_;
+
+  std::vector<Subscription> subscriptions_;
+  Subscription catchUp_;
+};
+
+// The screen of "/" (the home body) and of "/c/:id" (a conversation).
+class ThreadScreen final : public QWidget {
+  Q_OBJECT
+ public:
+  ThreadScreen(ProviderContainer& container, std::optional<QString> conversationId,
+               ThreadLayout layout = ThreadLayout::chat, bool atStart = false,
+               QWidget* parent = nullptr);
+  ~ThreadScreen() override;
+
+  const std::optional<QString>& conversationId() const { return id_; }
+  // Null on the home screen.
+  ThreadPane* pane() const { return pane_; }
+
+ private:
+  std::optional<QString> id_;
+  // Read once: the open id is written after this screen was made and cleared after it went.
+  std::weak_ptr<SharedTextNotifier> open_;
+  ThreadPane* pane_ = nullptr;
+};
+
+class ScreenRegistry;
+
+// The screens of "/", "/c/:id" and "/chats".
+void registerConversationScreens(ScreenRegistry& registry);

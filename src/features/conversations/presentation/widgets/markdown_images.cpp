@@ -1,0 +1,56 @@
+#include "features/conversations/presentation/widgets/markdown_images.h"
+
+#include <QPointer>
+
+#include "core/di/provider_container.h"
+#include "core/errors/detach.h"
+#include "core/errors/settle.h"
+#include "core/network/capped_download.h"
+#include "features/conversations/presentation/widgets/message_row_layout.h"
+
+namespace {
+// Drawn at most 160 px wide or high: kept at twice that for sharp high-density screens.
+constexpr int kKeptSide = 2 * SafeMarkdownDocument::kMaxImage;
+}  // namespace
+
+MarkdownImages::MarkdownImages(ProviderContainer& container, QObject* parent)
+    : QObject(parent), container_(container) {}
+
+std::optional<QImage> MarkdownImages::image(const QUrl& url) {
+  if (const auto found = images_.find(url); found != images_.end()) {
+    order_.remove(url);
+    order_.push_front(url);
+    return *found;
+  }
+  if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) return QImage();
+  if (!fetching_.contains(url)) {
+    fetching_.insert(url);
+    detach(fetch(url), "markdown picture");
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<> MarkdownImages::fetch(QUrl url) {
+  QPointer self(this);
+  const auto download = container_.read(cappedDownloadProvider);
+  const auto start = [download, url] { return (*download)(url, kMaxBytes); };
+  const auto [bytes, failure] = co_await settle(start);
+  if (!self) co_return;
+  fetching_.remove(url);
+  QImage image;
+  if (!failure && bytes) image = QImage::fromData(*bytes);
+  if (!image.isNull() && (image.width() > kKeptSide || image.height() > kKeptSide))
+    image = image.scaled(kKeptSide, kKeptSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  keep(url, std::move(image));
+  emit arrived(url);
+}
+
+void MarkdownImages::keep(const QUrl& url, QImage image) {
+  images_.insert(url, std::move(image));
+  order_.remove(url);
+  order_.push_front(url);
+  while (int(order_.size()) > kKept) {
+    images_.remove(order_.back());
+    order_.pop_back();
+  }
+}

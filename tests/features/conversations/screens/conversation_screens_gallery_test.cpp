@@ -1,0 +1,118 @@
+// The thread screen and the conversations screen in the light and the dark theme, against their
+// references. Set BRIVO_GALLERY_PNG to a path prefix to save the pictures for a look.
+#include <QImage>
+
+#include "features/conversations/presentation/screens/conversations_screen.h"
+#include "features/conversations/presentation/screens/thread_screen.h"
+#include "features/conversations/presentation/widgets/thread_view.h"
+#include "gallery_images.h"
+#include "snapshot.h"
+#include "thread_screen_fixture.h"
+
+namespace {
+
+std::string at(int minute) {
+  return QDateTime(QDate(2026, 3, 5), QTime(8, 0), QTimeZone::utc())
+      .addSecs(minute * 60)
+      .toString(Qt::ISODateWithMs)
+      .toStdString();
+}
+
+class ConversationScreensGallery : public ScreenOverServiceFixture {
+ protected:
+  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
+
+  void shoot(const QString& name) {
+    QImage shots[2];
+    for (int i = 0; i < 2; ++i) {
+      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
+      theme.applyTo(window.get());
+      settleUi();
+      settleLayouts();
+      settleUi();
+      shots[i] = window->grab().toImage();
+      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.02) << name.toStdString();
+    }
+    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
+    expectThemedSnapshots(shots, name);
+  }
+
+  void addMessage(const std::string& id, const std::string& role, const std::string& text,
+                  int minute) {
+    store.addMessage({{"id", id},
+                      {"conversationId", "c1"},
+                      {"role", role},
+                      {"text", text},
+                      {"createdAt", at(minute)}});
+  }
+};
+
+TEST_F(ConversationScreensGallery, AShortThreadWhileBrivoWorks) {
+  store.addConversation({{"id", "c1"},
+                         {"title", "Dinner on Saturday"},
+                         {"status", "working"},
+                         {"category", "food"},
+                         {"activity", "Checking tables at Toit"},
+                         {"updatedAt", at(5)}});
+  addMessage("u1", "user", "Book a table for two on Saturday night", 1);
+  addMessage("a1", "assistant",
+             "Here are **three** places with a table free:\n\n1. Toit — 8 pm\n2. Farmlore — "
+             "7:30 pm\n3. Dyu Art Cafe — 9 pm\n\nSay `book 1` or see [the "
+             "menus](https://example.com/menus).",
+             2);
+  addMessage("n1", "system", "Brivo paused while you were away", 3);
+  addMessage("u2", "user", "The first one, at 8", 4);
+  startWindow();
+  navigator->where = "/c/c1";
+  auto* screen = show(new ThreadScreen(*container, QStringLiteral("c1")));
+  settle("c1");
+  settleUi();
+  ASSERT_EQ(screen->pane()->model()->rows().last().key, kThinkingKey);
+  shoot("thread");
+}
+
+TEST_F(ConversationScreensGallery, TheConversationsList) {
+  store.addConversation({{"id", "c1"},
+                         {"title", "Dinner on Saturday"},
+                         {"status", "working"},
+                         {"activity", "Checking tables at Toit"},
+                         {"updatedAt", at(5)}});
+  store.addConversation({{"id", "c2"},
+                         {"title", "Flight to Goa"},
+                         {"status", "waiting"},
+                         {"lastMessage", "Which seat do you want: **window** or aisle?"},
+                         {"updatedAt", at(-60 * 24)}});
+  store.addConversation({{"id", "c3"},
+                         {"title", "Morning brief"},
+                         {"kind", "routine"},
+                         {"lastMessage", "Three meetings today and rain after 4 pm."},
+                         {"updatedAt", at(-60 * 24 * 3)}});
+  store.addConversation({{"id", "c4"},
+                         {"title", ""},
+                         {"lastMessage", "Done: your electricity bill is paid."},
+                         {"updatedAt", at(-60 * 24 * 30)}});
+  startWindow();
+  auto* screen = show(new ConversationsScreen(*container));
+  ASSERT_TRUE(runUntil([&] { return screen->shownState() == "list"; }));
+  clock->advance(std::chrono::seconds(2));  // every row has entered
+  shoot("conversations");
+}
+
+TEST_F(ConversationScreensGallery, NoConversationsYet) {
+  startWindow();
+  auto* screen = show(new ConversationsScreen(*container));
+  ASSERT_TRUE(runUntil([&] { return screen->shownState() == "empty"; }));
+  shoot("conversations-empty");
+}
+
+TEST_F(ConversationScreensGallery, TheListCouldNotLoad) {
+  service.enqueue("GET", "/v1/conversations",
+                  FakeService::Response::json(
+                      500, R"({"error":{"message":"Brivo is having a moment. Try again soon."}})"));
+  startWindow();
+  auto* screen = show(new ConversationsScreen(*container));
+  ASSERT_TRUE(runUntil([&] { return screen->shownState() == "error"; }));
+  shoot("conversations-error");
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The thread screen over the fake service: sending and retrying, streaming, the listeners of the
+// thread, the open-conversation id and stopping the assistant.
+#include "features/conversations/presentation/screens/thread_screen.h"
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/design/pills.h"
+#include "core/widgets/offline_message.h"
+#include "features/conversations/presentation/providers/thread_watchdog.h"
+#include "features/conversations/presentation/widgets/interim_thread_parts.h"
+#include "features/conversations/presentation/widgets/thread_view.h"
+#include "thread_screen_fixture.h"
+
+namespace {
+
+AppEvent event(const std::string& type, Json data, const std::string& conversation = "c1") {
+  return AppEvent::fromJson(Json{
+      {"seq", 1}, {"type", type}, {"conversationId", conversation}, {"data", std::move(data)}});
+}
+
+Json card(const std::string& id, const std::string& status) {
+  return Json{{"id", id},
+              {"conversationId", "c1"},
+              {"role", "card"},
+              {"text", ""},
+              {"createdAt", FakeConversations::isoNow()},
+              {"card", {{"kind", "human_check"}, {"status", status}, {"title", "Prove it"}}}};
+}
+
+class ThreadScreenTest : public ScreenOverServiceFixture {
+ protected:
+  ThreadScreen* screen = nullptr;
+  ThreadPane* pane = nullptr;
+
+  void open(const std::string& status = "idle") {
+    addConversation("c1", status);
+    startWindow();
+    navigator->where = "/c/c1";
+    screen = show(new ThreadScreen(*container, QStringLiteral("c1")));
+    pane = screen->pane();
+    settle("c1");
+    settleUi();
+  }
+  ThreadNotifier& notifier() { return *container->read(threadProvider("c1")); }
+  QStringList keys() const {
+    QStringList out;
+    for (const ThreadRow& row : pane->model()->rows()) out << row.key;
+    return out;
+  }
+  void type(const QString& text) {
+    pane->composer()->field()->setPlainText(text);
+    pane->composer()->send();
+  }
+};
+
+TEST_F(ThreadScreenTest, TheStoredCopyTakesTheDimmedBubblesPlace) {
+  open();
+  type("Book a table");
+  settleUi();
+  ASSERT_GE(pane->model()->rowCount(), 1);
+  const ThreadRow bubble = pane->model()->rowAt(0);
+  EXPECT_TRUE(bubble.message.isLocal());
+  EXPECT_EQ(bubble.message.delivery, Delivery::sending);
+
+  ASSERT_TRUE(runUntil([&] { return !pane->model()->rowAt(0).message.isLocal(); }));
+  settleUi();
+  // In place, not beside it: the bubble's key is gone and the stored copy holds its row.
+  EXPECT_EQ(pane->model()->indexOfKey(bubble.key), -1);
+  EXPECT_EQ(pane->model()->rowAt(0).message.clientId, bubble.message.clientId);
+  EXPECT_EQ(pane->model()->rowAt(0).message.delivery, Delivery::delivered);
+}
+
+TEST_F(ThreadScreenTest, NotSentTapToRetryPostsAgainWithTheSameClientId) {
+  open();
+  service.enqueue("POST", "/v1/conversations/c1/messages",
+                  FakeService::Response::json(500, R"({"error":{"message":"Down"}})"));
+  type("Book a table");
+  ASSERT_TRUE(runUntil([&] {
+    return pane->model()->rowCount() >= 1 &&
+           pane->model()->rowAt(0).message.delivery == Delivery::failed;
+  }));
+  settleUi();
+  const QString key = pane->model()->rowAt(0).key;
+  const QRectF row = *pane->list()->rowRect(key);
+  // "Not sent. Tap to retry" sits under the bubble at the right.
+  QTest::mouseClick(pane->list()->viewport(), Qt::LeftButton, {},
+                    QPointF(row.right() - 40, row.bottom() - 8).toPoint());
+  ASSERT_TRUE(runUntil([&] { return !pane->model()->rowAt(0).message.isLocal(); }));
+  const auto posts = service.requestsTo("POST", "/v1/conversations/c1/messages");
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(Json::parse(posts[0].body)["clientId"], Json::parse(posts[1].body)["clientId"]);
+}
+
+TEST_F(ThreadScreenTest, AStreamedReplyChangesOnlyItsRowAndHidesTheWorkingRow) {
+  store.addHistory("c1", 6);
+  open("working");
+  EXPECT_EQ(keys().last(), kThinkingKey);
+  const auto delta = [](const char* piece) {
+    return event("message.delta", {{"id", "a1"}, {"delta", piece}});
+  };
+  notifier().applyEvent(delta("Three "));
+  settleUi();
+  EXPECT_EQ(keys().last(), "a1");  // the working row gives way to the reply
+  EXPECT_FALSE(keys().contains(kThinkingKey));
+
+  QSignalSpy changed(pane->model(), &QAbstractItemModel::dataChanged);
+  QSignalSpy inserted(pane->model(), &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(pane->model(), &QAbstractItemModel::rowsRemoved);
+  const qint64 layouts = pane->list()->layoutCount();
+  notifier().applyEvent(delta("places to eat tonight"));
+  settleUi();
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex().row(), pane->model()->indexOfKey("a1"));
+  EXPECT_TRUE(inserted.isEmpty());
+  EXPECT_TRUE(removed.isEmpty());
+  EXPECT_EQ(pane->list()->layoutCount(), layouts + 1);
+  EXPECT_EQ(pane->model()->rowAt(pane->model()->indexOfKey("a1")).message.text,
+            "Three places to eat tonight");
+}
+
+TEST_F(ThreadScreenTest, ADeletedConversationSaysSoAndLeaves) {
+  open();
+  notifier().applyEvent(event("conversation.deleted", Json::object()));
+  settleUi();
+  EXPECT_EQ(toastText(), kConversationDeletedText);
+  EXPECT_EQ(navigator->gone, QStringList{"/"});
+}
+
+TEST_F(ThreadScreenTest, AWaitingHumanCheckOpensTheLiveBrowserOncePerCard) {
+  open("working");
+  notifier().applyEvent(event("message.created", card("h1", "pending")));
+  settleUi();
+  EXPECT_EQ(navigator->pushed, QStringList{"/c/c1/browser"});
+  notifier().applyEvent(event("message.updated", card("h1", "approved")));
+  settleUi();
+  notifier().applyEvent(event("message.updated", card("h1", "pending")));
+  settleUi();
+  EXPECT_EQ(navigator->pushed.size(), 1);  // the same card again
+  navigator->where = "/calls";             // another screen is on top: nothing opens over it
+  notifier().applyEvent(event("message.created", card("h2", "pending")));
+  settleUi();
+  EXPECT_EQ(navigator->pushed.size(), 1);
+  navigator->where = "/c/c1";
+  notifier().applyEvent(event("message.created", card("h3", "pending")));
+  settleUi();
+  EXPECT_EQ(navigator->pushed.size(), 2);
+}
+
+TEST_F(ThreadScreenTest, OpeningBThenClosingALeavesBOpen) {
+  addConversation("a");
+  addConversation("b");
+  startWindow();
+  auto open = container->read(openConversationIdProvider);
+  auto* a = new ThreadScreen(*container, QStringLiteral("a"));
+  settleUi();
+  EXPECT_EQ(open->state(), "a");
+  auto* b = new ThreadScreen(*container, QStringLiteral("b"));
+  delete a;
+  settleUi();
+  EXPECT_EQ(open->state(), "b");
+  delete b;
+  settleUi();
+  EXPECT_EQ(open->state(), std::nullopt);
+  delete new ThreadScreen(*container, std::nullopt);  // home: nothing open
+  settleUi();
+  EXPECT_EQ(open->state(), std::nullopt);
+}
+
+class ReconnectingHintTest : public ThreadScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReconnectingHintTest, AStalledThreadSaysReconnectingUnlessTheBannerSpeaks) {
+  const bool banner = GetParam();
+  addConversation("c1", "working");
+  std::vector<Binding> extra;
+  if (banner)
+    extra.push_back(bindWith(offlineMessageProvider, [](Ref&) -> std::optional<QString> {
+      return QString::fromUtf8(kOfflineText);
+    }));
+  startWindow(std::move(extra));
+  screen = show(new ThreadScreen(*container, QStringLiteral("c1")));
+  pane = screen->pane();
+  settle("c1");
+  EXPECT_FALSE(pane->reconnectingHint()->isVisibleTo(window.get()));
+  // Silent for 20 s, nudged, and silent for 100 s more with the live stream down.
+  clock->advance(ThreadStallNotifier::kFirstSilence);
+  settle("c1");
+  clock->advance(ThreadStallNotifier::kAfterFirstNudge);
+  settleUi();
+  ASSERT_TRUE(container->readState(threadStallProvider("c1")));
+  EXPECT_EQ(pane->reconnectingHint()->isVisibleTo(window.get()), !banner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Banner, ReconnectingHintTest, ::testing::Bool());
+
+struct StopCase {
+  const char* name;
+  int status;
+  const char* body;
+  bool home;          // End leaves the thread
+  const char* toast;  // the error shown, or empty
+};
+
+class EndTest : public ThreadScreenTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(EndTest, TwoTapsSendOneStopAndOnlyAStopThatTookGoesHome) {
+  const StopCase c = GetParam();
+  open("working");
+  service.enqueue("POST", "/v1/conversations/c1/stop",
+                  FakeService::Response::json(c.status, c.body));
+  QAbstractButton* end = pane->header()->endButton();
+  ASSERT_TRUE(end->isVisibleTo(window.get()));
+  end->click();
+  end->click();
+  EXPECT_TRUE(pane->stopping());
+  ASSERT_TRUE(runUntil([&] { return !pane->header()->endBusy(); }));
+  settleUi();
+  EXPECT_EQ(service.count("POST", "/v1/conversations/c1/stop"), 1);
+  EXPECT_EQ(navigator->gone, c.home ? QStringList{"/"} : QStringList{});
+  EXPECT_EQ(toastText(), QString::fromUtf8(c.toast));
+  if (!c.home) {
+    // The work goes on: the thread is as it was, and End can be tried again.
+    EXPECT_FALSE(pane->stopping());
+    EXPECT_EQ(pane->stoppedRun(), std::nullopt);
+    EXPECT_TRUE(end->isVisibleTo(window.get()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stop, EndTest,
+    ::testing::Values(StopCase{"Stopped", 200, R"({"stopped":true})", true, ""},
+                      StopCase{"NotStopped", 200, R"({"stopped":false})", false, kStopRefusedText},
+                      StopCase{"Failed", 500, R"({"error":{"message":"The stop failed."}})", false,
+                               "The stop failed."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ThreadScreenTest, EditAsksForAChangeUntilTheComposerLosesFocusOrSends) {
+  open();
+  EXPECT_EQ(pane->composerHint(), "Continue this conversation…");
+  pane->edit();
+  EXPECT_TRUE(pane->editing());
+  EXPECT_EQ(pane->composer()->field()->placeholderText(), "What should I change?");
+  type("Make it 8 pm");
+  EXPECT_FALSE(pane->editing());
+  EXPECT_EQ(pane->composer()->field()->placeholderText(), "Continue this conversation…");
+}
+
+}  // namespace
