@@ -248,3 +248,50 @@ TEST(SafeMarkdownDocument, ReadsNothingAndShowsOnlyHttpsPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ClosedCase {
+  const char* text;
+  qsizetype end;
+};
+
+class ClosedMarkdown : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedMarkdown, EndsAfterTheLastBlankLineThatNothingContinues) {
+  EXPECT_EQ(closedMarkdownEnd(QString::fromUtf8(GetParam().text)), GetParam().end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streaming, ClosedMarkdown,
+                         ::testing::Values(ClosedCase{"One line still open", 0},
+                                           ClosedCase{"Para one\n\nPara t", 10},
+                                           ClosedCase{"Para one\n\n", 10},
+                                           ClosedCase{"- a\n\n  more of a", 0},  // the item goes on
+                                           ClosedCase{"Intro\n\n```\ncode\n\nmore code\n", 7},
+                                           ClosedCase{"Intro\n\n```\ncode\n\n```\n\nAfter", 22}));
+
+TEST_F(ThreadListFixture, AStreamedReplyOnceFinishedIsLaidOutAsAFreshOne) {
+  Message reply = message("a1", MessageRole::assistant, "");
+  const QString whole =
+      "Here is the plan:\n\n1. Book Toit\n2. Order a cake\n\n```\nbook 1\n```\n\n"
+      "Then [pay here](https://example.com/pay) and you are done.";
+  show({message("u1", MessageRole::user, "Plan my evening")});
+  model.setRows(
+      {{.kind = ThreadRow::Kind::message, .key = "u1", .message = messages[0]},
+       {.kind = ThreadRow::Kind::message, .key = "a1", .message = reply, .streaming = true}});
+  for (qsizetype at = 0; at < whole.size(); at += 5) {
+    reply.text = whole.left(at + 5);
+    model.updateRow(
+        {.kind = ThreadRow::Kind::message, .key = "a1", .message = reply, .streaming = true});
+    view->layoutNow();
+  }
+  model.updateRow({.kind = ThreadRow::Kind::message, .key = "a1", .message = reply});
+  view->layoutNow();
+  const RowStyle style{.palette = AppPalette::of(view), .clock = clock, .windowWidth = 480};
+  const auto fresh = layoutRow({.kind = ThreadRow::Kind::message, .key = "a1", .message = reply},
+                               view->rowRect("a1")->width(), style);
+  EXPECT_EQ(view->rowRect("a1")->height(), fresh->height());
+  EXPECT_EQ(view->selectedText(), QString());
+}
+
+}  // namespace

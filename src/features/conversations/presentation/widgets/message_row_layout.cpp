@@ -13,6 +13,7 @@
 #include "core/utils/time_format.h"
 #include "core/widgets/brivo_loader.h"
 #include "features/calls/domain/call_outcome.h"
+#include "features/tasks/domain/step_narration.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ class RowBuilder {
         if (row.conversation) thinking(*row.conversation);
         break;
       case ThreadRow::Kind::message:
-        message(row.message);
+        message(row.message, row.streaming);
         break;
     }
     layout_->height_ = std::ceil(y_);
@@ -271,14 +272,18 @@ class RowBuilder {
          .doc = std::move(doc)});
   }
 
-  void message(const Message& m) {
+  void message(const Message& m, bool streaming) {
     switch (m.role) {
       case MessageRole::user:
         userBubble(m);
         return;
       case MessageRole::assistant:
         // A call's outcome is the call result card's, which draws it.
-        if (!isCallOutcome(m.title, m.text)) assistantText(m);
+        if (isCallOutcome(m.title, m.text)) return;
+        if (streaming && style_.streaming)
+          streamingText(m);
+        else
+          assistantText(m);
         return;
       case MessageRole::activity:
         activityLine(m);
@@ -349,8 +354,55 @@ class RowBuilder {
     sentAt(m.createdAt, Qt::AlignLeft);
   }
 
+  std::shared_ptr<SafeMarkdownDocument> markdownDoc(const QString& markdown, qreal maxWidth) {
+    auto doc = std::make_shared<SafeMarkdownDocument>(markdown, fontOf(kBodySize), p());
+    for (const auto& [url, link] : doc->images())
+      if (style_.imageFor)
+        if (const std::optional<QImage> image = style_.imageFor(url))
+          doc->setImage(url, *image, p());
+    doc->setTextWidth(maxWidth);
+    return doc;
+  }
+
+  // A reply still streaming in: its closed blocks come from the list's cache while they stay
+  // the same, and only the open last block is parsed for this piece.
+  void streamingText(const Message& m) {
+    const qreal maxWidth = std::min(width_, kAssistantShare * style_.windowWidth);
+    const qsizetype cut = closedMarkdownEnd(m.text);
+    const QString closedSource = m.text.left(cut);
+    StreamingMarkdown& cache = *style_.streaming;
+    std::shared_ptr<SafeMarkdownDocument> closed;
+    if (cut > 0) {
+      if (cache.key != m.id || cache.closedSource != closedSource || cache.width != maxWidth ||
+          cache.palette != p()) {
+        const QString markdown = readableMarkdown(closedSource, style_.clock.get());
+        cache = {m.id, closedSource, maxWidth, p(),
+                 markdown.trimmed().isEmpty() ? nullptr : markdownDoc(markdown, maxWidth)};
+      }
+      closed = cache.doc;
+    }
+    qreal y = 0;
+    if (closed) {
+      layout_->markdown_ = closed.get();
+      addText(closed, QPointF(0, 0), p().ink, true);
+      y = closed->size().height();
+    }
+    const QString open = readableMarkdown(m.text.mid(cut), style_.clock.get());
+    if (!open.trimmed().isEmpty()) {
+      auto doc = markdownDoc(open, maxWidth);
+      // The space a paragraph keeps below it, as one document would leave between its blocks.
+      if (closed) y += QFontMetricsF(fontOf(kBodySize)).lineSpacing() / 2;
+      if (!closed) layout_->markdown_ = doc.get();
+      addText(doc, QPointF(0, y), p().ink, !closed);
+      y += doc->size().height();
+    }
+    if (y == 0) return;
+    y_ = y;
+    sentAt(m.createdAt, Qt::AlignLeft);
+  }
+
   void activityLine(const Message& m) {
-    const QString line = readableTitle(m.text, style_.clock.get());
+    const QString line = narrateActivity(m.text, m.title).text;
     if (line.isEmpty()) return;
     const QFont font = fontOf(13);
     const qreal textX = 14;
@@ -381,7 +433,7 @@ class RowBuilder {
   void thinking(const Conversation& c) {
     const bool waiting = c.status == ConversationStatus::waiting;
     const QString activity = c.activity.value_or(QString()).trimmed();
-    const QString text = !activity.isEmpty() ? readableTitle(activity, style_.clock.get())
+    const QString text = !activity.isEmpty() ? narrateStatus(activity)
                                              : (waiting ? QStringLiteral("Waiting for you")
                                                         : QStringLiteral("Brivo is thinking…"));
     const BrivoPose pose = BrivoPose::forActivity(
@@ -450,6 +502,33 @@ class RowBuilder {
   std::unique_ptr<RowLayout> layout_;
   qreal y_ = 0;
 };
+
+qsizetype closedMarkdownEnd(const QString& text) {
+  qsizetype end = 0;
+  bool fenced = false;
+  bool blankBefore = false;
+  qsizetype blankEnd = 0;
+  for (qsizetype start = 0; start < text.size();) {
+    qsizetype newline = text.indexOf(QLatin1Char('\n'), start);
+    // The last line, still without its line break, is open: it only shows whether it continues
+    // the block above.
+    if (newline < 0) newline = text.size();
+    const QStringView line = QStringView(text).mid(start, newline - start);
+    const QStringView trimmed = line.trimmed();
+    if (!fenced && trimmed.isEmpty()) {
+      blankBefore = true;
+      blankEnd = newline + 1;
+    } else {
+      // A line after a blank one closes what came before, unless it is indented (it goes on).
+      if (blankBefore && !fenced && !line.front().isSpace()) end = blankEnd;
+      blankBefore = false;
+      if (trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~")) fenced = !fenced;
+    }
+    start = newline + 1;
+  }
+  if (blankBefore && !fenced) end = blankEnd;
+  return end;
+}
 
 std::unique_ptr<RowLayout> layoutRow(const ThreadRow& row, qreal width, const RowStyle& style) {
   return RowBuilder(width, style).build(row);

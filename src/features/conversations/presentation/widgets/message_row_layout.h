@@ -46,6 +46,22 @@ class SafeMarkdownDocument final : public QTextDocument {
   std::map<QUrl, std::optional<QString>> images_;
 };
 
+// The closed blocks of a reply that is streaming in, parsed once. A blank line outside a code
+// block closes every block above it, so as pieces arrive only the text after the last such line
+// is parsed again; the finished reply is laid out afresh from its whole text.
+struct StreamingMarkdown {
+  QString key;
+  QString closedSource;  // the raw text of the closed blocks
+  qreal width = -1;
+  std::optional<AppPalette> palette;
+  std::shared_ptr<SafeMarkdownDocument> doc;
+};
+
+// Where a text divides into closed blocks and the open last one: just after the last blank line
+// outside a fenced code block that the next line does not continue (an indented line does); 0
+// when there is none.
+qsizetype closedMarkdownEnd(const QString& text);
+
 // The look every row is laid out with.
 struct RowStyle {
   AppPalette palette;
@@ -53,6 +69,8 @@ struct RowStyle {
   qreal windowWidth = 480;
   // A fetched Markdown picture: none while it loads, a null image when it failed.
   std::function<std::optional<QImage>(const QUrl&)> imageFor;
+  // The parsed closed blocks of the streaming reply, kept by the list between layouts.
+  StreamingMarkdown* streaming = nullptr;
 };
 
 // What a tap on a row reaches.

@@ -1,6 +1,7 @@
 #include "features/conversations/presentation/widgets/thread_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "core/errors/detach.h"
 #include "core/platform/clipboard.h"
 #include "core/widgets/brivo_loader.h"
+#include "core/widgets/popup_menu.h"
 #include "core/widgets/thin_scroll_bar.h"
 
 namespace {
@@ -112,6 +114,7 @@ void ThreadView::setImageSource(std::function<std::optional<QImage>(const QUrl&)
 }
 
 void ThreadView::imageArrived(const QUrl& url) {
+  if (streaming_.doc && streaming_.doc->images().contains(url)) streaming_ = {};
   for (Entry& e : entries_)
     if (e.layout && e.layout->markdown() && e.layout->markdown()->images().contains(url))
       e.layout.reset();
@@ -191,7 +194,8 @@ RowStyle ThreadView::rowStyle() const {
   return RowStyle{.palette = AppPalette::of(this),
                   .clock = clockOf(this),
                   .windowWidth = qreal(top ? top->width() : width()),
-                  .imageFor = images_};
+                  .imageFor = images_,
+                  .streaming = &streaming_};
 }
 
 // --- layout ---------------------------------------------------------------------------------
@@ -469,17 +473,42 @@ QString ThreadView::selectedText() const {
   return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
+void ThreadView::copy(const QString& text) {
+  ProviderContainer* container = ProviderScope::of(this);
+  if (!text.isEmpty() && container)
+    if (auto clipboard = container->tryRead(clipboardProvider))
+      detach(clipboard->setText(text), "copy from the thread");
+}
+
 void ThreadView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
-    const QString text = selectedText();
-    ProviderContainer* container = ProviderScope::of(this);
-    if (!text.isEmpty() && container)
-      if (auto clipboard = container->tryRead(clipboardProvider))
-        detach(clipboard->setText(text), "copy from the thread");
+    copy(selectedText());
     event->accept();
     return;
   }
   QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ThreadView::contextMenuEvent(QContextMenuEvent* event) {
+  QString text = selectedText();
+  if (text.isEmpty()) {
+    const int row = rowAtScreen(event->pos());
+    if (row >= 0 && entries_[row].layout && entries_[row].layout->selectableText())
+      text = entries_[row].layout->selectableText()->toPlainText();
+  }
+  if (text.isEmpty()) return;
+  event->accept();
+  // The menu opens beside what it is anchored to: a point where the pointer is (the viewport
+  // hands its events over in its own coordinates).
+  auto* anchor = new QWidget(viewport());
+  anchor->setGeometry(QRect(event->pos(), QSize(1, 1)));
+  anchor->show();
+  openPopupMenu(
+      anchor, {QStringLiteral("Copy")},
+      [self = QPointer(this), anchor = QPointer(anchor), text](std::optional<int> chosen) {
+        if (anchor) anchor->deleteLater();
+        if (self && chosen == 0) self->copy(text);
+      });
 }
 
 bool ThreadView::isLaidOut(const QString& key) const {

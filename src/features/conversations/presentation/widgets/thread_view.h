@@ -84,6 +84,8 @@ class ThreadView final : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // "Copy": the selection, else the text of the row under the pointer.
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void changeEvent(QEvent* event) override;
 
@@ -123,6 +125,7 @@ class ThreadView final : public QAbstractScrollArea {
   int rowAtScreen(const QPointF& point) const;
   std::optional<int> textPosition(int row, const QPointF& viewportPoint) const;
   void syncTicker();
+  void copy(const QString& text);
 
   QPointer<ThreadListModel> model_;
   std::vector<Entry> entries_;
@@ -133,6 +136,7 @@ class ThreadView final : public QAbstractScrollArea {
   bool syncing_ = false;
   std::vector<std::function<void()>> afterLayout_;
   std::function<std::optional<QImage>(const QUrl&)> images_;
+  mutable StreamingMarkdown streaming_;
   ClockAnimation* scroll_;
   ClockAnimation* ticker_;
   qreal scrollFrom_ = 0;
