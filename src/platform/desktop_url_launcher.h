@@ -7,4 +7,5 @@
 class DesktopUrlLauncher final : public UrlLauncher {
  public:
   QCoro::Task<bool> launch(QUrl url, LaunchMode mode) override;
+  QCoro::Task<bool> openFile(QString path) override;
 };

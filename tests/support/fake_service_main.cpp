@@ -15,6 +15,7 @@
 #include "fake_conversation_routes.h"
 #include "fake_identity_routes.h"
 #include "fake_invite_routes.h"
+#include "fake_media_routes.h"
 #include "fake_service.h"
 #include "fake_settings_routes.h"
 #include "fake_task_routes.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   // Browser and workspace tasks and frames, made before the service that serves them so they
   // outlive it.
   FakeTasks tasks;
+  FakeMedia media;
   FakeService service(port);
   if (!service.listening()) {
     std::fprintf(stderr, "port %d is busy\n", port);
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
                  {"data", stored}});
   };
   installTaskRoutes(service, tasks);
+  // Attachments and dictation.
+  installMediaRoutes(service, media);
 
   std::signal(SIGINT, stop);
   std::signal(SIGTERM, stop);

@@ -28,6 +28,7 @@
 #include "features/auth/data/loopback_browser.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/invite/data/pending_invite.h"
+#include "features/media/data/private_files.h"
 #include "features/settings/presentation/providers/me_provider.h"
 #include "platform/desktop_url_launcher.h"
 #include "platform/firebase/secret_store.h"
@@ -190,6 +191,9 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
 
   auto container = std::make_unique<ProviderContainer>(std::move(bindings));
   wireFeatures(*container);
+  // Recordings and opened files of an earlier run (one that crashed, or a user who never signed
+  // out) do not outlive it.
+  PrivateFiles::emptyAll(*container->read(privateFilesRootProvider));
   auto* app = new BrivoApp(std::move(container), host.content);
   layout->addWidget(app);
   if (host.contentReady) host.contentReady();

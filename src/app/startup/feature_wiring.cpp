@@ -20,6 +20,7 @@
 #include "features/invite/presentation/providers/invite_providers.h"
 #include "features/invite/presentation/screens/invite_screen.h"
 #include "features/location/data/delivery_target_cache.h"
+#include "features/media/data/private_files.h"
 #include "features/notifications/presentation/push_controller.h"
 #include "features/notifications/presentation/screens/notifications_screen.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
@@ -66,4 +67,5 @@ void wireFeatures(ProviderContainer& container) {
   registerAiConsentCleanup(cleanup);
   registerShortcutRotationCleanup(cleanup);
   registerFrameStoreCleanup(cleanup, container);
+  registerPrivateFilesCleanup(cleanup, container);
 }

@@ -16,7 +16,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, 49> kIcons{{
+constexpr std::array<IconEntry, 55> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -66,6 +66,12 @@ constexpr std::array<IconEntry, 49> kIcons{{
     {BrivoIcon::sync, "sync", 0xE627},
     {BrivoIcon::attachFile, "attach_file", 0xE226},
     {BrivoIcon::link, "link", 0xE157},
+    {BrivoIcon::pictureAsPdf, "picture_as_pdf", 0xE415},
+    {BrivoIcon::description, "description", 0xE873},
+    {BrivoIcon::slideshow, "slideshow", 0xE41B},
+    {BrivoIcon::tableChart, "table_chart", 0xE265},
+    {BrivoIcon::draft, "draft", 0xE66D},
+    {BrivoIcon::brokenImage, "broken_image", 0xE3AD},
 }};
 
 const IconEntry& entry(BrivoIcon icon) {

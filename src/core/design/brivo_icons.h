@@ -62,6 +62,12 @@ enum class BrivoIcon {
   sync,
   attachFile,
   link,
+  pictureAsPdf,
+  description,
+  slideshow,
+  tableChart,
+  draft,
+  brokenImage,
 };
 
 enum class IconStyle { outlined, rounded };

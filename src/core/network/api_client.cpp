@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QUrlQuery>
 
+#include "core/network/capped_download.h"
 #include "core/network/reply_wait.h"
 #include "core/network/transport_failure.h"
 #include "core/network/url_policy.h"
@@ -203,11 +204,16 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
     QNetworkReply* raw = reply.get();
     std::optional<TransportFailure> failure;
     bool arrived = false;
+    const auto over = [raw, most = options.maxBytes] {
+      if (!most) return false;
+      const QVariant declared = raw->header(QNetworkRequest::ContentLengthHeader);
+      return raw->bytesAvailable() > *most || (declared.isValid() && declared.toLongLong() > *most);
+    };
     try {
       arrived = co_await waitForReply(raw, *clock_, options.deadline,
                                       [raw] { return replyHeadArrived(raw); }) &&
                 co_await waitForReply(raw, *clock_, options.deadline,
-                                      [raw] { return raw->isFinished(); });
+                                      [raw, over] { return raw->isFinished() || over(); });
     } catch (const ReplyClosed&) {
       // The client (and this object with it) is going away: nothing more may be touched.
       closed = true;
@@ -232,6 +238,12 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
           QString::fromUtf8(failure->kind == TransportFailure::Kind::timeout ? kTimeoutText
                                                                              : kUnreachableText),
           failure->cause);
+    }
+
+    if (over()) {
+      // Stopped before the rest arrives: a body past its cap is never held in memory whole.
+      reply.reset();
+      throw DownloadRefused(QString::fromUtf8(kDownloadTooLargeText));
     }
 
     HttpResponse response;
@@ -310,10 +322,12 @@ QCoro::Task<Json> ApiClient::deleteJson(QString path) {
   co_return decode(co_await send("DELETE", std::move(path)));
 }
 
-QCoro::Task<QByteArray> ApiClient::getBytes(QString path, std::optional<Duration> deadline) {
+QCoro::Task<QByteArray> ApiClient::getBytes(QString path, std::optional<Duration> deadline,
+                                            std::optional<qint64> maxBytes) {
   SendOptions options;
   options.accept = "*/*";
   if (deadline) options.deadline = *deadline;
+  options.maxBytes = maxBytes;
   co_return (co_await send("GET", std::move(path), std::move(options))).body;
 }
 

@@ -40,6 +40,8 @@ struct SendOptions {
   Headers headers;
   bool idempotent = false;
   Query query;
+  // A reply body over this many bytes is not read: DownloadRefused.
+  std::optional<qint64> maxBytes;
 };
 
 // The one client of the service's JSON API: bearer token, capability header, a deadline per
@@ -67,7 +69,8 @@ class ApiClient {
   QCoro::Task<Json> patchJson(QString path, Json body);
   QCoro::Task<> deleteRequest(QString path);
   QCoro::Task<Json> deleteJson(QString path);
-  QCoro::Task<QByteArray> getBytes(QString path, std::optional<Duration> deadline = std::nullopt);
+  QCoro::Task<QByteArray> getBytes(QString path, std::optional<Duration> deadline = std::nullopt,
+                                   std::optional<qint64> maxBytes = std::nullopt);
   QCoro::Task<Json> postBytes(QByteArray bytes, QByteArray contentType, Headers headers = {},
                               Query query = {}, std::optional<Duration> deadline = std::nullopt);
   // The whole response of a 2xx reply; every other outcome throws.

@@ -18,3 +18,8 @@ class NoUrlLauncher final : public UrlLauncher {
 const Provider<UrlLauncher> urlLauncherProvider([](Ref&) -> std::shared_ptr<UrlLauncher> {
   return std::make_shared<NoUrlLauncher>();
 });
+
+QCoro::Task<bool> UrlLauncher::openFile(QString) {
+  logLine(QStringLiteral("[links] this launcher opens no files"));
+  co_return false;
+}

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QString>
 #include <QUrl>
 #include <memory>
 
@@ -17,6 +18,9 @@ class UrlLauncher {
   virtual ~UrlLauncher() = default;
   // Whether the link was handed over. Never throws for a link it will not open.
   virtual QCoro::Task<bool> launch(QUrl url, LaunchMode mode) = 0;
+  // Opens a file of ours with the desktop's default application for its kind. The caller vouches
+  // for the file (its own, in its private folder, of a kind it knows). Whether it was handed over.
+  virtual QCoro::Task<bool> openFile(QString path);
 };
 
 // The launcher the runner registered; start-up binds it. The default opens nothing and says so.

@@ -48,7 +48,10 @@ const BrivoIcon kAllIcons[] = {BrivoIcon::check,         BrivoIcon::priorityHigh
                                BrivoIcon::lock,          BrivoIcon::edit,
                                BrivoIcon::login,         BrivoIcon::visibility,
                                BrivoIcon::visibilityOff, BrivoIcon::moreVert,
-                               BrivoIcon::expandLess};
+                               BrivoIcon::expandLess,    BrivoIcon::pictureAsPdf,
+                               BrivoIcon::description,   BrivoIcon::slideshow,
+                               BrivoIcon::tableChart,    BrivoIcon::draft,
+                               BrivoIcon::brokenImage};
 
 TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
   for (bool rounded : {false, true}) {

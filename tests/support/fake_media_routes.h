@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "fake_service.h"
+
+// The media store and the transcription endpoint, in memory.
+//
+// Routes: POST /v1/media (the raw body under its Content-Type, name from X-Filename) answers the
+// stored reference; GET /v1/media/<id> its bytes; DELETE /v1/media/<id>. POST /v1/transcribe
+// answers `transcript` for a non-empty audio/mp4 body and 422 for an empty one; POST
+// /_fake/transcribe-status ({"status": N}) makes the next transcription answer N instead.
+class FakeMedia {
+ public:
+  struct Stored {
+    std::string name;
+    std::string mime;
+    std::string bytes;
+  };
+
+  FakeMedia() = default;
+  FakeMedia(const FakeMedia&) = delete;
+  FakeMedia& operator=(const FakeMedia&) = delete;
+
+  std::string transcript = "Book a table for two at eight";
+
+  // Stores a file as an upload would; its id.
+  std::string add(const std::string& name, const std::string& mime, std::string bytes);
+  // Stores a file under an id of the test's choosing.
+  void put(const std::string& id, const std::string& name, const std::string& mime,
+           std::string bytes);
+  std::optional<Stored> find(const std::string& id) const;
+  bool holds(const std::string& id) const { return find(id).has_value(); }
+  size_t size() const;
+  void setNextTranscribeStatus(int status);
+
+ private:
+  friend void installMediaRoutes(FakeService& service, FakeMedia& store);
+  FakeService::Response upload(const FakeService::Request& request);
+  FakeService::Response transcribe(const FakeService::Request& request);
+  std::string referenceOf(const std::string& id, const Stored& stored) const;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, Stored> files_;
+  long long nextId_ = 0;
+  std::optional<int> nextStatus_;
+};
+
+// Installs the routes; the store must outlive the service's use of them.
+void installMediaRoutes(FakeService& service, FakeMedia& store);
