@@ -43,7 +43,8 @@ void RecordVoiceRecorder::ensure() {
   recorder_ = std::make_unique<QMediaRecorder>();
   session_->setAudioInput(input_.get());
   session_->setRecorder(recorder_.get());
-  QMediaFormat format(QMediaFormat::MPEG4);
+  // MPEG-4 audio: the .m4a name the file was made with is kept.
+  QMediaFormat format(QMediaFormat::Mpeg4Audio);
   format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
   recorder_->setMediaFormat(format);
   recorder_->setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
