@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -31,9 +32,149 @@ bool deeperThan(const Json& value, int limit) {
   return false;
 }
 
+// A syntax check of JSON text in one pass that builds nothing. The parser's own failure path
+// quotes what it read, escaping it character by character, which for some malformed texts (a
+// long run of tabs) costs hundreds of times what parsing does; text reaches the parser only once
+// it is known to be well formed and no deeper than `maxDepth`. What this lets through and the
+// parser still refuses (text that is not UTF-8, a lone surrogate) fails within one string.
+class SyntaxCheck {
+ public:
+  explicit SyntaxCheck(QByteArrayView text) : p_(text.data()), end_(p_ + text.size()) {}
+
+  bool wellFormed(int maxDepth) {
+    // The parser skips a byte order mark at the start.
+    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+    std::vector<char> open;  // the closing bracket of each list or object we are in
+    for (;;) {
+      // A value is expected here.
+      skipSpace();
+      if (p_ == end_) return false;
+      const char c = *p_;
+      if (c == '[' || c == '{') {
+        if (int(open.size()) >= maxDepth) return false;
+        ++p_;
+        open.push_back(c == '[' ? ']' : '}');
+        skipSpace();
+        if (p_ != end_ && *p_ == open.back()) {
+          ++p_;
+          open.pop_back();
+        } else {
+          if (c == '{' && !key()) return false;
+          continue;
+        }
+      } else if (!scalar()) {
+        return false;
+      }
+      // After a value: a separator, or the ends of what it closes.
+      for (;;) {
+        skipSpace();
+        if (open.empty()) return p_ == end_;
+        if (p_ == end_) return false;
+        const char next = *p_++;
+        if (next == open.back()) {
+          open.pop_back();
+          continue;
+        }
+        if (next != ',') return false;
+        if (open.back() == '}' && !key()) return false;
+        break;
+      }
+    }
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+
+  void skipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+  }
+
+  bool take(char c) {
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+
+  bool key() {
+    skipSpace();
+    if (p_ == end_ || *p_ != '"' || !string()) return false;
+    skipSpace();
+    return take(':');
+  }
+
+  bool scalar() {
+    switch (*p_) {
+      case '"':
+        return string();
+      case 't':
+        return word("true");
+      case 'f':
+        return word("false");
+      case 'n':
+        return word("null");
+      default:
+        return number();
+    }
+  }
+
+  bool word(std::string_view w) {
+    if (end_ - p_ < qsizetype(w.size()) || std::string_view(p_, w.size()) != w) return false;
+    p_ += w.size();
+    return true;
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  static bool hexDigit(char c) {
+    return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  }
+
+  bool digits() {
+    if (p_ == end_ || !digit(*p_)) return false;
+    while (p_ != end_ && digit(*p_)) ++p_;
+    return true;
+  }
+
+  bool number() {
+    take('-');
+    if (take('0')) {
+      // No leading zeros.
+    } else if (!digits()) {
+      return false;
+    }
+    if (take('.') && !digits()) return false;
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (!take('+')) take('-');
+      if (!digits()) return false;
+    }
+    return true;
+  }
+
+  bool string() {
+    ++p_;  // the opening quote
+    while (p_ != end_) {
+      const auto c = static_cast<unsigned char>(*p_++);
+      if (c == '"') return true;
+      if (c < 0x20) return false;
+      if (c != '\\') continue;
+      if (p_ == end_) return false;
+      const char escaped = *p_++;
+      if (escaped == 'u') {
+        for (int i = 0; i < 4; ++i)
+          if (p_ == end_ || !hexDigit(*p_++)) return false;
+      } else if (std::string_view("\"\\/bfnrt").find(escaped) == std::string_view::npos) {
+        return false;
+      }
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 std::optional<Json> parseJsonOrNull(QByteArrayView utf8) {
+  if (!SyntaxCheck(utf8).wellFormed(kMaxJsonDepth)) return std::nullopt;
   Json value = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;
@@ -70,6 +211,12 @@ std::vector<Json> itemsOf(const Json& value) {
   if (!value.is_object()) return {};
   auto it = value.find("items");
   return it == value.end() ? std::vector<Json>{} : asJsonList(*it);
+}
+
+std::vector<Json> itemsOf(Json&& value) {
+  if (!value.is_object()) return {};
+  auto it = value.find("items");
+  return it == value.end() ? std::vector<Json>{} : asJsonList(std::move(*it));
 }
 
 QString doubleText(double value) {

@@ -18,9 +18,15 @@ class FormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The JSON document in UTF-8 text, or nothing when the text is not JSON. Every decoding of text
-// from outside (replies, stored values, event frames) goes through here, so that limits on what
-// such text may hold apply in one place.
+// How deep outside JSON may nest. Copying, writing and comparing a value recurse once per level,
+// so a text nested deeper than any record is refused while it is read rather than risking the
+// stack later.
+inline constexpr int kMaxJsonDepth = 128;
+
+// The JSON document in UTF-8 text, or nothing when the text is not JSON or nests deeper than
+// kMaxJsonDepth. Every decoding of text from outside (replies, stored values, event frames) goes
+// through here, so that limits on what such text may hold apply in one place. Refusing a text
+// costs no more than reading a good one of the same size.
 std::optional<Json> parseJsonOrNull(QByteArrayView utf8);
 
 // The value itself when it is an object; a FormatError otherwise. A temporary is moved into the
@@ -33,8 +39,10 @@ Json asJson(Json&& value);
 std::vector<Json> asJsonList(const Json& value);
 std::vector<Json> asJsonList(Json&& value);
 
-// The objects under `items` of a list reply; empty for anything else, a bare list included.
+// The objects under `items` of a list reply; empty for anything else, a bare list included. A
+// temporary's items are moved out rather than copied.
 std::vector<Json> itemsOf(const Json& value);
+std::vector<Json> itemsOf(Json&& value);
 
 // Field readers. An absent key reads like null, and a value that is not an object has no keys.
 QString readString(const Json& object, std::string_view key, const QString& fallback = QString());

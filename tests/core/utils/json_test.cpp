@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 const QTimeZone kBerlin("Europe/Berlin");
@@ -44,6 +46,108 @@ TEST(JsonReaders, ItemsOfReadsOnlyTheListEnvelope) {
   EXPECT_TRUE(itemsOf(Json::parse(R"([{"n": 1}])")).empty());
   EXPECT_TRUE(itemsOf(Json::parse(R"({"items": {"n": 1}})")).empty());
   EXPECT_TRUE(itemsOf(Json::parse(R"({"other": []})")).empty());
+}
+
+TEST(JsonReaders, ItemsOfATemporaryMovesTheItemsOut) {
+  Json reply = Json::parse(R"({"items": [{"text": "a long enough text to live on the heap"}]})");
+  const char* text = reply["items"][0]["text"].get_ref<const std::string&>().data();
+  const auto items = itemsOf(std::move(reply));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]["text"].get_ref<const std::string&>().data(), text);
+}
+
+// Every text is judged as the JSON parser itself judges it: the check that runs first only
+// spares the parser its slow way of failing.
+TEST(ParseJsonOrNull, GivesTheParsersOwnVerdict) {
+  const char* texts[] = {
+      "",
+      " ",
+      "\t\r\n",
+      "1",
+      "-0",
+      "-0.5e-3",
+      "1E+2",
+      "01",
+      "1.",
+      ".5",
+      "-",
+      "+1",
+      "1e",
+      "1e+",
+      "tru",
+      "true",
+      "false",
+      "null",
+      "nulll",
+      "\xEF\xBB\xBF{}",
+      "\xEF\xBB{}",
+      "[]",
+      "{}",
+      " [ ] ",
+      "[[]]",
+      "[1,]",
+      "[,1]",
+      "[1 2]",
+      "[1,,2]",
+      "{\"a\"}",
+      "{\"a\":}",
+      "{\"a\":1,}",
+      "{1:2}",
+      "{\"a\":1 \"b\":2}",
+      "{}{}",
+      "[}",
+      "{]",
+      "[",
+      "]",
+      "\"",
+      "\"a",
+      "\"a\"",
+      R"("\"\\\/\b\f\n\r\t\u00e9")",
+      R"("\u12G4")",
+      R"("\u12")",
+      R"("\x")",
+      "\"a\tb\"",
+      R"("\ud800")",
+      R"("\ud83d\ude00")",
+      "\"\xff\"",
+      "\"\xc3\xa9\"",
+      "1e400",
+      "[1,{\"b\":[null,true]}]",
+      "{\"a\":[1,{\"b\":null}],\"c\":\"[[[\"}",
+      "/* */ 1",
+      "NaN",
+      "[1]x",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    const Json expected = Json::parse(text, nullptr, false);
+    const auto parsed = parseJsonOrNull(QByteArrayView(text, qsizetype(std::strlen(text))));
+    EXPECT_EQ(parsed.has_value(), !expected.is_discarded());
+    if (parsed && !expected.is_discarded() && !expected.is_number_float()) {
+      EXPECT_EQ(*parsed, expected);
+    }
+  }
+}
+
+TEST(ParseJsonOrNull, RefusesNestingDeeperThanTheLimit) {
+  const auto nested = [](int depth, const std::string& open, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return QByteArray::fromStdString(text);
+  };
+  EXPECT_TRUE(parseJsonOrNull(nested(kMaxJsonDepth, "[", "]")));
+  EXPECT_TRUE(parseJsonOrNull(nested(kMaxJsonDepth, "{\"a\":", "}")));
+  EXPECT_FALSE(parseJsonOrNull(nested(kMaxJsonDepth + 1, "[", "]")));
+  EXPECT_FALSE(parseJsonOrNull(nested(kMaxJsonDepth + 1, "{\"a\":", "}")));
+  EXPECT_FALSE(parseJsonOrNull(nested(100000, "[", "]")));
+  EXPECT_FALSE(parseJsonOrNull(nested(100000, "{\"a\":[", "]}")));
+  // Brackets inside a string are text.
+  EXPECT_TRUE(parseJsonOrNull("[\"" + QByteArray(100000, '[') + "\"]"));
+  // Depth is counted along one path, not over the whole document.
+  EXPECT_TRUE(parseJsonOrNull(
+      "[" + nested(kMaxJsonDepth - 1, "[", "]").repeated(1000).replace("][", "],[") + "]"));
 }
 
 struct StringCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/json.h"
+#include "cpu_time.h"
 
 namespace {
 
@@ -76,6 +77,28 @@ TEST(AppEvent, FrameDataMustBeAnObject) {
     } catch (const FormatError& e) {
       EXPECT_STREQ(e.what(), message);
     }
+  }
+}
+
+// A frame may be as large as the stream allows; refusing a malformed one must not hold the UI
+// thread longer than reading a good one would.
+TEST(AppEvent, AMalformedFrameIsRefusedNoSlowerThanAGoodOneIsRead) {
+  constexpr qsizetype kFrame = 16 * 1024 * 1024;
+  const QString head = QStringLiteral(R"({"seq":1,"type":"notify","data":{"text":")");
+  const QString good = head + QString(kFrame - head.size() - 3, u'x') + QStringLiteral(R"("}})");
+  const auto goodTime = cpuTimeOf([&] { EXPECT_EQ(AppEvent::fromFrameData(good).seq, 1); });
+  const std::pair<const char*, QString> malformed[] = {
+      {"blank", QString(kFrame, u'\t')},
+      {"blank after an opening", u'{' + QString(kFrame - 1, u'\t')},
+      {"blank before a stray letter", u'[' + QString(kFrame - 2, u'\n') + u'x'},
+      {"unclosed text", good.left(kFrame - 3)},
+      {"deep", QString(kFrame / 2, u'[') + QString(kFrame / 2, u']')},
+  };
+  for (const auto& [name, text] : malformed) {
+    SCOPED_TRACE(name);
+    const auto took = cpuTimeOf([&] { EXPECT_THROW(AppEvent::fromFrameData(text), FormatError); });
+    EXPECT_LT(took, 2 * goodTime) << "good: " << goodTime.count()
+                                  << " ns, malformed: " << took.count() << " ns";
   }
 }
 

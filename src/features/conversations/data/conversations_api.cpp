@@ -41,9 +41,9 @@ QString ConversationsApi::pathOf(const QString& id) {
 
 QCoro::Task<QList<Conversation>> ConversationsApi::list() {
   auto client = client_;
-  const Json reply = co_await client->getJson(QStringLiteral("/v1/conversations"));
+  Json reply = co_await client->getJson(QStringLiteral("/v1/conversations"));
   QList<Conversation> items;
-  for (const Json& item : itemsOf(reply)) items.append(Conversation::fromJson(item));
+  for (const Json& item : itemsOf(std::move(reply))) items.append(Conversation::fromJson(item));
   co_return items;
 }
 
@@ -58,9 +58,9 @@ QCoro::Task<std::vector<Message>> ConversationsApi::messages(QString id,
   auto client = client_;
   Query query{{QStringLiteral("limit"), QString::number(kPageSize)}};
   if (before) query.insert(QStringLiteral("before"), iso(*before));
-  const Json reply = co_await client->getJson(pathOf(id) + QStringLiteral("/messages"), query);
+  Json reply = co_await client->getJson(pathOf(id) + QStringLiteral("/messages"), query);
   std::vector<Message> page;
-  for (const Json& item : itemsOf(reply)) page.push_back(Message::fromJson(item));
+  for (const Json& item : itemsOf(std::move(reply))) page.push_back(Message::fromJson(item));
   co_return page;
 }
 

@@ -47,8 +47,8 @@ QCoro::Task<std::optional<BrowserTask>> TasksApi::latest(QString conversationId)
   query.insert(QStringLiteral("conversationId"), conversationId);
   query.insert(QStringLiteral("limit"), QStringLiteral("1"));
   const QString path = QStringLiteral("/v1/tasks");
-  const Json reply = co_await client->getJson(path, query);
-  const std::vector<Json> items = itemsOf(reply);
+  Json reply = co_await client->getJson(path, query);
+  const std::vector<Json> items = itemsOf(std::move(reply));
   if (items.empty()) co_return std::nullopt;
   co_return BrowserTask::fromJson(items.front());
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <time.h>
+
+#include <chrono>
+
+// The processor time this thread has used. Unlike time on the wall it does not grow while a
+// loaded machine runs other work, so tests compare costs with it.
+inline std::chrono::nanoseconds threadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The processor time `work` takes on this thread.
+template <class F>
+std::chrono::nanoseconds cpuTimeOf(F&& work) {
+  const auto start = threadCpuTime();
+  work();
+  return threadCpuTime() - start;
+}
