@@ -4,6 +4,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QUrlQuery>
 
 #include "core/network/capped_download.h"
@@ -91,11 +92,13 @@ QUrl ApiClient::uri(const QString& path, const Query& query) const {
     else
       merged.append({it.key(), it.value()});
   }
-  QUrlQuery rebuilt;
+  // Each key and value encoded whole, and the query taken as written: in tolerant mode Qt would
+  // encode a percent sign of ours a second time.
+  QStringList items;
   for (const auto& [key, value] : merged)
-    rebuilt.addQueryItem(QString(key).replace(QLatin1Char('+'), QStringLiteral("%2B")),
-                         QString(value).replace(QLatin1Char('+'), QStringLiteral("%2B")));
-  url.setQuery(rebuilt);
+    items.append(
+        QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value)));
+  url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
   return url;
 }
 
@@ -198,10 +201,16 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
     // service: the 3xx comes back as a failed reply instead.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
+    // A compressed reply may unpack to anything up to the cap, however well it compresses.
+    request.setDecompressedSafetyCheckThreshold(kMaxReplyBytes);
 
     OwnedReply reply(hasBody ? http_->sendCustomRequest(request, method, payload)
                              : http_->sendCustomRequest(request, method));
     QNetworkReply* raw = reply.get();
+    const auto oversized = [raw] {
+      return raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxReplyBytes ||
+             raw->bytesAvailable() > kMaxReplyBytes;
+    };
     std::optional<TransportFailure> failure;
     bool arrived = false;
     const auto over = [raw, most = options.maxBytes] {
@@ -212,8 +221,9 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
     try {
       arrived = co_await waitForReply(raw, *clock_, options.deadline,
                                       [raw] { return replyHeadArrived(raw); }) &&
-                co_await waitForReply(raw, *clock_, options.deadline,
-                                      [raw, over] { return raw->isFinished() || over(); });
+                co_await waitForReply(raw, *clock_, options.deadline, [raw, over, oversized] {
+                  return raw->isFinished() || over() || oversized();
+                });
     } catch (const ReplyClosed&) {
       // The client (and this object with it) is going away: nothing more may be touched.
       closed = true;
@@ -227,6 +237,12 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
       failure = classify(reply.get());
     }
 
+    if (!failure && oversized()) {
+      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      reply.reset();
+      logLine(QStringLiteral("[network] refused a reply larger than 32 MiB"));
+      throw ApiException(status, std::nullopt, QString::fromUtf8(kUnreadableReplyText));
+    }
     if (failure) {
       reply.reset();
       if (attempt < kRetryLimit && worthRetrying(*failure, retryable)) {
@@ -250,7 +266,15 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.headers = reply->rawHeaderPairs();
     response.body = reply->readAll();
+    // A success whose body broke off or could not be unpacked is no success: its body is not the
+    // one the service sent.
+    const bool bodyLost = response.status >= 200 && response.status <= 299 &&
+                          reply->error() != QNetworkReply::NoError;
     reply.reset();
+    if (bodyLost) {
+      logLine(QStringLiteral("[network] a reply's body was lost on the way"));
+      throw ApiException(response.status, std::nullopt, QString::fromUtf8(kUnreadableReplyText));
+    }
 
     if (response.status == 401 && current && !refreshed) {
       refreshed = true;

@@ -56,6 +56,9 @@ class ApiClient {
   static constexpr auto kCapabilities =
       "screens,toggles,pills,connect,inline_points,full_card,card_style,steps,ui2";
   static constexpr auto kMediaPath = "/v1/media";
+  // Far above the largest page the service sends; a longer reply is refused before it fills
+  // memory.
+  static constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
 
   ApiClient(QString baseUrl, std::shared_ptr<AuthTokenProvider> tokens,
             std::shared_ptr<QNetworkAccessManager> http, std::shared_ptr<Clock> clock,

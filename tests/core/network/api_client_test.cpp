@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "core/network/transport_failure.h"
+#include "cpu_time.h"
 #include "fake_clock.h"
 #include "fake_service.h"
 #include "run_until.h"
@@ -107,14 +108,15 @@ class ApiClientTest : public ::testing::Test {
   std::unique_ptr<Call> startUntilSent(QCoro::Task<Json> task, const std::string& method,
                                        const std::string& path) {
     auto call = std::make_unique<Call>();
-    call->running = [](Call* c, QCoro::Task<Json> t) -> QCoro::Task<> {
+    const auto follow = [](Call* c, QCoro::Task<Json> t) -> QCoro::Task<> {
       try {
         c->value = co_await std::move(t);
       } catch (...) {
         c->error = std::current_exception();
       }
       c->finished = true;
-    }(call.get(), std::move(task));
+    };
+    call->running = follow(call.get(), std::move(task));
     EXPECT_TRUE(runUntil([&] { return service.count(method, path) > 0; }));
     return call;
   }
@@ -275,6 +277,70 @@ TEST_F(ApiClientTest, RetriesOnlyGatewayStatuses) {
     EXPECT_EQ(error.status(), c.status);
     EXPECT_EQ(error.message(), statusMessage(c.status));
     EXPECT_EQ(service.count("GET", path), c.sends) << c.status;
+  }
+}
+
+TEST_F(ApiClientTest, QueryValuesArriveAsWritten) {
+  const char* values[] = {"1+1", "100%", "50% off+tax", "a&b=c", "x#y", "é", "%2B", " lead"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    service.clearRequests();
+    service.enqueue("GET", "/v1/search", FakeService::Response::json(200, "{}"));
+    const QString text = QString::fromUtf8(value);
+    run(client.getJson("/v1/search?page=2", {{"q", text}, {text, "key"}}));
+    const auto request = service.requestsTo("GET", "/v1/search").at(0);
+    EXPECT_EQ(request.queryValue("q"), value);
+    EXPECT_EQ(request.queryValue(value), "key");
+    EXPECT_EQ(request.queryValue("page"), "2");
+  }
+}
+
+TEST_F(ApiClientTest, AReplyLargerThanTheCapIsRefused) {
+  const auto body = [](qint64 size) { return "[\"" + std::string(size - 4, 'x') + "\"]"; };
+  const std::string overCap = body(ApiClient::kMaxReplyBytes + 1);
+  // As sent, and compressed on the way (it unpacks past the cap).
+  for (const char* type : {"application/octet-stream", "application/json"}) {
+    SCOPED_TRACE(type);
+    service.enqueue("GET", "/v1/big", {200, overCap, type});
+    const auto error = runFailing(client.getJson("/v1/big"));
+    EXPECT_EQ(error.message(), "The server sent an unreadable reply.");
+  }
+
+  // A reply of the cap's size is read whole, however well it compresses.
+  for (const char* type : {"application/octet-stream", "application/json"}) {
+    SCOPED_TRACE(type);
+    service.enqueue("GET", "/v1/big", {200, body(ApiClient::kMaxReplyBytes), type});
+    EXPECT_EQ(run(client.getJson("/v1/big"))[0].get_ref<const std::string&>().size(),
+              size_t(ApiClient::kMaxReplyBytes - 4));
+  }
+}
+
+// Refusing a malformed reply costs no more than reading a good one of the same size.
+TEST(ApiClientDecode, AMalformedReplyIsRefusedNoSlowerThanAGoodOneIsRead) {
+  constexpr qsizetype kReply = 16 * 1024 * 1024;
+  const QByteArray good = "{\"text\":\"" + QByteArray(kReply - 12, 'x') + "\"}";
+  const auto goodTime = cpuTimeOf([&] {
+    EXPECT_TRUE(ApiClient::decode({200, {}, good}).is_object());
+  });
+  const std::pair<const char*, QByteArray> malformed[] = {
+      {"blank", QByteArray(kReply, '\t')},
+      {"blank after an opening", '[' + QByteArray(kReply - 1, '\r')},
+      {"unclosed text", good.left(kReply - 2)},
+      {"not UTF-8 at the end of a long text", good.left(kReply - 3) + "\xff\"}"},
+      {"deep", QByteArray(kReply / 2, '[') + QByteArray(kReply / 2, ']')},
+  };
+  for (const auto& [name, body] : malformed) {
+    SCOPED_TRACE(name);
+    const auto took = cpuTimeOf([&] {
+      try {
+        ApiClient::decode({200, {}, body});
+        ADD_FAILURE() << "accepted";
+      } catch (const ApiException& e) {
+        EXPECT_EQ(e.message(), "The server sent an unreadable reply.");
+      }
+    });
+    EXPECT_LT(took, 2 * goodTime) << "good: " << goodTime.count()
+                                  << " ns, malformed: " << took.count() << " ns";
   }
 }
 
