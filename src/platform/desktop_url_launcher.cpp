@@ -7,7 +7,7 @@
 
 QCoro::Task<bool> DesktopUrlLauncher::launch(QUrl url, LaunchMode) {
   if (!isLaunchAllowed(url)) co_return false;
-  co_return QDesktopServices::openUrl(url);
+  co_return QDesktopServices::openUrl(launchableUrl(url));
 }
 
 QCoro::Task<bool> DesktopUrlLauncher::openFile(QString path) {

@@ -38,10 +38,28 @@ bool isLaunchAllowed(const QUrl& url) {
   return false;
 }
 
+QUrl launchableUrl(const QUrl& url) {
+  if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0 || !url.hasQuery())
+    return url;
+  static const QStringList kMessageFields{"to", "cc", "bcc", "subject", "body"};
+  QStringList kept;
+  for (const QString& item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+    const QString key =
+        QUrl::fromPercentEncoding(item.left(item.indexOf(QLatin1Char('='))).toUtf8());
+    if (kMessageFields.contains(key, Qt::CaseInsensitive)) kept.append(item);
+  }
+  QUrl safe = url;
+  if (kept.isEmpty())
+    safe.setQuery(QString());
+  else
+    safe.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
+  return safe;
+}
+
 std::optional<QUrl> externalUri(const QString& link) {
   const QUrl url(link.trimmed());
   if (!url.isValid() || url.scheme().isEmpty() || !isLaunchAllowed(url)) return std::nullopt;
-  return url;
+  return launchableUrl(url);
 }
 
 QCoro::Task<bool> launchAppFirst(QUrl url, LaunchFunction launch) {

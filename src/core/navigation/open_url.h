@@ -32,7 +32,11 @@ inline constexpr auto kCouldNotOpenText = "Couldn't open ";
 // development builds, mailto and tel with an address or number. Nothing else (file:, data:,
 // javascript:, other applications' schemes) leaves the application.
 bool isLaunchAllowed(const QUrl& url);
-// The link, trimmed and parsed, when it may be opened outside the application.
+// The URL as it is handed to the system. A mailto link keeps only the fields of the message
+// (to, cc, bcc, subject, body): some mail programs act on others, such as attaching a file.
+QUrl launchableUrl(const QUrl& url);
+// The link, trimmed and parsed, when it may be opened outside the application, as
+// launchableUrl hands it over.
 std::optional<QUrl> externalUri(const QString& link);
 
 using LaunchFunction = std::function<QCoro::Task<bool>(QUrl, LaunchMode)>;

@@ -19,11 +19,14 @@ ModalOverlay::ModalOverlay(QWidget* window) : QWidget(window), window_(window) {
     setGeometry(window->rect());
     window->installEventFilter(this);
   }
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget*, QWidget* now) { keepFocusInside(now); });
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                        [this](QWidget*, QWidget* now) { keepFocusInside(now); });
 }
 
 ModalOverlay::~ModalOverlay() {
+  // QObject would end the connection only after QWidget has destroyed the panel, and the focus
+  // moving meanwhile would reach this half-destroyed object.
+  disconnect(focusWatch_);
   if (!closed_) {
     closed_ = true;
     deliverDismissal();

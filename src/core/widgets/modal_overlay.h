@@ -61,6 +61,7 @@ class ModalOverlay : public QWidget, public NavigationHost {
   QPointer<QWidget> focusBefore_;
   std::function<void()> dismissal_;
   bool closed_ = false;
+  QMetaObject::Connection focusWatch_;
 };
 
 // The window a context belongs to, where modal layers and toasts go; null without a context.

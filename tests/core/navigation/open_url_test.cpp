@@ -97,6 +97,35 @@ TEST(ExternalUri, AcceptsOnlyLinksWeHandToTheSystem) {
   }
 }
 
+TEST(ExternalUri, AMailLinkKeepsOnlyTheMessageFields) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"mailto:a@brivo.app?subject=Hi&attach=/home/me/.ssh/id_rsa",
+       "mailto:a@brivo.app?subject=Hi"},
+      {"mailto:a@brivo.app?ATTACH=x&Attachment=y&body=b&%61ttach=z", "mailto:a@brivo.app?body=b"},
+      {"mailto:a@brivo.app?attach=x", "mailto:a@brivo.app"},
+      {"mailto:a@brivo.app?To=b@brivo.app&CC=c@brivo.app&bcc=d@brivo.app&x=1",
+       "mailto:a@brivo.app?To=b@brivo.app&CC=c@brivo.app&bcc=d@brivo.app"},
+      {"mailto:a@brivo.app?subject", "mailto:a@brivo.app?subject"},
+  };
+  for (const auto& [link, uri] : cases) {
+    SCOPED_TRACE(link);
+    const auto url = externalUri(QString::fromUtf8(link));
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(url->toString(QUrl::FullyEncoded), uri);
+  }
+
+  // A body of every kind of character reaches the mail program as it was written.
+  const QString body = QStringLiteral("50% off+tax & more=yes #1 ?é 😀\r\nline \"two\" <b> ;/:@");
+  const auto url =
+      externalUri(QStringLiteral("mailto:a@brivo.app?attach=x&body=") +
+                  QString::fromLatin1(QUrl::toPercentEncoding(body)) + QStringLiteral("&attach=y"));
+  ASSERT_TRUE(url.has_value());
+  const QString query = url->query(QUrl::FullyEncoded);
+  ASSERT_TRUE(query.startsWith(QStringLiteral("body="))) << query.toStdString();
+  EXPECT_FALSE(query.contains(QStringLiteral("attach")));
+  EXPECT_EQ(QUrl::fromPercentEncoding(query.mid(5).toUtf8()), body);
+}
+
 TEST_F(OpenUrlTest, OpensAValidLinkOutsideTheApp) {
   EXPECT_TRUE(open(" https://brivo.app/help "));
   EXPECT_TRUE(open("tel:+14155550123"));
