@@ -47,8 +47,12 @@ class AsyncValue {
   bool isLoading() const { return loading_; }
   bool hasValue() const { return data_.has_value(); }
   bool hasError() const { return error_ != nullptr && !loading_; }
-  const T* valueOrNull() const { return data_ ? &*data_ : nullptr; }
-  const T& value() const { return *data_; }
+  // Pointers and references point into this value, so a temporary gives its data away instead:
+  // `for (auto& c : *readState(p).valueOrNull())` would read a destroyed value.
+  const T* valueOrNull() const& { return data_ ? &*data_ : nullptr; }
+  const T* valueOrNull() const&& = delete;
+  const T& value() const& { return *data_; }
+  T value() && { return std::move(*data_); }
   std::exception_ptr error() const { return loading_ ? nullptr : error_; }
 
  private:

@@ -50,6 +50,12 @@ class NetworkLinksTest : public ::testing::Test {
                        [this](const std::optional<LinkSet>& links) { published.push_back(links); });
 
   std::optional<LinkSet> links() { return container.readState(networkLinksProvider); }
+
+  // The first check ends with the test, so that nothing it started is left waiting.
+  ~NetworkLinksTest() override {
+    gateway->gate->complete();
+    QCoreApplication::processEvents();
+  }
 };
 
 TEST_F(NetworkLinksTest, NothingUntilTheFirstAnswer) {

@@ -248,10 +248,11 @@ TEST_F(FirebaseSwitchesTest, ASlowActivationHoldsTheStartNoLongerThanTwoSeconds)
 
   bool started = false;
   std::shared_ptr<RemoteConfig> switches;
-  auto starting = [&]() -> QCoro::Task<> {
+  auto start = [&]() -> QCoro::Task<> {
     switches = co_await FirebaseRemoteSwitches::start(backend, clock);
     started = true;
-  }();
+  };
+  auto starting = start();
   clock->advance(1999ms);
   EXPECT_FALSE(started);
   clock->advance(1ms);

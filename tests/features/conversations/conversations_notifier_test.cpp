@@ -43,10 +43,11 @@ TEST_F(ConversationsNotifierTest, LoadsTheListAndReadsEachRecord) {
   start();
   ASSERT_TRUE(runUntil([&] { return !list().isLoading(); }));
   EXPECT_EQ(ids(), (QStringList{"a", "b"}));  // anything that is not an object is left out
-  const Conversation& a = list().value()[0];
+  const ConversationList loaded = list().value();
+  const Conversation& a = loaded[0];
   EXPECT_EQ(a.status, ConversationStatus::waiting);
   EXPECT_EQ(a.lastMessage, "hi");
-  const Conversation& b = list().value()[1];
+  const Conversation& b = loaded[1];
   EXPECT_EQ(b.status, ConversationStatus::idle);  // an unknown status reads as idle
   EXPECT_EQ(b.lastMessage, std::nullopt);
   EXPECT_EQ(b.displayTitle(), "New chat");
