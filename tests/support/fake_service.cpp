@@ -219,6 +219,11 @@ int FakeService::EventStream::connections() const {
   return current_;
 }
 
+int FakeService::EventStream::sent() const {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
 bool FakeService::EventStream::open() const {
   std::lock_guard lock(mutex_);
   return open_;
@@ -264,7 +269,11 @@ bool FakeService::EventStream::serve(int id, std::string& greeting,
   }
   switch (item.kind) {
     case Item::Kind::text:
-      if (write(item.text)) return true;
+      if (write(item.text)) {
+        std::lock_guard lock(mutex_);
+        ++sent_;
+        return true;
+      }
       {
         std::lock_guard lock(mutex_);
         if (id == current_) open_ = false;

@@ -69,6 +69,8 @@ class FakeService {
 
     int connections() const;
     bool open() const;
+    // How many pushed texts have been written to a connection.
+    int sent() const;
     // The `since` parameter of every connection, in order; nothing where it had none.
     std::vector<std::optional<std::string>> sinces() const;
 
@@ -90,6 +92,7 @@ class FakeService {
     std::function<std::string(const Request&)> greeting_;
     std::vector<std::optional<std::string>> sinces_;
     int current_ = 0;
+    int sent_ = 0;
     bool open_ = false;
     bool closed_ = false;
   };

@@ -20,6 +20,7 @@
 #include "fake_identity_routes.h"
 #include "fake_service.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
+#include "loopback_port_lock.h"
 #include "platform/firebase/secret_store.h"
 #include "platform/plugin_registry.h"
 #include "run_until.h"
@@ -59,6 +60,7 @@ QAbstractButton* button(QWidget& root, const char* key) {
 }  // namespace
 
 TEST(LoopbackEndToEnd, SignsInLandsHomeOpensTheDrawerAndSignsOut) {
+  const LoopbackPortLock portLock;
   FakeService service;
   FakeIdentity identity;
   installIdentityRoutes(service, identity);

@@ -106,6 +106,16 @@ TEST_F(CappedDownloadTest, TheProvidersFunctionUsesTheSharedClient) {
 TEST_F(CappedDownloadTest, EveryWaitIsBounded) {
   service.enqueue("GET", "/slow", FakeService::Response{200, "", "", {}, true});
   bool finished = false;
+  // The head and then the body each wait at most 5 s. The wait the test sees pending may be the
+  // head's after the head has come (its wake-up still queued), so the clock moves by one wait at
+  // a time until the download gives up, and never more often than there are waits.
+  const auto advanceUntilFinished = [&] {
+    for (int wait = 0; wait < 2 && !finished; ++wait) {
+      clock.advance(5s);
+      runUntil([&] { return finished || clock.pendingCount() == 1; });
+    }
+    return finished;
+  };
   std::string result;
   auto body = [&]() -> QCoro::Task<> {
     try {
@@ -119,8 +129,7 @@ TEST_F(CappedDownloadTest, EveryWaitIsBounded) {
   auto running = body();
   ASSERT_TRUE(
       runUntil([&] { return service.count("GET", "/slow") == 1 && clock.pendingCount() == 1; }));
-  clock.advance(5s);
-  ASSERT_TRUE(runUntil([&] { return finished; }));
+  ASSERT_TRUE(advanceUntilFinished());
   EXPECT_EQ(result, "transport");
   service.releaseHeld();
 
@@ -139,8 +148,7 @@ TEST_F(CappedDownloadTest, EveryWaitIsBounded) {
   };
   auto task2 = running2();
   ASSERT_TRUE(runUntil([&] { return stalled->connections() == 1 && clock.pendingCount() == 1; }));
-  clock.advance(5s);
-  ASSERT_TRUE(runUntil([&] { return finished; }));
+  ASSERT_TRUE(advanceUntilFinished());
   EXPECT_EQ(result, "transport");
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/text/humanizer_internal.h"
 #include "core/text/markdown_links.h"
+#include "cpu_time.h"
 #include "text_printers.h"
 
 using humanizer::jsRegex;
@@ -65,10 +66,11 @@ std::vector<HostileCase> hostileInputs() {
 }
 
 TEST(HumanizerRobustness, HostileInputsFinishQuickly) {
-  // Quadratic behaviour on 100 KB takes minutes; linear takes milliseconds.
+  // Quadratic behaviour on 100 KB takes minutes; linear takes milliseconds. Measured in this
+  // thread's processor time, which a loaded machine does not stretch.
   constexpr auto kLimit = std::chrono::seconds(3);
   for (const auto& c : hostileInputs()) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = threadCpuTime();
     readableText(c.text);
     readableTitle(c.text);
     readableLine(c.text);
@@ -79,7 +81,7 @@ TEST(HumanizerRobustness, HostileInputsFinishQuickly) {
     humanizeKey(c.text);
     isPlumbingKey(c.text);
     toolkitName(c.text);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = threadCpuTime() - start;
     EXPECT_LT(took, kLimit) << c.name << " took "
                             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
                             << " ms";

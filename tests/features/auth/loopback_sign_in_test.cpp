@@ -15,6 +15,7 @@
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/data/google_desktop_sign_in_flow.h"
+#include "loopback_port_lock.h"
 #include "platform/firebase/firebase_auth_client.h"
 #include "run_until.h"
 
@@ -74,6 +75,9 @@ QString page(const char16_t* sentence) { return QString::fromUtf16(sentence); }
 
 class LoopbackSignIn : public ::testing::Test {
  protected:
+  // First, so that it is held before anything binds the port and after everything let it go.
+  LoopbackPortLock portLock;
+
   LoopbackSignIn() {
     installIdentityRoutes(service, identity);
     client = std::make_shared<FirebaseAuthClient>(

@@ -103,9 +103,16 @@ TEST_F(EventsConnectionTest, AnOversizedFrameIsSkippedAndAsksForAResync) {
   LogCapture log;
   connection->start();
   ASSERT_TRUE(connectedTimes(1));
-  // However the frame is cut into chunks on the way, it is dropped.
-  stream->push("data: " + std::string(SseFrameParser::kMaxTail + 10, 'x') + "\n\n");
+  // However the frame is cut into chunks on the way, it is dropped. It crosses loopback in pieces
+  // as fast as the machine allows, so the wait goes on for as long as pieces keep going out.
+  const std::string frame = "data: " + std::string(SseFrameParser::kMaxTail + 10, 'x') + "\n\n";
+  constexpr size_t kPiece = 256 * 1024;
+  for (size_t at = 0; at < frame.size(); at += kPiece) stream->push(frame.substr(at, kPiece));
   stream->push(sse(eventJson(4)));
+  for (int sent = -1; events.empty() && stream->sent() != sent;) {
+    sent = stream->sent();
+    runUntil([&] { return !events.empty() || stream->sent() != sent; });
+  }
   ASSERT_TRUE(received(1));
   EXPECT_EQ(events[0].seq, 4);
   EXPECT_EQ(readies, (std::vector{std::make_pair(false, true)}));
