@@ -26,5 +26,13 @@ int main(int argc, char** argv) {
     return false;
   });
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Work a test left waiting on something that has since gone (a reply, a connection, a stopped
+  // stream) was told so on the way out and resumes on a later turn of the event loop: let it
+  // finish, so that nothing is still suspended when the program ends.
+  for (int turn = 0; turn < 10; ++turn) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  return result;
 }

@@ -22,7 +22,7 @@ class AuthSessionTest : public ::testing::Test, public AuthFixture {
 TEST_F(AuthSessionTest, SigningInPublishesTheSessionAndTheAccessIsFetchedWithTheToken) {
   start();
   EXPECT_FALSE(session());
-  EXPECT_EQ(access().valueOrNull()->state, AccessState::active);  // nobody: no request
+  EXPECT_EQ(access().value().state, AccessState::active);  // nobody: no request
   EXPECT_EQ(service.count("GET", "/v1/me"), 0);
 
   signIn();
@@ -72,7 +72,7 @@ TEST_F(AuthSessionTest, ARejectionWhileSignedOutDoesNothing) {
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   EXPECT_EQ(flow->signOuts, 0);
-  EXPECT_EQ(access().valueOrNull()->state, AccessState::active);
+  EXPECT_EQ(access().value().state, AccessState::active);
   EXPECT_EQ(service.count("GET", "/v1/me"), 0);
 }
 
@@ -87,9 +87,9 @@ TEST_F(AuthSessionTest, AWaitlistedRejectionHoldsTheUserBackAtOnceThenConfirms) 
   });
   rejections().report(SessionRejection::waitlisted);
   ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/me") == 2; }));
-  ASSERT_TRUE(runUntil([&] { return access().valueOrNull()->message.has_value(); }));
+  ASSERT_TRUE(runUntil([&] { return access().value().message.has_value(); }));
   EXPECT_EQ(seen.front(), AccessState::waitlisted);
-  EXPECT_EQ(access().valueOrNull()->message, "Soon.");
+  EXPECT_EQ(access().value().message, "Soon.");
   EXPECT_TRUE(session());
 
   // Already waitlisted: nothing changes and nothing is fetched.
@@ -111,7 +111,7 @@ TEST_F(AuthSessionTest, AResumeWhileHeldBackChecksAgain) {
   EXPECT_EQ(settledAccess()->state, AccessState::waitlisted);
   identity.access = R"({"state":"active"})";
   lifecycle->move(AppLifecycleState::resumed);
-  ASSERT_TRUE(runUntil([&] { return access().valueOrNull()->state == AccessState::active; }));
+  ASSERT_TRUE(runUntil([&] { return access().value().state == AccessState::active; }));
   lifecycle->move(AppLifecycleState::resumed);  // active: no more checks
   QCoreApplication::processEvents();
   EXPECT_EQ(service.count("GET", "/v1/me"), 2);
@@ -135,8 +135,8 @@ TEST_F(AuthSessionTest, TheCachedAccessShowsAtOnceAndTheFetchReplacesIt) {
   identity.access = R"({"state":"active"})";
   start();
   signIn();
-  EXPECT_EQ(access().valueOrNull()->state, AccessState::waitlisted);
-  ASSERT_TRUE(runUntil([&] { return access().valueOrNull()->state == AccessState::active; }));
+  EXPECT_EQ(access().value().state, AccessState::waitlisted);
+  ASSERT_TRUE(runUntil([&] { return access().value().state == AccessState::active; }));
 }
 
 TEST_F(AuthSessionTest, APendingInviteAdmitsAWaitlistedUserInTheSameFetch) {

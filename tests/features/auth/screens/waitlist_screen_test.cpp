@@ -165,7 +165,7 @@ TEST_F(WaitlistScreenTest, CheckAgainOnceLetInShowsNoToast) {
   identity.access = R"({"state":"active"})";
   click(pill("waitlist-check"));
   ASSERT_TRUE(runUntil([&] { return !screen->checking(); }));
-  EXPECT_EQ(access().valueOrNull()->state, AccessState::active);
+  EXPECT_EQ(access().value().state, AccessState::active);
   EXPECT_EQ(toastText(), "");
 }
 
