@@ -13,6 +13,8 @@
 #include "fake_service.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/events/domain/app_event.h"
+#include "features/settings/data/settings_api.h"
+#include "features/tasks/data/tasks_api.h"
 #include "run_until.h"
 
 namespace {
@@ -48,6 +50,20 @@ const Reader kReaders[] = {
                            200, R"({"items":[{"id":"c1","title":)" + deepField() + "}]}"));
        return errorOf([&] { await(ConversationsApi(api).list()); });
      }},
+    {"settings list", kUnreadableReplyText,
+     [](FakeService& service, std::shared_ptr<ApiClient> api) {
+       service.enqueue("GET", "/v1/memories",
+                       FakeService::Response::json(
+                           200, R"({"items":[{"id":"m1","text":)" + deepField() + "}]}"));
+       return errorOf([&] { await(SettingsApi(api).memories()); });
+     }},
+    {"browser task list", kUnreadableReplyText,
+     [](FakeService& service, std::shared_ptr<ApiClient> api) {
+       service.enqueue("GET", "/v1/tasks",
+                       FakeService::Response::json(
+                           200, R"({"items":[{"id":"t1","goal":)" + deepField() + "}]}"));
+       return errorOf([&] { await(TasksApi(api).latest("c1")); });
+     }},
     {"reply to a change", kUnreadableReplyText,
      [](FakeService& service, std::shared_ptr<ApiClient> api) {
        service.enqueue(
@@ -74,8 +90,7 @@ class OutsideJson : public ::testing::TestWithParam<Reader> {
  protected:
   FakeService service;
   std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>(
-      service.baseUrl(), nullptr, std::make_shared<QNetworkAccessManager>(),
-      std::make_shared<FakeClock>(), nullptr);
+      service.baseUrl(), nullptr, nullptr, std::make_shared<FakeClock>(), nullptr);
 };
 
 TEST_P(OutsideJson, ADeepFieldIsRefusedWithAReadableError) {

@@ -67,7 +67,8 @@ ApiClient::ApiClient(QString baseUrl, std::shared_ptr<AuthTokenProvider> tokens,
                      std::function<void(SessionRejection)> onRejection)
     : baseUrl_(std::move(baseUrl)),
       tokens_(std::move(tokens)),
-      http_(http ? std::move(http) : std::make_shared<QNetworkAccessManager>()),
+      ownHttp_(http ? nullptr : std::make_shared<QNetworkAccessManager>()),
+      http_(http ? http : ownHttp_),
       clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
       onRejection_(std::move(onRejection)) {}
 
@@ -204,8 +205,12 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
     // A compressed reply may unpack to anything up to the cap, however well it compresses.
     request.setDecompressedSafetyCheckThreshold(kMaxReplyBytes);
 
-    OwnedReply reply(hasBody ? http_->sendCustomRequest(request, method, payload)
-                             : http_->sendCustomRequest(request, method));
+    OwnedReply reply;
+    if (QNetworkAccessManager* http = this->http())
+      reply.reset(hasBody ? http->sendCustomRequest(request, method, payload)
+                          : http->sendCustomRequest(request, method));
+    if (!reply)
+      throw NetworkException(QString::fromUtf8(kUnreachableText), QStringLiteral("closed"));
     QNetworkReply* raw = reply.get();
     const auto oversized = [raw] {
       return raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxReplyBytes ||

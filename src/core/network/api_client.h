@@ -60,6 +60,10 @@ class ApiClient {
   // memory.
   static constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
 
+  // `http` belongs to whoever made it (the provider container): the client only borrows it, so
+  // that calls in flight, which keep this client alive, do not also keep the network client alive.
+  // Once its owner lets it go, the calls still in flight end with a NetworkException and new ones
+  // fail at once. Without one, the client makes its own and keeps it for its whole life.
   ApiClient(QString baseUrl, std::shared_ptr<AuthTokenProvider> tokens,
             std::shared_ptr<QNetworkAccessManager> http, std::shared_ptr<Clock> clock,
             std::function<void(SessionRejection)> onRejection);
@@ -89,7 +93,9 @@ class ApiClient {
   void reportRejection(SessionRejection rejection);
 
   const QString& baseUrl() const { return baseUrl_; }
-  QNetworkAccessManager& http() const { return *http_; }
+  // The network client, or null once its owner has let it go (the application is closing). Use
+  // it at once: never keep the pointer across a suspension.
+  QNetworkAccessManager* http() const { return http_.lock().get(); }
   Clock& clock() const { return *clock_; }
 
   // Reads a failed reply's error body into the exception the caller sees.
@@ -100,7 +106,8 @@ class ApiClient {
  private:
   QString baseUrl_;
   std::shared_ptr<AuthTokenProvider> tokens_;
-  std::shared_ptr<QNetworkAccessManager> http_;
+  std::shared_ptr<QNetworkAccessManager> ownHttp_;  // only when none was given
+  std::weak_ptr<QNetworkAccessManager> http_;
   std::shared_ptr<Clock> clock_;
   std::function<void(SessionRejection)> onRejection_;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QUrlQuery>
 #include <chrono>
 
@@ -522,14 +523,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ApiClientTest, ClosingTheClientEndsACallInFlight) {
   service.enqueue("GET", "/v1/slow", {200, "{}", "application/json", {}, true});
-  auto own = std::make_unique<ApiClient>(service.baseUrl(), tokens,
-                                         std::make_shared<QNetworkAccessManager>(), clock,
+  auto own = std::make_unique<ApiClient>(service.baseUrl(), tokens, nullptr, clock,
                                          [this](SessionRejection r) { rejections.push_back(r); });
   auto call = startUntilSent(own->getJson("/v1/slow"), "GET", "/v1/slow");
-  own.reset();  // its HTTP client goes with it
+  own.reset();  // the HTTP client it made goes with it
   QCoreApplication::processEvents();
   ASSERT_TRUE(call->finished);
   EXPECT_THROW(std::rethrow_exception(call->error), NetworkException);
   EXPECT_EQ(clock->pendingCount(), 0);
+  service.releaseHeld();
+}
+
+// Callers keep the client alive while they wait; that must not keep the network client alive
+// too, or a call whose reply never comes would hold it, and itself, forever.
+TEST_F(ApiClientTest, ACallInFlightEndsWhenTheNetworkClientsOwnerLetsItGo) {
+  service.enqueue("GET", "/v1/slow", {200, "{}", "application/json", {}, true});
+  auto network = std::make_shared<QNetworkAccessManager>();
+  auto shared = std::make_shared<ApiClient>(service.baseUrl(), tokens, network, clock, nullptr);
+  const auto fetch = [](std::shared_ptr<ApiClient> api) -> QCoro::Task<Json> {
+    co_return co_await api->getJson("/v1/slow");
+  };
+  auto call = startUntilSent(fetch(shared), "GET", "/v1/slow");
+  const std::weak_ptr<ApiClient> caller = shared;
+  shared.reset();
+  const QPointer<QNetworkAccessManager> watched(network.get());
+  network.reset();
+  EXPECT_TRUE(watched.isNull());
+  ASSERT_FALSE(caller.expired());  // the call still holds the client
+  ASSERT_TRUE(runUntil([&] { return call->finished; }));
+  EXPECT_THROW(std::rethrow_exception(call->error), NetworkException);
+  EXPECT_EQ(clock->pendingCount(), 0);
+  call.reset();
+  EXPECT_TRUE(caller.expired());  // nothing else holds it
   service.releaseHeld();
 }

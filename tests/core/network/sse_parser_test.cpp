@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <chrono>
 #include <random>
+
+#include "cpu_time.h"
 
 namespace {
 
@@ -141,10 +143,11 @@ TEST(SseParserProperty, OneCharacterAtATimeStaysLinear) {
   const QString text = "data: " + payload + "\r\n\r\n";
   SseFrameParser parser;
   QList<SseFrame> out;
-  QElapsedTimer timer;
-  timer.start();
-  for (qsizetype i = 0; i < text.size(); ++i) out += parser.add(QStringView(text).mid(i, 1));
-  EXPECT_LT(timer.elapsed(), 5000);
+  // In this thread's processor time, which a loaded machine does not stretch.
+  const auto took = cpuTimeOf([&] {
+    for (qsizetype i = 0; i < text.size(); ++i) out += parser.add(QStringView(text).mid(i, 1));
+  });
+  EXPECT_LT(took, std::chrono::seconds(5));
   ASSERT_EQ(out.size(), 1);
   EXPECT_EQ(out.front().data.size(), payload.size());
 }

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <functional>
 #include <limits>
+
+#include "cpu_time.h"
 
 namespace {
 
@@ -250,16 +251,17 @@ TEST(StepNarration, StaysLinearOnHostileText) {
       },
       [](int n) { return QString(n, u' ') + u'x'; },
   };
-  // The fastest of three runs, so that a busy machine does not pass for a slow algorithm.
+  // The fastest of three runs in this thread's processor time, so that a busy machine does not
+  // pass for a slow algorithm.
   const auto cost = [](const QString& text) {
     qint64 best = std::numeric_limits<qint64>::max();
     for (int run = 0; run < 3; ++run) {
-      QElapsedTimer timer;
-      timer.start();
-      narrateActivity(text);
-      narrateTaskStep(QStringLiteral("type_e1"), text, text, text, text);
-      hostOf(text);
-      best = std::min(best, timer.nsecsElapsed());
+      const auto took = cpuTimeOf([&] {
+        narrateActivity(text);
+        narrateTaskStep(QStringLiteral("type_e1"), text, text, text, text);
+        hostOf(text);
+      });
+      best = std::min<qint64>(best, took.count());
     }
     return best;
   };

@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <algorithm>
@@ -207,7 +208,9 @@ QCoro::Task<bool> EventsConnection::connectOnce(quint64 generation) {
   // The bearer token never follows a redirect to another origin.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::SameOriginRedirectPolicy);
-  OwnedReply reply(api->http().get(request));
+  OwnedReply reply;
+  if (QNetworkAccessManager* http = api->http()) reply.reset(http->get(request));
+  if (!reply) throw AttemptError("the network client is gone");
   reply_ = reply.get();
   struct Forget {
     EventsConnection* self;
@@ -317,16 +320,19 @@ QCoro::Task<> EventsConnection::readEvents(QNetworkReply* reply, quint64 generat
   };
 
   QObject listener;
+  // The reply goes with its network client when the application closes: the stream ends then.
+  const QPointer<QNetworkReply> open(reply);
   QObject::connect(reply, &QNetworkReply::readyRead, &listener, readAvailable);
   QObject::connect(reply, &QNetworkReply::finished, &listener, [&readAvailable, end] {
     readAvailable();
     end->complete();
   });
+  QObject::connect(reply, &QObject::destroyed, &listener, [end] { end->complete(); });
   readAvailable();
   if (reply->isFinished()) end->complete();
 
   co_await end->wait();
-  QObject::disconnect(reply, nullptr, &listener, nullptr);
+  if (open) QObject::disconnect(reply, nullptr, &listener, nullptr);
   idle.cancel();
   if (end_ == end) end_.reset();
 }
