@@ -242,6 +242,12 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
       failure = classify(reply.get());
     }
 
+    if (!failure && over()) {
+      // Stopped before the rest arrives: a body past the caller's cap is never held in memory
+      // whole.
+      reply.reset();
+      throw DownloadRefused(QString::fromUtf8(kDownloadTooLargeText));
+    }
     if (!failure && oversized()) {
       const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
       reply.reset();
@@ -259,12 +265,6 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
           QString::fromUtf8(failure->kind == TransportFailure::Kind::timeout ? kTimeoutText
                                                                              : kUnreachableText),
           failure->cause);
-    }
-
-    if (over()) {
-      // Stopped before the rest arrives: a body past its cap is never held in memory whole.
-      reply.reset();
-      throw DownloadRefused(QString::fromUtf8(kDownloadTooLargeText));
     }
 
     HttpResponse response;
