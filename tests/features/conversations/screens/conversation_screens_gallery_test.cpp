@@ -1,7 +1,9 @@
 // The thread screen and the conversations screen in the light and the dark theme, against their
 // references. Set BRIVO_GALLERY_PNG to a path prefix to save the pictures for a look.
 #include <QImage>
+#include <algorithm>
 
+#include "core/widgets/fade_in_slide.h"
 #include "features/conversations/presentation/screens/conversations_screen.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
@@ -94,6 +96,12 @@ TEST_F(ConversationScreensGallery, TheConversationsList) {
   startWindow();
   auto* screen = show(new ConversationsScreen(*container));
   ASSERT_TRUE(runUntil([&] { return screen->shownState() == "list"; }));
+  // A row starts its entrance when it is first shown, which a busy machine can take a while to do.
+  ASSERT_TRUE(runUntil([&] {
+    const auto rows = screen->findChildren<FadeInSlide*>();
+    return rows.size() >= 4 &&
+           std::all_of(rows.begin(), rows.end(), [](FadeInSlide* row) { return row->isVisible(); });
+  }));
   clock->advance(std::chrono::seconds(2));  // every row has entered
   shoot("conversations");
 }
