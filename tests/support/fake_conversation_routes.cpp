@@ -185,6 +185,80 @@ Json FakeConversations::addSend(Json send) {
   return send;
 }
 
+std::vector<Json> FakeConversations::addSampleCards(const std::string& conversationId) {
+  const std::string sendId = "s-" + conversationId + "-" + std::to_string(nextId_ + 1);
+  addSend({{"id", sendId},
+           {"at", isoNow(std::chrono::seconds(30))},
+           {"seconds", 30},
+           {"to", "Asha"},
+           {"text", "Running ten minutes late, see you at eight."},
+           {"state", "waiting"},
+           {"app", "WhatsApp"},
+           {"toolkit", "whatsapp"}});
+  const Json cards = Json::array({
+      {{"kind", "approval"},
+       {"status", "pending"},
+       {"title", "Book the table for four at 8 pm?"},
+       {"detail", "Place: Olive Bistro\nWhen: Friday 8 pm"},
+       {"alwaysAllows", "booking tables under 4 people"}},
+      {{"kind", "approval"},
+       {"status", "pending"},
+       {"email", true},
+       {"title", "Send this reply to Priya?"},
+       {"detail", "Thanks, Friday works for me."}},
+      {{"kind", "connect"},
+       {"status", "pending"},
+       {"toolkit", "gmail"},
+       {"title", "Connect Gmail"},
+       {"url", "https://accounts.example.com/consent"},
+       {"use", Json::array({{{"id", "acc-1"}, {"address", "me@example.com"}},
+                            {{"id", "acc-2"}, {"address", "work@example.com"}}})}},
+      {{"kind", "question"},
+       {"status", "pending"},
+       {"title", "Which time suits you?"},
+       {"options", Json::array({"7 pm", "8 pm", "9 pm"})}},
+      {{"kind", "question"},
+       {"status", "pending"},
+       {"taskId", "t-signin"},
+       {"secret", true},
+       {"title", "Enter the OTP sent to your phone"}},
+      {{"kind", "question"},
+       {"status", "pending"},
+       {"taskId", "t-signin"},
+       {"title", "What is your mobile number?"}},
+      {{"kind", "human_check"}, {"status", "pending"}, {"title", ""}},
+      {{"kind", "takeover"}, {"status", "pending"}, {"taskId", "t-drive"}, {"title", ""}},
+      {{"kind", "countdown"},
+       {"status", "pending"},
+       {"title", "Message to Asha"},
+       {"send",
+        {{"id", sendId},
+         {"at", isoNow(std::chrono::seconds(30))},
+         {"seconds", 30},
+         {"to", "Asha"},
+         {"text", "Running ten minutes late, see you at eight."},
+         {"state", "waiting"},
+         {"app", "WhatsApp"},
+         {"toolkit", "whatsapp"}}}},
+      {{"kind", "payment"}, {"status", "pending"}, {"title", "Pay for the tickets"}},
+  });
+  std::vector<Json> added;
+  int n = 0;
+  for (const Json& card : cards) {
+    added.push_back(addMessage({{"conversationId", conversationId},
+                                {"role", "card"},
+                                {"text", ""},
+                                {"title", card["title"]},
+                                {"card", card},
+                                {"clientId", nullptr},
+                                {"createdAt", isoNow(std::chrono::milliseconds(++n))}}));
+  }
+  for (const Json& message : added)
+    events_.push(
+        Json{{"type", "message.updated"}, {"conversationId", conversationId}, {"data", message}});
+  return added;
+}
+
 Json FakeConversations::conversation(const std::string& id) const {
   std::lock_guard lock(mutex_);
   for (const Json& c : conversations_)
@@ -537,6 +611,14 @@ void installConversationRoutes(FakeService& service, FakeConversations& store) {
     if (!event.is_object() || !event.contains("type"))
       return error(400, "bad_request", "Send an event object with a type.");
     return ok(store.events_.push(event));
+  });
+  service.on("POST", "/_fake/cards", [&store](const FakeService::Request& request) {
+    if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");
+    const Json body = Json::parse(request.body, nullptr, false);
+    const std::string id = body.is_object() ? text(body, "conversationId") : std::string();
+    if (id.empty() || store.conversation(id).is_null())
+      return error(400, "bad_request", "Name a stored conversation as conversationId.");
+    return ok(Json{{"messages", store.addSampleCards(id)}});
   });
   service.on("POST", "/_fake/next", [&service](const FakeService::Request& request) {
     if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");

@@ -42,7 +42,8 @@ class FakeEventFeed {
 // turns working, the reply streams in pieces, the message is updated whole and the
 // conversation turns idle. `/stop` ends a reply under way.
 //
-// POST /_fake/event (an event object) pushes any event, and POST /_fake/next ({"method",
+// POST /_fake/event (an event object) pushes any event, POST /_fake/cards ({"conversationId"})
+// posts one card of each kind into a conversation, and POST /_fake/next ({"method",
 // "path", "status", "body"}) sets the next answer of a route; both only from the loopback
 // interface.
 class FakeConversations {
@@ -68,6 +69,9 @@ class FakeConversations {
   // Sets the given keys of a stored conversation.
   void update(const std::string& conversationId, const Json& fields);
   Json addSend(Json send);
+  // One card of each kind (and a countdown with its waiting send) into the conversation, each
+  // announced over the event stream; answers the stored messages.
+  std::vector<Json> addSampleCards(const std::string& conversationId);
 
   Json conversation(const std::string& id) const;
   std::vector<Json> messagesOf(const std::string& conversationId) const;

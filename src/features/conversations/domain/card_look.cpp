@@ -1,0 +1,257 @@
+#include "features/conversations/domain/card_look.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include "core/text/readable_text.h"
+
+CardViewKind cardViewKindOf(const MessageCard& card, bool browserApprovalRead) {
+  if (!card.rows.empty()) return CardViewKind::info;
+  if (card.kind == CardKind::question) return CardViewKind::question;
+  if (card.kind == CardKind::countdown && card.send) return CardViewKind::countdown;
+  if (card.kind == CardKind::payment) return CardViewKind::payment;
+  if (card.kind == CardKind::approval && browserApprovalRead) return CardViewKind::browserApproval;
+  return CardViewKind::generic;
+}
+
+CardChip cardStatusChip(const MessageCard& card, const std::optional<CardChip>& given,
+                        bool paidByHand) {
+  if (given) return *given;
+  if (card.kind == CardKind::payment) {
+    const bool noLink = !card.payment || !card.payment->link;
+    if (noLink && paidByHand) return {"Marked paid", CardTone::green};
+    if (card.status == CardStatus::answered) return {"Not paid", CardTone::cardHigh};
+  }
+  switch (card.status) {
+    case CardStatus::pending:
+      return {"Pending", CardTone::terracotta};
+    case CardStatus::approved:
+      return {"Approved", CardTone::green};
+    case CardStatus::denied:
+      return card.email ? CardChip{"Not sent", CardTone::cardHigh}
+                        : CardChip{"Denied", CardTone::danger};
+    case CardStatus::answered:
+      return {"Answered", CardTone::green};
+    case CardStatus::expired:
+      return {"Expired", CardTone::cardHigh};
+    case CardStatus::cancelled:
+      return {"Cancelled", CardTone::cardHigh};
+    case CardStatus::changed:
+      return {"Changed", CardTone::cardHigh};
+  }
+  return {"Expired", CardTone::cardHigh};
+}
+
+CardRow CardRow::of(QString label, QString value) {
+  const bool oneLine = value.toUcs4().size() <= kOneLineLimit && !value.contains(u'\n') &&
+                       !value.contains(u'\r') && !value.contains(QChar(0x2028));
+  return {std::move(label), std::move(value), oneLine};
+}
+
+ApprovalActions::ApprovalActions(std::optional<QString> rule) {
+  if (rule && !rule->trimmed().isEmpty()) rule_ = std::move(rule);
+}
+
+bool ApprovalActions::setDontAsk(bool value, bool busy) {
+  if (busy || !rule_) return false;
+  dontAsk_ = value;
+  return true;
+}
+
+CardChoice ApprovalActions::approveChoice() const {
+  return dontAsk_ && rule_ ? CardChoice::always : CardChoice::approve;
+}
+
+std::optional<DontAskAgain> ApprovalActions::box(bool busy) const {
+  if (!rule_) return std::nullopt;
+  return DontAskAgain{*rule_, dontAsk_, !busy};
+}
+
+QList<CardButtonLook> connectCardButtons(const MessageCard& card, bool busy) {
+  QList<CardButtonLook> buttons;
+  const QString url = card.url.value_or(QString());
+  CardButtonLook open;
+  open.label = card.opensInApp() ? QStringLiteral("Connect") : QStringLiteral("Open sign-in");
+  open.primary = true;
+  open.run = CardButtonRun::connect;
+  open.link = url;
+  // Opening the link answers nothing, so it stays usable while an answer is in flight.
+  open.enabled = !url.isEmpty();
+  buttons.append(open);
+  if (card.accounts)
+    for (const AccountChoice& account : card.accounts->use)
+      buttons.append({QStringLiteral("Use ") + account.address, false, CardButtonRun::answer,
+                      CardAnswer{CardChoice::answer, account.id}, std::nullopt, !busy});
+  buttons.append({QStringLiteral("Not now"), false, CardButtonRun::answer,
+                  CardAnswer{CardChoice::deny, std::nullopt}, std::nullopt, !busy});
+  return buttons;
+}
+
+QString cardKindLabel(const MessageCard& card) {
+  switch (card.kind) {
+    case CardKind::approval:
+      return QStringLiteral("Needs your approval");
+    case CardKind::question:
+      return QStringLiteral("Question");
+    case CardKind::connect: {
+      const QString name = toolkitName(card.toolkit.value_or(QString())).trimmed();
+      return name.isEmpty() ? QStringLiteral("Connect an app") : QStringLiteral("Connect ") + name;
+    }
+    case CardKind::payment:
+      return QStringLiteral("Payment");
+    case CardKind::humanCheck:
+      return QStringLiteral("Human check");
+    case CardKind::takeover:
+      return QStringLiteral("You have the browser");
+    case CardKind::countdown:
+      return QStringLiteral("Sending");
+  }
+  return QStringLiteral("Question");
+}
+
+QString cardDefaultTitle(CardKind kind) {
+  switch (kind) {
+    case CardKind::approval:
+      return QStringLiteral("Brivo needs your OK to carry on");
+    case CardKind::question:
+      return QStringLiteral("Brivo has a question");
+    case CardKind::connect:
+      return QStringLiteral("Connect an app to carry on");
+    case CardKind::payment:
+      return QStringLiteral("Payment");
+    case CardKind::humanCheck:
+      return QStringLiteral("Confirm you’re human");
+    case CardKind::takeover:
+      return QStringLiteral("You have the browser");
+    case CardKind::countdown:
+      return QStringLiteral("Sending");
+  }
+  return QStringLiteral("Brivo has a question");
+}
+
+QString cardTitle(const MessageCard& card) {
+  const QString title = readableTitle(card.title).trimmed();
+  return title.isEmpty() ? cardDefaultTitle(card.kind) : title;
+}
+
+CardIcon cardHeaderIcon(const MessageCard& card) {
+  switch (card.status) {
+    case CardStatus::approved:
+    case CardStatus::answered:
+      return CardIcon::checkFilled;
+    case CardStatus::denied:
+    case CardStatus::cancelled:
+      return CardIcon::cancel;
+    case CardStatus::expired:
+      return CardIcon::history;
+    case CardStatus::changed:
+      return CardIcon::edit;
+    case CardStatus::pending:
+      return card.kind == CardKind::connect ? CardIcon::link : CardIcon::checkOutlined;
+  }
+  return CardIcon::checkOutlined;
+}
+
+CardTone cardHeaderTone(const MessageCard& card) {
+  switch (card.status) {
+    case CardStatus::approved:
+    case CardStatus::answered:
+      return CardTone::success;
+    case CardStatus::denied:
+      return card.email ? CardTone::muted : CardTone::danger;
+    case CardStatus::cancelled:
+    case CardStatus::expired:
+    case CardStatus::changed:
+      return CardTone::muted;
+    case CardStatus::pending:
+      return CardTone::ink;
+  }
+  return CardTone::ink;
+}
+
+bool onlyMediaIds(const QString& value, const QList<MediaRef>& media) {
+  static const QRegularExpression separators(QStringLiteral("[\\s,]+"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+  QSet<QString> ids;
+  for (const MediaRef& m : media) ids.insert(m.id);
+  const QStringList parts = value.split(separators, Qt::SkipEmptyParts);
+  if (parts.isEmpty()) return false;
+  for (const QString& part : parts)
+    if (!ids.contains(part)) return false;
+  return true;
+}
+
+namespace {
+
+CardButtonLook answering(QString label, bool primary, CardChoice choice, bool busy) {
+  return {std::move(label), primary, CardButtonRun::answer, CardAnswer{choice, std::nullopt},
+          std::nullopt,     !busy};
+}
+
+}  // namespace
+
+CardLook cardLookOf(const MessageCard& card, const CardLookInputs& in) {
+  CardLook look;
+  const bool pending = card.status == CardStatus::pending;
+  look.kindLabel = cardKindLabel(card).toUpper();
+  look.title = cardTitle(card);
+  look.icon = cardHeaderIcon(card);
+  look.iconTone = cardHeaderTone(card);
+  look.raised = pending;
+  if (!pending) look.chip = cardStatusChip(card);
+
+  const ReadableDetail detail = readableDetail(card.detail.value_or(QString()));
+  look.lines = detail.lines;
+  for (const ReadableRow& row : detail.rows) {
+    if (!card.media.isEmpty() && onlyMediaIds(row.value, card.media)) continue;
+    look.rows.append(CardRow::of(row.label, row.value));
+  }
+
+  if (pending) {
+    switch (card.kind) {
+      case CardKind::approval: {
+        const ApprovalActions fallback(readableTitle(card.alwaysAllows.value_or(QString())));
+        const ApprovalActions& approval = in.approval ? *in.approval : fallback;
+        look.buttons.append(answering("Approve", true, approval.approveChoice(), in.busy));
+        look.buttons.append(
+            answering(card.email ? "Not now" : "Deny", false, CardChoice::deny, in.busy));
+        look.dontAskAgain = approval.box(in.busy);
+        look.showsSpinner = in.busy;
+        const QString hint = card.hint.value_or(QString()).trimmed();
+        if (!hint.isEmpty())
+          look.hintLine = hint;
+        else if (card.email)
+          look.hintLine = QStringLiteral("Want it different? Just tell me.");
+        break;
+      }
+      case CardKind::connect:
+        look.buttons = connectCardButtons(card, in.busy);
+        break;
+      case CardKind::humanCheck:
+        look.buttons.append({"Open and tap the check", true, CardButtonRun::openBrowser,
+                             std::nullopt, std::nullopt, true});
+        break;
+      case CardKind::takeover:
+        look.buttons.append({"Drive the browser", true, CardButtonRun::openBrowser, std::nullopt,
+                             std::nullopt, true});
+        look.buttons.append({"Hand back", false, CardButtonRun::handBack, std::nullopt,
+                             std::nullopt, !in.busy && in.canHandBack});
+        break;
+      case CardKind::question:
+      case CardKind::payment:
+      case CardKind::countdown:
+        break;
+    }
+    return look;
+  }
+
+  const QString answer = card.answer.value_or(QString());
+  if (card.kind == CardKind::connect) {
+    if (card.accounts)
+      if (const auto address = card.accounts->useAddressOf(card.answer))
+        look.rows.append(CardRow::of(QStringLiteral("Using"), *address));
+  } else if (!answer.isEmpty()) {
+    look.rows.append(CardRow::of(QStringLiteral("Your answer"), answer));
+  }
+  return look;
+}

@@ -1,0 +1,83 @@
+#include "features/conversations/presentation/providers/connect_card_opener.h"
+
+#include <QUrl>
+
+#include "core/di/provider_container.h"
+#include "core/errors/settle.h"
+#include "core/navigation/deep_links.h"
+#include "core/navigation/open_url.h"
+#include "core/navigation/route_location.h"
+#include "core/utils/log.h"
+#include "features/apps/presentation/providers/apps_gateway.h"
+
+namespace {
+
+std::shared_ptr<AppsGateway> gatewayOf(ProviderContainer* container) {
+  return container ? container->read(appsGatewayProvider) : std::make_shared<AppsGateway>();
+}
+
+}  // namespace
+
+std::optional<QString> connectCardLocation(const QString& link) {
+  const QString trimmed = link.trimmed();
+  if (!trimmed.startsWith(u'/') || trimmed.startsWith(QStringLiteral("//"))) return std::nullopt;
+  const QUrl asLink(QString::fromUtf8(kBrivoScheme) + u':' + trimmed, QUrl::StrictMode);
+  return knownDeepLinkLocation(asLink);
+}
+
+std::optional<QString> connectCardAppName(ProviderContainer* container, const MessageCard& card) {
+  const QString toolkit = card.toolkit.value_or(QString());
+  if (const auto apps = gatewayOf(container)->apps())
+    for (const ConnectedApp& app : *apps)
+      if (!toolkit.isEmpty() && app.slug == toolkit) return app.name;
+  const QString title = card.title.trimmed();
+  if (title.startsWith(QStringLiteral("Connect "))) return title.mid(8).trimmed();
+  return std::nullopt;
+}
+
+QCoro::Task<> openConnectCard(std::shared_ptr<LinkContext> context, MessageCard card,
+                              QString link) {
+  if (card.opensInApp()) {
+    if (const auto location = connectCardLocation(link)) {
+      if (context && context->mounted()) context->push(*location);
+    } else {
+      logLine(
+          QStringLiteral("[apps] a connect card's in-app link names no known page; not opened"));
+    }
+    co_return;
+  }
+
+  ProviderContainer* container = context ? context->container() : nullptr;
+  const auto gateway = gatewayOf(container);
+  const QString toolkit = card.toolkit.value_or(QString());
+  const std::optional<AccountChoice> account =
+      card.accounts ? card.accounts->account : std::nullopt;
+  const std::optional<QString> appName = connectCardAppName(container, card);
+  const std::optional<QString> slug = toolkit.isEmpty() ? std::nullopt : std::optional(toolkit);
+
+  auto consent = [&] { return gateway->openConsent(context, link, slug, AppEntry::chat); };
+  const auto [opened, failure] = co_await settle(consent);
+  if (failure) {
+    logAppError(AppAction::connect, failure, toolkit);
+    if (context && context->mounted())
+      context->showMessage(appErrorMessage(failure, AppAction::connect, appName));
+    co_return;
+  }
+  ConnectResult result = *opened;
+
+  if (account && !toolkit.isEmpty() &&
+      (result == ConnectResult::connected || result == ConnectResult::notConnected)) {
+    auto refresh = [&] { return gateway->refreshAccounts(); };
+    const auto [accounts, refreshFailure] = co_await settle(refresh);
+    const QList<Account> loaded =
+        !refreshFailure && accounts && *accounts ? **accounts : QList<Account>{};
+    result = connectLanded(toolkit, account->id, loaded) ? ConnectResult::connected
+                                                         : ConnectResult::notConnected;
+  }
+
+  if (!context || !context->mounted()) co_return;
+  if (const auto toast = connectResultToast(appName.value_or(QStringLiteral("The app")), result))
+    context->showMessage(toast->text);
+  if (toolkit == QStringLiteral("gmail") && result == ConnectResult::connected)
+    co_await gateway->offerBankAlerts(context);
+}

@@ -1,0 +1,457 @@
+#include "features/conversations/domain/card_look.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "conversations_fixture.h"
+#include "core/navigation/open_url.h"
+#include "core/utils/log.h"
+#include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/conversations/presentation/providers/connect_card_opener.h"
+
+namespace {
+
+MessageCard cardOf(Json json) { return MessageCard::fromJson(json); }
+
+const Json kMedia = Json::array({{{"id", "md1"}, {"name", "a.jpg"}, {"mime", "image/jpeg"}}});
+
+TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
+  struct Case {
+    const char* name;
+    Json card;
+    bool browserApproval;
+    CardViewKind view;
+    QString kindLabel;
+    QString title;
+    QStringList buttons;  // label, with "!" when disabled
+    std::optional<QString> chip;
+    CardIcon icon;
+    CardTone tone;
+  };
+  const Json rows = Json::array({{{"title", "Lunch"}}});
+  const std::vector<Case> cases = {
+      {"rows win",
+       {{"kind", "approval"}, {"status", "pending"}, {"rows", rows}},
+       true,
+       CardViewKind::info,
+       "NEEDS YOUR APPROVAL",
+       "Brivo needs your OK to carry on",
+       {"Approve", "Deny"},
+       std::nullopt,
+       CardIcon::checkOutlined,
+       CardTone::ink},
+      {"unrecognised approval",
+       {{"kind", "approval"}, {"status", "pending"}, {"title", "Book?"}},
+       false,
+       CardViewKind::generic,
+       "NEEDS YOUR APPROVAL",
+       "Book?",
+       {"Approve", "Deny"},
+       std::nullopt,
+       CardIcon::checkOutlined,
+       CardTone::ink},
+      {"recognised approval",
+       {{"kind", "approval"}, {"status", "pending"}},
+       true,
+       CardViewKind::browserApproval,
+       "NEEDS YOUR APPROVAL",
+       "Brivo needs your OK to carry on",
+       {"Approve", "Deny"},
+       std::nullopt,
+       CardIcon::checkOutlined,
+       CardTone::ink},
+      {"mail approval",
+       {{"kind", "approval"}, {"status", "pending"}, {"email", true}},
+       false,
+       CardViewKind::generic,
+       "NEEDS YOUR APPROVAL",
+       "Brivo needs your OK to carry on",
+       {"Approve", "Not now"},
+       std::nullopt,
+       CardIcon::checkOutlined,
+       CardTone::ink},
+      {"mail denied",
+       {{"kind", "approval"}, {"status", "denied"}, {"email", true}},
+       false,
+       CardViewKind::generic,
+       "NEEDS YOUR APPROVAL",
+       "Brivo needs your OK to carry on",
+       {},
+       "Not sent",
+       CardIcon::cancel,
+       CardTone::muted},
+      {"denied",
+       {{"kind", "approval"}, {"status", "denied"}},
+       false,
+       CardViewKind::generic,
+       "NEEDS YOUR APPROVAL",
+       "Brivo needs your OK to carry on",
+       {},
+       "Denied",
+       CardIcon::cancel,
+       CardTone::danger},
+      {"connect without toolkit",
+       {{"kind", "connect"}, {"status", "pending"}},
+       false,
+       CardViewKind::generic,
+       "CONNECT AN APP",
+       "Connect an app to carry on",
+       {"Open sign-in!", "Not now"},
+       std::nullopt,
+       CardIcon::link,
+       CardTone::ink},
+      {"connect in app",
+       {{"kind", "connect"}, {"status", "pending"}, {"toolkit", "gmail"}, {"url", "/apps/gmail"}},
+       false,
+       CardViewKind::generic,
+       "CONNECT GMAIL",
+       "Connect an app to carry on",
+       {"Connect", "Not now"},
+       std::nullopt,
+       CardIcon::link,
+       CardTone::ink},
+      {"question",
+       {{"kind", "question"}, {"status", "pending"}},
+       false,
+       CardViewKind::question,
+       "QUESTION",
+       "Brivo has a question",
+       {},
+       std::nullopt,
+       CardIcon::checkOutlined,
+       CardTone::ink},
+      {"human check",
+       {{"kind", "human_check"}, {"status", "pending"}},
+       false,
+       CardViewKind::generic,
+       "HUMAN CHECK",
+       "Confirm you’re human",
+       {"Open and tap the check"},
+       std::nullopt,
+       CardIcon::checkOutlined,
+       CardTone::ink},
+      {"takeover without task",
+       {{"kind", "takeover"}, {"status", "pending"}},
+       false,
+       CardViewKind::generic,
+       "YOU HAVE THE BROWSER",
+       "You have the browser",
+       {"Drive the browser", "Hand back!"},
+       std::nullopt,
+       CardIcon::checkOutlined,
+       CardTone::ink},
+      {"countdown without send",
+       {{"kind", "countdown"}, {"status", "pending"}},
+       false,
+       CardViewKind::generic,
+       "SENDING",
+       "Sending",
+       {},
+       std::nullopt,
+       CardIcon::checkOutlined,
+       CardTone::ink},
+      {"payment answered",
+       {{"kind", "payment"}, {"status", "answered"}},
+       false,
+       CardViewKind::payment,
+       "PAYMENT",
+       "Payment",
+       {},
+       "Not paid",
+       CardIcon::checkFilled,
+       CardTone::success},
+      {"expired",
+       {{"kind", "question"}, {"status", "expired"}},
+       false,
+       CardViewKind::question,
+       "QUESTION",
+       "Brivo has a question",
+       {},
+       "Expired",
+       CardIcon::history,
+       CardTone::muted},
+      {"changed",
+       {{"kind", "approval"}, {"status", "changed"}},
+       false,
+       CardViewKind::generic,
+       "NEEDS YOUR APPROVAL",
+       "Brivo needs your OK to carry on",
+       {},
+       "Changed",
+       CardIcon::edit,
+       CardTone::muted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MessageCard card = cardOf(c.card);
+    EXPECT_EQ(cardViewKindOf(card, c.browserApproval), c.view);
+    const CardLook look = cardLookOf(card);
+    EXPECT_EQ(look.kindLabel, c.kindLabel);
+    EXPECT_EQ(look.title, c.title);
+    QStringList buttons;
+    for (const CardButtonLook& b : look.buttons) buttons << b.label + (b.enabled ? "" : "!");
+    EXPECT_EQ(buttons, c.buttons);
+    EXPECT_EQ(look.chip ? std::optional(look.chip->label) : std::nullopt, c.chip);
+    EXPECT_EQ(look.icon, c.icon);
+    EXPECT_EQ(look.iconTone, c.tone);
+  }
+}
+
+TEST(CardLook, RowsStandOnOneLineOnlyWhenShortAndUnbroken) {
+  EXPECT_TRUE(CardRow::of("To", QString(64, 'a')).oneLine);
+  EXPECT_FALSE(CardRow::of("To", QString(65, 'a')).oneLine);
+  EXPECT_FALSE(CardRow::of("To", "two\nlines").oneLine);
+  // Characters, not UTF-16 units: 64 emoji still fit.
+  EXPECT_TRUE(CardRow::of("To", QString("😀").repeated(64)).oneLine);
+}
+
+TEST(CardLook, AnswerRowsAndMediaRows) {
+  const MessageCard mail = cardOf({{"kind", "approval"}, {"status", "pending"}, {"email", true}});
+  EXPECT_EQ(cardLookOf(mail).hintLine, "Want it different? Just tell me.");
+
+  const MessageCard answered =
+      cardOf({{"kind", "approval"}, {"status", "approved"}, {"answer", "yes please"}});
+  EXPECT_EQ(cardLookOf(answered).rows, QList<CardRow>{CardRow::of("Your answer", "yes please")});
+
+  const Json use = Json::array({{{"id", "acc-1"}, {"address", "me@example.com"}}});
+  EXPECT_EQ(
+      cardLookOf(
+          cardOf({{"kind", "connect"}, {"status", "answered"}, {"use", use}, {"answer", "acc-1"}}))
+          .rows,
+      QList<CardRow>{CardRow::of("Using", "me@example.com")});
+  EXPECT_TRUE(
+      cardLookOf(
+          cardOf({{"kind", "connect"}, {"status", "answered"}, {"use", use}, {"answer", "acc-9"}}))
+          .rows.isEmpty());
+
+  EXPECT_TRUE(onlyMediaIds("md1, md1", cardOf({{"media", kMedia}}).media));
+  EXPECT_FALSE(onlyMediaIds("md1 and more", cardOf({{"media", kMedia}}).media));
+  EXPECT_FALSE(onlyMediaIds(" , ", cardOf({{"media", kMedia}}).media));
+}
+
+TEST(CardLook, DontAskAgainTurnsApproveIntoAlwaysOnlyWithARule) {
+  ApprovalActions withRule(QString("booking tables"));
+  EXPECT_EQ(withRule.approveChoice(), CardChoice::approve);
+  EXPECT_FALSE(withRule.setDontAsk(true, /*busy=*/true));  // no flip while answering
+  EXPECT_TRUE(withRule.setDontAsk(true, false));
+  EXPECT_EQ(withRule.approveChoice(), CardChoice::always);
+  EXPECT_EQ(withRule.box(false)->text(), "Don’t ask again: booking tables");
+  EXPECT_FALSE(withRule.box(true)->enabled);
+  withRule.setDontAsk(false, false);
+  EXPECT_EQ(withRule.approveChoice(), CardChoice::approve);
+
+  ApprovalActions noRule(QString("  "));
+  EXPECT_FALSE(noRule.setDontAsk(true, false));
+  EXPECT_EQ(noRule.approveChoice(), CardChoice::approve);
+  EXPECT_EQ(noRule.box(false), std::nullopt);
+
+  const MessageCard card = cardOf({{"kind", "approval"}, {"status", "pending"}});
+  const CardLook ticked = cardLookOf(card, {false, false, &withRule});
+  EXPECT_EQ(ticked.buttons[0].sends->choice, CardChoice::approve);
+  withRule.setDontAsk(true, false);
+  EXPECT_EQ(cardLookOf(card, {false, false, &withRule}).buttons[0].sends->choice,
+            CardChoice::always);
+  const CardLook busy = cardLookOf(card, {true, false, &withRule});
+  EXPECT_FALSE(busy.buttons[0].enabled);
+  EXPECT_TRUE(busy.showsSpinner);
+}
+
+// Answers a card the way the thread screen does for a pressed button.
+class CardAnswerTest : public ThreadFixture {
+ protected:
+  void SetUp() override {
+    addConversation("c1");
+    start();
+  }
+  Message add(const std::string& id, Json card) {
+    store.addMessage({{"id", id},
+                      {"conversationId", "c1"},
+                      {"role", "card"},
+                      {"text", ""},
+                      {"card", card},
+                      {"createdAt", FakeConversations::isoNow()}});
+    return Message::fromJson(store.messagesOf("c1").back());
+  }
+  QCoro::Task<> press(ThreadNotifier& t, const Message& m, const CardButtonLook& b) {
+    return t.resolveCard(m, b.sends->choice, b.sends->answer);
+  }
+};
+
+TEST_F(CardAnswerTest, EachButtonSendsTheRequestOfItsRow) {
+  const Json use = Json::array({{{"id", "acc-1"}, {"address", "me@example.com"}},
+                                {{"id", "acc-2"}, {"address", "work@example.com"}},
+                                {{"id", "acc-3"}, {"address", "old@example.com"}}});
+  struct Case {
+    const char* id;
+    Json card;
+    QString label;
+    Json body;
+  };
+  const std::vector<Case> cases = {
+      {"a1", {{"kind", "approval"}, {"status", "pending"}}, "Approve", {{"choice", "approve"}}},
+      {"a2", {{"kind", "approval"}, {"status", "pending"}}, "Deny", {{"choice", "deny"}}},
+      {"a3",
+       {{"kind", "approval"}, {"status", "pending"}, {"email", true}},
+       "Not now",
+       {{"choice", "deny"}}},
+      {"k1",
+       {{"kind", "connect"}, {"status", "pending"}, {"use", use}},
+       "Use work@example.com",
+       {{"choice", "answer"}, {"answer", "acc-2"}}},
+      {"k2",
+       {{"kind", "connect"}, {"status", "pending"}, {"use", use}},
+       "Use old@example.com",
+       {{"choice", "answer"}, {"answer", "acc-3"}}},
+      {"k3", {{"kind", "connect"}, {"status", "pending"}}, "Not now", {{"choice", "deny"}}},
+  };
+  std::vector<Message> messages;
+  for (const Case& c : cases) messages.push_back(add(c.id, c.card));
+  ThreadNotifier& t = open("c1");
+  settle("c1");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.id);
+    const CardLook look = cardLookOf(*messages[i].card);
+    const auto button = std::find_if(look.buttons.begin(), look.buttons.end(),
+                                     [&](const CardButtonLook& b) { return b.label == c.label; });
+    ASSERT_NE(button, look.buttons.end());
+    call(press(t, messages[i], *button));
+    const auto sent = service.requestsTo("POST", std::string("/v1/cards/") + c.id);
+    ASSERT_EQ(sent.size(), 1u);
+    const Json got = body(sent[0]);
+    EXPECT_EQ(got["choice"], c.body["choice"]);
+    EXPECT_EQ(got.value("answer", Json()), c.body.value("answer", Json()));
+  }
+  // The three account buttons keep the order of the offered accounts.
+  QStringList labels;
+  for (const auto& b : cardLookOf(*messages[3].card).buttons) labels << b.label;
+  EXPECT_EQ(labels, QStringList({"Open sign-in", "Use me@example.com", "Use work@example.com",
+                                 "Use old@example.com", "Not now"}));
+}
+
+TEST_F(CardAnswerTest, ADoublePressSendsOneAnswer) {
+  const Message m = add("d1", {{"kind", "approval"}, {"status", "pending"}});
+  ThreadNotifier& t = open("c1");
+  settle("c1");
+  const CardButtonLook approve = cardLookOf(*m.card).buttons[0];
+  auto first = press(t, m, approve);
+  // The row redraws busy at once: its buttons no longer answer.
+  EXPECT_FALSE(cardLookOf(*m.card, {thread("c1").resolving.contains("d1")}).buttons[0].enabled);
+  call(press(t, m, approve));
+  call(std::move(first));
+  EXPECT_EQ(service.count("POST", "/v1/cards/d1"), 1);
+}
+
+TEST_F(CardAnswerTest, ASecretAnswerReachesNoLogLine) {
+  const Message m = add("s1", {{"kind", "question"},
+                               {"status", "pending"},
+                               {"secret", true},
+                               {"title", "Enter the OTP sent to your phone"}});
+  ThreadNotifier& t = open("c1");
+  settle("c1");
+  LogCapture log;
+  service.enqueue("POST", "/v1/cards/s1", FakeService::Response::json(500, "{}"));
+  EXPECT_ANY_THROW(call(t.resolveCard(m, CardChoice::answer, QString("482913"))));
+  call(t.resolveCard(m, CardChoice::answer, QString("482913")));
+  EXPECT_EQ(body(service.requestsTo("POST", "/v1/cards/s1").back())["answer"], "482913");
+  for (const QString& line : log.lines())
+    EXPECT_FALSE(line.contains("482913")) << line.toStdString();
+}
+
+// A screen for the connect opener: records what it pushes and shows.
+class RecordingContext : public LinkContext {
+ public:
+  ProviderContainer* owner = nullptr;
+  QStringList pushed, shown;
+  bool mounted() const override { return true; }
+  ProviderContainer* container() const override { return owner; }
+  void showMessage(const QString& text) override { shown << text; }
+  void push(const QString& location) override { pushed << location; }
+};
+
+class FakeApps : public AppsGateway {
+ public:
+  QList<ConnectedApp> list;
+  ConnectResult result = ConnectResult::connected;
+  QList<Account> accounts;
+  QStringList opened;
+  std::optional<QList<ConnectedApp>> apps() const override { return list; }
+  QCoro::Task<ConnectResult> openConsent(std::shared_ptr<LinkContext>, QString link,
+                                         std::optional<QString>, AppEntry) override {
+    opened << link;
+    co_return result;
+  }
+  QCoro::Task<std::optional<QList<Account>>> refreshAccounts() override { co_return accounts; }
+};
+
+TEST(ConnectCardOpener, InAppLinksOpenOnlyKnownPagesAndOthersGoThroughConsent) {
+  auto apps = std::make_shared<FakeApps>();
+  ProviderContainer container(
+      {bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps))});
+  auto context = std::make_shared<RecordingContext>();
+  context->owner = &container;
+
+  const MessageCard inApp = cardOf({{"kind", "connect"}, {"url", "/apps/gmail"}});
+  await(openConnectCard(context, inApp, "/apps/gmail"));
+  EXPECT_EQ(context->pushed, QStringList{"/apps/gmail"});
+
+  LogCapture log;
+  const MessageCard unknown = cardOf({{"kind", "connect"}, {"url", "/../../etc/passwd"}});
+  await(openConnectCard(context, unknown, "/../../etc/passwd"));
+  await(openConnectCard(context, unknown, "/nowhere/at/all"));
+  EXPECT_EQ(context->pushed.size(), 1);
+  EXPECT_TRUE(log.contains("[apps] a connect card's in-app link names no known page; not opened"));
+  EXPECT_TRUE(apps->opened.isEmpty());
+
+  // A protocol-relative link is an outside one.
+  const MessageCard web = cardOf({{"kind", "connect"},
+                                  {"toolkit", "notion"},
+                                  {"title", "Connect Notion"},
+                                  {"url", "//example.com/consent"}});
+  await(openConnectCard(context, web, "//example.com/consent"));
+  EXPECT_EQ(apps->opened, QStringList{"//example.com/consent"});
+  EXPECT_EQ(context->shown, QStringList{"Notion is connected."});
+}
+
+TEST(ConnectCardOpener, AnAccountConsentCountsOnlyWhenThatAccountServesTheApp) {
+  auto apps = std::make_shared<FakeApps>();
+  ProviderContainer container(
+      {bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps))});
+  auto context = std::make_shared<RecordingContext>();
+  context->owner = &container;
+  const MessageCard card = cardOf({{"kind", "connect"},
+                                   {"toolkit", "slack"},
+                                   {"title", "Pick one"},
+                                   {"account", {{"id", "acc-1"}, {"address", "me@x.com"}}}});
+  apps->accounts = {{"acc-1", {"gmail"}}};
+  await(openConnectCard(context, card, "https://x.example/consent"));
+  EXPECT_TRUE(context->shown.isEmpty());  // not connected: no toast
+  apps->accounts = {{"acc-1", {"slack"}}};
+  apps->result = ConnectResult::notConnected;
+  await(openConnectCard(context, card, "https://x.example/consent"));
+  EXPECT_EQ(context->shown, QStringList{"The app is connected."});
+
+  apps->list = {{"slack", "Slack", "", true, {}}};
+  EXPECT_EQ(connectCardAppName(&container, card), "Slack");
+  EXPECT_EQ(connectCardAppName(nullptr, cardOf({{"title", "Connect  Linear "}})), "Linear");
+  EXPECT_EQ(connectCardAppName(nullptr, cardOf({{"title", "Link Linear"}})), std::nullopt);
+}
+
+TEST(ConnectCardOpener, TheDefaultAppsReportNotConnectedAndOpenTheLinkOutside) {
+  QStringList opened;
+  ProviderContainer container({bindWith(urlOpenerProvider, [&opened](Ref&) {
+    return UrlOpener([&opened](std::shared_ptr<LinkContext>, QString link) -> QCoro::Task<bool> {
+      opened << link;
+      co_return true;
+    });
+  })});
+  auto context = std::make_shared<RecordingContext>();
+  context->owner = &container;
+  await(openConnectCard(context, cardOf({{"kind", "connect"}, {"toolkit", "gmail"}}),
+                        "https://accounts.example.com/consent"));
+  EXPECT_EQ(opened, QStringList{"https://accounts.example.com/consent"});
+  EXPECT_TRUE(context->shown.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include "features/conversations/domain/task_question.h"
+
+#include <gtest/gtest.h>
+
+#include "features/apps/domain/connected_apps.h"
+#include "features/conversations/domain/chat_sign_in.h"
+
+namespace {
+
+MessageCard cardOf(Json json) { return MessageCard::fromJson(json); }
+
+TEST(AnswerKind, TheFirstRuleThatMatchesDecides) {
+  struct Case {
+    const char* question;
+    bool secret;
+    AnswerKind kind;
+  };
+  const Case cases[] = {
+      {"Please enter the OTP that was sent", false, AnswerKind::code},
+      {"What is the code in the SMS?", false, AnswerKind::code},
+      {"Do you have a promo code?", false, AnswerKind::text},
+      {"Type the captcha you see", true, AnswerKind::text},
+      {"What is your PIN?", false, AnswerKind::password},
+      {"What is your pincode?", false, AnswerKind::text},
+      {"What is your pincode?", true, AnswerKind::password},
+      {"Enter the card number and expiry", true, AnswerKind::cardDetails},
+      {"What was your first pet's name?", true, AnswerKind::password},
+      {"What was your first pet's name?", false, AnswerKind::text},
+      {"Enter the CVV", false, AnswerKind::password},
+      {"The 2FA code please", false, AnswerKind::code},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(answerKindFor(c.question, c.secret), c.kind) << c.question << " " << c.secret;
+}
+
+TEST(AnswerKind, FieldsFollowTheirKind) {
+  EXPECT_EQ(codeFieldText("12 3-4a.B!"), "1234aB");
+  EXPECT_TRUE(answerFieldSpec(AnswerKind::password).masked);
+  EXPECT_FALSE(answerFieldSpec(AnswerKind::code).masked);
+  EXPECT_TRUE(answerFieldSpec(AnswerKind::code).sendsOnEnter);
+  EXPECT_FALSE(answerFieldSpec(AnswerKind::text).sendsOnEnter);
+  EXPECT_EQ(answerFieldSpec(AnswerKind::code).hint, "The code");
+  EXPECT_EQ(answerToSend("   "), std::nullopt);
+  EXPECT_EQ(answerToSend("  hi there "), "hi there");
+}
+
+TEST(TaskQuestion, OptionsLeaveOutActionsAndSplitByPhoto) {
+  const Json photo = {{"id", "p-blue"}, {"name", "blue.jpg"}, {"mime", "image/jpeg"}};
+  const TaskQuestion yesNo =
+      TaskQuestion::fromCard(cardOf({{"kind", "question"},
+                                     {"status", "pending"},
+                                     {"options", {"Yes", "No"}},
+                                     {"actions", {{{"label", "No"}, {"style", "secondary"}}}}}));
+  EXPECT_EQ(yesNo.chips, (QList<QuestionOption>{{"Yes", "Yes"}}));
+
+  const Json colours = {
+      {"kind", "question"},
+      {"status", "pending"},
+      {"options", {"Red", "Blue"}},
+      {"choices",
+       {{{"option", "Blue"}, {"photo", photo}}, {{"option", "Green"}, {"photo", photo}}}}};
+  const TaskQuestion split = TaskQuestion::fromCard(cardOf(colours));
+  EXPECT_EQ(split.chips, (QList<QuestionOption>{{"Red", "Red"}}));
+  ASSERT_EQ(split.photos.size(), 1);
+  EXPECT_EQ(split.photos[0].value, "Blue");
+
+  Json multi = colours;
+  multi["look"] = "multi";
+  const TaskQuestion m = TaskQuestion::fromCard(cardOf(multi));
+  EXPECT_TRUE(m.photos.isEmpty());
+  EXPECT_EQ(m.chips.size(), 2);
+  EXPECT_EQ(multiChoiceAnswer(m.chips, {"Blue", "Red"}), "Red, Blue");
+  EXPECT_EQ(m.doneLabel, "Done");
+  EXPECT_EQ(choicePhotoEventProperties(1, 3),
+            (QList<std::pair<QString, int>>{{"index", 1}, {"count", 3}}));
+}
+
+TEST(TaskQuestion, AnsweredViewsMaskSecretsAndMarkExpiredCards) {
+  const auto view = [](Json card) { return TaskQuestion::fromCard(cardOf(card)); };
+  EXPECT_EQ(view({{"kind", "question"},
+                  {"status", "answered"},
+                  {"title", "Your name?"},
+                  {"secret", true},
+                  {"answer", "Sam"}})
+                .replyText(),
+            "••••••");
+  EXPECT_EQ(
+      view(
+          {{"kind", "question"}, {"status", "answered"}, {"title", "The OTP?"}, {"answer", "4821"}})
+          .replyText(),
+      "••••••");
+  EXPECT_EQ(view({{"kind", "question"},
+                  {"status", "answered"},
+                  {"title", "Your name?"},
+                  {"answer", " Sam "}})
+                .replyText(),
+            "Sam");
+  const TaskQuestion expired =
+      view({{"kind", "question"}, {"status", "expired"}, {"title", "Which day?"}});
+  EXPECT_EQ(expired.askedLine(), "Which day? (no answer)");
+  EXPECT_EQ(expired.replyText(), std::nullopt);
+  EXPECT_EQ(view({{"kind", "question"}, {"title", ""}}).question, "Brivo has a question for you.");
+}
+
+TEST(TaskQuestion, SignInAnswersNeedTheAccountOnlyWhenItIsKept) {
+  const TaskQuestion q =
+      TaskQuestion::fromCard(cardOf({{"kind", "question"},
+                                     {"status", "pending"},
+                                     {"title", "Your password?"},
+                                     {"askUsername", true},
+                                     {"saveOffer", {{"site", "shop.example"}}}}));
+  const auto refused = questionAnswer(q, "hunter2", /*save=*/true, "  ");
+  EXPECT_EQ(refused.answer, std::nullopt);
+  EXPECT_EQ(refused.error, "Add the account you sign in with.");
+  EXPECT_EQ(questionAnswer(q, "hunter2", true, " me@x.com ").answer,
+            (QuestionAnswer{"hunter2", true, true, QString("me@x.com")}));
+  EXPECT_EQ(questionAnswer(q, "hunter2", false, "").answer,
+            (QuestionAnswer{"hunter2", true, false, std::nullopt}));
+  const TaskQuestion plain =
+      TaskQuestion::fromCard(cardOf({{"kind", "question"}, {"title", "Why?"}}));
+  EXPECT_EQ(questionAnswer(plain, "Because", false, "").answer, (QuestionAnswer{"Because"}));
+}
+
+TEST(ChatSignIn, RecognisesWhatASignInQuestionAsksFor) {
+  struct Case {
+    const char* title;
+    bool secret;
+    bool site;
+    bool account;
+    std::optional<SignInAsk> ask;
+  };
+  const Case cases[] = {
+      {"What is your mobile number?", false, false, false, SignInAsk::phone},
+      {"What is the recipient's phone number?", false, false, false, std::nullopt},
+      {"Which phone number for the delivery?", false, false, false, std::nullopt},
+      {"Enter the one-time code", true, false, false, SignInAsk::code},
+      {"What is the card's CVV?", true, false, false, std::nullopt},
+      {"Your password please", true, false, false, SignInAsk::password},
+      {"Enter the code", true, true, false, SignInAsk::password},
+      {"Which city?", false, false, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Json card = {{"kind", "question"}, {"status", "pending"}, {"taskId", "t1"},
+                 {"title", c.title},   {"secret", c.secret},  {"askUsername", c.account}};
+    if (c.site) card["saveOffer"] = {{"site", "shop.example"}};
+    EXPECT_EQ(signInAskOf(cardOf(card)), c.ask) << c.title;
+  }
+  EXPECT_EQ(signInAskOf(cardOf(
+                {{"kind", "question"}, {"status", "pending"}, {"title", "Your phone number?"}})),
+            std::nullopt);  // no task
+}
+
+TEST(ChatSignIn, ANewerTaskCardHidesAnOlderQuestion) {
+  const auto message = [](const char* id, Json card) {
+    return Message::fromJson(
+        {{"id", id}, {"conversationId", "c1"}, {"role", "card"}, {"card", card}});
+  };
+  const Message ask = message("m1", {{"kind", "question"},
+                                     {"status", "pending"},
+                                     {"taskId", "t1"},
+                                     {"title", "Your mobile number?"}});
+  const Message other =
+      message("m2", {{"kind", "approval"}, {"status", "pending"}, {"taskId", "t1"}});
+  EXPECT_EQ(pendingSignIn({ask})->id, "m1");
+  EXPECT_EQ(pendingSignIn({ask, other}), std::nullopt);
+  EXPECT_FALSE(pendingOtherQuestion({ask}));
+  EXPECT_TRUE(taskAskedInChat({ask}, "t1"));
+  EXPECT_FALSE(taskAskedInChat({ask}, "t2"));
+}
+
+TEST(ChatSignIn, MobileDigits) {
+  struct Case {
+    const char* typed;
+    std::optional<QString> digits;
+  };
+  const Case cases[] = {{"+91 98765 43210", QString("9876543210")},
+                        {"09876543210", QString("9876543210")},
+                        {"9876543210", QString("9876543210")},
+                        {"987654321", std::nullopt},
+                        {"12345", std::nullopt},
+                        {"449876543210", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(mobileDigits(c.typed), c.digits) << c.typed;
+}
+
+TEST(ChatSignIn, ASheetOpensOncePerQuestionAndOnlyOverTheThread) {
+  SignInSheetGate gate;
+  EXPECT_FALSE(gate.open("c1", "m1", /*threadOnTop=*/false));
+  EXPECT_TRUE(gate.open("c1", "m1", true));
+  EXPECT_FALSE(gate.open("c1", "m2", true));  // one sheet per conversation
+  gate.closed("c1");
+  EXPECT_FALSE(gate.open("c1", "m1", true));  // closed by hand: not again this run
+  EXPECT_TRUE(gate.open("c1", "m2", true));
+}
+
+}  // namespace
