@@ -309,7 +309,8 @@ Response FakeConversations::route(const FakeService::Request& request) {
   if (collection == "cards" && segments.size() == 3 && request.method == "POST")
     return resolveCard(segments[2], bodyOf(request));
   if (collection == "sends") return sendRoute(request.method, segments);
-  if (collection == "tasks" && segments.size() == 4 && segments[3] == "handback")
+  if (collection == "tasks" && segments.size() == 4 &&
+      (segments[3] == "handback" || segments[3] == "sign-in"))
     return ok(Json::object());
   return error(404, "not_found", "No such route.");
 }

@@ -94,3 +94,35 @@ std::optional<QString> mobileDigits(const QString& text) {
   if (digits.size() == 10) return digits;
   return std::nullopt;
 }
+
+QString wireName(SignInMethod method) {
+  switch (method) {
+    case SignInMethod::phone:
+      return QStringLiteral("phone");
+    case SignInMethod::email:
+      return QStringLiteral("email");
+    case SignInMethod::google:
+      return QStringLiteral("google");
+    case SignInMethod::apple:
+      return QStringLiteral("apple");
+    case SignInMethod::password:
+      return QStringLiteral("password");
+  }
+  return QStringLiteral("phone");
+}
+
+QString signInMethodLabel(SignInMethod method) {
+  switch (method) {
+    case SignInMethod::phone:
+      return QStringLiteral("Phone + code");
+    case SignInMethod::email:
+      return QStringLiteral("Email + password");
+    case SignInMethod::google:
+      return QStringLiteral("Google");
+    case SignInMethod::apple:
+      return QStringLiteral("Apple");
+    case SignInMethod::password:
+      return QStringLiteral("Password · Brivo Vault");
+  }
+  return {};
+}

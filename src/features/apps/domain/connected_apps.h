@@ -52,3 +52,10 @@ QString appErrorMessage(const std::exception_ptr& error, AppAction action,
 
 // 10 digits, after dropping a leading "91" from 12 digits or a leading "0" from 11; else none.
 std::optional<QString> mobileDigits(const QString& text);
+
+// The ways a site can be signed in to, in this order.
+enum class SignInMethod { phone, email, google, apple, password };
+// The value's name, as the service reads it.
+QString wireName(SignInMethod method);
+// "Phone + code", "Email + password", "Google", "Apple", "Password · Brivo Vault".
+QString signInMethodLabel(SignInMethod method);
