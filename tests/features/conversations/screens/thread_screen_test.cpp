@@ -7,9 +7,13 @@
 #include <QTest>
 
 #include "core/design/pills.h"
+#include "core/design/styled_text.h"
 #include "core/widgets/offline_message.h"
+#include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/presentation/providers/thread_watchdog.h"
-#include "features/conversations/presentation/widgets/interim_thread_parts.h"
+#include "features/conversations/presentation/widgets/chat_call_composer.h"
+#include "features/conversations/presentation/widgets/composer_parts.h"
+#include "features/conversations/presentation/widgets/home_header.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
 #include "thread_screen_fixture.h"
 
@@ -49,9 +53,13 @@ class ThreadScreenTest : public ScreenOverServiceFixture {
     for (const ThreadRow& row : pane->model()->rows()) out << row.key;
     return out;
   }
+  QPlainTextEdit* field() const { return window->findChild<QPlainTextEdit*>("composer-field"); }
+  // Types the text and taps send, as the user does.
   void type(const QString& text) {
-    pane->composer()->field()->setPlainText(text);
-    pane->composer()->send();
+    field()->setPlainText(text);
+    auto* send = window->findChild<QWidget*>("send-button");
+    ASSERT_NE(send, nullptr);
+    QTest::mouseClick(send, Qt::LeftButton, {}, send->rect().center());
   }
 };
 
@@ -209,12 +217,13 @@ TEST_P(EndTest, TwoTapsSendOneStopAndOnlyAStopThatTookGoesHome) {
   open("working");
   service.enqueue("POST", "/v1/conversations/c1/stop",
                   FakeService::Response::json(c.status, c.body));
-  QAbstractButton* end = pane->header()->endButton();
+  auto* end = window->findChild<EndButton*>("end-button");
+  ASSERT_NE(end, nullptr);
   ASSERT_TRUE(end->isVisibleTo(window.get()));
   end->click();
   end->click();
   EXPECT_TRUE(pane->stopping());
-  ASSERT_TRUE(runUntil([&] { return !pane->header()->endBusy(); }));
+  ASSERT_TRUE(runUntil([&] { return !end->isBusy(); }));
   settleUi();
   EXPECT_EQ(service.count("POST", "/v1/conversations/c1/stop"), 1);
   EXPECT_EQ(navigator->gone, c.home ? QStringList{"/"} : QStringList{});
@@ -235,15 +244,66 @@ INSTANTIATE_TEST_SUITE_P(
                                "The stop failed."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ThreadScreenTest, EditAsksForAChangeUntilTheComposerLosesFocusOrSends) {
+TEST_F(ThreadScreenTest, EditAsksForAChangeWithoutCallModeUntilASendOrTheFocusGoes) {
   open();
-  EXPECT_EQ(pane->composerHint(), "Continue this conversation…");
+  auto callMode = container->read(callModeProvider(std::optional<QString>("c1")));
+  callMode->toggle();
+  settleUi();
+  EXPECT_TRUE(pane->composer()->inCall());
+  ASSERT_NE(window->findChild<QWidget*>("composer-call"), nullptr);
+
   pane->edit();
+  settleUi();
   EXPECT_TRUE(pane->editing());
-  EXPECT_EQ(pane->composer()->field()->placeholderText(), "What should I change?");
+  EXPECT_FALSE(container->readState(callModeProvider(std::optional<QString>("c1"))));
+  EXPECT_TRUE(field()->hasFocus());
+  EXPECT_EQ(field()->placeholderText(), "What should I change?");
+  // No call mode while a pending send is being changed.
+  EXPECT_FALSE(window->findChild<QWidget*>("composer-call")->isVisibleTo(window.get()));
+
   type("Make it 8 pm");
   EXPECT_FALSE(pane->editing());
-  EXPECT_EQ(pane->composer()->field()->placeholderText(), "Continue this conversation…");
+  EXPECT_EQ(field()->placeholderText(), "Continue this conversation…");
+  EXPECT_TRUE(window->findChild<QWidget*>("composer-call")->isVisibleTo(window.get()));
+
+  pane->edit();
+  settleUi();
+  ASSERT_TRUE(pane->editing());
+  pane->list()->setFocus(Qt::MouseFocusReason);  // the field loses the focus
+  settleUi();
+  EXPECT_FALSE(pane->editing());
+  EXPECT_EQ(field()->placeholderText(), "Continue this conversation…");
+}
+
+TEST_F(ThreadScreenTest, InCallModeTheNextSendAsksForACallAndEndsIt) {
+  open();
+  container->read(callModeProvider(std::optional<QString>("c1")))->toggle();
+  settleUi();
+  EXPECT_EQ(field()->placeholderText(), ChatCallComposer::kCallHint);
+  type("the dentist about Friday");
+  ASSERT_TRUE(
+      runUntil([&] { return service.count("POST", "/v1/conversations/c1/messages") == 1; }));
+  EXPECT_EQ(
+      Json::parse(service.requestsTo("POST", "/v1/conversations/c1/messages")[0].body)["text"],
+      "Make a phone call for me: the dentist about Friday");
+  EXPECT_FALSE(container->readState(callModeProvider(std::optional<QString>("c1"))));
+}
+
+TEST_F(ThreadScreenTest, TheHeaderAndComposerFollowTheConversation) {
+  open("working");
+  EXPECT_EQ(window->findChild<StyledText*>("thread-title")->text(), "Dinner");
+  EXPECT_NE(window->findChild<EndButton*>("end-button"), nullptr);
+  EXPECT_EQ(window->findChild<ComposerAboveLine*>("composer-line")->text(),
+            "Brivo keeps working even if you leave the app.");
+  notifier().applyEvent(
+      event("conversation.updated", {{"id", "c1"},
+                                     {"title", "Dinner"},
+                                     {"status", "idle"},
+                                     {"updatedAt", FakeConversations::isoNow()}}));
+  settleUi();
+  EXPECT_EQ(window->findChild<EndButton*>("end-button"), nullptr);
+  EXPECT_EQ(window->findChild<ComposerAboveLine*>("composer-line")->text(),
+            ThreadComposer::kTapTheMic);
 }
 
 }  // namespace

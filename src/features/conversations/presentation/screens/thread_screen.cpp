@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
-#include <QPlainTextEdit>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -27,7 +26,9 @@
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_watchdog.h"
 #include "features/conversations/presentation/screens/conversations_screen.h"
-#include "features/conversations/presentation/widgets/interim_thread_parts.h"
+#include "features/conversations/presentation/widgets/chat_call_composer.h"
+#include "features/conversations/presentation/widgets/delivering_to.h"
+#include "features/conversations/presentation/widgets/home_header.h"
 #include "features/conversations/presentation/widgets/markdown_images.h"
 #include "features/conversations/presentation/widgets/thread_frame.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
@@ -111,8 +112,10 @@ ThreadPane::ThreadPane(ProviderContainer& container, QString conversationId, Thr
       autoscroll_(nullptr),
       jump_(nullptr),
       hint_(nullptr),
-      header_(new InterimThreadHeader([this] { goBack(this, leaveTo()); })),
-      composer_(new InterimComposer([this](const QString& text) { send(text); })),
+      composerFocus_(std::make_shared<ComposerFocus>()),
+      header_(new ThreadHeader({}, {}, [this] { goBack(this, leaveTo()); })),
+      deliveringTo_(new DeliveringTo(container)),
+      composer_(nullptr),
       frame_(nullptr),
       body_(new QWidget),
       bodies_(new QStackedLayout(body_)) {
@@ -138,8 +141,33 @@ ThreadPane::ThreadPane(ProviderContainer& container, QString conversationId, Thr
   jump_->hide();
   hint_ = new ReconnectingHint(body_);
   body_->installEventFilter(this);
-  composer_->field()->installEventFilter(this);
-  frame_ = new ThreadFrame(header_, body_, composer_);
+  composer_ = new ChatCallComposer(
+      container_, ChatCallOptions{.conversationId = id_,
+                                  .callAllowed = layout_ == ThreadLayout::chat,
+                                  .hint = composerHint(),
+                                  .idleLine = std::nullopt,
+                                  .onSend = [this](const QString& text) { send(text, {}); },
+                                  .onVoice =
+                                      [this](QCoro::Task<std::optional<QString>> transcript) {
+                                        sendVoice(std::move(transcript));
+                                      },
+                                  .onSendWithMedia =
+                                      [this](const QString& text, const QList<MediaRef>& media) {
+                                        send(text, media);
+                                      },
+                                  .focus = composerFocus_});
+  connect(composerFocus_.get(), &ComposerFocus::focusChanged, this, [this](bool focused) {
+    if (!focused && editing_) setEditing(false);
+  });
+  // The delivery target stands under the header.
+  auto* top = new QWidget;
+  top->setAttribute(Qt::WA_TranslucentBackground);
+  auto* topColumn = new QVBoxLayout(top);
+  topColumn->setContentsMargins(0, 0, 0, 0);
+  topColumn->setSpacing(0);
+  topColumn->addWidget(header_);
+  topColumn->addWidget(deliveringTo_);
+  frame_ = new ThreadFrame(top, body_, composer_);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(frame_);
@@ -251,8 +279,7 @@ void ThreadPane::render(const ThreadState& state) {
   showBody(state);
   model_->setRows(threadRows(state, layout_));
   renderHeader(state);
-  composer_->setHint(composerHint());
-  composer_->setLine(composerLine());
+  renderComposer();
   if (!taskWatched_ && mentionsTask(state.messages)) {
     taskWatched_ = true;
     QMetaObject::invokeMethod(
@@ -317,18 +344,26 @@ void ThreadPane::showBody(const ThreadState& state) {
 
 void ThreadPane::renderHeader(const ThreadState& state) {
   if (!state.conversation) {
-    header_->setTitle({}, std::nullopt);
-    header_->setEnd({});
+    header_->setTitle({});
+    header_->setCaption({});
+    header_->setEndAction({});
     return;
   }
-  header_->setTitle(state.conversation->displayTitle(),
-                    threadCaption(*state.conversation, *container_.read(clockProvider)));
+  header_->setTitle(state.conversation->displayTitle());
+  header_->setCaption(threadCaption(*state.conversation, *container_.read(clockProvider)));
   if (statusOf(state) != ConversationStatus::idle)
-    header_->setEnd([self = QPointer(this)]() -> QCoro::Task<> {
+    header_->setEndAction([self = QPointer(this)]() -> QCoro::Task<> {
       if (self) co_await self->end();
     });
   else
-    header_->setEnd({});
+    header_->setEndAction({});
+}
+
+void ThreadPane::renderComposer() {
+  composer_->setIdleLine(composerLine());
+  // Call mode is a chat's, and never while a pending send is being changed.
+  composer_->setCallAllowed(layout_ == ThreadLayout::chat && !editing_);
+  composer_->setHint(composerHint());
 }
 
 QString ThreadPane::composerHint() const {
@@ -394,16 +429,25 @@ QCoro::Task<> ThreadPane::end() {
 }
 
 void ThreadPane::edit() {
-  editing_ = true;
+  setEditing(true);
   container_.read(callModeProvider(std::optional<QString>(id_)))->end();
-  composer_->setHint(composerHint());
-  composer_->field()->setFocus(Qt::OtherFocusReason);
+  composerFocus_->request();
 }
 
-void ThreadPane::send(const QString& text) {
-  editing_ = false;
-  composer_->setHint(composerHint());
-  detach(thread()->send(text), "send a message");
+void ThreadPane::setEditing(bool editing) {
+  if (editing == editing_) return;
+  editing_ = editing;
+  renderComposer();
+}
+
+void ThreadPane::send(const QString& text, const QList<MediaRef>& media) {
+  setEditing(false);
+  detach(thread()->send(text, media), "send a message");
+}
+
+void ThreadPane::sendVoice(QCoro::Task<std::optional<QString>> transcript) {
+  setEditing(false);
+  detach(thread()->sendVoice(std::move(transcript)), "send a voice message");
 }
 
 void ThreadPane::retry(const QString& messageId) {
@@ -475,10 +519,6 @@ void ThreadPane::resizeEvent(QResizeEvent* event) {
 
 bool ThreadPane::eventFilter(QObject* watched, QEvent* event) {
   if (watched == body_ && event->type() == QEvent::Resize) placeOverlays();
-  if (watched == composer_->field() && event->type() == QEvent::FocusOut && editing_) {
-    editing_ = false;
-    composer_->setHint(composerHint());
-  }
   return QWidget::eventFilter(watched, event);
 }
 

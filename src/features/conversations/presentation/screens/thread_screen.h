@@ -13,10 +13,13 @@
 #include "features/conversations/presentation/widgets/thread_autoscroll.h"
 #include "features/conversations/presentation/widgets/thread_list_model.h"
 #include "features/conversations/presentation/widgets/thread_rows.h"
+#include "features/media/domain/media_ref.h"
 
-class InterimComposer;
+class ChatCallComposer;
+class ComposerFocus;
+class DeliveringTo;
 class MarkdownImages;
-class InterimThreadHeader;
+class ThreadHeader;
 class QStackedLayout;
 class SharedTextNotifier;
 class ThreadFrame;
@@ -57,8 +60,9 @@ class ThreadPane final : public QWidget {
   ThreadAutoscroll* autoscroll() const { return autoscroll_; }
   JumpToLatestButton* jumpButton() const { return jump_; }
   ReconnectingHint* reconnectingHint() const { return hint_; }
-  InterimThreadHeader* header() const { return header_; }
-  InterimComposer* composer() const { return composer_; }
+  ThreadHeader* header() const { return header_; }
+  DeliveringTo* deliveringTo() const { return deliveringTo_; }
+  ChatCallComposer* composer() const { return composer_; }
   // The body shown: "loading", "error" or "list".
   QString shownBody() const { return shownBody_; }
 
@@ -81,7 +85,11 @@ class ThreadPane final : public QWidget {
   void openBrowser();
   void openLink(const QString& link);
   void retry(const QString& messageId);
-  void send(const QString& text);
+  void send(const QString& text, const QList<MediaRef>& media);
+  void sendVoice(QCoro::Task<std::optional<QString>> transcript);
+  // Editing ends with any send and with the field's focus.
+  void setEditing(bool editing);
+  void renderComposer();
   void leave();
   bool onScreen() const;
   QString leaveTo() const;
@@ -98,8 +106,10 @@ class ThreadPane final : public QWidget {
   ThreadAutoscroll* autoscroll_;
   JumpToLatestButton* jump_;
   ReconnectingHint* hint_;
-  InterimThreadHeader* header_;
-  InterimComposer* composer_;
+  std::shared_ptr<ComposerFocus> composerFocus_;
+  ThreadHeader* header_;
+  DeliveringTo* deliveringTo_;
+  ChatCallComposer* composer_;
   ThreadFrame* frame_;
   QWidget* body_;
   QStackedLayout* bodies_;
