@@ -64,6 +64,9 @@ TEST_F(ConversationScreensGallery, AShortThreadWhileBrivoWorks) {
              2);
   addMessage("n1", "system", "Brivo paused while you were away", 3);
   addMessage("u2", "user", "The first one, at 8", 4);
+  addMessage("s1", "activity", "Searching: Toit Indiranagar table for two", 5);
+  addMessage("s2", "activity", "Opening: https://www.toit.example/book", 5);
+  addMessage("s3", "activity", "Checking: 8 pm availability", 6);
   startWindow();
   navigator->where = "/c/c1";
   auto* screen = show(new ThreadScreen(*container, QStringLiteral("c1")));

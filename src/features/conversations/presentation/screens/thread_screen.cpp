@@ -194,7 +194,7 @@ ThreadPane::ThreadPane(ProviderContainer& container, QString conversationId, Thr
   subscriptions_.push_back(container_.listen(
       browserFrameProvider(id_),
       [this](const std::optional<BrowserFrame>& frame) {
-        frameId_ = frame ? std::optional(frame->frameId) : std::nullopt;
+        liveFrame_ = frame;
         if (frame && frame->taskId && !taskWatched_) taskWatched_ = true;
         if (frame && frame->taskId) container_.read(browserTaskProvider(id_))->refreshSoon();
         onFrame();
@@ -203,7 +203,8 @@ ThreadPane::ThreadPane(ProviderContainer& container, QString conversationId, Thr
   subscriptions_.push_back(container_.listen(
       browserTaskProvider(id_),
       [this](const std::optional<TaskSnapshot>& snapshot) {
-        steps_ = snapshot ? int(snapshot->steps.size()) : 0;
+        snapshot_ = snapshot;
+        renderRows(shown_);
         follow(shown_);
       },
       Fire::now));
@@ -277,7 +278,6 @@ void ThreadPane::onThread(const ThreadState& state) {
 void ThreadPane::render(const ThreadState& state) {
   shown_ = state;
   showBody(state);
-  model_->setRows(threadRows(state, layout_));
   renderHeader(state);
   renderComposer();
   if (!taskWatched_ && mentionsTask(state.messages)) {
@@ -286,20 +286,27 @@ void ThreadPane::render(const ThreadState& state) {
         this, [this] { container_.read(browserTaskProvider(id_))->refreshSoon(); },
         Qt::QueuedConnection);
   }
-  onFrame();
-  // TODO: the browse run with its live task card, the step timelines and the card views go in
-  // among these rows; until then activity messages are single lines and cards draw nothing.
-  follow(state);
+  onFrame();  // the rows, with the run
+}
+
+void ThreadPane::renderRows(const ThreadState& state) {
+  const std::optional<QString> key = runKey(state.messages);
+  const bool stopped = stoppedRun_ && stoppedRun_ == key;
+  run_ =
+      browseRunFor(state.conversation, liveFrame_, state.messages, snapshot_, stopped, stopping_);
+  // Until the live task card is drawn its place is kept in the list, empty.
+  model_->setRows(threadRows(state, layout_, snapshot_, run_.has_value()));
 }
 
 void ThreadPane::onFrame() {
   // An active conversation without a live frame asks once for the newest one.
   const bool active = statusOf(shown_) != ConversationStatus::idle;
-  const bool wanted = active && !frameId_;
+  const bool wanted = active && !liveFrame_;
   if (wanted && !catchUp_.active())
     catchUp_ = container_.keep(latestFrameProvider(id_));
   else if (!wanted)
     catchUp_.close();
+  renderRows(shown_);
   follow(shown_);
 }
 
@@ -311,9 +318,9 @@ ThreadTail ThreadPane::tailOf(const ThreadState& state) const {
   return ThreadTail{
       .status = statusOf(state),
       .activity = state.conversation ? state.conversation->activity.value_or(QString()) : QString(),
-      .run = std::nullopt,
-      .frameId = frameId_,
-      .steps = steps_};
+      .run = run_ ? std::optional(browseStateLabel(run_->state)) : std::nullopt,
+      .frameId = liveFrame_ ? std::optional(liveFrame_->frameId) : std::nullopt,
+      .steps = snapshot_ ? int(snapshot_->steps.size()) : 0};
 }
 
 void ThreadPane::showBody(const ThreadState& state) {
@@ -389,6 +396,7 @@ QCoro::Task<bool> ThreadPane::stop() {
   QPointer self(this);
   stopping_ = true;
   stoppedRun_ = runKey(shown_.messages);
+  renderRows(shown_);
   auto task = container_.read(browserTaskProvider(id_));
   detach(task->cancel(), "browser task stop");
   auto thread = this->thread();
@@ -400,6 +408,7 @@ QCoro::Task<bool> ThreadPane::stop() {
   if (failure) {
     stopping_ = false;
     stoppedRun_.reset();
+    renderRows(shown_);
     showError(this, failure);
     std::rethrow_exception(failure);
   }
@@ -407,6 +416,7 @@ QCoro::Task<bool> ThreadPane::stop() {
     // The service did not stop the work: it goes on, and the user may try again.
     stopping_ = false;
     stoppedRun_.reset();
+    renderRows(shown_);
     BrivoToast::error(this, QString::fromUtf8(kStopRefusedText));
     co_return false;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/di/provider_container.h"
+#include "features/browser/domain/browse_run.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/conversations/presentation/widgets/thread_autoscroll.h"
 #include "features/conversations/presentation/widgets/thread_list_model.h"
@@ -78,6 +79,8 @@ class ThreadPane final : public QWidget {
   void renderHeader(const ThreadState& state);
   void follow(const ThreadState& state);
   ThreadTail tailOf(const ThreadState& state) const;
+  // The rows afresh: the run or the task's steps changed, or the thread did.
+  void renderRows(const ThreadState& state);
   void setAway(bool away);
   void placeOverlays();
   void syncHint();
@@ -128,8 +131,9 @@ class ThreadPane final : public QWidget {
   bool bannerShown_ = false;
   std::optional<ConversationStatus> status_;
   std::optional<QString> streamingText_;
-  std::optional<QString> frameId_;
-  int steps_ = 0;
+  std::optional<BrowserFrame> liveFrame_;
+  std::optional<TaskSnapshot> snapshot_;
+  std::optional<BrowseRun> run_;
   ThreadState shown_;
 
   std::vector<Subscription> subscriptions_;

@@ -250,6 +250,13 @@ class RowBuilder {
       case ThreadRow::Kind::message:
         message(row.message, row.streaming);
         break;
+      case ThreadRow::Kind::steps:
+        // Its widget draws it over the row; the row only keeps the room.
+        if (style_.hostedHeight) y_ = style_.hostedHeight(row, width_);
+        break;
+      case ThreadRow::Kind::liveTask:
+        // Its place is kept; the card itself is not drawn yet.
+        break;
     }
     layout_->height_ = std::ceil(y_);
     return std::move(layout_);
@@ -540,6 +547,11 @@ qreal estimatedRowHeight(const ThreadRow& row, qreal width) {
       return 32;
     case ThreadRow::Kind::status:
       return 36;
+    case ThreadRow::Kind::steps:
+      // A closed block shows at most its last rows, or its one-line summary.
+      return row.entries.isEmpty() ? 0 : 24 * std::min<qreal>(4, row.entries.size());
+    case ThreadRow::Kind::liveTask:
+      return 0;
     case ThreadRow::Kind::message:
       break;
   }

@@ -71,6 +71,8 @@ struct RowStyle {
   std::function<std::optional<QImage>(const QUrl&)> imageFor;
   // The parsed closed blocks of the streaming reply, kept by the list between layouts.
   StreamingMarkdown* streaming = nullptr;
+  // The height of a row drawn by a widget of its own (a run of steps) at a width.
+  std::function<qreal(const ThreadRow&, qreal)> hostedHeight;
 };
 
 // What a tap on a row reaches.

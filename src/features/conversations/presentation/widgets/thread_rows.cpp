@@ -1,5 +1,6 @@
 #include "features/conversations/presentation/widgets/thread_rows.h"
 
+#include "features/browser/domain/browse_run.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 
 QList<Message> shownMessages(const ThreadState& state, ThreadLayout layout) {
@@ -22,20 +23,56 @@ bool showsWorkingRow(const ThreadState& state, ThreadLayout layout) {
   return true;
 }
 
-QList<ThreadRow> threadRows(const ThreadState& state, ThreadLayout layout) {
+QList<ThreadRow> threadRows(const ThreadState& state, ThreadLayout layout,
+                            const std::optional<TaskSnapshot>& snapshot, bool hasRun) {
+  const QList<Message> shown = shownMessages(state, layout);
+  const QList<ThreadItem> items = groupSteps(shown);
+  const ConversationStatus status =
+      state.conversation ? state.conversation->status : ConversationStatus::idle;
+  const bool active =
+      status == ConversationStatus::working || status == ConversationStatus::waiting;
+
+  // The live card follows the message that started the run; -1 when no message did.
+  const qsizetype request = runRequestIndex(shown);
+  qsizetype liveCardAt = -1;
+  qsizetype lastSteps = -1;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (std::holds_alternative<StepsItem>(items[i])) {
+      lastSteps = i;
+    } else if (request >= 0 && std::get<MessageItem>(items[i]).message.id == shown[request].id) {
+      liveCardAt = i;
+    }
+  }
+  const bool liveCard = hasRun && layout == ThreadLayout::chat;
+
   QList<ThreadRow> rows;
-  rows.reserve(state.messages.size() + 2);
+  rows.reserve(items.size() + 3);
   if (state.hasMore)
     rows.push_back({.kind = ThreadRow::Kind::loadOlder,
                     .key = QString::fromLatin1(kLoadOlderKey),
                     .loadingOlder = state.loadingOlder});
-  for (const Message& m : state.messages) {
-    if (layout == ThreadLayout::group && m.role == MessageRole::activity) continue;
-    rows.push_back({.kind = ThreadRow::Kind::message,
-                    .key = m.id,
-                    .message = m,
-                    .streaming = state.streamingId == m.id});
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (const auto* steps = std::get_if<StepsItem>(&items[i])) {
+      // Only the newest block, after the run's request, is still being added to.
+      const bool live = active && i == lastSteps && liveCardAt < i;
+      rows.push_back({.kind = ThreadRow::Kind::steps,
+                      .key = steps->messages.first().id,
+                      .message = steps->messages.first(),
+                      .entries = timelineEntries(steps->messages, snapshot),
+                      .live = live,
+                      .waiting = live && status == ConversationStatus::waiting});
+    } else {
+      const Message& m = std::get<MessageItem>(items[i]).message;
+      rows.push_back({.kind = ThreadRow::Kind::message,
+                      .key = m.id,
+                      .message = m,
+                      .streaming = state.streamingId == m.id});
+    }
+    if (liveCard && i == liveCardAt)
+      rows.push_back({.kind = ThreadRow::Kind::liveTask, .key = QString::fromLatin1(kLiveTaskKey)});
   }
+  if (liveCard && liveCardAt < 0)
+    rows.push_back({.kind = ThreadRow::Kind::liveTask, .key = QString::fromLatin1(kLiveTaskKey)});
   if (showsWorkingRow(state, layout))
     rows.push_back({.kind = ThreadRow::Kind::status,
                     .key = QString::fromLatin1(kThinkingKey),

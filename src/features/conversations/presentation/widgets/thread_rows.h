@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "features/browser/domain/browse_timeline.h"
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/message.h"
 
@@ -14,11 +15,18 @@ enum class ThreadLayout { chat, group };
 // One row of the thread list; its fields are everything the row is drawn from, so a row whose
 // value is unchanged keeps its layout.
 struct ThreadRow {
-  enum class Kind { loadOlder, message, status };
+  enum class Kind { loadOlder, message, steps, liveTask, status };
 
   Kind kind = Kind::message;
-  QString key;  // the message id; "load-older" and "thinking" for the other two
+  // The message id (the first message's for a run of steps); "load-older", "live-task" and
+  // "thinking" for the others.
+  QString key;
   Message message;
+  // A run of the assistant's steps: its narrated lines, whether the assistant still adds to it
+  // and whether it waits for the user meanwhile.
+  QList<TimelineEntry> entries;
+  bool live = false;
+  bool waiting = false;
   bool streaming = false;
   bool loadingOlder = false;
   // The status row: the conversation whose working row is shown.
@@ -29,6 +37,7 @@ struct ThreadRow {
 
 inline constexpr auto kLoadOlderKey = "load-older";
 inline constexpr auto kThinkingKey = "thinking";
+inline constexpr auto kLiveTaskKey = "live-task";
 
 // The messages a layout shows: the group layout leaves the activity lines out.
 QList<Message> shownMessages(const ThreadState& state, ThreadLayout layout);
@@ -37,6 +46,11 @@ QList<Message> shownMessages(const ThreadState& state, ThreadLayout layout);
 // whose reply is not streaming, unless it waits on a question card the user has to answer.
 bool showsWorkingRow(const ThreadState& state, ThreadLayout layout);
 
-// The list's rows, oldest first: "Load earlier messages" while older pages exist, a row per
-// shown message, and the status row last when the working row shows.
-QList<ThreadRow> threadRows(const ThreadState& state, ThreadLayout layout);
+// The list's rows, oldest first: "Load earlier messages" while older pages exist; a row per shown
+// message, each run of activity lines folded into one row of steps (with the browser task's own
+// steps from the snapshot); in a chat with a browser run, the live task card's place right after
+// the message that started the run (at the end when none did); and the status row last when the
+// working row shows.
+QList<ThreadRow> threadRows(const ThreadState& state, ThreadLayout layout,
+                            const std::optional<TaskSnapshot>& snapshot = std::nullopt,
+                            bool hasRun = false);

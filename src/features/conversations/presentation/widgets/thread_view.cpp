@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "core/design/design_context.h"
 #include "core/design/motion.h"
@@ -19,6 +20,7 @@
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/popup_menu.h"
 #include "core/widgets/thin_scroll_bar.h"
+#include "features/browser/presentation/widgets/task_timeline.h"
 
 namespace {
 // Pixels one notch of the wheel moves.
@@ -195,7 +197,87 @@ RowStyle ThreadView::rowStyle() const {
                   .clock = clockOf(this),
                   .windowWidth = qreal(top ? top->width() : width()),
                   .imageFor = images_,
-                  .streaming = &streaming_};
+                  .streaming = &streaming_,
+                  .hostedHeight = [this](const ThreadRow& row, qreal width) {
+                    return const_cast<ThreadView*>(this)->hostedHeight(row, width);
+                  }};
+}
+
+// --- rows drawn by widgets ------------------------------------------------------------------
+
+TaskTimeline* ThreadView::hostFor(const ThreadRow& row) {
+  Hosted& hosted = hosted_[row.key];
+  if (!hosted.widget) {
+    hosted.widget = new TaskTimeline(row.entries, row.live, row.waiting, viewport());
+    hosted.inputs = row;
+    if (const auto open = expandedSteps_.find(row.key); open != expandedSteps_.end())
+      hosted.widget->setExpanded(open->second);
+    hosted.widget->installEventFilter(this);
+  } else if (!(hosted.inputs == row)) {
+    hosted.inputs = row;
+    hosted.widget->setInputs(row.entries, row.live, row.waiting);
+  }
+  return hosted.widget;
+}
+
+qreal ThreadView::hostedHeight(const ThreadRow& row, qreal width) {
+  if (row.entries.isEmpty()) return 0;
+  TaskTimeline* widget = hostFor(row);
+  const int w = int(width);
+  return widget->hasHeightForWidth() ? widget->heightForWidth(w) : widget->sizeHint().height();
+}
+
+TaskTimeline* ThreadView::stepsWidget(const QString& key) const {
+  const auto it = hosted_.find(key);
+  return it == hosted_.end() ? nullptr : it->second.widget;
+}
+
+void ThreadView::placeHosted() {
+  if (!model_) return;
+  const auto [first, last] = visibleRange();
+  std::set<QString> shown;
+  for (int i = first; i <= last; ++i) {
+    const Entry& e = entries_[i];
+    const ThreadRow& row = model_->rowAt(i);
+    if (row.kind != ThreadRow::Kind::steps) continue;
+    shown.insert(e.key);
+    // Not laid out yet: the layout makes its widget and the next placing puts it there.
+    if (!e.layout || e.height <= 0) continue;
+    // Laid out earlier, its widget let go while out of view.
+    TaskTimeline* widget = hostFor(row);
+    widget->setGeometry(QRectF(kSide, screenY(rowTop(i)), innerWidth(), e.height).toAlignedRect());
+    widget->show();
+  }
+  for (auto it = hosted_.begin(); it != hosted_.end();) {
+    if (shown.count(it->first)) {
+      ++it;
+      continue;
+    }
+    // Out of view: the widget goes, its open state stays with the key.
+    expandedSteps_[it->first] = it->second.widget->expanded();
+    it->second.widget->removeEventFilter(this);
+    it->second.widget->hide();
+    it->second.widget->deleteLater();
+    it = hosted_.erase(it);
+  }
+}
+
+bool ThreadView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest && model_) {
+    // A steps block opened or closed: its row takes its new height.
+    for (const auto& [key, hosted] : hosted_) {
+      if (hosted.widget != watched) continue;
+      const int row = model_->indexOfKey(key);
+      if (row < 0) break;
+      Entry& e = entries_[row];
+      if (e.layout && hostedHeight(model_->rowAt(row), innerWidth()) != e.height) {
+        e.layout.reset();
+        scheduleLayout();
+      }
+      break;
+    }
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 // --- layout ---------------------------------------------------------------------------------
@@ -269,6 +351,7 @@ void ThreadView::scheduleLayout() {
 void ThreadView::layoutPass() {
   layoutQueued_ = false;
   ensureLaidOut();
+  placeHosted();
   emit offsetChanged(offset_);
   auto hooks = std::move(afterLayout_);
   afterLayout_.clear();
@@ -291,6 +374,7 @@ void ThreadView::setOffset(qreal offset, bool clamp) {
   if (next == offset_) return;
   offset_ = next;
   syncScrollBar();
+  placeHosted();
   viewport()->update();
   emit offsetChanged(offset_);
 }
@@ -376,6 +460,17 @@ void ThreadView::syncTicker() {
 
 void ThreadView::paintEvent(QPaintEvent*) {
   ensureLaidOut();
+  if (!hosted_.empty() && !placeQueued_) {
+    // Rows laid out here may have made or moved a steps widget; widgets move outside a paint.
+    placeQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          placeQueued_ = false;
+          placeHosted();
+        },
+        Qt::QueuedConnection);
+  }
   QPainter painter(viewport());
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);

@@ -12,13 +12,16 @@
 #include "features/conversations/presentation/widgets/thread_list_model.h"
 
 class ClockAnimation;
+class TaskTimeline;
 
 // The thread list: a reversed list whose scroll offset 0 is the newest end at the bottom and
 // whose offsets grow towards older rows. It lays out and paints only the rows in view, from a
 // layout per row key that is dropped when the row's value changes; rows never laid out count
 // with an estimated height, and row extents sit in a Fenwick tree, so one row's new height costs
 // O(log n). Links, "Not sent. Tap to retry" and "Load earlier messages" are hit regions; the text
-// of a row can be selected with the mouse and copied.
+// of a row can be selected with the mouse and copied. A run of the assistant's steps is a
+// TaskTimeline widget laid over its row, made only while the row is in view; whether it is open
+// is kept by key when it leaves.
 class ThreadView final : public QAbstractScrollArea {
   Q_OBJECT
  public:
@@ -64,6 +67,8 @@ class ThreadView final : public QAbstractScrollArea {
   qint64 layoutCount() const { return layouts_; }
   int cachedLayouts() const;
   QString selectedText() const;
+  // The steps widget over a row in view, or null.
+  TaskTimeline* stepsWidget(const QString& key) const;
 
  signals:
   // The user scrolled (wheel, scroll bar, keys); towardsOlder when away from the newest end.
@@ -88,6 +93,7 @@ class ThreadView final : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Entry {
@@ -126,6 +132,11 @@ class ThreadView final : public QAbstractScrollArea {
   std::optional<int> textPosition(int row, const QPointF& viewportPoint) const;
   void syncTicker();
   void copy(const QString& text);
+  // The steps widget of a row, made when missing, holding the row's inputs.
+  TaskTimeline* hostFor(const ThreadRow& row);
+  qreal hostedHeight(const ThreadRow& row, qreal width);
+  // Puts the steps widgets over their rows in view and lets go of the others.
+  void placeHosted();
 
   QPointer<ThreadListModel> model_;
   std::vector<Entry> entries_;
@@ -145,4 +156,11 @@ class ThreadView final : public QAbstractScrollArea {
   QPointF pressAt_;
   bool dragged_ = false;
   qint64 layouts_ = 0;
+  struct Hosted {
+    TaskTimeline* widget = nullptr;
+    ThreadRow inputs;
+  };
+  std::map<QString, Hosted> hosted_;
+  std::map<QString, bool> expandedSteps_;
+  bool placeQueued_ = false;
 };
