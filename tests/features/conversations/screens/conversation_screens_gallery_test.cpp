@@ -6,6 +6,7 @@
 #include "core/widgets/fade_in_slide.h"
 #include "features/conversations/presentation/screens/conversations_screen.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
+#include "features/conversations/presentation/widgets/thread_frame.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
 #include "gallery_images.h"
 #include "snapshot.h"
@@ -30,6 +31,7 @@ class ConversationScreensGallery : public ScreenOverServiceFixture {
       const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
       theme.applyTo(window.get());
       settleUi();
+      clock->advance(ThreadFrame::kThemeFade);  // the thread's background has moved to the theme
       settleLayouts();
       settleUi();
       shots[i] = window->grab().toImage();

@@ -3,17 +3,20 @@
 #include "features/conversations/presentation/screens/thread_screen.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/errors/detach.h"
 #include "core/widgets/offline_message.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/presentation/providers/thread_watchdog.h"
 #include "features/conversations/presentation/widgets/chat_call_composer.h"
 #include "features/conversations/presentation/widgets/composer_parts.h"
 #include "features/conversations/presentation/widgets/home_header.h"
+#include "features/conversations/presentation/widgets/thread_frame.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
 #include "thread_screen_fixture.h"
 
@@ -304,6 +307,33 @@ TEST_F(ThreadScreenTest, TheHeaderAndComposerFollowTheConversation) {
   EXPECT_EQ(window->findChild<EndButton*>("end-button"), nullptr);
   EXPECT_EQ(window->findChild<ComposerAboveLine*>("composer-line")->text(),
             ThreadComposer::kTapTheMic);
+}
+
+TEST_F(ThreadScreenTest, TheBackgroundMovesToANewThemeOver200Ms) {
+  open();
+  const QColor light = AppPalette::light().background;
+  const QColor dark = AppPalette::dark().background;
+  EXPECT_EQ(pane->frame()->background(), light);
+  AppTheme::dark().applyTo(window.get());
+  settleUi();
+  EXPECT_EQ(pane->frame()->background(), light);
+  clock->advance(std::chrono::milliseconds(100));
+  const QColor halfway = pane->frame()->background();
+  EXPECT_NE(halfway, light);
+  EXPECT_NE(halfway, dark);
+  clock->advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(pane->frame()->background(), dark);
+}
+
+TEST_F(ThreadScreenTest, TheScrollBarShowsOnlyWhenThereIsSomethingToScroll) {
+  open();
+  QScrollBar* bar = pane->list()->verticalScrollBar();
+  EXPECT_EQ(bar->maximum(), 0);
+  EXPECT_TRUE(bar->property("nothingToScroll").toBool());
+  store.addHistory("c1", 40);
+  detach(notifier().refresh(), "test: refresh");
+  ASSERT_TRUE(runUntil([&] { return bar->maximum() > 0; }));
+  EXPECT_FALSE(bar->property("nothingToScroll").toBool());
 }
 
 }  // namespace

@@ -6,8 +6,13 @@
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
+#include "core/design/app_theme.h"
+#include "core/design/design_context.h"
+#include "core/design/design_utils.h"
+#include "core/design/motion.h"
 
-EdgeFade::EdgeFade(Edge edge, QWidget* parent) : QWidget(parent), edge_(edge) {
+EdgeFade::EdgeFade(Edge edge, std::function<QColor()> colour, QWidget* parent)
+    : QWidget(parent), edge_(edge), colour_(std::move(colour)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setObjectName(edge == Edge::top ? QStringLiteral("thread-top-fade")
                                   : QStringLiteral("thread-fade"));
@@ -15,7 +20,7 @@ EdgeFade::EdgeFade(Edge edge, QWidget* parent) : QWidget(parent), edge_(edge) {
 
 void EdgeFade::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const QColor solid = AppPalette::of(this).background;
+  const QColor solid = colour_ ? colour_() : AppPalette::of(this).background;
   QColor clear = solid;
   clear.setAlpha(0);
   QLinearGradient gradient(0, 0, 0, height());
@@ -30,8 +35,17 @@ ThreadFrame::ThreadFrame(QWidget* header, QWidget* body, QWidget* composerArea, 
       body_(body),
       composerArea_(composerArea),
       bodyBox_(new QWidget),
-      topFade_(new EdgeFade(EdgeFade::Edge::top, bodyBox_)),
-      bottomFade_(new EdgeFade(EdgeFade::Edge::bottom, bodyBox_)) {
+      topFade_(new EdgeFade(
+          EdgeFade::Edge::top, [this] { return background(); }, bodyBox_)),
+      bottomFade_(new EdgeFade(
+          EdgeFade::Edge::bottom, [this] { return background(); }, bodyBox_)),
+      fade_(new ClockAnimation(this, kThemeFade)) {
+  fade_->setValue(1);
+  connect(fade_, &ClockAnimation::valueChanged, this, [this] {
+    update();
+    topFade_->update();
+    bottomFade_->update();
+  });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -59,8 +73,40 @@ void ThreadFrame::setComposerArea(QWidget* composerArea) {
   composerArea_ = composerArea;
 }
 
+QColor ThreadFrame::background() const {
+  if (!to_.isValid()) return AppPalette::of(this).background;
+  if (fade_->value() >= 1) return to_;
+  return lerpColor(from_, to_, fade_->value());
+}
+
 void ThreadFrame::paintEvent(QPaintEvent*) {
-  QPainter(this).fillRect(rect(), AppPalette::of(this).background);
+  if (!to_.isValid()) to_ = AppPalette::of(this).background;
+  QPainter(this).fillRect(rect(), background());
+}
+
+bool ThreadFrame::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == themeChangeEventType() || event->type() == QEvent::PaletteChange)
+    themeChanged();
+  return handled;
+}
+
+void ThreadFrame::themeChanged() {
+  const QColor now = AppPalette::of(this).background;
+  if (!to_.isValid()) {
+    // The first theme is simply there.
+    to_ = now;
+    return;
+  }
+  if (now == to_) return;
+  from_ = background();
+  to_ = now;
+  if (animationsDisabled(this) || !isVisible()) {
+    fade_->setValue(1);
+    return;
+  }
+  fade_->setValue(0);
+  fade_->forward();
 }
 
 bool ThreadFrame::eventFilter(QObject* watched, QEvent* event) {
