@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <functional>
 #include <limits>
+
+#include "cpu_time.h"
 
 namespace {
 
@@ -198,14 +199,14 @@ TEST(BrowserApproval, StaysLinearOnHostileTitles) {
                QString(n, u' ');
       },
   };
-  // The fastest of three runs, so that a busy machine does not pass for a slow algorithm.
+  // The fastest of three runs in this thread's processor time, so that a busy machine does not
+  // pass for a slow algorithm.
   const auto cost = [](const QString& title) {
     qint64 best = std::numeric_limits<qint64>::max();
     for (int run = 0; run < 3; ++run) {
-      QElapsedTimer timer;
-      timer.start();
-      browserApproval(nullopt, QStringLiteral("https://x.io"), title, nullopt, title);
-      best = std::min(best, timer.nsecsElapsed());
+      const auto took = cpuTimeOf(
+          [&] { browserApproval(nullopt, QStringLiteral("https://x.io"), title, nullopt, title); });
+      best = std::min<qint64>(best, took.count());
     }
     return best;
   };
