@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   window.resize(480, 900);
   auto* layout = new QVBoxLayout(&window);
   layout->addWidget(new QLabel(QStringLiteral("A smaller, brighter you.")));
-  new FirstContentFrame(&window, [] {
+  (new FirstContentFrame(&window))->whenPainted([] {
     std::fputs("first-frame\n", stdout);
     std::fflush(stdout);
     QCoreApplication::exit(0);

@@ -3,10 +3,17 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <utility>
 
-FirstContentFrame::FirstContentFrame(QWidget* content, std::function<void()> painted)
-    : QObject(content), content_(content), painted_(std::move(painted)) {
+FirstContentFrame::FirstContentFrame(QWidget* content) : QObject(content), content_(content) {
   QCoreApplication::instance()->installEventFilter(this);
+}
+
+void FirstContentFrame::whenPainted(std::function<void()> painted) {
+  if (done_)
+    QTimer::singleShot(0, this, std::move(painted));
+  else
+    waiting_.push_back(std::move(painted));
 }
 
 bool FirstContentFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -16,6 +23,9 @@ bool FirstContentFrame::eventFilter(QObject* watched, QEvent* event) {
   seen_ = true;
   QCoreApplication::instance()->removeEventFilter(this);
   // Once this paint (and the rest of the frame) is done.
-  QTimer::singleShot(0, this, [this] { painted_(); });
+  QTimer::singleShot(0, this, [this] {
+    done_ = true;
+    for (auto& painted : std::exchange(waiting_, {})) painted();
+  });
   return false;
 }

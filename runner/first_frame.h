@@ -4,18 +4,23 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
-// Calls back once, right after the first paint of anything inside `content`: the first frame
-// that shows the application rather than an empty window.
+// Calls back right after the first paint of anything inside `content`: the first frame that
+// shows the application rather than an empty window. A callback added once that frame is done
+// runs on the next turn of the event loop.
 class FirstContentFrame final : public QObject {
  public:
-  FirstContentFrame(QWidget* content, std::function<void()> painted);
+  explicit FirstContentFrame(QWidget* content);
+
+  void whenPainted(std::function<void()> painted);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPointer<QWidget> content_;
-  std::function<void()> painted_;
+  std::vector<std::function<void()>> waiting_;
   bool seen_ = false;
+  bool done_ = false;
 };

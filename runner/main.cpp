@@ -22,10 +22,11 @@ int main(int argc, char** argv) {
   PluginRegistry plugins;
   if (!registerNativePlugins(plugins, &window)) return 1;
 
+  auto* firstFrame = new FirstContentFrame(&window);
   // Measuring start-up: the program says when its first frame with content is on screen, and
   // ends there.
   if (qEnvironmentVariableIsSet("BRIVO_EXIT_AFTER_FIRST_FRAME")) {
-    new FirstContentFrame(&window, [] {
+    firstFrame->whenPainted([] {
       std::fputs("first-frame\n", stdout);
       std::fflush(stdout);
       QCoreApplication::exit(0);
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
 
   // Shown only once the application's first screen is in it, so the window never shows an
   // empty frame.
-  BrivoHost host{&window, &plugins, [&window] { window.show(); }};
+  BrivoHost host{
+      &window, &plugins, [&window] { window.show(); },
+      [firstFrame](std::function<void()> work) { firstFrame->whenPainted(std::move(work)); }};
   brivoMain(applicationArguments(QApplication::arguments()), host);
   return QApplication::exec();
 }

@@ -226,6 +226,27 @@ std::vector<Json> FakeConversations::addSampleCards(const std::string& conversat
        {"status", "pending"},
        {"taskId", "t-signin"},
        {"title", "What is your mobile number?"}},
+      {{"kind", "question"},
+       {"status", "pending"},
+       {"look", "invite"},
+       {"title", "**Design review** with Priya and Arjun\n\nThursday, 3–4 pm · Meeting room 2"},
+       {"options", Json::array({"Accept", "Decline", "Suggest another time"})}},
+      {{"kind", "question"},
+       {"status", "pending"},
+       {"look", "multi"},
+       {"title", "Which toppings?"},
+       {"options", Json::array({"Olives", "Mushrooms", "Peppers"})}},
+      {{"kind", "question"},
+       {"status", "pending"},
+       {"step", "STEP 2 OF 3"},
+       {"title", "What is your cook's phone number?"}},
+      {{"kind", "question"},
+       {"status", "answered"},
+       {"title", "This week"},
+       {"rows",
+        Json::array({{{"title", "Rent paid"}, {"detail", "₹32,000 on Monday"}},
+                     {{"title", "Electricity"}, {"detail", "Due Friday"}, {"badge", "Soon"}},
+                     {{"icon", "status"}, {"title", "Checking your inbox"}}})}},
       {{"kind", "human_check"}, {"status", "pending"}, {"title", ""}},
       {{"kind", "takeover"}, {"status", "pending"}, {"taskId", "t-drive"}, {"title", ""}},
       {{"kind", "countdown"},
@@ -242,6 +263,11 @@ std::vector<Json> FakeConversations::addSampleCards(const std::string& conversat
          {"toolkit", "whatsapp"}}}},
       {{"kind", "payment"}, {"status", "pending"}, {"title", "Pay for the tickets"}},
   });
+  return postCards(conversationId, cards);
+}
+
+std::vector<Json> FakeConversations::postCards(const std::string& conversationId,
+                                               const Json& cards) {
   std::vector<Json> added;
   int n = 0;
   for (const Json& card : cards) {
@@ -257,6 +283,50 @@ std::vector<Json> FakeConversations::addSampleCards(const std::string& conversat
     events_.push(
         Json{{"type", "message.updated"}, {"conversationId", conversationId}, {"data", message}});
   return added;
+}
+
+std::vector<Json> FakeConversations::addPaymentCards(const std::string& conversationId) {
+  const Json cards = Json::array({
+      {{"kind", "payment"},
+       {"status", "pending"},
+       {"title", ""},
+       {"detail", "The seats are held while you pay."},
+       {"payment",
+        {{"upi",
+          {{"uri",
+            "upi://pay?pa=tickets@okaxis&pn=City%2520Cinemas&am=499.00&cu=INR&tn=Two%20seats"}}},
+         {"total", "₹499"},
+         {"site", "City Cinemas"},
+         {"host", "citycinemas.example"},
+         {"url", "https://citycinemas.example/pay"},
+         {"expiresAt", isoNow(std::chrono::minutes(9))}}}},
+      {{"kind", "payment"},
+       {"status", "pending"},
+       {"title", "Scan to pay for the groceries"},
+       {"payment",
+        {{"qrFrameId", "frame-qr-1"},
+         {"total", "₹1,240"},
+         {"host", "www.freshbasket.example"},
+         {"url", "https://www.freshbasket.example/checkout"}}}},
+      {{"kind", "payment"},
+       {"status", "pending"},
+       {"title", "Approve the order at Blue Bottle"},
+       {"detail", "Two bags of beans and a filter."},
+       {"payment",
+        {{"site", "Blue Bottle"},
+         {"url", "https://shop.bluebottle.example/checkout"},
+         {"expiresAt", isoNow(std::chrono::minutes(14))},
+         {"link",
+          {{"status", "pending_approval"},
+           {"amountText", "$41.50"},
+           {"merchant", "Blue Bottle"},
+           {"approvalUrl", "https://link.example/approve/ord-1"},
+           {"items",
+            Json::array({{{"name", "Hayes Valley beans"}, {"quantity", 2}, {"unitAmount", 1800}},
+                         {{"name", "Paper filters"}, {"quantity", 1}, {"unitAmount", 550}}})},
+           {"test", true}}}}}},
+  });
+  return postCards(conversationId, cards);
 }
 
 Json FakeConversations::conversation(const std::string& id) const {
@@ -410,6 +480,14 @@ Response FakeConversations::chat(const Json& body) {
   Json message;
   {
     std::lock_guard lock(mutex_);
+    // A first message sent again (a retry after a lost reply) finds the conversation it made.
+    const std::string clientId = text(body, "clientId");
+    if (!clientId.empty())
+      for (const auto& [conversationId, list] : messages_)
+        for (const Json& m : list)
+          if (text(m, "clientId") == clientId)
+            if (const Json* made = findConversation(conversationId))
+              return ok(Json{{"conversation", *made}, {"message", m}});
     const std::string words = text(body, "text");
     const std::string now = isoNow();
     conversation = Json{{"id", "c" + std::to_string(++nextId_)},
@@ -620,6 +698,14 @@ void installConversationRoutes(FakeService& service, FakeConversations& store) {
     if (id.empty() || store.conversation(id).is_null())
       return error(400, "bad_request", "Name a stored conversation as conversationId.");
     return ok(Json{{"messages", store.addSampleCards(id)}});
+  });
+  service.on("POST", "/_fake/payments", [&store](const FakeService::Request& request) {
+    if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");
+    const Json body = Json::parse(request.body, nullptr, false);
+    const std::string id = body.is_object() ? text(body, "conversationId") : std::string();
+    if (id.empty() || store.conversation(id).is_null())
+      return error(400, "bad_request", "Name a stored conversation as conversationId.");
+    return ok(Json{{"messages", store.addPaymentCards(id)}});
   });
   service.on("POST", "/_fake/next", [&service](const FakeService::Request& request) {
     if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");

@@ -43,7 +43,8 @@ class FakeEventFeed {
 // conversation turns idle. `/stop` ends a reply under way.
 //
 // POST /_fake/event (an event object) pushes any event, POST /_fake/cards ({"conversationId"})
-// posts one card of each kind into a conversation, and POST /_fake/next ({"method",
+// posts one card of each kind into a conversation, POST /_fake/payments ({"conversationId"})
+// one payment card of each form, and POST /_fake/next ({"method",
 // "path", "status", "body"}) sets the next answer of a route; both only from the loopback
 // interface.
 class FakeConversations {
@@ -72,6 +73,9 @@ class FakeConversations {
   // One card of each kind (and a countdown with its waiting send) into the conversation, each
   // announced over the event stream; answers the stored messages.
   std::vector<Json> addSampleCards(const std::string& conversationId);
+  // One payment card of each form into the conversation: a UPI link, the site's QR frame, a
+  // wallet checkout with items, each announced over the event stream.
+  std::vector<Json> addPaymentCards(const std::string& conversationId);
 
   Json conversation(const std::string& id) const;
   std::vector<Json> messagesOf(const std::string& conversationId) const;
@@ -91,6 +95,8 @@ class FakeConversations {
     std::string text;
   };
 
+  // Adds each card as a card message, in order, and announces each over the event stream.
+  std::vector<Json> postCards(const std::string& conversationId, const Json& cards);
   FakeService::Response route(const FakeService::Request& request);
   FakeService::Response conversationRoute(const FakeService::Request& request,
                                           const std::vector<std::string>& segments);

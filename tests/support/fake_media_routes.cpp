@@ -75,7 +75,9 @@ Response FakeMedia::upload(const FakeService::Request& request) {
           .toStdString();
   const std::string mime = request.header("Content-Type");
   const std::string id = add(name, mime, request.body);
-  return Response::json(201, referenceOf(id, *find(id)));
+  Response stored = Response::json(201, referenceOf(id, *find(id)));
+  stored.hold = holdNextUpload.exchange(false);
+  return stored;
 }
 
 Response FakeMedia::transcribe(const FakeService::Request& request) {

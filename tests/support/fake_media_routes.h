@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,8 @@ class FakeMedia {
   FakeMedia& operator=(const FakeMedia&) = delete;
 
   std::string transcript = "Book a table for two at eight";
+  // The next upload is stored but its answer held until the service releases held replies.
+  std::atomic<bool> holdNextUpload{false};
 
   // Stores a file as an upload would; its id.
   std::string add(const std::string& name, const std::string& mime, std::string bytes);

@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "fake_connection_routes.h"
 #include "fake_conversation_routes.h"
+#include "fake_home_routes.h"
 #include "fake_identity_routes.h"
 #include "fake_invite_routes.h"
 #include "fake_media_routes.h"
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
   // outlive it.
   FakeTasks tasks;
   FakeMedia media;
+  FakeHome home;
   FakeService service(port);
   if (!service.listening()) {
     std::fprintf(stderr, "port %d is busy\n", port);
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
   installIdentityRoutes(service, identity);
   installInviteRoutes(service);
   installSettingsRoutes(service, /*demo=*/true);
+  installConnectionRoutes(service);
   // Enough of the assistant service for the shell.
   service.on("POST", "/v1/presence", [](const auto&) { return FakeService::Response::empty(204); });
   FakeEventFeed events(service);
@@ -64,6 +68,8 @@ int main(int argc, char** argv) {
   installTaskRoutes(service, tasks);
   // Attachments and dictation.
   installMediaRoutes(service, media);
+  // The home suggestions' conversations and pill taps.
+  installHomeRoutes(service, home);
 
   std::signal(SIGINT, stop);
   std::signal(SIGTERM, stop);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <QTimeZone>
 #include <QUrl>
@@ -39,14 +40,33 @@ std::vector<std::string> segmentsAfter(const FakeService::Request& request,
 }
 
 // A picture of the page `width` pixels wide, its shade drawn from the frame id.
+// A page of a desktop site in blocks (no text: the service's thread has no fonts): a bar on top,
+// a banner, a row of cards and a button, in a tint of the frame's own.
 QByteArray framePicture(const std::string& frameId, int width) {
-  QImage image(width, width * 10 / 16, QImage::Format_RGB32);
-  const size_t shade = std::hash<std::string>{}(frameId);
-  image.fill(QColor::fromHsv(int(shade % 360), 90, 230));
+  const int height = width * 10 / 16;
+  QImage image(width, height, QImage::Format_RGB32);
+  const int hue = int(std::hash<std::string>{}(frameId) % 360);
+  image.fill(QColor(250, 250, 248));
+  QPainter p(&image);
+  p.setPen(Qt::NoPen);
+  const auto at = [width](double f) { return int(width * f); };
+  p.fillRect(0, 0, width, at(0.06), QColor::fromHsv(hue, 110, 90));
+  p.fillRect(at(0.04), at(0.016), at(0.12), at(0.028), QColor(255, 255, 255, 200));
+  p.fillRect(at(0.04), at(0.1), at(0.92), at(0.16), QColor::fromHsv(hue, 60, 235));
+  p.fillRect(at(0.08), at(0.15), at(0.4), at(0.025), QColor::fromHsv(hue, 90, 120));
+  p.fillRect(at(0.08), at(0.195), at(0.28), at(0.018), QColor::fromHsv(hue, 40, 170));
+  for (int i = 0; i < 4; ++i) {
+    const int left = at(0.04 + i * 0.235);
+    p.fillRect(left, at(0.3), at(0.215), at(0.2), QColor(236, 236, 232));
+    p.fillRect(left + at(0.015), at(0.44), at(0.14), at(0.015), QColor(160, 160, 155));
+    p.fillRect(left + at(0.015), at(0.47), at(0.09), at(0.012), QColor(195, 195, 190));
+  }
+  p.fillRect(at(0.04), at(0.54), at(0.2), at(0.045), QColor::fromHsv(hue, 150, 200));
+  p.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG", 70);
+  image.save(&buffer, "JPEG", 80);
   return bytes;
 }
 

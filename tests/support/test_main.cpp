@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "core/errors/brivo_application.h"
 #include "core/errors/error_text.h"
 
@@ -9,6 +11,10 @@ int main(int argc, char** argv) {
   // One local time zone on every machine, so that pictures and labels drawn from the fake
   // clock's fixed moment come out the same everywhere.
   qputenv("TZ", "UTC");
+  // Caches (pictures, private copies of files) go to a folder of this run's own, so no run
+  // reads what another left and nothing lands in the user's cache.
+  QTemporaryDir cache;
+  qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
   // The program's application object, so events are delivered as in the program. Where the
   // program reports an uncaught error and goes on, a test fails: tests of the reporting itself
   // install their own handlers.

@@ -24,8 +24,8 @@
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/text_action.h"
 #include "core/widgets/thin_scroll_bar.h"
+#include "features/conversations/presentation/providers/home_providers.h"
 #include "features/conversations/presentation/widgets/conversation_actions.h"
-#include "features/home/presentation/providers/home_fresh_start.h"
 #include "features/notifications/presentation/app_badge_sync.h"
 
 namespace {

@@ -26,10 +26,16 @@
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/data/loopback_browser.h"
+#include "features/browser/presentation/widgets/payment_frame_views.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
+#include "features/dictation/presentation/providers/dictation_provider.h"
+#include "features/dictation/presentation/widgets/ai_consent_sheet.h"
 #include "features/invite/data/pending_invite.h"
 #include "features/media/data/private_files.h"
+#include "features/media/presentation/widgets/attach_source_sheet.h"
 #include "features/settings/presentation/providers/me_provider.h"
+#include "features/settings/presentation/providers/saved_sign_in_source.h"
+#include "features/tasks/presentation/widgets/payment_card.h"
 #include "platform/desktop_url_launcher.h"
 #include "platform/firebase/secret_store.h"
 #include "platform/input_method_insets.h"
@@ -120,7 +126,10 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
     auto backend = std::make_shared<FirebaseRemoteConfigClient>(
         firebase, preferences, clock,
         options.remoteConfigEndpoint.value_or(FirebaseRemoteConfigClient::defaultEndpoint()));
-    remote = co_await FirebaseRemoteSwitches::start(backend, clock);
+    // The first fetch loads the TLS library, which the first frame does not need.
+    FirebaseRemoteSwitches::FetchStart afterFirstFrame;
+    if (host.afterFirstFrame) afterFirstFrame = host.afterFirstFrame;
+    remote = co_await FirebaseRemoteSwitches::start(backend, clock, std::move(afterFirstFrame));
   } else {
     remote = std::make_shared<DefaultRemoteConfig>();
   }
@@ -188,6 +197,13 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   if (auto sheet = host.plugins ? host.plugins->get<ShareSheet>() : nullptr)
     bindings.push_back(bind(shareSheetProvider, sheet));
   for (auto& extra : options.extraBindings) bindings.push_back(std::move(extra));
+  // After the caller's own, which win: the first binding of a provider is the one used.
+  bindings.push_back(dictationWithRecorder());
+  bindings.push_back(aiConsentSheetBinding());
+  bindings.push_back(composerMediaBinding());
+  bindings.push_back(paymentCardBinding());
+  bindings.push_back(paymentFrameViewsBinding());
+  bindings.push_back(savedSignInSourceBinding());
 
   auto container = std::make_unique<ProviderContainer>(std::move(bindings));
   wireFeatures(*container);

@@ -5,11 +5,13 @@
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
 #include "core/navigation/screen_registry.h"
+#include "core/network/image_stores.h"
 #include "features/apps/data/shortcut_rotation_store.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/screens/auth_screens.h"
 #include "features/browser/data/frame_stores.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
+#include "features/browser/presentation/screens/live_browser_screen.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
@@ -40,6 +42,7 @@ void wireFeatures(ProviderContainer& container) {
   registerNotificationsScreen(screens);
   registerSettingsScreens(screens);
   registerConversationScreens(screens);
+  registerBrowserScreens(screens);
 
   registerInviteOwner(*container.read(inviteOwnerProvider));
 
@@ -67,5 +70,6 @@ void wireFeatures(ProviderContainer& container) {
   registerAiConsentCleanup(cleanup);
   registerShortcutRotationCleanup(cleanup);
   registerFrameStoreCleanup(cleanup, container);
+  registerImageStoreCleanup(cleanup, container);
   registerPrivateFilesCleanup(cleanup, container);
 }

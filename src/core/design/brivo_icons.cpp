@@ -16,7 +16,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, 55> kIcons{{
+constexpr std::array<IconEntry, 74> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -72,6 +72,25 @@ constexpr std::array<IconEntry, 55> kIcons{{
     {BrivoIcon::tableChart, "table_chart", 0xE265},
     {BrivoIcon::draft, "draft", 0xE66D},
     {BrivoIcon::brokenImage, "broken_image", 0xE3AD},
+    {BrivoIcon::graphicEq, "graphic_eq", 0xE1B8},
+    {BrivoIcon::cloud, "cloud", 0xE2BD},
+    {BrivoIcon::photoCamera, "photo_camera", 0xE412},
+    {BrivoIcon::photoLibrary, "photo_library", 0xE413},
+    {BrivoIcon::publicGlobe, "public", 0xE80B},
+    {BrivoIcon::pauseCircle, "pause_circle", 0xE1A2},
+    {BrivoIcon::warning, "warning", 0xE002},
+    {BrivoIcon::arrowForward, "arrow_forward", 0xE5C8},
+    {BrivoIcon::send, "send", 0xE163},
+    {BrivoIcon::zoomIn, "zoom_in", 0xE8FF},
+    {BrivoIcon::payments, "payments", 0xEF63},
+    {BrivoIcon::timer, "timer", 0xE425},
+    {BrivoIcon::hourglass, "hourglass_empty", 0xE88B},
+    {BrivoIcon::history, "history", 0xE889},
+    {BrivoIcon::block, "block", 0xE14B},
+    {BrivoIcon::info, "info", 0xE88E},
+    {BrivoIcon::accountBalance, "account_balance", 0xE84F},
+    {BrivoIcon::mail, "mail", 0xE158},
+    {BrivoIcon::error, "error", 0xE000},
 }};
 
 const IconEntry& entry(BrivoIcon icon) {
@@ -92,15 +111,14 @@ std::optional<BrivoIcon> iconNamed(const QString& name) {
   return std::nullopt;
 }
 
-void paintIcon(QPainter& painter, const QRectF& box, BrivoIcon icon, const QColor& color,
-               qreal size, IconStyle style) {
+void paintIconGlyph(QPainter& painter, const QRectF& box, char32_t codepoint, const QColor& color,
+                    qreal size, IconStyle style) {
   const QString family = iconFontFamily(style == IconStyle::rounded);
   if (family.isEmpty()) return;  // without the face a stray letter would be worse than nothing
   QFont font(family);
   setLogicalPixelSize(font, size);
   font.setHintingPreference(QFont::PreferNoHinting);
-  const char32_t cp = iconCodepoint(icon);
-  const QString glyph = QString::fromUcs4(&cp, 1);
+  const QString glyph = QString::fromUcs4(&codepoint, 1);
   painter.save();
   painter.setFont(font);
   painter.setPen(color);
@@ -111,6 +129,11 @@ void paintIcon(QPainter& painter, const QRectF& box, BrivoIcon icon, const QColo
   const qreal baseline = box.center().y() + em / 2;
   painter.drawText(QPointF(x, baseline), glyph);
   painter.restore();
+}
+
+void paintIcon(QPainter& painter, const QRectF& box, BrivoIcon icon, const QColor& color,
+               qreal size, IconStyle style) {
+  paintIconGlyph(painter, box, iconCodepoint(icon), color, size, style);
 }
 
 IconView::IconView(BrivoIcon icon, qreal size, ColorFn color, QWidget* parent)

@@ -68,6 +68,25 @@ enum class BrivoIcon {
   tableChart,
   draft,
   brokenImage,
+  graphicEq,
+  cloud,
+  photoCamera,
+  photoLibrary,
+  publicGlobe,
+  pauseCircle,
+  warning,
+  arrowForward,
+  send,
+  zoomIn,
+  payments,
+  timer,
+  hourglass,
+  history,
+  block,
+  info,
+  accountBalance,
+  mail,
+  error,
 };
 
 enum class IconStyle { outlined, rounded };
@@ -80,6 +99,9 @@ std::optional<BrivoIcon> iconNamed(const QString& name);
 // Draws the mark centred in box at size logical pixels.
 void paintIcon(QPainter& painter, const QRectF& box, BrivoIcon icon, const QColor& color,
                qreal size, IconStyle style = IconStyle::outlined);
+// The same for any code point of the icon face (marks a feature names by its own code points).
+void paintIconGlyph(QPainter& painter, const QRectF& box, char32_t codepoint, const QColor& color,
+                    qreal size, IconStyle style = IconStyle::outlined);
 
 // One mark as a widget. Its colour is read from the palette on every paint, so it follows the
 // theme; containers may restyle it (a chip gives its icons the label's colour and size 14).

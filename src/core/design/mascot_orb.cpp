@@ -1,5 +1,6 @@
 #include "core/design/mascot_orb.h"
 
+#include <QCache>
 #include <QPainter>
 
 #include "core/design/brand.h"
@@ -51,18 +52,31 @@ void MascotArt::paintSilhouette(QPainter& painter, const QPointF& topLeft, qreal
   const qreal sigma = blurSigma(s.blurRadius);
   const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const qreal reach = std::ceil(sigma * 3);
-  QImage shape = brandPicture(QString::fromLatin1(kCutoutAsset), QSizeF(size, size), dpr, s.color);
-  QImage padded((QSizeF(size + 2 * reach, size + 2 * reach) * dpr).toSize(),
-                QImage::Format_ARGB32_Premultiplied);
-  padded.fill(Qt::transparent);
-  {
-    QPainter p(&padded);
-    shape.setDevicePixelRatio(1.0);
-    p.drawImage(QPointF(reach * dpr, reach * dpr), shape);
+  // The blurred silhouette depends on these alone; blurring it is the dearest step of a paint.
+  const QString key = QStringLiteral("%1s%2c%3d%4")
+                          .arg(size, 0, 'f', 1)
+                          .arg(sigma, 0, 'f', 2)
+                          .arg(s.color.rgba(), 0, 16)
+                          .arg(dpr, 0, 'f', 2);
+  static QCache<QString, QImage> cache(8);
+  QImage* blurred = cache.object(key);
+  if (!blurred) {
+    QImage shape =
+        brandPicture(QString::fromLatin1(kCutoutAsset), QSizeF(size, size), dpr, s.color);
+    auto* padded = new QImage((QSizeF(size + 2 * reach, size + 2 * reach) * dpr).toSize(),
+                              QImage::Format_ARGB32_Premultiplied);
+    padded->fill(Qt::transparent);
+    {
+      QPainter p(padded);
+      shape.setDevicePixelRatio(1.0);
+      p.drawImage(QPointF(reach * dpr, reach * dpr), shape);
+    }
+    blurImage(*padded, sigma * dpr);
+    padded->setDevicePixelRatio(dpr);
+    blurred = padded;
+    cache.insert(key, padded);
   }
-  blurImage(padded, sigma * dpr);
-  padded.setDevicePixelRatio(dpr);
-  painter.drawImage(topLeft + s.offset - QPointF(reach, reach), padded);
+  painter.drawImage(topLeft + s.offset - QPointF(reach, reach), *blurred);
 }
 
 QSize MascotArt::sizeHint() const { return QSizeF(size_, size_).toSize(); }

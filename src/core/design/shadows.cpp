@@ -55,6 +55,16 @@ std::array<int, 3> boxesForGauss(qreal sigma) {
 void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
   const int w = src.width(), h = src.height();
   const int scale = 2 * radius + 1;
+  // A window's sum divided by its width, looked up: a sum never exceeds 255 × the width, and a
+  // division per channel and pixel was most of a pass's time.
+  std::vector<uchar> average(size_t(255 * scale + 1));
+  for (int sum = 0, q = 0, r = 0; sum < int(average.size()); ++sum) {
+    average[size_t(sum)] = uchar(q);
+    if (++r == scale) {
+      r = 0;
+      ++q;
+    }
+  }
   if (horizontal) {
     for (int y = 0; y < h; ++y) {
       const uchar* from = src.constScanLine(y);
@@ -67,7 +77,7 @@ void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
           for (int c = 0; c < 4; ++c) sum[c] += from[(x + radius) * 4 + c];
         if (x - radius - 1 >= 0)
           for (int c = 0; c < 4; ++c) sum[c] -= from[(x - radius - 1) * 4 + c];
-        for (int c = 0; c < 4; ++c) to[x * 4 + c] = uchar(sum[c] / scale);
+        for (int c = 0; c < 4; ++c) to[x * 4 + c] = average[size_t(sum[c])];
       }
     }
     return;
@@ -83,7 +93,7 @@ void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
     if (y + radius < h) addRow(y + radius, 1);
     if (y - radius - 1 >= 0) addRow(y - radius - 1, -1);
     uchar* to = dst.scanLine(y);
-    for (qsizetype k = 0; k < channels; ++k) to[k] = uchar(sums[k] / scale);
+    for (qsizetype k = 0; k < channels; ++k) to[k] = average[size_t(sums[k])];
   }
 }
 

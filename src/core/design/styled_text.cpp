@@ -57,15 +57,19 @@ void StyledText::setAlignment(Qt::Alignment alignment) {
   update();
 }
 
-qreal StyledText::lineBox() const {
-  const QFontMetricsF fm(style_.font());
-  return style_.lineHeight > 0 ? style_.lineHeight * style_.size : fm.ascent() + fm.descent();
+qreal textLineBox(const TextStyle& style) {
+  const QFontMetricsF fm(style.font());
+  return style.lineHeight > 0 ? style.lineHeight * style.size : fm.ascent() + fm.descent();
 }
 
-qreal StyledText::baselineInBox() const {
-  const QFontMetricsF fm(style_.font());
-  return (lineBox() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+qreal textBaselineInBox(const TextStyle& style) {
+  const QFontMetricsF fm(style.font());
+  return (textLineBox(style) - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
 }
+
+qreal StyledText::lineBox() const { return textLineBox(style_); }
+
+qreal StyledText::baselineInBox() const { return textBaselineInBox(style_); }
 
 qreal StyledText::firstBaseline() const { return baselineInBox(); }
 
@@ -77,26 +81,26 @@ qreal StyledText::naturalWidth() const {
   return std::ceil(w);
 }
 
-QList<StyledText::Line> StyledText::layoutLines(qreal width, bool* cut) const {
-  QList<Line> out;
+QList<TextLine> layoutTextLines(const QString& text, const QFont& font, qreal width, int maxLines,
+                                bool* cut) {
+  QList<TextLine> out;
   if (cut) *cut = false;
-  if (text_.isEmpty()) return out;
-  const QFont font = style_.font();
+  if (text.isEmpty()) return out;
   const QFontMetricsF fm(font);
   width = std::max<qreal>(width, 1);
 
-  if (maxLines_ == 1) {
-    // One line: newlines read as spaces, cut (or scaled) at the end.
-    QString single = text_;
+  if (maxLines == 1) {
+    // One line: newlines read as spaces, cut at the end.
+    QString single = text;
     single.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const qreal natural = fm.horizontalAdvance(single);
-    if (natural <= width + 0.01 || scaleDown_) return {{single, natural}};
+    if (natural <= width + 0.01) return {{single, natural}};
     if (cut) *cut = true;
     const QString elided = fm.elidedText(single, Qt::ElideRight, width);
     return {{elided, fm.horizontalAdvance(elided)}};
   }
 
-  QString laid = text_;
+  QString laid = text;
   laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
   QTextLayout layout(laid, font);
   QTextOption option;
@@ -113,7 +117,7 @@ QList<StyledText::Line> StyledText::layoutLines(qreal width, bool* cut) const {
   layout.endLayout();
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QTextLine& line = lines[i];
-    const bool last = maxLines_ > 0 && i == maxLines_ - 1 && i + 1 < lines.size();
+    const bool last = maxLines > 0 && i == maxLines - 1 && i + 1 < lines.size();
     if (last) {
       QString rest = laid.mid(line.textStart());
       rest.replace(QChar::LineSeparator, QLatin1Char(' '));
@@ -128,6 +132,18 @@ QList<StyledText::Line> StyledText::layoutLines(qreal width, bool* cut) const {
     out.append({lineText, line.naturalTextWidth()});
   }
   return out;
+}
+
+QList<StyledText::Line> StyledText::layoutLines(qreal width, bool* cut) const {
+  if (maxLines_ == 1 && scaleDown_) {
+    // Scaled when drawn, never cut.
+    if (cut) *cut = false;
+    if (text_.isEmpty()) return {};
+    QString single = text_;
+    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return {{single, QFontMetricsF(style_.font()).horizontalAdvance(single)}};
+  }
+  return layoutTextLines(text_, style_.font(), width, maxLines_, cut);
 }
 
 QStringList StyledText::visibleLines(int width) const {

@@ -6,6 +6,23 @@
 #include "core/design/app_palette.h"
 #include "core/design/text_style.h"
 
+// One laid-out line of plain text and its drawn width.
+struct TextLine {
+  QString text;
+  qreal width = 0;
+};
+
+// Lays plain text out at a width: wrapped at word boundaries (anywhere for a long word), at most
+// maxLines lines (0: no limit) with the last one cut by an ellipsis; one line reads newlines as
+// spaces. cut, when given, tells whether anything was left out. For painters that draw text
+// without a widget of their own.
+QList<TextLine> layoutTextLines(const QString& text, const QFont& font, qreal width, int maxLines,
+                                bool* cut = nullptr);
+// The height of one line of the style: its line height, else the font's ascent and descent.
+qreal textLineBox(const TextStyle& style);
+// Where the baseline sits in that line box, from its top.
+qreal textBaselineInBox(const TextStyle& style);
+
 // Plain text in one TextStyle: never rich text, whatever the string holds. It wraps, cuts after
 // a number of lines with an ellipsis, or shrinks to fit one line, and reads its colour from the
 // palette on every paint so that it follows the theme.
@@ -49,10 +66,7 @@ class StyledText : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  struct Line {
-    QString text;
-    qreal width = 0;
-  };
+  using Line = TextLine;
   QList<Line> layoutLines(qreal width, bool* cut = nullptr) const;
   qreal lineBox() const;
   qreal baselineInBox() const;

@@ -1,5 +1,7 @@
 #include "core/platform/url_launcher.h"
 
+#include <QStringList>
+
 #include "core/utils/log.h"
 
 namespace {
@@ -22,4 +24,17 @@ const Provider<UrlLauncher> urlLauncherProvider([](Ref&) -> std::shared_ptr<UrlL
 QCoro::Task<bool> UrlLauncher::openFile(QString) {
   logLine(QStringLiteral("[links] this launcher opens no files"));
   co_return false;
+}
+
+QCoro::Task<bool> UrlLauncher::canLaunch(QUrl) { co_return false; }
+
+QCoro::Task<bool> UrlLauncher::launchPaymentApp(QUrl) {
+  logLine(QStringLiteral("[links] this launcher opens no payment apps"));
+  co_return false;
+}
+
+bool isPaymentAppLink(const QUrl& url) {
+  // upi: and the schemes of Google Pay, PhonePe, Paytm and CRED.
+  static const QStringList kSchemes{"upi", "tez", "phonepe", "paytmmp", "credpay"};
+  return url.isValid() && kSchemes.contains(url.scheme().toLower());
 }

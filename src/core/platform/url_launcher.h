@@ -21,7 +21,17 @@ class UrlLauncher {
   // Opens a file of ours with the desktop's default application for its kind. The caller vouches
   // for the file (its own, in its private folder, of a kind it knows). Whether it was handed over.
   virtual QCoro::Task<bool> openFile(QString path);
+  // Whether some installed application handles the link's scheme. A launcher that cannot tell
+  // answers false.
+  virtual QCoro::Task<bool> canLaunch(QUrl url);
+  // Hands a UPI payment link (see isPaymentAppLink) to the application that handles it, never a
+  // browser; any other link is refused. Whether it was handed over.
+  virtual QCoro::Task<bool> launchPaymentApp(QUrl url);
 };
+
+// Whether the link is one the UPI apps take: upi: itself or the scheme of one of the apps a
+// payment is handed to. Only the payment block launches these; the general opener refuses them.
+bool isPaymentAppLink(const QUrl& url);
 
 // The launcher the runner registered; start-up binds it. The default opens nothing and says so.
 extern const Provider<UrlLauncher> urlLauncherProvider;

@@ -60,7 +60,8 @@ QCoro::Task<> activateAndPublish(std::shared_ptr<RemoteConfigBackend> backend,
 }  // namespace
 
 QCoro::Task<std::shared_ptr<RemoteConfig>> FirebaseRemoteSwitches::start(
-    std::shared_ptr<RemoteConfigBackend> backend, std::shared_ptr<Clock> clock) {
+    std::shared_ptr<RemoteConfigBackend> backend, std::shared_ptr<Clock> clock,
+    FetchStart fetchStart) {
   if (!clock) clock = std::make_shared<SystemClock>();
   std::shared_ptr<FirebaseRemoteSwitches> switches;
   try {
@@ -89,7 +90,13 @@ QCoro::Task<std::shared_ptr<RemoteConfig>> FirebaseRemoteSwitches::start(
     std::shared_ptr<RemoteConfig> defaults = std::make_shared<DefaultRemoteConfig>();
     co_return defaults;
   }
-  switches->fetchInBackground();
+  if (fetchStart) {
+    fetchStart([weak = std::weak_ptr(switches)] {
+      if (auto live = weak.lock()) live->fetchInBackground();
+    });
+  } else {
+    switches->fetchInBackground();
+  }
   switches->listenForUpdates();
   std::shared_ptr<RemoteConfig> answer = switches;
   co_return answer;

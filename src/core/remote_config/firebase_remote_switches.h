@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core/remote_config/remote_config.h"
@@ -40,10 +41,16 @@ class FirebaseRemoteSwitches final : public RemoteConfig {
   // Start-up waits no longer than this for the values an earlier run fetched.
   static constexpr auto kActivationBound = std::chrono::seconds(2);
 
+  // Decides when the background fetch begins: it is handed the step that begins it.
+  using FetchStart = std::function<void(std::function<void()> begin)>;
+
   // Called once at start-up when Firebase started. Never fails: anything that goes wrong before
-  // the switches exist is logged and gives DefaultRemoteConfig.
+  // the switches exist is logged and gives DefaultRemoteConfig. The background fetch begins at
+  // once unless `fetchStart` holds it (start-up holds it until the first frame is on screen:
+  // the first fetch loads the TLS library, which the first frame does not need).
   static QCoro::Task<std::shared_ptr<RemoteConfig>> start(
-      std::shared_ptr<RemoteConfigBackend> backend, std::shared_ptr<Clock> clock);
+      std::shared_ptr<RemoteConfigBackend> backend, std::shared_ptr<Clock> clock,
+      FetchStart fetchStart = {});
 
   explicit FirebaseRemoteSwitches(std::shared_ptr<RemoteConfigBackend> backend)
       : backend_(std::move(backend)) {}

@@ -14,7 +14,7 @@
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/page_layout.h"
-#include "features/home/presentation/providers/home_fresh_start.h"
+#include "features/conversations/presentation/providers/home_providers.h"
 #include "shell_fixture.h"
 
 namespace {

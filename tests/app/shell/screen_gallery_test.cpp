@@ -9,32 +9,24 @@
 #include "core/widgets/text_action.h"
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/auth/presentation/screens/waitlist_screen.h"
-#include "gallery_images.h"
 #include "shell_fixture.h"
-#include "snapshot.h"
+#include "themed_shots.h"
 
 namespace {
 
 class ScreenGallery : public ShellFixture {
  protected:
-  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
-
   // The window in each theme, after the given step has set the screen up.
   void shoot(const QString& name, const std::function<void()>& extraSettle = {}) {
-    QImage shots[2];
-    for (int i = 0; i < 2; ++i) {
-      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
-      theme.applyTo(window.get());
-      settle();
-      if (extraSettle) extraSettle();
-      settleLayouts();
-      shots[i] = window->grab().toImage();
-      EXPECT_EQ(shots[i].size(), QSize(480, 900) * shots[i].devicePixelRatio())
-          << name.toStdString();
-      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.03) << name.toStdString();
-    }
-    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
-    expectThemedSnapshots(shots, name);
+    const auto shots = shootBothThemes(
+        *window, name,
+        [&] {
+          settle();
+          if (extraSettle) extraSettle();
+        },
+        0.03);
+    for (const QImage& shot : shots)
+      EXPECT_EQ(shot.size(), QSize(480, 900) * shot.devicePixelRatio()) << name.toStdString();
   }
 };
 

@@ -13,15 +13,13 @@
 #include "features/settings/presentation/screens/routines_screen.h"
 #include "features/settings/presentation/screens/rules_screen.h"
 #include "features/settings/presentation/widgets/routine_form.h"
-#include "gallery_images.h"
 #include "shell_fixture.h"
-#include "snapshot.h"
+#include "themed_shots.h"
 
 namespace {
 
 class SettingsGallery : public ShellFixture {
  protected:
-  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
   std::shared_ptr<FakeSettings> settings = installSettingsRoutes(service);
 
   // The shell over the router with every feature's screens.
@@ -61,24 +59,19 @@ class SettingsGallery : public ShellFixture {
 
   // The window in each theme; every element named must lie inside it.
   void shoot(const QString& name, const QStringList& inside = {}) {
-    QImage shots[2];
-    for (int i = 0; i < 2; ++i) {
-      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
-      theme.applyTo(window.get());
-      settle();
-      finishMotion();
-      settleLayouts();
-      shots[i] = window->grab().toImage();
-      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.03) << name.toStdString();
-    }
+    shootBothThemes(
+        *window, QStringLiteral("settings-") + name,
+        [this] {
+          settle();
+          finishMotion();
+        },
+        0.03);
     for (const QString& key : inside) {
       QWidget* w = window->findChild<QWidget*>(key);
       ASSERT_TRUE(w) << key.toStdString();
       const QRect box(w->mapTo(window.get(), QPoint()), w->size());
       EXPECT_TRUE(window->rect().contains(box)) << key.toStdString();
     }
-    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-settings-" + name + ".png");
-    expectThemedSnapshots(shots, QStringLiteral("settings-") + name);
   }
 
   BrivoSheet* sheet() const { return window->findChild<BrivoSheet*>(); }

@@ -51,7 +51,16 @@ const BrivoIcon kAllIcons[] = {BrivoIcon::check,         BrivoIcon::priorityHigh
                                BrivoIcon::expandLess,    BrivoIcon::pictureAsPdf,
                                BrivoIcon::description,   BrivoIcon::slideshow,
                                BrivoIcon::tableChart,    BrivoIcon::draft,
-                               BrivoIcon::brokenImage};
+                               BrivoIcon::brokenImage,   BrivoIcon::graphicEq,
+                               BrivoIcon::cloud,         BrivoIcon::photoCamera,
+                               BrivoIcon::photoLibrary,  BrivoIcon::publicGlobe,
+                               BrivoIcon::pauseCircle,   BrivoIcon::warning,
+                               BrivoIcon::arrowForward,  BrivoIcon::send,
+                               BrivoIcon::zoomIn,        BrivoIcon::payments,
+                               BrivoIcon::timer,         BrivoIcon::hourglass,
+                               BrivoIcon::history,       BrivoIcon::block,
+                               BrivoIcon::info,          BrivoIcon::accountBalance,
+                               BrivoIcon::mail,          BrivoIcon::error};
 
 TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
   for (bool rounded : {false, true}) {

@@ -132,22 +132,28 @@ FakeService::Response heldReply() {
   return response;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, RemoteConfigFetchFailureTest,
-    ::testing::Values(
-        FailureCase{"ServerError", FakeService::Response::json(500, R"({"error":{}})"), false,
-                    "[remote config] fetch failed: std::runtime_error: Remote Config answered HTTP "
-                    "500"},
-        FailureCase{"Refused", FakeService::Response::json(403, R"({"error":{}})"), false,
-                    "[remote config] fetch failed: std::runtime_error: Remote Config answered HTTP "
-                    "403"},
-        FailureCase{"Unreadable", FakeService::Response::json(200, "<html>"), false,
-                    "[remote config] fetch failed: std::runtime_error: Remote Config sent an "
-                    "unreadable reply"},
-        FailureCase{"TimeOut", heldReply(), true,
-                    "[remote config] fetch failed: NetworkException: That took too long. Check "
-                    "your connection and try again."}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The cases are built once, in a function: listed inline in ::testing::Values, the strings
+// inside the replies were read after their temporary list had gone.
+const std::vector<FailureCase>& failureCases() {
+  static const std::vector<FailureCase> cases{
+      FailureCase{"ServerError", FakeService::Response::json(500, R"({"error":{}})"), false,
+                  "[remote config] fetch failed: std::runtime_error: Remote Config answered HTTP "
+                  "500"},
+      FailureCase{"Refused", FakeService::Response::json(403, R"({"error":{}})"), false,
+                  "[remote config] fetch failed: std::runtime_error: Remote Config answered HTTP "
+                  "403"},
+      FailureCase{"Unreadable", FakeService::Response::json(200, "<html>"), false,
+                  "[remote config] fetch failed: std::runtime_error: Remote Config sent an "
+                  "unreadable reply"},
+      FailureCase{"TimeOut", heldReply(), true,
+                  "[remote config] fetch failed: NetworkException: That took too long. Check "
+                  "your connection and try again."}};
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, RemoteConfigFetchFailureTest,
+                         ::testing::ValuesIn(failureCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteConfigClientTest, ReadsBooleansAsRemoteConfigDoes) {
   struct Case {

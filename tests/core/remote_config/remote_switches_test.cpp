@@ -173,6 +173,25 @@ TEST_F(FirebaseSwitchesTest, StartsWithTheSettingsDefaultsAndEarlierValuesThenFe
   EXPECT_TRUE(runUntil([&] { return backend->calls.count("activate") == 2; }));
 }
 
+TEST_F(FirebaseSwitchesTest, AHeldFetchBeginsOnlyWhenReleasedAndNotAfterTheSwitchesAreGone) {
+  std::function<void()> begin;
+  auto hold = [&](std::function<void()> b) { begin = std::move(b); };
+  auto switches = await(FirebaseRemoteSwitches::start(backend, clock, hold));
+  EXPECT_EQ(backend->calls,
+            (QStringList{"settings 10 s 3600 s", "defaults", "activate", "subscribe"}));
+  ASSERT_TRUE(begin);
+  begin();
+  EXPECT_EQ(backend->calls.count("fetch"), 1);
+
+  auto later = std::make_shared<ScriptedBackend>();
+  std::function<void()> beginLater;
+  auto gone = await(FirebaseRemoteSwitches::start(
+      later, clock, [&](std::function<void()> b) { beginLater = std::move(b); }));
+  gone.reset();
+  beginLater();
+  EXPECT_EQ(later->calls.count("fetch"), 0);
+}
+
 TEST_F(FirebaseSwitchesTest, AFetchThatActivatesRepublishesEveryBuiltInSwitch) {
   backend->holdFetch = true;
   auto switches = startSwitches(backend, clock);

@@ -161,11 +161,12 @@ TEST(ChatSignIn, ANewerTaskCardHidesAnOlderQuestion) {
                                      {"title", "Your mobile number?"}});
   const Message other =
       message("m2", {{"kind", "approval"}, {"status", "pending"}, {"taskId", "t1"}});
-  EXPECT_EQ(pendingSignIn({ask})->id, "m1");
-  EXPECT_EQ(pendingSignIn({ask, other}), std::nullopt);
-  EXPECT_FALSE(pendingOtherQuestion({ask}));
-  EXPECT_TRUE(taskAskedInChat({ask}, "t1"));
-  EXPECT_FALSE(taskAskedInChat({ask}, "t2"));
+  using Messages = QList<Message>;
+  EXPECT_EQ(pendingSignIn(Messages{ask})->id, "m1");
+  EXPECT_EQ(pendingSignIn(Messages{ask, other}), std::nullopt);
+  EXPECT_FALSE(pendingOtherQuestion(Messages{ask}));
+  EXPECT_TRUE(taskAskedInChat(Messages{ask}, "t1"));
+  EXPECT_FALSE(taskAskedInChat(Messages{ask}, "t2"));
 }
 
 TEST(ChatSignIn, MobileDigits) {

@@ -1,6 +1,6 @@
 // The desktop recorder for real: a private PulseAudio server whose default input is a sine wave
-// stands in for the microphone, a one-second recording is read back from its MPEG-4 boxes, and
-// the levels and the file's place and mode are checked.
+// at 44.1 kHz stands in for the microphone, a one-second recording is read back from its MPEG-4
+// boxes, and the levels and the file's place and mode are checked.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 
+#include "features/dictation/data/aac_file_encoder.h"
 #include "features/dictation/data/record_voice_recorder.h"
 #include "features/media/data/private_files.h"
 #include "run_until.h"
@@ -63,42 +65,54 @@ AudioTrack readTrack(const QByteArray& file) {
   return track;
 }
 
+// One server for the whole suite: Qt's PulseAudio engine stays connected to the first server it
+// met for the rest of the process.
 class RealRecorderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  static void SetUpTestSuite() {
     const QString pulse = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (pulse.isEmpty()) GTEST_SKIP() << "pulseaudio is not installed (scripts/setup installs it)";
-    ASSERT_TRUE(runtime.isValid());
-    const QString socket = runtime.filePath(QStringLiteral("native"));
+    if (pulse.isEmpty()) return;
+    runtime = new QTemporaryDir;
+    const QString socket = runtime->filePath(QStringLiteral("native"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), runtime.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime.filePath(QStringLiteral("pulse")));
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(pulse, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=false",
-                         "--log-target=stderr", "--log-level=error", "-L",
-                         "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
-                         "module-sine-source source_name=sine rate=16000 frequency=440", "-L",
-                         "module-null-sink sink_name=quiet", "-L", "module-always-sink"});
-    ASSERT_TRUE(server.waitForStarted(5000));
+    env.insert(QStringLiteral("HOME"), runtime->path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime->path());
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime->filePath(QStringLiteral("pulse")));
+    server = new QProcess;
+    server->setProcessEnvironment(env);
+    server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server->start(pulse, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=false",
+                          "--log-target=stderr", "--log-level=error", "-L",
+                          "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
+                          "module-sine-source source_name=sine rate=44100 frequency=440", "-L",
+                          "module-null-sink sink_name=quiet", "-L", "module-always-sink"});
     // Poll for the socket through the event loop; the server needs a moment to listen.
-    ASSERT_TRUE(runUntil([&] { return QFileInfo::exists(socket); }, 10000))
-        << "the private PulseAudio server did not start";
+    if (server->waitForStarted(5000)) runUntil([&] { return QFileInfo::exists(socket); }, 10000);
     qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+  }
+  static void TearDownTestSuite() {
+    if (server && server->state() != QProcess::NotRunning) {
+      server->terminate();
+      server->waitForFinished(5000);
+    }
+    delete server;
+    server = nullptr;
+    delete runtime;
+    runtime = nullptr;
+  }
+  void SetUp() override {
+    if (!server) GTEST_SKIP() << "pulseaudio is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(runtime->isValid());
+    ASSERT_EQ(server->state(), QProcess::Running);
+    ASSERT_TRUE(QFileInfo::exists(runtime->filePath(QStringLiteral("native"))))
+        << "the private PulseAudio server did not start";
     files = std::make_shared<PrivateFiles>(folders.path(), QStringLiteral("u1"));
   }
-  void TearDown() override {
-    recorder.reset();
-    if (server.state() != QProcess::NotRunning) {
-      server.terminate();
-      server.waitForFinished(5000);
-    }
-  }
+  void TearDown() override { recorder.reset(); }
 
-  QTemporaryDir runtime;
+  static inline QTemporaryDir* runtime = nullptr;
+  static inline QProcess* server = nullptr;
   QTemporaryDir folders;
-  QProcess server;
   std::shared_ptr<PrivateFiles> files;
   std::unique_ptr<RecordVoiceRecorder> recorder;
 };
@@ -153,13 +167,10 @@ TEST_F(RealRecorderTest, RecordsSixteenKilohertzMono) {
   const Recorded r = recordOneSecond(*recorder, *files);
   ASSERT_TRUE(r.clip) << "nothing was recorded";
   r.clip->remove();
-  if (r.track.sampleRate == 44100 && r.track.channels == 2)
-    GTEST_SKIP() << "Qt 6.4's GStreamer recorder (Debian 12) encodes the input device's preferred "
-                    "format, 44.1 kHz stereo, whatever sample rate and channel count "
-                    "QMediaRecorder is given; 16 kHz mono needs a newer Qt or an encoder of our "
-                    "own";
+  // The input runs at 44.1 kHz: the recording is 16 kHz mono all the same.
   EXPECT_EQ(r.track.sampleRate, 16000);
   EXPECT_EQ(r.track.channels, 1);
+  EXPECT_EQ(r.track.audioObjectType, 2);
 }
 
 TEST_F(RealRecorderTest, CancelDeletesTheRecording) {
@@ -170,6 +181,35 @@ TEST_F(RealRecorderTest, CancelDeletesTheRecording) {
   await(recorder->cancel(), {}, 15000);
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_TRUE(QDir(files->folder()).isEmpty());
+}
+
+// The encoder alone, fed a second of a tone in pieces as a capture would hand it over: no audio
+// server needed.
+TEST(AacFileEncoder, WritesSixteenKilohertzMonoAacIntoMp4) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("tone.m4a"));
+  AacFileEncoder encoder(path, {});
+  ASSERT_TRUE(encoder.start()) << encoder.errorString().toStdString();
+  constexpr int kRate = 16000;
+  for (int piece = 0; piece < 10; ++piece) {
+    QByteArray pcm(kRate / 10 * 2, Qt::Uninitialized);
+    auto* samples = reinterpret_cast<qint16*>(pcm.data());
+    for (int i = 0; i < kRate / 10; ++i)
+      samples[i] = qint16(12000 * std::sin(2 * M_PI * 440 * (piece * kRate / 10 + i) / kRate));
+    encoder.push(pcm);
+  }
+  ASSERT_TRUE(
+      await(encoder.finish(std::make_shared<SystemClock>(), std::chrono::seconds(10)), {}, 15000))
+      << encoder.errorString().toStdString();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const AudioTrack track = readTrack(file.readAll());
+  EXPECT_TRUE(track.mpeg4);
+  EXPECT_EQ(track.objectType, 0x40);
+  EXPECT_EQ(track.audioObjectType, 2);
+  EXPECT_EQ(track.sampleRate, 16000);
+  EXPECT_EQ(track.channels, 1);
 }
 
 TEST(VoiceLevels, DecibelsMapOntoTheMeter) {

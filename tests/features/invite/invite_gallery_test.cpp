@@ -2,28 +2,15 @@
 // save the pictures (prefix-invite.png …) for a look.
 #include <QImage>
 
-#include "gallery_images.h"
 #include "invite_fixture.h"
-#include "snapshot.h"
+#include "themed_shots.h"
 
 namespace {
 
 class InviteGallery : public InviteFixture {
  protected:
-  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
-
   void shoot(const QString& name) {
-    QImage shots[2];
-    for (int i = 0; i < 2; ++i) {
-      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
-      theme.applyTo(window.get());
-      settle();
-      settleLayouts();
-      shots[i] = window->grab().toImage();
-      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.02) << name.toStdString();
-    }
-    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
-    expectThemedSnapshots(shots, name);
+    shootBothThemes(*window, name, [this] { settle(); });
   }
   void expectInside(const QList<QWidget*>& widgets) {
     for (QWidget* w : widgets) {

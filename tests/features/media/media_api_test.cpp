@@ -29,6 +29,15 @@ class MediaApiTest : public MediaFixture {
     clock->advance(d);
     runUntil([] { return false; }, 30);
   }
+  // Moves the clock on in small steps until the download has been asked for n times; each step
+  // gives the time-out and the retry it schedules their turns, however busy the machine is.
+  bool passUntilGets(const std::string& id, int n, std::chrono::milliseconds most) {
+    for (auto moved = std::chrono::milliseconds(0); moved <= most; moved += 100ms) {
+      if (runUntil([&] { return getsOf(id) >= n; }, 50)) return getsOf(id) == n;
+      clock->advance(100ms);
+    }
+    return runUntil([&] { return getsOf(id) >= n; }) && getsOf(id) == n;
+  }
 
   std::vector<QCoro::Task<>> running;
 };
@@ -94,15 +103,13 @@ TEST_F(MediaApiTest, DownloadDeadlineFollowsTheKnownSize) {
   pass(59s);
   EXPECT_EQ(getsOf("doc"), 1);
   pass(1s);
-  pass(700ms);  // the client's first retry, after 600 ms
-  EXPECT_EQ(getsOf("doc"), 2);
+  EXPECT_TRUE(passUntilGets("doc", 2, 700ms));  // the client's first retry, after 600 ms
 
   const auto plain = startBytes("pic", 0);
   pass(29s);
   EXPECT_EQ(getsOf("pic"), 1);
   pass(1s);
-  pass(700ms);
-  EXPECT_EQ(getsOf("pic"), 2);
+  EXPECT_TRUE(passUntilGets("pic", 2, 700ms));
   service.releaseHeld();
 }
 

@@ -8,28 +8,17 @@
 #include "features/auth/screens/screen_fixture.h"
 #include "features/notifications/presentation/notification_prefs_provider.h"
 #include "features/notifications/presentation/screens/notifications_screen.h"
-#include "gallery_images.h"
-#include "snapshot.h"
+#include "themed_shots.h"
 
 namespace {
 
 class NotificationsGallery : public ScreenFixture {
  protected:
-  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
   std::shared_ptr<FakeInvites> state = installInviteRoutes(service);
 
   void shoot(const QString& name) {
-    QImage shots[2];
-    for (int i = 0; i < 2; ++i) {
-      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
-      theme.applyTo(window.get());
-      settle();
-      settleLayouts();
-      shots[i] = window->grab().toImage();
-      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.03) << name.toStdString();
-    }
-    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
-    expectThemedSnapshots(shots, name);
+    shootBothThemes(
+        *window, name, [this] { settle(); }, 0.03);
   }
 };
 

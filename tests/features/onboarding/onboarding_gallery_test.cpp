@@ -5,29 +5,18 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "gallery_images.h"
 #include "onboarding_fixture.h"
-#include "snapshot.h"
+#include "themed_shots.h"
 
 namespace {
 
 class OnboardingGallery : public OnboardingFixture {
  protected:
-  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
-
   void shoot(const QString& name) {
-    QImage shots[2];
-    for (int i = 0; i < 2; ++i) {
-      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
-      theme.applyTo(window.get());
+    shootBothThemes(*window, "onboarding-" + name, [this] {
       settle();
       finishMotion();
-      settleLayouts();
-      shots[i] = window->grab().toImage();
-      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.02) << name.toStdString();
-    }
-    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-onboarding-" + name + ".png");
-    expectThemedSnapshots(shots, "onboarding-" + name);
+    });
   }
 
   // Every element lies inside the window.

@@ -1,36 +1,19 @@
 #include "features/browser/data/frame_cache_manager.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
 #include "core/network/reply_wait.h"
 #include "core/network/url_policy.h"
 
 namespace {
 
-constexpr QFile::Permissions kPrivateFolder =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
-
 bool sameOrigin(const QUrl& a, const QUrl& b) {
   return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
          a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
          a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
              b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
-// Makes the folder (and the store root above it) readable by this user only: frames can show
-// bank and payment pages.
-bool makePrivateFolder(const QString& folder) {
-  if (!QDir().mkpath(folder)) return false;
-  QFile::setPermissions(folder, kPrivateFolder);
-  QFile::setPermissions(QFileInfo(folder).absolutePath(), kPrivateFolder);
-  return true;
 }
 
 }  // namespace
@@ -105,76 +88,9 @@ QCoro::Task<FrameFileResponse> AuthedFrameFileService::send(QUrl address, Header
   co_return out;
 }
 
-QCoro::Task<FrameFileResponse> NoFetchFileService::get(QUrl, Headers) {
-  throw std::logic_error("a store being emptied fetches nothing");
-  co_return {};
-}
-
-BrivoFrameCacheManager::BrivoFrameCacheManager(QString key, QString folder,
-                                               std::shared_ptr<FrameFileService> files,
-                                               std::shared_ptr<Clock> clock)
-    : key_(std::move(key)),
-      folder_(std::move(folder)),
-      files_(std::move(files)),
-      clock_(std::move(clock)) {}
-
 QString BrivoFrameCacheManager::keyFor(const std::optional<QString>& userId) {
   if (!userId || userId->isEmpty()) return QStringLiteral("brivo_frames_signed_out");
   const QByteArray digest =
       QCryptographicHash::hash(userId->toUtf8(), QCryptographicHash::Sha256).toHex();
   return QStringLiteral("brivo_frames_") + QString::fromLatin1(digest.left(16));
-}
-
-QString BrivoFrameCacheManager::fileFor(const QString& address) const {
-  return folder_ + QLatin1Char('/') +
-         QString::fromLatin1(
-             QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
-std::optional<QString> BrivoFrameCacheManager::cachedFile(const QString& address) const {
-  const QString path = fileFor(address);
-  const QFileInfo info(path);
-  if (!info.exists()) return std::nullopt;
-  const qint64 age = info.lastModified().msecsTo(clock_->now());
-  if (age >= std::chrono::milliseconds(kStalePeriod).count()) return std::nullopt;
-  return path;
-}
-
-QCoro::Task<QString> BrivoFrameCacheManager::getFile(QString address) {
-  if (const auto kept = cachedFile(address)) co_return *kept;
-  auto files = files_;
-  const FrameFileResponse reply = co_await files->get(QUrl(address), {});
-  if (reply.status != 200)
-    throw FrameDownloadFailed("the frame download answered " + std::to_string(reply.status));
-  if (!makePrivateFolder(folder_)) throw FrameDownloadFailed("the frame store has no folder");
-  const QString path = fileFor(address);
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) throw FrameDownloadFailed("the frame could not be kept");
-  out.setPermissions(kPrivateFile);
-  out.write(reply.body);
-  if (!out.commit()) throw FrameDownloadFailed("the frame could not be kept");
-  QFile::setPermissions(path, kPrivateFile);
-  QFile file(path);
-  if (file.open(QIODevice::ReadWrite)) {
-    file.setFileTime(clock_->now(), QFileDevice::FileModificationTime);
-    file.close();
-  }
-  keepWithinLimit();
-  co_return path;
-}
-
-void BrivoFrameCacheManager::keepWithinLimit() {
-  QDir dir(folder_);
-  const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time);  // newest first
-  const QDateTime now = clock_->now();
-  for (qsizetype i = 0; i < files.size(); ++i) {
-    const bool stale =
-        files[i].lastModified().msecsTo(now) >= std::chrono::milliseconds(kStalePeriod).count();
-    if (i >= kMaxFiles || stale) QFile::remove(files[i].absoluteFilePath());
-  }
-}
-
-bool BrivoFrameCacheManager::emptyCache() {
-  QDir dir(folder_);
-  return !dir.exists() || dir.removeRecursively();
 }

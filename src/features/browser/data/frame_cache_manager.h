@@ -13,20 +13,14 @@
 #include <stdexcept>
 
 #include "core/network/api_client.h"
+#include "core/network/file_store.h"
 #include "core/utils/clock.h"
 
-// One reply of a frame download, whatever its status.
-struct FrameFileResponse {
-  int status = 0;
-  QByteArray body;
-};
-
-// Fetches the files a frame store is missing.
-class FrameFileService {
- public:
-  virtual ~FrameFileService() = default;
-  virtual QCoro::Task<FrameFileResponse> get(QUrl address, Headers headers) = 0;
-};
+// Frames are files of the one file store, fetched with the user's token.
+using FrameFileResponse = FetchedFile;
+using FrameFileService = FileFetcher;
+using NoFetchFileService = NoFetchFileFetcher;
+using FrameDownloadFailed = FileFetchFailed;
 
 // The file service of a live store: the user's token goes along, but only to the service's own
 // origin, and a 401 refreshes the token once.
@@ -56,52 +50,19 @@ class AuthedFrameFileService final : public FrameFileService {
   std::shared_ptr<Clock> clock_;
 };
 
-// Backs a store opened only to be emptied.
-class NoFetchFileService final : public FrameFileService {
- public:
-  QCoro::Task<FrameFileResponse> get(QUrl address, Headers headers) override;
-};
-
-// A frame could not be fetched; the picture on screen stays as it was.
-class FrameDownloadFailed : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // One user's store of downloaded frame pictures: a private folder of files named after a digest
 // of their address (no text from the service steers a path), kept 7 days, at most 400 of them.
-class BrivoFrameCacheManager {
+class BrivoFrameCacheManager final : public FileStore {
  public:
   static constexpr std::chrono::seconds kStalePeriod{7 * 24 * 3600};
   static constexpr int kMaxFiles = 400;
 
   BrivoFrameCacheManager(QString key, QString folder, std::shared_ptr<FrameFileService> files,
-                         std::shared_ptr<Clock> clock);
+                         std::shared_ptr<Clock> clock)
+      : FileStore(std::move(key), std::move(folder), {kStalePeriod, kMaxFiles}, std::move(files),
+                  std::move(clock)) {}
 
   // "brivo_frames_" and the first 16 hexadecimal characters of the SHA-256 of the id;
   // "brivo_frames_signed_out" without one.
   static QString keyFor(const std::optional<QString>& userId);
-
-  // The path of the picture at the address, downloaded when missing or stale. Throws
-  // FrameDownloadFailed for a reply other than 200 (or a failed request).
-  QCoro::Task<QString> getFile(QString address);
-  // The path of a fresh picture already kept for the address, without fetching.
-  std::optional<QString> cachedFile(const QString& address) const;
-  // Deletes every kept file; true when none is left.
-  bool emptyCache();
-  void dispose() { disposed_ = true; }
-  bool disposed() const { return disposed_; }
-
-  const QString& key() const { return key_; }
-  const QString& folder() const { return folder_; }
-
- private:
-  QString fileFor(const QString& address) const;
-  void keepWithinLimit();
-
-  QString key_;
-  QString folder_;
-  std::shared_ptr<FrameFileService> files_;
-  std::shared_ptr<Clock> clock_;
-  bool disposed_ = false;
 };

@@ -50,29 +50,56 @@ std::optional<SignInAsk> signInAskOf(const MessageCard& card) {
   return std::nullopt;
 }
 
-std::optional<Message> pendingSignIn(const QList<Message>& messages) {
-  for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-    if (!hasTask(*it)) continue;
-    if (signInAskOf(*it->card)) return *it;
-    return std::nullopt;
-  }
-  return std::nullopt;
+namespace {
+
+// The newest message whose card is about a task (messages oldest first); -1 when none is.
+template <class List>
+qsizetype newestTaskCard(const List& messages) {
+  for (qsizetype i = messages.size() - 1; i >= 0; --i)
+    if (hasTask(messages.at(i))) return i;
+  return -1;
 }
 
-bool pendingOtherQuestion(const QList<Message>& messages) {
-  for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-    if (!hasTask(*it)) continue;
-    const MessageCard& card = *it->card;
-    return card.kind == CardKind::question && card.status == CardStatus::pending &&
-           !signInAskOf(card);
-  }
-  return false;
+template <class List>
+std::optional<Message> pendingSignInOf(const List& messages) {
+  const qsizetype i = newestTaskCard(messages);
+  if (i < 0 || !signInAskOf(*messages.at(i).card)) return std::nullopt;
+  return messages.at(i);
 }
 
-bool taskAskedInChat(const QList<Message>& messages, const QString& taskId) {
+template <class List>
+bool pendingOtherQuestionOf(const List& messages) {
+  const qsizetype i = newestTaskCard(messages);
+  if (i < 0) return false;
+  const MessageCard& card = *messages.at(i).card;
+  return card.kind == CardKind::question && card.status == CardStatus::pending &&
+         !signInAskOf(card);
+}
+
+template <class List>
+bool taskAskedInChatOf(const List& messages, const QString& taskId) {
   for (const Message& m : messages)
     if (m.card && m.card->taskId == taskId) return true;
   return false;
+}
+
+}  // namespace
+
+std::optional<Message> pendingSignIn(const QList<Message>& messages) {
+  return pendingSignInOf(messages);
+}
+std::optional<Message> pendingSignIn(const MessageList& messages) {
+  return pendingSignInOf(messages);
+}
+bool pendingOtherQuestion(const QList<Message>& messages) {
+  return pendingOtherQuestionOf(messages);
+}
+bool pendingOtherQuestion(const MessageList& messages) { return pendingOtherQuestionOf(messages); }
+bool taskAskedInChat(const QList<Message>& messages, const QString& taskId) {
+  return taskAskedInChatOf(messages, taskId);
+}
+bool taskAskedInChat(const MessageList& messages, const QString& taskId) {
+  return taskAskedInChatOf(messages, taskId);
 }
 
 SignInSheetGate& SignInSheetGate::process() {
@@ -85,4 +112,36 @@ bool SignInSheetGate::open(const QString& conversationId, const QString& key, bo
   opened_.insert(key);
   showing_.insert(conversationId);
   return true;
+}
+
+std::optional<QString> signInPageOf(const std::optional<QString>& frameUrl,
+                                    const std::optional<TaskSnapshot>& snapshot) {
+  if (frameUrl && !frameUrl->isEmpty()) return frameUrl;
+  if (!snapshot) return std::nullopt;
+  for (auto it = snapshot->steps.crbegin(); it != snapshot->steps.crend(); ++it)
+    if (it->url && !it->url->isEmpty()) return it->url;
+  if (snapshot->task.finalUrl && !snapshot->task.finalUrl->isEmpty())
+    return snapshot->task.finalUrl;
+  return std::nullopt;
+}
+
+std::optional<BrowserApp> appToConnectFirst(const QList<BrowserApp>& apps, const BrowserTask& task,
+                                            bool askedInChat, const std::optional<QString>& page,
+                                            bool knownPhone,
+                                            const std::optional<QList<SavedSignIn>>& saved,
+                                            qint64 stepsTaken) {
+  constexpr qint64 kTooFarIn = 4;  // past its first steps a task is not interrupted
+  if (!saved || task.keepSignIn || askedInChat) return std::nullopt;
+  if (task.status != TaskStatus::queued && task.status != TaskStatus::running) return std::nullopt;
+  if (stepsTaken >= kTooFarIn) return std::nullopt;
+  const auto firstAt = [&](const std::optional<QString>& link) -> std::optional<BrowserApp> {
+    const auto app = browserAppAt(apps, link);
+    return app && app->signInFirst ? app : std::nullopt;
+  };
+  std::optional<BrowserApp> app = firstAt(task.startUrl);
+  if (!app) app = firstAt(page);
+  if (!app) return std::nullopt;
+  if (sessionIn(*app, *saved)) return std::nullopt;
+  if (knownPhone && app->phoneOnly()) return std::nullopt;
+  return app;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/readable_text.h"
+#include "features/calls/domain/contacts.h"
 
 TaskQuestion TaskQuestion::fromCard(const MessageCard& card) {
   TaskQuestion q;
@@ -19,6 +20,7 @@ TaskQuestion TaskQuestion::fromCard(const MessageCard& card) {
   q.asksAccount = card.askUsername;
   q.doneLabel = card.done.value_or(QString()).isEmpty() ? QStringLiteral("Done") : *card.done;
   q.stepLabel = card.step;
+  q.contactStep = q.stepLabel && !q.stepLabel->isEmpty() && asksForPhoneNumber(q.question);
   q.answer = card.answer;
 
   QList<QuestionOption> shown;

@@ -26,6 +26,8 @@ struct TaskQuestion {
   QString doneLabel;
   std::optional<QString> stepLabel;
   std::optional<QString> answer;
+  // A step that asks for a person's number: answered with a contact, told or picked.
+  bool contactStep = false;
 
   static TaskQuestion fromCard(const MessageCard& card);
 

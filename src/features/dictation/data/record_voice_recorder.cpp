@@ -1,20 +1,15 @@
 #include "features/dictation/data/record_voice_recorder.h"
 
-#include <QAudioInput>
 #include <QAudioSource>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaRecorder>
-#include <QUrl>
 #include <cmath>
 
 #include "core/di/core_providers.h"
 #include "core/di/provider_container.h"
 #include "core/utils/log.h"
-#include "core/utils/one_shot.h"
+#include "features/dictation/data/aac_file_encoder.h"
 #include "features/media/data/private_files.h"
 
 const Provider<VoiceRecorder> voiceRecorderProvider([](Ref& ref) -> std::shared_ptr<VoiceRecorder> {
@@ -29,59 +24,18 @@ const Provider<VoiceRecorder> voiceRecorderProvider([](Ref& ref) -> std::shared_
 RecordVoiceRecorder::RecordVoiceRecorder(std::shared_ptr<PrivateFiles> files,
                                          std::shared_ptr<Clock> clock)
     : files_(std::move(files)), clock_(std::move(clock)) {
-  meterFormat_.setSampleRate(kSampleRate);
-  meterFormat_.setChannelCount(1);
-  meterFormat_.setSampleFormat(QAudioFormat::Int16);
+  format_.setSampleRate(kSampleRate);
+  format_.setChannelCount(1);
+  format_.setSampleFormat(QAudioFormat::Int16);
 }
 
 RecordVoiceRecorder::~RecordVoiceRecorder() { dispose(); }
 
-void RecordVoiceRecorder::ensure() {
-  if (recorder_) return;
-  session_ = std::make_unique<QMediaCaptureSession>();
-  input_ = std::make_unique<QAudioInput>();
-  recorder_ = std::make_unique<QMediaRecorder>();
-  session_->setAudioInput(input_.get());
-  session_->setRecorder(recorder_.get());
-  // MPEG-4 audio: the .m4a name the file was made with is kept.
-  QMediaFormat format(QMediaFormat::Mpeg4Audio);
-  format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-  recorder_->setMediaFormat(format);
-  recorder_->setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
-  recorder_->setAudioBitRate(kBitRate);
-  recorder_->setAudioSampleRate(kSampleRate);
-  recorder_->setAudioChannelCount(1);
-}
-
-QCoro::Task<bool> RecordVoiceRecorder::waitForState(int wanted) {
-  const auto alive = lifetime_.token();
-  QMediaRecorder* recorder = recorder_.get();
-  if (recorder->recorderState() == wanted) co_return true;
-  auto news = std::make_shared<OneShot>();
-  const auto settle = [news] {
-    if (!news->isComplete()) news->complete();
-  };
-  const QMetaObject::Connection changed =
-      QObject::connect(recorder, &QMediaRecorder::recorderStateChanged, recorder, settle);
-  const QMetaObject::Connection failed =
-      QObject::connect(recorder, &QMediaRecorder::errorOccurred, recorder, settle);
-  TimerHandle limit = clock_->singleShot(kStateLimit, settle);
-  co_await news->wait();
-  if (!alive) co_return false;
-  QObject::disconnect(changed);
-  QObject::disconnect(failed);
-  if (recorder->recorderState() == wanted) co_return true;
-  // A state change on the way (such as paused) is not the one asked for: wait on, within limit.
-  if (recorder->error() == QMediaRecorder::NoError && limit.isActive())
-    co_return co_await waitForState(wanted);
-  co_return false;
-}
-
 QCoro::Task<bool> RecordVoiceRecorder::start() {
   // Without an input there is no microphone to use.
-  if (QMediaDevices::audioInputs().isEmpty()) co_return false;
-  const auto alive = lifetime_.token();
-  ensure();
+  const QAudioDevice device = QMediaDevices::defaultAudioInput();
+  if (device.isNull()) co_return false;
+  if (encoder_) co_return false;
   QString path;
   try {
     path = files_->newRecordingPath();
@@ -90,87 +44,102 @@ QCoro::Task<bool> RecordVoiceRecorder::start() {
             QString::fromUtf8(e.what()));
     co_return false;
   }
-  path_ = path;
-  input_->setDevice(QMediaDevices::defaultAudioInput());
-  recorder_->setOutputLocation(QUrl::fromLocalFile(path));
-  recorder_->record();
-  const bool recording = co_await waitForState(QMediaRecorder::RecordingState);
-  if (!alive) co_return false;
-  if (!recording) {
-    logLine(QStringLiteral("[dictation] the recorder did not start: ") + recorder_->errorString());
-    recorder_->stop();
+  auto encoder = std::make_unique<AacFileEncoder>(
+      path, AacFileEncoder::Format{kSampleRate, format_.channelCount(), kBitRate});
+  if (!encoder->start()) {
+    logLine(QStringLiteral("[dictation] the encoder did not start: ") + encoder->errorString());
     QFile::remove(path);
-    path_.reset();
     co_return false;
   }
-  startMeter();
+  auto input = std::make_unique<QAudioSource>(device, format_);
+  QIODevice* captured = input->start();
+  if (!captured || input->error() != QAudio::NoError) {
+    logLine(QStringLiteral("[dictation] the microphone did not open"));
+    input.reset();
+    encoder->abort();
+    QFile::remove(path);
+    co_return false;
+  }
+  path_ = path;
+  encoder_ = std::move(encoder);
+  input_ = std::move(input);
+  inputDevice_ = captured;
+  squares_ = 0;
+  counted_ = 0;
+  connect(captured, &QIODevice::readyRead, this, [this] { pull(); });
+  sampler_ = clock_->repeating(kLevelPeriod, [this] { sample(); });
   co_return true;
 }
 
 QCoro::Task<std::shared_ptr<VoiceClip>> RecordVoiceRecorder::stop() {
-  if (!recorder_) co_return std::shared_ptr<VoiceClip>();
+  if (!encoder_) co_return std::shared_ptr<VoiceClip>();
   const auto alive = lifetime_.token();
-  stopMeter();
-  recorder_->stop();
-  (void)co_await waitForState(QMediaRecorder::StoppedState);
+  pull();
+  stopCapture();
+  const std::optional<QString> path = std::exchange(path_, std::nullopt);
+  // The encoder is this call's: a start made meanwhile gets a new one.
+  std::shared_ptr<AacFileEncoder> encoder = std::move(encoder_);
+  const bool complete = co_await encoder->finish(clock_, kStateLimit);
   if (!alive) co_return std::shared_ptr<VoiceClip>();
-  const QUrl reported = recorder_->actualLocation();
-  QString path = reported.isLocalFile() ? reported.toLocalFile() : path_.value_or(QString());
-  path_.reset();
-  if (path.isEmpty() || !files_->holds(path)) co_return std::shared_ptr<VoiceClip>();
-  const QFileInfo file(path);
-  if (file.size() == 0) {
-    QFile::remove(path);
+  if (!path || !files_->holds(*path)) co_return std::shared_ptr<VoiceClip>();
+  if (!complete) {
+    logLine(QStringLiteral("[dictation] the recording was not finished: ") +
+            encoder->errorString());
+    QFile::remove(*path);
     co_return std::shared_ptr<VoiceClip>();
   }
-  co_return std::make_shared<FileVoiceClip>(path);
+  const QFileInfo file(*path);
+  if (!file.exists()) co_return std::shared_ptr<VoiceClip>();
+  if (file.size() == 0) {
+    QFile::remove(*path);
+    co_return std::shared_ptr<VoiceClip>();
+  }
+  co_return std::make_shared<FileVoiceClip>(*path);
 }
 
 QCoro::Task<> RecordVoiceRecorder::cancel() {
   const std::optional<QString> path = std::exchange(path_, std::nullopt);
-  stopMeter();
-  if (recorder_ && recorder_->recorderState() != QMediaRecorder::StoppedState) {
-    const auto alive = lifetime_.token();
-    recorder_->stop();
-    (void)co_await waitForState(QMediaRecorder::StoppedState);
-    if (!alive) co_return;
-  }
+  stopCapture();
+  if (encoder_) encoder_->abort();
+  encoder_.reset();
   if (path) QFile::remove(*path);
+  co_return;
 }
 
 void RecordVoiceRecorder::dispose() {
-  stopMeter();
-  if (recorder_ && recorder_->recorderState() != QMediaRecorder::StoppedState) recorder_->stop();
+  stopCapture();
+  if (encoder_) encoder_->abort();
+  encoder_.reset();
   if (path_) QFile::remove(*std::exchange(path_, std::nullopt));
-  recorder_.reset();
-  input_.reset();
-  session_.reset();
 }
 
-void RecordVoiceRecorder::startMeter() {
-  meter_ = std::make_unique<QAudioSource>(QMediaDevices::defaultAudioInput(), meterFormat_);
-  meterDevice_ = meter_->start();
-  sampler_ = clock_->repeating(kLevelPeriod, [this] { sample(); });
-}
-
-void RecordVoiceRecorder::stopMeter() {
+void RecordVoiceRecorder::stopCapture() {
   sampler_.cancel();
-  if (meter_) meter_->stop();
-  meter_.reset();
+  if (inputDevice_) disconnect(inputDevice_, nullptr, this, nullptr);
+  if (input_) input_->stop();
+  input_.reset();
+  inputDevice_ = nullptr;
+}
+
+void RecordVoiceRecorder::pull() {
+  if (!inputDevice_ || !encoder_) return;
+  const QByteArray pcm = inputDevice_->readAll();
+  const qsizetype count = pcm.size() / qsizetype(sizeof(qint16));
+  if (count == 0) return;
+  encoder_->push(pcm);
+  const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
+  for (qsizetype i = 0; i < count; ++i) squares_ += double(samples[i]) * samples[i];
+  counted_ += count;
 }
 
 void RecordVoiceRecorder::sample() {
+  pull();
   double dbfs = -std::numeric_limits<double>::infinity();
-  if (meterDevice_) {
-    const QByteArray pcm = meterDevice_->readAll();
-    const qsizetype count = pcm.size() / qsizetype(sizeof(qint16));
-    if (count > 0) {
-      const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
-      double sum = 0;
-      for (qsizetype i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
-      const double rms = std::sqrt(sum / double(count)) / 32768.0;
-      if (rms > 0) dbfs = 20.0 * std::log10(rms);
-    }
+  if (counted_ > 0) {
+    const double rms = std::sqrt(squares_ / double(counted_)) / 32768.0;
+    if (rms > 0) dbfs = 20.0 * std::log10(rms);
   }
+  squares_ = 0;
+  counted_ = 0;
   emit level(levelOf(dbfs));
 }

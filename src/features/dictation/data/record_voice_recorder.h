@@ -10,21 +10,21 @@
 #include "core/utils/lifetime_guard.h"
 #include "features/dictation/domain/voice_recorder.h"
 
+class AacFileEncoder;
 class PrivateFiles;
-class QAudioInput;
 class QAudioSource;
 class QIODevice;
-class QMediaCaptureSession;
-class QMediaRecorder;
 
-// The desktop's recorder: AAC-LC at 32 kbit/s, 16 kHz, mono, in an MPEG-4 (.m4a) file in the
-// user's private folder; the levels come from a second, raw capture of the same input.
+// The desktop's recorder: the input captured as 16 kHz mono PCM and encoded as AAC-LC at
+// 32 kbit/s into an MPEG-4 (.m4a) file in the user's private folder; the levels come from the
+// same samples. (Qt's own recorder keeps the input device's rate and channels whatever it is
+// asked for, so the encoding is ours.)
 class RecordVoiceRecorder final : public VoiceRecorder {
   Q_OBJECT
  public:
   static constexpr int kBitRate = 32000;
   static constexpr int kSampleRate = 16000;
-  // How long the platform may take to start or finish a recording.
+  // How long the encoder may take to finish a recording.
   static constexpr std::chrono::seconds kStateLimit{5};
 
   RecordVoiceRecorder(std::shared_ptr<PrivateFiles> files, std::shared_ptr<Clock> clock);
@@ -39,21 +39,21 @@ class RecordVoiceRecorder final : public VoiceRecorder {
   const std::optional<QString>& path() const { return path_; }
 
  private:
-  void ensure();
-  void startMeter();
-  void stopMeter();
+  void stopCapture();
+  // Hands what the input has captured to the encoder and the meter.
+  void pull();
   void sample();
-  QCoro::Task<bool> waitForState(int wanted);
 
   std::shared_ptr<PrivateFiles> files_;
   std::shared_ptr<Clock> clock_;
-  std::unique_ptr<QMediaCaptureSession> session_;
-  std::unique_ptr<QAudioInput> input_;
-  std::unique_ptr<QMediaRecorder> recorder_;
-  std::unique_ptr<QAudioSource> meter_;
-  QPointer<QIODevice> meterDevice_;
-  QAudioFormat meterFormat_;
+  QAudioFormat format_;
+  std::unique_ptr<QAudioSource> input_;
+  QPointer<QIODevice> inputDevice_;
+  std::unique_ptr<AacFileEncoder> encoder_;
   TimerHandle sampler_;
+  // The meter's window: the sum of the squared samples since the last level, and their count.
+  double squares_ = 0;
+  qint64 counted_ = 0;
   std::optional<QString> path_;
   LifetimeGuard lifetime_;
 };

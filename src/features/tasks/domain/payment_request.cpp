@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 
 #include "core/utils/json.h"
+#include "features/tasks/domain/step_narration.h"
 
 namespace {
 
@@ -96,6 +97,18 @@ Json PaymentRequest::toJson() const {
   if (expiresAt) out["expiresAt"] = toStd(iso(*expiresAt));
   if (link) out["link"] = link->toJson();
   return out;
+}
+
+std::optional<UpiRequest> PaymentRequest::upi() const {
+  if (!upiLink) return std::nullopt;
+  return UpiRequest::parse(Json{{"uri", toStd(*upiLink)}});
+}
+
+QString PaymentRequest::siteLabel() const {
+  if (!site.isEmpty()) return site;
+  const QString from = host.isEmpty() ? url : host;
+  const QString name = from.isEmpty() ? QString() : siteName(from);
+  return name.isEmpty() ? QStringLiteral("the site") : name;
 }
 
 size_t qHash(const LinkPayItem& item, size_t seed) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/utils/json_types.h"
+#include "features/tasks/domain/upi_request.h"
 
 // One line of a wallet checkout: the amount is in minor units of the currency.
 struct LinkPayItem {
@@ -50,6 +51,13 @@ struct PaymentRequest {
   // None unless the value is an object; malformed fields fall back to their defaults.
   static std::optional<PaymentRequest> parse(const Json& value);
   Json toJson() const;
+
+  // The reading of the UPI link, when there is one that reads.
+  std::optional<UpiRequest> upi() const;
+  // Whether the site's own QR code was captured: a frame with that id shows it, at `url`.
+  bool hasQrFrame() const { return qrFrameId && !qrFrameId->isEmpty(); }
+  // The site, else the readable name of the host or the page, else "the site".
+  QString siteLabel() const;
 
   bool operator==(const PaymentRequest&) const = default;
 };

@@ -7,6 +7,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/errors/detach.h"
+#include "fake_dictation.h"
 #include "fake_platform.h"
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/domain/auth_service.h"
@@ -17,67 +18,6 @@
 #include "recording_analytics.h"
 #include "widget_fixture.h"
 
-// Dictation moved by the test: starting records at once, and the transcript is the test's. A
-// released transcript arrives a second later on the fake clock.
-class FakeDictation final : public DictationNotifier {
- public:
-  explicit FakeDictation(std::shared_ptr<Clock> clock)
-      : DictationNotifier(clock), clock_(std::move(clock)) {}
-
-  void move(DictationPhase phase, bool slowStart = false) {
-    publish(DictationState{.phase = phase, .slowStart = slowStart});
-  }
-  void notice(const QString& text) { publish(DictationState{.notice = text}); }
-
-  QCoro::Task<bool> start() override {
-    ++starts;
-    move(DictationPhase::recording);
-    co_return true;
-  }
-  QCoro::Task<std::optional<QString>> finish() override {
-    ++finishes;
-    move(DictationPhase::idle);
-    co_return std::optional<QString>(transcript);  // a copy: co_return moves a member
-  }
-  std::optional<QCoro::Task<std::optional<QString>>> release() override {
-    ++releases;
-    move(DictationPhase::idle);
-    if (tooShort) return std::nullopt;
-    return later(clock_, transcript);
-  }
-  QCoro::Task<> cancel(bool quiet) override {
-    cancels.push_back(quiet);
-    move(DictationPhase::idle);
-    co_return;
-  }
-
-  std::optional<QString> transcript = QStringLiteral("words I said");
-  bool tooShort = false;
-  int starts = 0;
-  int finishes = 0;
-  int releases = 0;
-  std::vector<bool> cancels;  // the quiet flag of each
-
- private:
-  static QCoro::Task<std::optional<QString>> later(std::shared_ptr<Clock> clock,
-                                                   std::optional<QString> words) {
-    co_await clock->sleep(std::chrono::seconds(1));
-    co_return words;
-  }
-  std::shared_ptr<Clock> clock_;
-};
-
-// The consent sheet's answer, set by the test.
-class FakeConsentSheet final : public AiConsentSheet {
- public:
-  QCoro::Task<bool> ask(QWidget*) override {
-    ++asks;
-    co_return answer;
-  }
-  bool answer = true;
-  int asks = 0;
-};
-
 // An attachment list the test fills.
 class FakeAttachments final : public ComposerAttachments {
  public:
@@ -86,13 +26,22 @@ class FakeAttachments final : public ComposerAttachments {
     picked.push_back(source);
     co_return std::optional<QString>(pickError);
   }
-  QCoro::Task<> retry(QString) override { co_return; }
-  void remove(const QString&) override {}
-  void dispose() override { disposed = true; }
+  QCoro::Task<> retry(QString id) override {
+    retried.push_back(id);
+    co_return;
+  }
+  void remove(const QString& id) override { removed.push_back(id); }
+  void dispose() override {
+    disposed = true;
+    if (onDispose) onDispose();
+  }
 
   std::vector<AttachSource> picked;
+  std::vector<QString> removed;
+  std::vector<QString> retried;
   std::optional<QString> pickError;
   bool disposed = false;
+  std::function<void()> onDispose;
 };
 
 class FakeComposerMedia final : public ComposerMedia {
@@ -100,6 +49,7 @@ class FakeComposerMedia final : public ComposerMedia {
   std::unique_ptr<ComposerAttachments> attachments(std::optional<QString> id) override {
     conversationIds.push_back(id);
     auto list = std::make_unique<FakeAttachments>();
+    list->onDispose = [this] { ++disposals; };
     last = list.get();
     return list;
   }
@@ -111,6 +61,7 @@ class FakeComposerMedia final : public ComposerMedia {
   std::vector<std::optional<QString>> conversationIds;
   std::optional<AttachSource> source = AttachSource::file;
   std::optional<bool> offeredContact;
+  int disposals = 0;  // the lists die with their composers: counted here
 };
 
 inline DraftAttachment draft(const QString& id, AttachmentStatus status,

@@ -7,14 +7,12 @@
 #include "features/calls/presentation/widgets/call_question.h"
 #include "features/conversations/presentation/widgets/chat_call_composer.h"
 #include "features/conversations/presentation/widgets/home_header.h"
-#include "gallery_images.h"
-#include "snapshot.h"
+#include "themed_shots.h"
 
 namespace {
 
 class ComposerGallery : public ComposerFixture {
  protected:
-  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
   QVBoxLayout* column = nullptr;
 
   void SetUp() override {
@@ -26,17 +24,7 @@ class ComposerGallery : public ComposerFixture {
 
   void shoot(const QString& name) {
     column->addStretch(1);
-    QImage shots[2];
-    for (int i = 0; i < 2; ++i) {
-      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
-      theme.applyTo(window.get());
-      settle();
-      settleLayouts();
-      shots[i] = window->grab().toImage();
-      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.02) << name.toStdString();
-    }
-    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
-    expectThemedSnapshots(shots, name);
+    shootBothThemes(*window, name, [this] { settle(); });
   }
 };
 

@@ -555,11 +555,10 @@ TEST_F(ThreadComposerTest, TheRecordingPillsCancelIsNotQuiet) {
 TEST_F(ThreadComposerTest, RemovedWhileRecordingCancelsQuietlyOnceGone) {
   start();
   auto* composer = place(new ThreadComposer(*container, options()));
-  auto* list = media->last;
   dictation->move(DictationPhase::recording);
   delete composer;
   EXPECT_TRUE(dictation->cancels.empty());
-  EXPECT_TRUE(list->disposed);
+  EXPECT_EQ(media->disposals, 1);
   settle();
   EXPECT_EQ(dictation->cancels, std::vector<bool>{true});
 }

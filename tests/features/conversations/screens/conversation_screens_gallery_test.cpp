@@ -3,9 +3,9 @@
 #include <QImage>
 #include <algorithm>
 
-#include "core/widgets/fade_in_slide.h"
 #include "features/conversations/presentation/screens/conversations_screen.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
+#include "features/conversations/presentation/widgets/conversation_list_view.h"
 #include "features/conversations/presentation/widgets/thread_frame.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
 #include "gallery_images.h"
@@ -23,24 +23,6 @@ std::string at(int minute) {
 
 class ConversationScreensGallery : public ScreenOverServiceFixture {
  protected:
-  const QString out = QString::fromLocal8Bit(qgetenv("BRIVO_GALLERY_PNG"));
-
-  void shoot(const QString& name) {
-    QImage shots[2];
-    for (int i = 0; i < 2; ++i) {
-      const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();
-      theme.applyTo(window.get());
-      settleUi();
-      clock->advance(ThreadFrame::kThemeFade);  // the thread's background has moved to the theme
-      settleLayouts();
-      settleUi();
-      shots[i] = window->grab().toImage();
-      EXPECT_GT(inkShare(shots[i], theme.palette->background), 0.02) << name.toStdString();
-    }
-    if (!out.isEmpty()) sideBySide(shots[0], shots[1]).save(out + "-" + name + ".png");
-    expectThemedSnapshots(shots, name);
-  }
-
   void addMessage(const std::string& id, const std::string& role, const std::string& text,
                   int minute) {
     store.addMessage({{"id", id},
@@ -75,7 +57,7 @@ TEST_F(ConversationScreensGallery, AShortThreadWhileBrivoWorks) {
   settle("c1");
   settleUi();
   ASSERT_EQ(screen->pane()->model()->rows().last().key, kThinkingKey);
-  shoot("thread");
+  shootBothThemes("thread");
 }
 
 TEST_F(ConversationScreensGallery, TheConversationsList) {
@@ -101,21 +83,18 @@ TEST_F(ConversationScreensGallery, TheConversationsList) {
   startWindow();
   auto* screen = show(new ConversationsScreen(*container));
   ASSERT_TRUE(runUntil([&] { return screen->shownState() == "list"; }));
-  // A row starts its entrance when it is first shown, which a busy machine can take a while to do.
-  ASSERT_TRUE(runUntil([&] {
-    const auto rows = screen->findChildren<FadeInSlide*>();
-    return rows.size() >= 4 &&
-           std::all_of(rows.begin(), rows.end(), [](FadeInSlide* row) { return row->isVisible(); });
-  }));
+  ASSERT_EQ(screen->rowIds().size(), 4);
+  // The rows enter once the list is first shown, a turn of the event loop after it is put up.
+  ASSERT_TRUE(runUntil([&] { return screen->list() && screen->list()->isVisible(); }));
   clock->advance(std::chrono::seconds(2));  // every row has entered
-  shoot("conversations");
+  shootBothThemes("conversations");
 }
 
 TEST_F(ConversationScreensGallery, NoConversationsYet) {
   startWindow();
   auto* screen = show(new ConversationsScreen(*container));
   ASSERT_TRUE(runUntil([&] { return screen->shownState() == "empty"; }));
-  shoot("conversations-empty");
+  shootBothThemes("conversations-empty");
 }
 
 TEST_F(ConversationScreensGallery, TheListCouldNotLoad) {
@@ -125,7 +104,7 @@ TEST_F(ConversationScreensGallery, TheListCouldNotLoad) {
   startWindow();
   auto* screen = show(new ConversationsScreen(*container));
   ASSERT_TRUE(runUntil([&] { return screen->shownState() == "error"; }));
-  shoot("conversations-error");
+  shootBothThemes("conversations-error");
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/design/glass_panel.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/fade_in_slide.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
-#include "features/conversations/presentation/widgets/conversation_tile.h"
+#include "features/conversations/presentation/widgets/conversation_list_view.h"
 #include "thread_screen_fixture.h"
 
 namespace {
@@ -30,11 +30,13 @@ class ConversationsScreenTest : public ScreenOverServiceFixture {
 
   // Long-presses the row open, picks the action and answers its dialog.
   void pick(const QString& id, const QString& action) {
-    auto* tile = static_cast<GlassPanel*>(screen->tile(id));
-    ASSERT_NE(tile, nullptr);
-    QTest::mousePress(tile, Qt::LeftButton);
+    ConversationListView* list = screen->list();
+    ASSERT_NE(list, nullptr);
+    const QPoint at = list->rowRect(id).center();
+    ASSERT_FALSE(at.isNull());
+    QTest::mousePress(list, Qt::LeftButton, {}, at);
     clock->advance(GlassPanel::kLongPress);
-    QTest::mouseRelease(tile, Qt::LeftButton);
+    QTest::mouseRelease(list, Qt::LeftButton, {}, at);
     ASSERT_TRUE(runUntil([&] { return window->findChild<BrivoSheet*>() != nullptr; }));
     LinkRow* row = nullptr;
     for (auto* r : window->findChild<BrivoSheet*>()->findChildren<LinkRow*>())
@@ -56,16 +58,59 @@ TEST_F(ConversationsScreenTest, ShowsTheListNewestFirstAndOpensARowsThread) {
   open();
   EXPECT_EQ(screen->shownState(), "list");
   ASSERT_EQ(screen->rowIds(), (QStringList{"new", "old"}));
-  auto* tile = static_cast<ConversationTile*>(screen->tile("new"));
-  EXPECT_EQ(tile->titleText()->text(), "New chat");
-  const AppPalette palette = AppPalette::of(tile);
-  EXPECT_EQ(tile->statusText()->text(), "YOUR TURN");
-  EXPECT_EQ(tile->statusText()->currentColor(), palette.ink);
-  auto* routine = static_cast<ConversationTile*>(screen->tile("old"));
-  EXPECT_EQ(routine->statusText()->text(), "ROUTINE");
-  EXPECT_EQ(routine->statusText()->currentColor(), palette.muted);
-  tile->click();
+  ConversationListView* list = screen->list();
+  const ConversationTile* tile = list->tile("new");
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->title, "New chat");
+  const AppPalette palette = AppPalette::of(list);
+  EXPECT_EQ(tile->status, "YOUR TURN");
+  EXPECT_EQ(tile->statusColor(palette), palette.ink);
+  const ConversationTile* routine = list->tile("old");
+  EXPECT_EQ(routine->status, "ROUTINE");
+  EXPECT_EQ(routine->statusColor(palette), palette.muted);
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect("new").center());
   EXPECT_EQ(navigator->gone, QStringList{"/c/new"});
+}
+
+TEST_F(ConversationsScreenTest, ALongListDrawsWhatIsInViewAndEntersRowByRow) {
+  for (int i = 0; i < 300; ++i)
+    store.addConversation({{"id", "c" + std::to_string(i)},
+                           {"title", i == 0 ? std::string(200, 'w') : "Chat " + std::to_string(i)},
+                           {"lastMessage",
+                            "A reply long enough to wrap onto a second line and "
+                            "then be cut, so the row is at its tallest"},
+                           {"updatedAt", FakeConversations::isoNow(-std::chrono::minutes(i))}});
+  open();
+  ConversationListView* list = screen->list();
+  ASSERT_EQ(screen->rowIds().size(), 300);
+  ASSERT_TRUE(runUntil([&] { return list->isVisible(); }));
+  list->repaint();
+  EXPECT_LT(list->lastPaintedRows(), 20);
+
+  // The rows rise in turn: the first has arrived when the second is still on its way, and the
+  // thirteenth and later ones arrive together.
+  const QString first = screen->rowIds().at(0), second = screen->rowIds().at(1);
+  EXPECT_LT(list->entrance(first), 1.0);
+  clock->advance(std::chrono::milliseconds(350));
+  EXPECT_EQ(list->entrance(first), 1.0);
+  EXPECT_LT(list->entrance(second), 1.0);
+  clock->advance(std::chrono::milliseconds(720));
+  EXPECT_EQ(list->entrance(screen->rowIds().at(12)), 1.0);
+  EXPECT_EQ(list->entrance(screen->rowIds().at(299)), 1.0);
+
+  // A long title is cut and leaves the time whole on its line; the second line stops at two.
+  const ConversationTile* tile = list->tile(first);
+  EXPECT_TRUE(tile->title.endsWith(QChar(0x2026))) << tile->title.toStdString();
+  EXPECT_FALSE(tile->time.isEmpty());
+  EXPECT_EQ(tile->lines.size(), 2);
+
+  // One conversation changing keeps every row where it is.
+  const QRect before = list->rowRect(second);
+  store.update(second.toStdString(), {{"title", "Renamed"}, {"lastMessage", "Short"}});
+  await(screen->refresh());
+  EXPECT_EQ(list->tile(second)->title, "Renamed");
+  EXPECT_EQ(list->rowRect(second).top(), before.top());
+  EXPECT_EQ(list->entrance(second), 1.0);  // a row enters once
 }
 
 TEST_F(ConversationsScreenTest, AnEmptyListAndAFailedLoadHaveTheirOwnStates) {

@@ -13,6 +13,8 @@
 #include "core/platform/system_appearance.h"
 #include "core/widgets/brivo_toast.h"
 #include "fake_view_insets.h"
+#include "features/conversations/presentation/widgets/thread_frame.h"
+#include "themed_shots.h"
 
 // A navigator that notes where it was sent and stays on a given location.
 class NavigatorTrail final : public Navigator {
@@ -68,6 +70,17 @@ class ScreenOverServiceFixture : public ThreadFixture {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QCoreApplication::processEvents();
     }
+  }
+
+  // The window in both themes against its references (see shootBothThemes), once the page's
+  // background has moved to each theme.
+  void shootBothThemes(const QString& name) {
+    ::shootBothThemes(*window, name, [this] {
+      settleUi();
+      clock->advance(ThreadFrame::kThemeFade);
+      settleLayouts();
+      settleUi();
+    });
   }
 
   static QString toastText() {

@@ -24,3 +24,7 @@ QCoro::Task<std::optional<QList<Account>>> AppsGateway::refreshAccounts() {
 }
 
 QCoro::Task<> AppsGateway::offerBankAlerts(std::shared_ptr<LinkContext>) { co_return; }
+
+const Provider<BrowserSignInSource> browserSignInSourceProvider([](Ref&) {
+  return std::make_shared<BrowserSignInSource>();
+});

@@ -12,17 +12,14 @@
 #include "core/errors/detach.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
-#include "core/widgets/fade_in_slide.h"
 #include "core/widgets/refresh_button.h"
 #include "core/widgets/screen_header.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/thin_scroll_bar.h"
 #include "features/conversations/presentation/widgets/conversation_actions.h"
-#include "features/conversations/presentation/widgets/conversation_tile.h"
+#include "features/conversations/presentation/widgets/conversation_list_view.h"
 
 namespace {
-constexpr int kRowGap = 10;
-constexpr qreal kRowSlide = 14;
 // Rows past this one all enter together.
 constexpr int kLastStagger = 12;
 }  // namespace
@@ -32,7 +29,7 @@ Clock::Duration ConversationsScreen::rowEntrance(int index) {
 }
 
 ConversationsScreen::ConversationsScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : QWidget(parent), container_(container), model_(new ConversationListModel(this)) {
   setObjectName(QStringLiteral("ConversationsScreen"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -81,23 +78,13 @@ QCoro::Task<> ConversationsScreen::refresh() {
   co_await list->refresh();
 }
 
-QWidget* ConversationsScreen::tile(const QString& conversationId) const {
-  FadeInSlide* row = rows_.value(conversationId);
-  if (!row || !row->child()->layout()->count()) return nullptr;
-  return row->child()->layout()->itemAt(0)->widget();
-}
+QStringList ConversationsScreen::rowIds() const { return list_ ? list_->rowIds() : QStringList(); }
 
-QWidget* ConversationsScreen::makeTile(const Conversation& c) {
-  const QString id = c.id;
-  return new ConversationTile(
-      c, *container_.read(clockProvider),
-      [this, id] {
-        if (Navigator* navigator = Navigator::of(this))
-          navigator->go(AppRoutes::thread(id));
-        else
-          container_.read(navigatorProvider)->go(AppRoutes::thread(id));
-      },
-      [this, c] { detach(showConversationActions(this, container_, c), "conversation actions"); });
+void ConversationsScreen::open(const QString& id) {
+  if (Navigator* navigator = Navigator::of(this))
+    navigator->go(AppRoutes::thread(id));
+  else
+    container_.read(navigatorProvider)->go(AppRoutes::thread(id));
 }
 
 void ConversationsScreen::render(const AsyncValue<ConversationList>& state) {
@@ -134,13 +121,7 @@ void ConversationsScreen::setBody(QWidget* body, const QString& state) {
     bodyLayout_->removeWidget(body_);
     body_->hide();
     body_->deleteLater();
-  }
-  if (body_ == rowsBox_ && body != rowsBox_) {
-    rowsBox_ = nullptr;
-    rowsLayout_ = nullptr;
-    rows_.clear();
-    drawn_.clear();
-    order_.clear();
+    if (body_ == list_) list_ = nullptr;
   }
   body_ = body;
   shown_ = state;
@@ -148,57 +129,15 @@ void ConversationsScreen::setBody(QWidget* body, const QString& state) {
 }
 
 void ConversationsScreen::showRows(const ConversationList& list) {
-  if (!rowsBox_) {
-    rowsBox_ = new QWidget;
-    rowsBox_->setObjectName(QStringLiteral("conversation-rows"));
-    rowsLayout_ = new QVBoxLayout(rowsBox_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(kRowGap);
-    rowsLayout_->addStretch(1);
-    setBody(rowsBox_, QStringLiteral("list"));
+  if (!list_) {
+    // A list shown again after another state enters afresh.
+    model_->setConversations({});
+    list_ = new ConversationListView(model_, &ConversationsScreen::rowEntrance);
+    list_->setOnOpen([this](const QString& id) { open(id); });
+    list_->setOnLongPress([this](const Conversation& c) {
+      detach(showConversationActions(this, container_, c), "conversation actions");
+    });
+    setBody(list_, QStringLiteral("list"));
   }
-  QMap<QString, FadeInSlide*> kept;
-  QMap<QString, Conversation> drawn;
-  QStringList order;
-  for (int i = 0; i < list.size(); ++i) {
-    const Conversation& c = list[i];
-    if (kept.contains(c.id)) continue;
-    FadeInSlide* row = rows_.take(c.id);
-    const bool changed = !drawn_.contains(c.id) || !(drawn_.value(c.id) == c);
-    if (!row) {
-      // The tile sits in a holder, so a changed conversation swaps the tile, not the entrance.
-      auto* holder = new QWidget;
-      auto* box = new QVBoxLayout(holder);
-      box->setContentsMargins(0, 0, 0, 0);
-      row = new FadeInSlide(holder, rowEntrance(i), kRowSlide);
-      row->setObjectName(QStringLiteral("row-") + c.id);
-    }
-    if (changed) {
-      QLayout* box = row->child()->layout();
-      while (QLayoutItem* item = box->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-          old->hide();
-          old->deleteLater();
-        }
-        delete item;
-      }
-      box->addWidget(makeTile(c));
-    }
-    kept.insert(c.id, row);
-    drawn.insert(c.id, c);
-    order.append(c.id);
-  }
-  for (FadeInSlide* gone : std::as_const(rows_)) {
-    rowsLayout_->removeWidget(gone);
-    gone->hide();
-    gone->deleteLater();
-  }
-  for (int i = 0; i < order.size(); ++i) {
-    FadeInSlide* row = kept[order[i]];
-    rowsLayout_->removeWidget(row);
-    rowsLayout_->insertWidget(i, row);
-  }
-  rows_ = std::move(kept);
-  drawn_ = std::move(drawn);
-  order_ = std::move(order);
+  model_->setConversations(list);
 }

@@ -2,14 +2,14 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <QMap>
 #include <QWidget>
 
 #include "core/di/provider_container.h"
 #include "core/utils/clock.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 
-class FadeInSlide;
+class ConversationListModel;
+class ConversationListView;
 class QScrollArea;
 class QVBoxLayout;
 class ScreenHeader;
@@ -28,10 +28,9 @@ class ConversationsScreen final : public QWidget {
 
   // "loading", "error", "empty" or "list".
   QString shownState() const { return shown_; }
-  QStringList rowIds() const { return order_; }
-  // The row's tile, or null.
-  QWidget* tile(const QString& conversationId) const;
-  FadeInSlide* entrance(const QString& conversationId) const { return rows_.value(conversationId); }
+  QStringList rowIds() const;
+  // The painted list of rows, or null when the list is not shown.
+  ConversationListView* list() const { return list_; }
   QWidget* body() const { return body_; }
   QCoro::Task<> refresh();
 
@@ -39,18 +38,15 @@ class ConversationsScreen final : public QWidget {
   void render(const AsyncValue<ConversationList>& state);
   void setBody(QWidget* body, const QString& state);
   void showRows(const ConversationList& list);
-  QWidget* makeTile(const Conversation& conversation);
+  void open(const QString& conversationId);
 
   ProviderContainer& container_;
   QScrollArea* scroll_;
   ScreenHeader* header_;
   QVBoxLayout* bodyLayout_;
   QWidget* body_ = nullptr;
-  QWidget* rowsBox_ = nullptr;
-  QVBoxLayout* rowsLayout_ = nullptr;
-  QMap<QString, FadeInSlide*> rows_;
-  QMap<QString, Conversation> drawn_;
-  QStringList order_;
+  ConversationListModel* model_;
+  ConversationListView* list_ = nullptr;
   QString shown_;
   Subscription subscription_;
 };

@@ -5,6 +5,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "core/analytics/analytics.h"
+#include "core/analytics/product_events.h"
 #include "core/design/design_utils.h"
 #include "core/di/core_providers.h"
 #include "core/errors/detach.h"
@@ -14,24 +16,34 @@
 #include "core/navigation/open_url.h"
 #include "core/navigation/route_location.h"
 #include "core/navigation/screen_registry.h"
+#include "core/utils/log.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/offline_message.h"
 #include "core/widgets/state_views.h"
+#include "features/apps/domain/connected_apps.h"
 #include "features/browser/domain/browse_run.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/providers/browser_providers.h"
+#include "features/browser/presentation/widgets/live_task_card.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/domain/conversation_labels.h"
+#include "features/conversations/presentation/providers/connect_card_opener.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
+#include "features/conversations/presentation/providers/payment_card_hook.h"
 #include "features/conversations/presentation/providers/thread_watchdog.h"
 #include "features/conversations/presentation/screens/conversations_screen.h"
+#include "features/conversations/presentation/screens/intents_screen.h"
+#include "features/conversations/presentation/widgets/card_view.h"
 #include "features/conversations/presentation/widgets/chat_call_composer.h"
+#include "features/conversations/presentation/widgets/chat_sign_in_sheet.h"
 #include "features/conversations/presentation/widgets/delivering_to.h"
 #include "features/conversations/presentation/widgets/home_header.h"
 #include "features/conversations/presentation/widgets/markdown_images.h"
+#include "features/conversations/presentation/widgets/new_chat_view.h"
 #include "features/conversations/presentation/widgets/thread_frame.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
+#include "features/sends/data/sends_api.h"
 #include "features/tasks/domain/step_narration.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 
@@ -116,10 +128,15 @@ ThreadPane::ThreadPane(ProviderContainer& container, QString conversationId, Thr
       header_(new ThreadHeader({}, {}, [this] { goBack(this, leaveTo()); })),
       deliveringTo_(new DeliveringTo(container)),
       composer_(nullptr),
+      liveCard_(new LiveTaskCard),
       frame_(nullptr),
       body_(new QWidget),
       bodies_(new QStackedLayout(body_)) {
+  view_->setRowLayout(layout_);
   view_->setModel(model_);
+  installCards();
+  signIn_ = new ChatSignInListener(container_, id_, this, [this] { return onScreen(); });
+  view_->setLiveTaskWidget(liveCard_);
   view_->setImageSource([images = QPointer(images_)](const QUrl& url) -> std::optional<QImage> {
     return images ? images->image(url) : std::nullopt;
   });
@@ -165,9 +182,33 @@ ThreadPane::ThreadPane(ProviderContainer& container, QString conversationId, Thr
   auto* topColumn = new QVBoxLayout(top);
   topColumn->setContentsMargins(0, 0, 0, 0);
   topColumn->setSpacing(0);
-  topColumn->addWidget(header_);
-  topColumn->addWidget(deliveringTo_);
-  frame_ = new ThreadFrame(top, body_, composer_);
+  QWidget* composerArea = composer_;
+  if (layout_ == ThreadLayout::group) {
+    // An intent's own top bar stands in for the chat header and the delivery target.
+    header_->setParent(this);
+    header_->hide();
+    deliveringTo_->setParent(this);
+    deliveringTo_->hide();
+    groupBar_ = new GroupTopBar([this] { goBack(this, leaveTo()); });
+    orbRow_ = new WorkingOrbRow;
+    orbRow_->hide();
+    topColumn->addWidget(groupBar_);
+    topColumn->addWidget(orbRow_);
+    handled_ = new BeingHandledView;
+    bodies_->addWidget(handled_);
+    tabBar_ = new GroupTabBar([this](GroupTab tab) { setTab(tab); });
+    composerArea = new QWidget;
+    composerArea->setAttribute(Qt::WA_TranslucentBackground);
+    auto* below = new QVBoxLayout(composerArea);
+    below->setContentsMargins(0, 0, 0, 0);
+    below->setSpacing(4);
+    below->addWidget(tabBar_);
+    below->addWidget(composer_);
+  } else {
+    topColumn->addWidget(header_);
+    topColumn->addWidget(deliveringTo_);
+  }
+  frame_ = new ThreadFrame(top, body_, composerArea);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(frame_);
@@ -277,6 +318,13 @@ void ThreadPane::onThread(const ThreadState& state) {
 // Only when the thread's revision changes.
 void ThreadPane::render(const ThreadState& state) {
   shown_ = state;
+  if (layout_ == ThreadLayout::group) {
+    QList<Message> messages;
+    messages.reserve(state.messages.size());
+    for (const Message& m : state.messages) messages << m;
+    tabBar_->setPendingCount(int(pendingCards(messages).size()));
+    handled_->render(state.conversation, messages);
+  }
   showBody(state);
   renderHeader(state);
   renderComposer();
@@ -294,8 +342,54 @@ void ThreadPane::renderRows(const ThreadState& state) {
   const bool stopped = stoppedRun_ && stoppedRun_ == key;
   run_ =
       browseRunFor(state.conversation, liveFrame_, state.messages, snapshot_, stopped, stopping_);
-  // Until the live task card is drawn its place is kept in the list, empty.
+  renderLiveCard(state);
   model_->setRows(threadRows(state, layout_, snapshot_, run_.has_value()));
+  // The sign-in sheet opens over the thread, not in the middle of drawing it.
+  if (!signInCheckQueued_) {
+    signInCheckQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          signInCheckQueued_ = false;
+          signIn_->check();
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void ThreadPane::renderLiveCard(const ThreadState& state) {
+  if (!run_) return;
+  LiveTaskCardInputs inputs = LiveTaskCardInputs::fromRun(*run_);
+  const std::optional<Message> paymentCard = runPaymentCard(state.messages);
+  const std::optional<Message> pending = pendingRunPaymentCard(state.messages);
+  if (paymentCard)
+    inputs.payment = pending && pending->card ? pending->card->payment : std::nullopt;
+  inputs.payable = pending.has_value();
+  const QString payId = pending ? pending->id : QString();
+  LiveTaskCardActions actions{
+      .open = [this] { openBrowser(); },
+      .stop =
+          [this] {
+            // A failed stop was already shown.
+            const auto quietStop = [](QPointer<ThreadPane> self) -> QCoro::Task<> {
+              if (!self) co_return;
+              try {
+                co_await self->stop();
+              } catch (const std::exception&) {
+              }
+            };
+            detach(quietStop(QPointer(this)), "live task card stop");
+          },
+      .pay = pending ? std::function<void()>([this, payId] { revealPayment(payId); })
+                     : std::function<void()>()};
+  liveCard_->setActions(std::move(actions));
+  liveCard_->setInputs(inputs);
+}
+
+void ThreadPane::revealPayment(const QString& messageId) {
+  logLine(QStringLiteral("[scroll] Pay now -> reveal ") + messageId + QStringLiteral(" group=") +
+          (layout_ == ThreadLayout::group ? QStringLiteral("true") : QStringLiteral("false")));
+  if (layout_ == ThreadLayout::chat) autoscroll_->reveal(messageId);
 }
 
 void ThreadPane::onFrame() {
@@ -329,7 +423,12 @@ void ThreadPane::showBody(const ThreadState& state) {
     kind = QStringLiteral("error");
   else if (state.messages.isEmpty() && state.loading)
     kind = QStringLiteral("loading");
-  if (kind == shownBody_) return;
+  const bool handled = kind == QLatin1String("list") && tab_ == GroupTab::handled;
+  if (kind == shownBody_) {
+    if (kind == QLatin1String("list"))
+      bodies_->setCurrentWidget(handled ? static_cast<QWidget*>(handled_) : view_);
+    return;
+  }
   shownBody_ = kind;
   if (stateView_) {
     bodies_->removeWidget(stateView_);
@@ -337,7 +436,7 @@ void ThreadPane::showBody(const ThreadState& state) {
     stateView_ = nullptr;
   }
   if (kind == QLatin1String("list")) {
-    bodies_->setCurrentWidget(view_);
+    bodies_->setCurrentWidget(handled ? static_cast<QWidget*>(handled_) : view_);
   } else {
     if (kind == QLatin1String("error"))
       stateView_ = new ErrorView(state.error, [this] { detach(thread()->refresh(), "retry"); });
@@ -349,7 +448,27 @@ void ThreadPane::showBody(const ThreadState& state) {
   placeOverlays();
 }
 
+void ThreadPane::setTab(GroupTab tab) {
+  if (layout_ != ThreadLayout::group) return;
+  tab_ = tab;
+  tabBar_->setTab(tab);
+  showBody(shown_);
+  placeOverlays();
+}
+
 void ThreadPane::renderHeader(const ThreadState& state) {
+  if (layout_ == ThreadLayout::group) {
+    groupBar_->setConversation(state.conversation);
+    const bool active = state.conversation && state.conversation->isActive();
+    orbRow_->setVisible(active);
+    if (active) orbRow_->setConversation(*state.conversation);
+    if (statusOf(state) != ConversationStatus::idle)
+      groupBar_->setEndAction([self = QPointer(this)]() -> QCoro::Task<> {
+        if (self) co_await self->end();
+      });
+    else
+      groupBar_->setEndAction({});
+  }
   if (!state.conversation) {
     header_->setTitle({});
     header_->setCaption({});
@@ -471,6 +590,88 @@ void ThreadPane::openLink(const QString& link) {
   detach((*opener)(std::make_shared<WidgetLinkContext>(this, container_), link), "thread link");
 }
 
+void ThreadPane::installCards() {
+  QPointer self(this);
+  CardHost host;
+  host.choose = [self](const Message& m, CardChoice choice, std::optional<QString> answer) {
+    if (self)
+      detach(self->answerCard(m, choice, std::move(answer), false, std::nullopt), "answer a card");
+  };
+  host.signInAnswer = [self](const Message& m, QString text, bool save,
+                             std::optional<QString> username) {
+    if (self)
+      detach(self->answerCard(m, CardChoice::answer, std::move(text), save, std::move(username)),
+             "answer a sign-in question");
+  };
+  host.edit = [self] {
+    if (self) self->edit();
+  };
+  host.openBrowser = [self] {
+    if (self) self->openBrowser();
+  };
+  host.handBack = [self](const Message& m) {
+    if (self) detach(self->handBack(m), "hand the browser back");
+  };
+  host.connect = [self](const MessageCard& card, QString link) {
+    if (!self) return;
+    detach(openConnectCard(std::make_shared<WidgetLinkContext>(self, self->container_), card,
+                           std::move(link)),
+           "connect card");
+  };
+  host.pageUrl = [self]() -> std::optional<QString> {
+    return self ? self->pageUrl() : std::nullopt;
+  };
+  host.clock = container_.read(clockProvider);
+  host.sends = container_.read(sendsApiProvider);
+  host.container = &container_;
+  host.track = [self](const QString& event, const QList<std::pair<QString, int>>& properties) {
+    if (!self) return;
+    Json json = Json::object();
+    for (const auto& [key, value] : properties) json[key.toStdString()] = value;
+    if (const auto analytics = self->container_.tryRead(analyticsProvider))
+      track(*analytics, event, json);
+  };
+  const auto payments = container_.read(paymentCardHookProvider);
+  view_->setRowWidgets(ThreadRow::Kind::card,
+                       std::make_shared<CardRowWidgets>(std::move(host), payments->paint));
+}
+
+QCoro::Task<> ThreadPane::answerCard(Message message, CardChoice choice,
+                                     std::optional<QString> answer, bool save,
+                                     std::optional<QString> username) {
+  QPointer self(this);
+  auto thread = this->thread();
+  auto resolve = [&] { return thread->resolveCard(message, choice, answer, save, username); };
+  const auto [failure] = co_await settle(resolve);
+  if (!failure || !self) co_return;
+  const std::optional<MessageCard>& card = message.card;
+  if (card && card->kind == CardKind::connect) {
+    logAppError(AppAction::skipConnect, failure, card->toolkit);
+    BrivoToast::error(this, appErrorMessage(failure, AppAction::skipConnect,
+                                            connectCardAppName(&container_, *card)));
+    co_return;
+  }
+  showError(this, failure);
+}
+
+QCoro::Task<> ThreadPane::handBack(Message message) {
+  QPointer self(this);
+  auto thread = this->thread();
+  auto giveBack = [&] { return thread->handBack(message); };
+  const auto [failure] = co_await settle(giveBack);
+  if (failure && self) showError(this, failure);
+}
+
+std::optional<QString> ThreadPane::pageUrl() const {
+  if (liveFrame_ && !liveFrame_->url.isEmpty()) return liveFrame_->url;
+  if (snapshot_) {
+    for (auto it = snapshot_->steps.crbegin(); it != snapshot_->steps.crend(); ++it)
+      if (it->url && !it->url->isEmpty()) return it->url;
+    if (snapshot_->task.finalUrl) return snapshot_->task.finalUrl;
+  }
+  return std::nullopt;
+}
+
 void ThreadPane::openBrowser() {
   const QString location =
       layout_ == ThreadLayout::group ? AppRoutes::intentBrowser(id_) : AppRoutes::browser(id_);
@@ -542,10 +743,8 @@ ThreadScreen::ThreadScreen(ProviderContainer& container, std::optional<QString> 
     pane_ = new ThreadPane(container, *id_, layout, atStart);
     column->addWidget(pane_);
   } else {
-    // The home body.
-    auto* home = new QWidget;
-    home->setObjectName(QStringLiteral("new-chat"));
-    column->addWidget(home);
+    home_ = new NewChatView(container);
+    column->addWidget(home_);
   }
   auto open = container.read(openConversationIdProvider);
   open_ = open;
@@ -576,4 +775,5 @@ void registerConversationScreens(ScreenRegistry& registry) {
   registry.add(ScreenId::conversations, [](ProviderContainer& container, const ScreenArgs&) {
     return static_cast<QWidget*>(new ConversationsScreen(container));
   });
+  registerIntentScreens(registry);
 }

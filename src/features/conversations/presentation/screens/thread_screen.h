@@ -11,15 +11,23 @@
 #include "core/di/provider_container.h"
 #include "features/browser/domain/browse_run.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
+#include "features/conversations/presentation/widgets/group_thread.h"
 #include "features/conversations/presentation/widgets/thread_autoscroll.h"
 #include "features/conversations/presentation/widgets/thread_list_model.h"
 #include "features/conversations/presentation/widgets/thread_rows.h"
 #include "features/media/domain/media_ref.h"
 
+class BeingHandledView;
 class ChatCallComposer;
+class GroupTabBar;
+class GroupTopBar;
+class WorkingOrbRow;
+class ChatSignInListener;
+class LiveTaskCard;
 class ComposerFocus;
 class DeliveringTo;
 class MarkdownImages;
+class NewChatView;
 class ThreadHeader;
 class QStackedLayout;
 class SharedTextNotifier;
@@ -64,8 +72,18 @@ class ThreadPane final : public QWidget {
   ThreadHeader* header() const { return header_; }
   DeliveringTo* deliveringTo() const { return deliveringTo_; }
   ChatCallComposer* composer() const { return composer_; }
+  ChatSignInListener* signInListener() const { return signIn_; }
+  LiveTaskCard* liveTaskCard() const { return liveCard_; }
   // The body shown: "loading", "error" or "list".
   QString shownBody() const { return shownBody_; }
+  // The group layout's parts; null in a chat.
+  GroupTopBar* groupBar() const { return groupBar_; }
+  WorkingOrbRow* workingOrb() const { return orbRow_; }
+  GroupTabBar* tabBar() const { return tabBar_; }
+  BeingHandledView* handledView() const { return handled_; }
+  // The group layout's tab; the chat's is always the conversation.
+  void setTab(GroupTab tab);
+  GroupTab tab() const { return tab_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -86,7 +104,18 @@ class ThreadPane final : public QWidget {
   void syncHint();
   void watchTask();
   void openBrowser();
+  // The live task card from the run; shown in the list while there is a run.
+  void renderLiveCard(const ThreadState& state);
+  void revealPayment(const QString& messageId);
   void openLink(const QString& link);
+  // The card rows of the list, answering through this thread.
+  void installCards();
+  // One answer to a card; a failure is shown here and the card stays pending.
+  QCoro::Task<> answerCard(Message message, CardChoice choice, std::optional<QString> answer,
+                           bool save, std::optional<QString> username);
+  QCoro::Task<> handBack(Message message);
+  // The page the assistant's browser shows: the live frame's, else the task's last page.
+  std::optional<QString> pageUrl() const;
   void retry(const QString& messageId);
   void send(const QString& text, const QList<MediaRef>& media);
   void sendVoice(QCoro::Task<std::optional<QString>> transcript);
@@ -113,7 +142,15 @@ class ThreadPane final : public QWidget {
   ThreadHeader* header_;
   DeliveringTo* deliveringTo_;
   ChatCallComposer* composer_;
+  LiveTaskCard* liveCard_;
   ThreadFrame* frame_;
+  GroupTopBar* groupBar_ = nullptr;
+  WorkingOrbRow* orbRow_ = nullptr;
+  GroupTabBar* tabBar_ = nullptr;
+  BeingHandledView* handled_ = nullptr;
+  GroupTab tab_ = GroupTab::conversation;
+  ChatSignInListener* signIn_ = nullptr;
+  bool signInCheckQueued_ = false;
   QWidget* body_;
   QStackedLayout* bodies_;
   QWidget* stateView_ = nullptr;
@@ -152,15 +189,18 @@ class ThreadScreen final : public QWidget {
   const std::optional<QString>& conversationId() const { return id_; }
   // Null on the home screen.
   ThreadPane* pane() const { return pane_; }
+  // Null on a conversation's screen.
+  NewChatView* home() const { return home_; }
 
  private:
   std::optional<QString> id_;
   // Read once: the open id is written after this screen was made and cleared after it went.
   std::weak_ptr<SharedTextNotifier> open_;
   ThreadPane* pane_ = nullptr;
+  NewChatView* home_ = nullptr;
 };
 
 class ScreenRegistry;
 
-// The screens of "/", "/c/:id" and "/chats".
+// The screens of "/", "/c/:id", "/chats" and the intents.
 void registerConversationScreens(ScreenRegistry& registry);

@@ -5,6 +5,7 @@
 #include "features/calls/domain/call_request.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/calls/presentation/widgets/call_question.h"
+#include "features/workspace/presentation/widgets/workspace_progress_row.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ ChatCallComposer::ChatCallComposer(ProviderContainer& container, ChatCallOptions
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  // The workspace progress row of the conversation stands first here once it is drawn.
+  workspace_ = new WorkspaceProgressRow(container_, options_.conversationId, this);
+  column->addWidget(workspace_);
   question_ = new CallQuestion(this);
   auto* questionRow = new QVBoxLayout;
   questionRow->setContentsMargins(kQuestionInset, 0, kQuestionInset, 0);

@@ -5,6 +5,7 @@
 #include "features/conversations/presentation/widgets/thread_composer.h"
 
 class CallQuestion;
+class WorkspaceProgressRow;
 
 // What a thread gives its composer.
 struct ChatCallOptions {
@@ -38,6 +39,7 @@ class ChatCallComposer final : public QWidget {
   ThreadComposer* composer() const { return composer_; }
   // Shown only in call mode.
   CallQuestion* question() const { return question_; }
+  WorkspaceProgressRow* workspaceRow() const { return workspace_; }
 
  private:
   void rebuild();
@@ -50,6 +52,7 @@ class ChatCallComposer final : public QWidget {
   ProviderContainer& container_;
   ChatCallOptions options_;
   bool inCall_ = false;  // as of the last build
+  WorkspaceProgressRow* workspace_;
   CallQuestion* question_;
   ThreadComposer* composer_;
   Subscription callMode_;

@@ -1,92 +1,37 @@
 #include "features/conversations/presentation/widgets/conversation_tile.h"
 
-#include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <cmath>
 
-#include "core/design/brivo_icons.h"
+#include "core/design/design_utils.h"
 #include "core/design/styled_text.h"
+#include "core/design/surfaces.h"
 #include "core/text/markdown_links.h"
 #include "core/text/readable_text.h"
 #include "core/utils/time_format.h"
-#include "core/widgets/page_layout.h"
 
 namespace {
 
-// The small upper-case pill of the status label.
-class StatusPill final : public QWidget {
- public:
-  StatusPill(StyledText* text, QWidget* parent = nullptr) : QWidget(parent) {
-    auto* box = new QHBoxLayout(this);
-    box->setContentsMargins(8, 3, 8, 3);
-    box->addWidget(text);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  }
+constexpr qreal kPadLeft = 14;
+constexpr qreal kPadRight = 10;
+constexpr qreal kPadV = 12;
+constexpr qreal kBadge = 36;
+constexpr qreal kGap = 12;
+constexpr qreal kChevron = 20;
+constexpr qreal kTextGap = 3;
+constexpr qreal kTimeGap = 8;
+constexpr qreal kPillPadH = 8;
+constexpr qreal kPillPadV = 3;
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppPalette::of(this).secondary);
-    const QRectF box = rect();
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-  }
-};
+const TextStyle kTitle{.size = 15, .weight = 600};
+const TextStyle kTime{.size = 12};
+const TextStyle kLine{.size = 13, .lineHeight = 1.3};
+const TextStyle kStatus{.size = 10, .weight = 700, .letterSpacing = 0.6};
 
-QWidget* tileContent(const Conversation& c, const Clock& clock) {
-  StyledText* title = nullptr;
-  StyledText* secondLine = nullptr;
-  StyledText* status = nullptr;
-  auto* content = new QWidget;
-  auto* row = new QHBoxLayout(content);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
-  const BrivoIcon icon =
-      c.kind == ConversationKind::routine ? BrivoIcon::schedule : BrivoIcon::chatBubble;
-  row->addWidget(new SoftCircle(new IconView(icon, 18), 36), 0, Qt::AlignTop);
-
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(3);
-  auto* top = new QHBoxLayout;
-  top->setSpacing(8);
-  title = new StyledText(c.displayTitle(), TextStyle{.size = 15, .weight = 600},
-                         [](const AppPalette& p) { return p.ink; });
-  title->setObjectName(QStringLiteral("conversation-title"));
-  title->setMaxLines(1);
-  top->addWidget(title, 1);
-  auto* time = new StyledText(shortTime(c.updatedAt, clock), TextStyle{.size = 12},
-                              [](const AppPalette& p) { return p.muted; });
-  time->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-  top->addWidget(time, 0, Qt::AlignTop);
-  texts->addLayout(top);
-
-  const QString line = conversationSecondLine(c, &clock);
-  if (!line.isEmpty()) {
-    secondLine = new StyledText(line, TextStyle{.size = 13, .lineHeight = 1.3},
-                                [](const AppPalette& p) { return p.muted; });
-    secondLine->setObjectName(QStringLiteral("conversation-line"));
-    secondLine->setMaxLines(2);
-    texts->addWidget(secondLine);
-  }
-  if (const auto label = conversationStatusLabel(c)) {
-    const bool idle = c.status == ConversationStatus::idle;
-    status =
-        new StyledText(label->toUpper(), TextStyle{.size = 10, .weight = 700, .letterSpacing = 0.6},
-                       [idle](const AppPalette& p) { return idle ? p.muted : p.ink; });
-    status->setObjectName(QStringLiteral("conversation-status"));
-    auto* pillRow = new QHBoxLayout;
-    pillRow->addWidget(new StatusPill(status));
-    pillRow->addStretch(1);
-    texts->addSpacing(3);
-    texts->addLayout(pillRow);
-  }
-  row->addLayout(texts, 1);
-  row->addWidget(
-      new IconView(BrivoIcon::chevronRight, 20, [](const AppPalette& p) { return p.muted; }), 0,
-      Qt::AlignVCenter);
-  return content;
-}
+qreal textsLeft() { return kPadLeft + kBadge + kGap; }
+qreal textsWidth(int width) { return width - textsLeft() - kGap - kChevron - kPadRight; }
+qreal pillHeight() { return textLineBox(kStatus) + 2 * kPillPadV; }
 
 }  // namespace
 
@@ -111,13 +56,80 @@ std::optional<QString> conversationStatusLabel(const Conversation& c) {
   return std::nullopt;
 }
 
-ConversationTile::ConversationTile(const Conversation& conversation, const Clock& clock,
-                                   std::function<void()> onTap, std::function<void()> onLongPress,
-                                   QWidget* parent)
-    : GlassPanel(tileContent(conversation, clock), QMargins(14, 12, 10, 12), 20, std::move(onTap),
-                 std::move(onLongPress), parent),
-      title_(findChild<StyledText*>(QStringLiteral("conversation-title"))),
-      secondLine_(findChild<StyledText*>(QStringLiteral("conversation-line"))),
-      status_(findChild<StyledText*>(QStringLiteral("conversation-status"))) {
-  setObjectName(QStringLiteral("conversation-") + conversation.id);
+ConversationTile ConversationTile::layout(const Conversation& c, int width, const Clock& clock) {
+  ConversationTile tile;
+  tile.width = width;
+  tile.icon = c.kind == ConversationKind::routine ? BrivoIcon::schedule : BrivoIcon::chatBubble;
+  tile.time = shortTime(c.updatedAt, clock);
+  const qreal room = textsWidth(width);
+  const qreal timeWidth = QFontMetricsF(kTime.font()).horizontalAdvance(tile.time);
+  const auto title =
+      layoutTextLines(c.displayTitle(), kTitle.font(), room - kTimeGap - timeWidth, 1);
+  tile.title = title.isEmpty() ? QString() : title.first().text;
+  for (const TextLine& line :
+       layoutTextLines(conversationSecondLine(c, &clock), kLine.font(), room, 2))
+    tile.lines << line.text;
+  if (const auto label = conversationStatusLabel(c)) {
+    tile.status = label->toUpper();
+    tile.statusMuted = c.status == ConversationStatus::idle;
+  }
+  qreal texts = textLineBox(kTitle);
+  if (!tile.lines.isEmpty()) texts += kTextGap + tile.lines.size() * textLineBox(kLine);
+  if (!tile.status.isEmpty()) texts += 2 * kTextGap + pillHeight();
+  tile.height = int(std::ceil(2 * kPadV + std::max(kBadge, texts)));
+  return tile;
+}
+
+void ConversationTile::paint(QPainter& p, const AppPalette& palette, qreal ink) const {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QRectF box(0, 0, width, height);
+  paintGlass(p, box, kRadius, palette);
+  if (ink > 0) p.fillPath(roundedPath(box, kRadius), ColorFade::fade(palette.primary, ink));
+
+  // The badge and the chevron.
+  const QRectF badge(kPadLeft, kPadV, kBadge, kBadge);
+  p.setPen(Qt::NoPen);
+  p.setBrush(palette.cardHigh);
+  p.drawEllipse(badge);
+  paintIcon(p, badge, icon, palette.muted, 0.48 * kBadge);
+  paintIcon(p, QRectF(width - kPadRight - kChevron, (height - kChevron) / 2, kChevron, kChevron),
+            BrivoIcon::chevronRight, palette.muted, kChevron);
+
+  const qreal left = textsLeft();
+  const qreal room = textsWidth(width);
+  qreal y = kPadV;
+  p.setFont(kTitle.font());
+  p.setPen(palette.ink);
+  p.drawText(QPointF(left, y + textBaselineInBox(kTitle)), title);
+  p.setFont(kTime.font());
+  p.setPen(palette.muted);
+  const qreal timeWidth = QFontMetricsF(kTime.font()).horizontalAdvance(time);
+  p.drawText(QPointF(left + room - timeWidth, y + textBaselineInBox(kTime)), time);
+  y += textLineBox(kTitle);
+
+  if (!lines.isEmpty()) {
+    y += kTextGap;
+    p.setFont(kLine.font());
+    for (const QString& line : lines) {
+      p.drawText(QPointF(left, y + textBaselineInBox(kLine)), line);
+      y += textLineBox(kLine);
+    }
+  }
+  if (!status.isEmpty()) {
+    y += 2 * kTextGap;
+    const QFont font = kStatus.font();
+    const qreal textWidth = QFontMetricsF(font).horizontalAdvance(status);
+    const QRectF pill(left, y, textWidth + 2 * kPillPadH, pillHeight());
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette.secondary);
+    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    p.setFont(font);
+    p.setPen(statusColor(palette));
+    p.drawText(
+        QPointF(pill.left() + kPillPadH, pill.top() + kPillPadV + textBaselineInBox(kStatus)),
+        status);
+  }
+  p.restore();
 }

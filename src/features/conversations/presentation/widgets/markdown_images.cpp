@@ -1,16 +1,24 @@
 #include "features/conversations/presentation/widgets/markdown_images.h"
 
+#include <QFile>
 #include <QPointer>
 
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
 #include "core/errors/settle.h"
-#include "core/network/capped_download.h"
+#include "core/network/image_stores.h"
 #include "features/conversations/presentation/widgets/message_row_layout.h"
 
 namespace {
 // Drawn at most 160 px wide or high: kept at twice that for sharp high-density screens.
 constexpr int kKeptSide = 2 * SafeMarkdownDocument::kMaxImage;
+
+// A kept file is read whole only when it is no larger than a fetch may be.
+QImage readPicture(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > MarkdownImages::kMaxBytes) return {};
+  return QImage::fromData(file.readAll());
+}
 }  // namespace
 
 MarkdownImages::MarkdownImages(ProviderContainer& container, QObject* parent)
@@ -32,13 +40,14 @@ std::optional<QImage> MarkdownImages::image(const QUrl& url) {
 
 QCoro::Task<> MarkdownImages::fetch(QUrl url) {
   QPointer self(this);
-  const auto download = container_.read(cappedDownloadProvider);
-  const auto start = [download, url] { return (*download)(url, kMaxBytes); };
-  const auto [bytes, failure] = co_await settle(start);
+  const auto store = container_.read(imageStoresProvider)
+                         ->store(QString::fromLatin1(kStoreName), kStoreRules, kMaxBytes);
+  const auto start = [store, url] { return store->getFile(url.toString()); };
+  const auto [path, failure] = co_await settle(start);
   if (!self) co_return;
   fetching_.remove(url);
   QImage image;
-  if (!failure && bytes) image = QImage::fromData(*bytes);
+  if (!failure && path) image = readPicture(*path);
   if (!image.isNull() && (image.width() > kKeptSide || image.height() > kKeptSide))
     image = image.scaled(kKeptSide, kKeptSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   keep(url, std::move(image));

@@ -13,6 +13,7 @@
 #include "core/utils/time_format.h"
 #include "core/widgets/brivo_loader.h"
 #include "features/calls/domain/call_outcome.h"
+#include "features/conversations/domain/conversation_labels.h"
 #include "features/tasks/domain/step_narration.h"
 
 namespace {
@@ -248,14 +249,19 @@ class RowBuilder {
         if (row.conversation) thinking(*row.conversation);
         break;
       case ThreadRow::Kind::message:
-        message(row.message, row.streaming);
+        if (style_.layout == ThreadLayout::group)
+          groupMessage(row.message);
+        else
+          message(row.message, row.streaming);
         break;
       case ThreadRow::Kind::steps:
+      case ThreadRow::Kind::card:
         // Its widget draws it over the row; the row only keeps the room.
         if (style_.hostedHeight) y_ = style_.hostedHeight(row, width_);
         break;
       case ThreadRow::Kind::liveTask:
-        // Its place is kept; the card itself is not drawn yet.
+        // The live task card is a widget laid over the row; the row keeps its room.
+        if (style_.hostedHeight) y_ = style_.hostedHeight(row, width_);
         break;
     }
     layout_->height_ = std::ceil(y_);
@@ -489,11 +495,13 @@ class RowBuilder {
     y_ += 4 + doc->size().height();
   }
 
-  void retry() {
+  // "Not sent. Tap to retry" under a failed message: at the row's end in a chat, at its start in
+  // a group thread (where every message starts at the left).
+  void retry(bool atStart = false) {
     auto doc = plainDocument(QString::fromLatin1(kRetryText), fontOf(13, 600), width_);
     doc->setTextWidth(idealWidth(*doc) + 1);
     const QSizeF size(16 + 6 + doc->size().width(), std::max<qreal>(20, doc->size().height()));
-    const QRectF box(width_ - size.width(), y_ + 6, size.width(), size.height());
+    const QRectF box(atStart ? 0 : width_ - size.width(), y_ + 6, size.width(), size.height());
     add({.kind = RowLayout::Piece::Kind::icon,
          .rect = QRectF(box.topLeft(), QSizeF(16, 20)),
          .color = p().danger,
@@ -502,6 +510,124 @@ class RowBuilder {
             p().danger);
     layout_->hits_.push_back({box.adjusted(-8, -4, 8, 4), {RowHit::Kind::retry, {}}});
     y_ = box.bottom();
+  }
+
+  // --- the group layout: every message a full-width row under its name -------------------
+
+  void groupMessage(const Message& m) {
+    if (m.role == MessageRole::system || m.role == MessageRole::activity) {
+      const QString text = m.role == MessageRole::system
+                               ? readableText(m.text, style_.clock.get()).trimmed()
+                               : narrateActivity(m.text, m.title).text;
+      if (text.isEmpty()) return;
+      auto doc = plainDocument(text, fontOf(13), width_);
+      addText(doc, QPointF(0, 0), p().muted, true);
+      y_ = doc->size().height();
+      return;
+    }
+    const QString markdown =
+        m.role == MessageRole::assistant ? readableMarkdown(m.text, style_.clock.get()) : QString();
+    if (m.role == MessageRole::assistant && markdown.trimmed().isEmpty() && m.media.isEmpty())
+      return;
+    QString status;
+    if (m.delivery == Delivery::delivered)
+      status = style_.clock ? clockLabel(m.createdAt, *style_.clock) : QString();
+    else if (m.delivery == Delivery::failed)
+      status = QString::fromUtf8(kNotSentText);
+    else
+      status = QString::fromUtf8(kSendingText);
+    nameRow(m.role == MessageRole::user ? QStringLiteral("You") : QStringLiteral("Brivo"), status);
+    const bool bubble = m.role == MessageRole::user ||
+                        (m.role == MessageRole::assistant && !markdown.trimmed().isEmpty());
+    if (bubble) groupBubble(m, markdown);
+    if (m.role != MessageRole::card) linkChips(m.text);
+    if (m.delivery == Delivery::failed) retry(true);
+  }
+
+  void nameRow(const QString& name, const QString& status) {
+    const QFont font = fontOf(kSmallSize, 600);
+    auto right = plainDocument(status, fontOf(kSmallSize), width_);
+    right->setTextWidth(idealWidth(*right) + 1);
+    auto left = plainDocument(name.toUpper(), font, width_ - right->size().width() - 8);
+    addText(left, QPointF(0, y_), p().ink);
+    addText(right, QPointF(width_ - right->size().width(), y_), p().muted);
+    y_ += std::max(left->size().height(), right->size().height()) + 4;
+  }
+
+  void groupBubble(const Message& m, const QString& markdown) {
+    if (m.delivery == Delivery::sending || m.delivery == Delivery::transcribing)
+      layout_->opacity_ = kSendingOpacity;
+    const qreal inner = width_ - kBubblePadding.left() - kBubblePadding.right();
+    const qreal top = y_;
+    const QPointF inside(kBubblePadding.left(), top + kBubblePadding.top());
+    qreal content = 20;
+    const bool mine = m.role == MessageRole::user;
+    if (m.delivery == Delivery::transcribing) {
+      add({.kind = RowLayout::Piece::Kind::icon,
+           .rect = QRectF(inside, QSizeF(16, 20)),
+           .color = p().muted,
+           .icon = BrivoIcon::mic});
+      add({.kind = RowLayout::Piece::Kind::loader,
+           .rect = QRectF(inside + QPointF(22, 0), QSizeF(26, 20)),
+           .color = p().muted});
+    } else if (mine) {
+      auto doc = plainDocument(m.text, fontOf(kBodySize), inner);
+      content = doc->size().height();
+      bubbleFill(top, content);
+      addText(doc, inside, p().ink, true);
+    } else {
+      auto doc = markdownDoc(markdown, inner);
+      layout_->markdown_ = doc.get();
+      content = doc->size().height();
+      bubbleFill(top, content);
+      addText(doc, inside, p().ink, true);
+    }
+    if (m.delivery == Delivery::transcribing) bubbleFill(top, content);
+    y_ = top + content + kBubblePadding.top() + kBubblePadding.bottom();
+  }
+
+  // Drawn under what was added after it: the pieces paint in order, so it goes first.
+  void bubbleFill(qreal top, qreal content) {
+    const QRectF box(0, top, width_, content + kBubblePadding.top() + kBubblePadding.bottom());
+    layout_->pieces_.insert(
+        layout_->pieces_.begin(),
+        {.kind = RowLayout::Piece::Kind::fill, .rect = box, .color = p().card, .radius = 16});
+  }
+
+  void linkChips(const QString& text) {
+    const QList<QUrl> links = linksIn(text);
+    if (links.isEmpty()) return;
+    const QFont font = fontOf(13);
+    const QFontMetricsF metrics(font);
+    constexpr qreal chipHeight = 28;
+    constexpr qreal gap = 6;
+    qreal x = 0;
+    qreal y = y_ + 8;
+    for (const QUrl& link : links) {
+      const qreal room = kLinkChipMaxWidth - 12 - 16 - 6 - 12;
+      const QString label = metrics.elidedText(linkLabel(link), Qt::ElideRight, room);
+      const qreal width =
+          std::min(kLinkChipMaxWidth, 12 + 16 + 6 + metrics.horizontalAdvance(label) + 12 + 1);
+      if (x > 0 && x + width > width_) {
+        x = 0;
+        y += chipHeight + gap;
+      }
+      const QRectF chip(x, y, width, chipHeight);
+      add({.kind = RowLayout::Piece::Kind::fill,
+           .rect = chip,
+           .color = p().secondary,
+           .radius = chipHeight / 2});
+      add({.kind = RowLayout::Piece::Kind::icon,
+           .rect = QRectF(chip.left() + 12, chip.top() + 6, 16, 16),
+           .color = p().muted,
+           .icon = BrivoIcon::link});
+      auto doc = plainDocument(label, font, room + 4);
+      addText(doc, QPointF(chip.left() + 34, chip.top() + (chipHeight - doc->size().height()) / 2),
+              p().ink);
+      layout_->hits_.push_back({chip, {RowHit::Kind::link, link.toString()}});
+      x += width + gap;
+    }
+    y_ = y + chipHeight;
   }
 
   qreal width_;
@@ -551,7 +677,9 @@ qreal estimatedRowHeight(const ThreadRow& row, qreal width) {
       // A closed block shows at most its last rows, or its one-line summary.
       return row.entries.isEmpty() ? 0 : 24 * std::min<qreal>(4, row.entries.size());
     case ThreadRow::Kind::liveTask:
-      return 0;
+      return 380;
+    case ThreadRow::Kind::card:
+      return 180;
     case ThreadRow::Kind::message:
       break;
   }
@@ -645,6 +773,19 @@ std::optional<RowHit> RowLayout::hitAt(const QPointF& local) const {
     if (const auto link = markdown_->linkAt(local - selectableRect_.topLeft()))
       return RowHit{RowHit::Kind::link, *link};
   return std::nullopt;
+}
+
+QStringList RowLayout::texts() const {
+  QStringList out;
+  for (const Piece& piece : pieces_)
+    if (piece.kind == Piece::Kind::text && piece.doc) out << piece.doc->toPlainText();
+  return out;
+}
+
+QList<RowHit> RowLayout::hits() const {
+  QList<RowHit> out;
+  for (const Hit& h : hits_) out << h.hit;
+  return out;
 }
 
 bool RowLayout::animates() const {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 #include <QTextDocument>
 #include <QUrl>
 #include <functional>
@@ -73,6 +74,8 @@ struct RowStyle {
   StreamingMarkdown* streaming = nullptr;
   // The height of a row drawn by a widget of its own (a run of steps) at a width.
   std::function<qreal(const ThreadRow&, qreal)> hostedHeight;
+  // Which painter draws the messages: the chat's bubbles, or the group's named full-width rows.
+  ThreadLayout layout = ThreadLayout::chat;
 };
 
 // What a tap on a row reaches.
@@ -114,6 +117,10 @@ class RowLayout {
   QPointF selectableOrigin() const { return selectableRect_.topLeft(); }
   QRectF selectableRect() const { return selectableRect_; }
   SafeMarkdownDocument* markdown() const { return markdown_; }
+  // The plain texts the row draws, in drawing order.
+  QStringList texts() const;
+  // Where taps land, in the order they were laid out.
+  QList<RowHit> hits() const;
 
  private:
   friend class RowBuilder;
@@ -133,5 +140,9 @@ std::unique_ptr<RowLayout> layoutRow(const ThreadRow& row, qreal width, const Ro
 qreal estimatedRowHeight(const ThreadRow& row, qreal width);
 
 inline constexpr auto kRetryText = "Not sent. Tap to retry";
+inline constexpr auto kNotSentText = "Not sent";
+inline constexpr auto kSendingText = "Sending…";
+// A link chip of a group message is at most this wide.
+inline constexpr qreal kLinkChipMaxWidth = 220;
 inline constexpr auto kLoadOlderText = "Load earlier messages";
 inline constexpr auto kCouldNotLoadPhotoText = "Couldn't load the photo";

@@ -16,10 +16,12 @@
 #include "core/design/shadows.h"
 #include "core/errors/detach.h"
 #include "core/widgets/brivo_toast.h"
-#include "features/auth/presentation/providers/auth_providers.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/widgets/composer_parts.h"
 #include "features/dictation/presentation/providers/dictation_provider.h"
+#include "features/dictation/presentation/widgets/mic_or_send.h"
+#include "features/dictation/presentation/widgets/recording_pill.h"
+#include "features/media/presentation/widgets/attachment_chips.h"
 
 namespace {
 
@@ -34,12 +36,6 @@ constexpr int kSideMargin = 12;
 constexpr int kBottomMargin = 12;
 // The gradient behind the composer reaches the page colour this far down.
 constexpr qreal kGradientSolidAt = 0.45;
-
-// Asks for consent over the composer, or declines when it is gone.
-QCoro::Task<bool> askConsentOver(QPointer<QWidget> over, std::shared_ptr<AiConsentSheet> sheet) {
-  if (!over) co_return false;
-  co_return co_await sheet->ask(over);
-}
 
 }  // namespace
 
@@ -161,6 +157,20 @@ ThreadComposer::ThreadComposer(ProviderContainer& container, ComposerOptions opt
   chipsSlot_->setObjectName(QStringLiteral("composer-chips"));
   chipsSlot_->hide();
   inside->addWidget(chipsSlot_);
+  if (attachments_) {
+    auto* chipsRow = new QVBoxLayout(chipsSlot_);
+    chipsRow->setContentsMargins(0, 0, 0, 0);
+    const std::weak_ptr<ComposerAttachments> list = attachments_;
+    chips_ = new AttachmentChips(
+        [list](const QString& id) {
+          if (const auto l = list.lock()) l->remove(id);
+        },
+        [list](const QString& id) {
+          if (const auto l = list.lock()) detach(l->retry(id), "composer: retry an attachment");
+        },
+        chipsSlot_);
+    chipsRow->addWidget(chips_);
+  }
   auto* row = new QHBoxLayout;
   row->setSpacing(kRowGap);
   inside->addLayout(row);
@@ -178,8 +188,13 @@ ThreadComposer::ThreadComposer(ProviderContainer& container, ComposerOptions opt
   row->addWidget(field_, 1, Qt::AlignVCenter);
   recordingSlot_ = new QWidget(panel_);
   recordingSlot_->setObjectName(QStringLiteral("composer-recording"));
-  recordingSlot_->setFixedHeight(ComposerActionButton::kSize);
+  recordingSlot_->setFixedHeight(RecordingPill::kHeight);
   recordingSlot_->hide();
+  auto* pillRow = new QHBoxLayout(recordingSlot_);
+  pillRow->setContentsMargins(0, 0, 0, 0);
+  pill_ = new RecordingPill(
+      DictationState{}, [this] { cancelRecording(); }, recordingSlot_);
+  pillRow->addWidget(pill_);
   row->addWidget(recordingSlot_, 1);
   action_ = new ComposerActionButton(
       ComposerAction::mic, [this] { tapAction(); }, true, false, panel_);
@@ -276,6 +291,11 @@ void ThreadComposer::rebuild() {
   field_->setVisible(!voice);
   field_->setEnabled(enabled);
   recordingSlot_->setVisible(voice);
+  if (voice) pill_->setState(dictation_->state());
+  if (chips_) {
+    chips_->setAttachments(attachments_->items());
+    chipsSlot_->setVisible(!attachments_->isEmpty());
+  }
   if (voice)
     action_->setLook(ComposerAction::send, now == DictationPhase::recording, false);
   else if (hasText && now == DictationPhase::idle && !micBusy_)
@@ -352,21 +372,9 @@ QCoro::Task<> ThreadComposer::mic() {
   rebuild();
   QPointer<ThreadComposer> self(this);
   const auto dictation = dictation_;
-  const auto gate = container_.read(aiConsentGateProvider);
-  const auto sheet = container_.read(aiConsentSheetProvider);
-  const QString scope =
-      container_.readState(currentUidProvider).value_or(QStringLiteral("signed-out"));
-  const AiConsentGate::Ask ask = [self, sheet] {
-    return askConsentOver(QPointer<QWidget>(self.data()), sheet);
-  };
   try {
-    const bool agreed = co_await gate->ensure(scope, ask);
-    if (self) {
-      if (agreed)
-        co_await dictation->start();
-      else
-        dictation->say(QString::fromUtf8(kTypeInstead));
-    }
+    const bool agreed = co_await consentToDictation(container_, QPointer<QWidget>(this));
+    if (self && agreed) co_await dictation->start();
   } catch (...) {
     // Undo, then hand the failure on whole.
     if (self) {

@@ -13,9 +13,11 @@
 #include "core/di/provider_container.h"
 #include "core/platform/app_lifecycle.h"
 #include "features/dictation/domain/dictation_state.h"
+#include "features/dictation/presentation/widgets/mic_or_send.h"
 #include "features/media/domain/media_ref.h"
 #include "features/media/presentation/composer_attachments.h"
 
+class AttachmentChips;
 class ComposerAboveLine;
 class ComposerActionButton;
 class ComposerAttachButton;
@@ -25,6 +27,7 @@ class ComposerPanel;
 class DictationNotifier;
 class QHBoxLayout;
 class QPlainTextEdit;
+class RecordingPill;
 
 // The host's hold on a composer's field: it focuses the field (editing a message) and hears when
 // the field gains or loses focus.
@@ -75,7 +78,7 @@ class ThreadComposer : public QWidget {
   static constexpr auto kTapTheMic = "Tap the mic and talk.";
   static constexpr auto kMicReady = "Getting the mic ready…";
   static constexpr auto kListening = "Listening";
-  static constexpr auto kTypeInstead = "You can still type what you need";
+  static constexpr auto kTypeInstead = kDictationDeclined;
   static constexpr auto kUploadFailed = "That file didn't upload. Tap it to try again.";
   static constexpr auto kUploading = "Uploading your file…";
   static constexpr auto kAddWords = "Add a few words to send with your file.";
@@ -104,6 +107,8 @@ class ThreadComposer : public QWidget {
   ComposerAboveLine* aboveLine() const { return line_; }
   // Where the recording pill stands while a voice message is recorded or transcribed.
   QWidget* recordingSlot() const { return recordingSlot_; }
+  RecordingPill* recordingPill() const { return pill_; }
+  AttachmentChips* chips() const { return chips_; }
   const ComposerAttachments* attachments() const { return attachments_.get(); }
   bool micBusy() const { return micBusy_; }
 
@@ -145,6 +150,8 @@ class ThreadComposer : public QWidget {
   ComposerAttachButton* attach_ = nullptr;
   ComposerField* field_;
   QWidget* recordingSlot_;
+  RecordingPill* pill_;
+  AttachmentChips* chips_ = nullptr;
   ComposerActionButton* action_;
   ComposerCallButton* call_;
 

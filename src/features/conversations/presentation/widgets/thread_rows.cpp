@@ -63,10 +63,17 @@ QList<ThreadRow> threadRows(const ThreadState& state, ThreadLayout layout,
                       .waiting = live && status == ConversationStatus::waiting});
     } else {
       const Message& m = std::get<MessageItem>(items[i]).message;
-      rows.push_back({.kind = ThreadRow::Kind::message,
-                      .key = m.id,
-                      .message = m,
-                      .streaming = state.streamingId == m.id});
+      if (m.role == MessageRole::card && m.card) {
+        rows.push_back({.kind = ThreadRow::Kind::card,
+                        .key = m.id,
+                        .message = m,
+                        .busy = state.resolving.contains(m.id)});
+      } else {
+        rows.push_back({.kind = ThreadRow::Kind::message,
+                        .key = m.id,
+                        .message = m,
+                        .streaming = state.streamingId == m.id});
+      }
     }
     if (liveCard && i == liveCardAt)
       rows.push_back({.kind = ThreadRow::Kind::liveTask, .key = QString::fromLatin1(kLiveTaskKey)});

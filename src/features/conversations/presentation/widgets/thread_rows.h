@@ -15,7 +15,7 @@ enum class ThreadLayout { chat, group };
 // One row of the thread list; its fields are everything the row is drawn from, so a row whose
 // value is unchanged keeps its layout.
 struct ThreadRow {
-  enum class Kind { loadOlder, message, steps, liveTask, status };
+  enum class Kind { loadOlder, message, steps, liveTask, status, card };
 
   Kind kind = Kind::message;
   // The message id (the first message's for a run of steps); "load-older", "live-task" and
@@ -29,6 +29,8 @@ struct ThreadRow {
   bool waiting = false;
   bool streaming = false;
   bool loadingOlder = false;
+  // A card whose answer is on its way.
+  bool busy = false;
   // The status row: the conversation whose working row is shown.
   std::optional<Conversation> conversation;
 

@@ -21,6 +21,7 @@
 #include "core/widgets/popup_menu.h"
 #include "core/widgets/thin_scroll_bar.h"
 #include "features/browser/presentation/widgets/task_timeline.h"
+#include "features/conversations/presentation/widgets/thread_row_widgets.h"
 
 namespace {
 // Pixels one notch of the wheel moves.
@@ -198,36 +199,84 @@ RowStyle ThreadView::rowStyle() const {
                   .windowWidth = qreal(top ? top->width() : width()),
                   .imageFor = images_,
                   .streaming = &streaming_,
-                  .hostedHeight = [this](const ThreadRow& row, qreal width) {
-                    return const_cast<ThreadView*>(this)->hostedHeight(row, width);
-                  }};
+                  .hostedHeight =
+                      [this](const ThreadRow& row, qreal width) {
+                        return const_cast<ThreadView*>(this)->hostedHeight(row, width);
+                      },
+                  .layout = rowLayout_};
 }
 
 // --- rows drawn by widgets ------------------------------------------------------------------
 
-TaskTimeline* ThreadView::hostFor(const ThreadRow& row) {
+bool ThreadView::hosted(const ThreadRow& row) const {
+  return row.kind == ThreadRow::Kind::steps || painters_.count(row.kind) > 0;
+}
+
+void ThreadView::setRowWidgets(ThreadRow::Kind kind, std::shared_ptr<ThreadRowWidgets> painter) {
+  painters_[kind] = std::move(painter);
+  for (Entry& e : entries_) e.layout.reset();
+  scheduleLayout();
+}
+
+QWidget* ThreadView::hostFor(const ThreadRow& row) {
   Hosted& hosted = hosted_[row.key];
-  if (!hosted.widget) {
-    hosted.widget = new TaskTimeline(row.entries, row.live, row.waiting, viewport());
+  if (row.kind != ThreadRow::Kind::steps) {
+    ThreadRowWidgets& painter = *painters_.at(row.kind);
+    if (!hosted.widget) {
+      hosted.widget = painter.make(row, viewport());
+      hosted.inputs = row;
+      hosted.widget->installEventFilter(this);
+    } else if (!(hosted.inputs == row)) {
+      hosted.inputs = row;
+      painter.update(hosted.widget, row);
+    }
+    return hosted.widget;
+  }
+  auto* steps = static_cast<TaskTimeline*>(hosted.widget);
+  if (!steps) {
+    steps = new TaskTimeline(row.entries, row.live, row.waiting, viewport());
+    hosted.widget = steps;
     hosted.inputs = row;
     if (const auto open = expandedSteps_.find(row.key); open != expandedSteps_.end())
-      hosted.widget->setExpanded(open->second);
-    hosted.widget->installEventFilter(this);
+      steps->setExpanded(open->second);
+    steps->installEventFilter(this);
   } else if (!(hosted.inputs == row)) {
     hosted.inputs = row;
-    hosted.widget->setInputs(row.entries, row.live, row.waiting);
+    steps->setInputs(row.entries, row.live, row.waiting);
   }
-  return hosted.widget;
+  return steps;
+}
+
+void ThreadView::setLiveTaskWidget(QWidget* widget) {
+  if (liveTask_) liveTask_->removeEventFilter(this);
+  liveTask_ = widget;
+  if (widget) {
+    widget->setParent(viewport());
+    widget->hide();
+    widget->installEventFilter(this);
+  }
+  const int row = model_ ? model_->indexOfKey(QString::fromLatin1(kLiveTaskKey)) : -1;
+  if (row >= 0) entries_[row].layout.reset();
+  scheduleLayout();
 }
 
 qreal ThreadView::hostedHeight(const ThreadRow& row, qreal width) {
-  if (row.entries.isEmpty()) return 0;
-  TaskTimeline* widget = hostFor(row);
+  if (row.kind == ThreadRow::Kind::liveTask)
+    return liveTask_ && liveTask_->hasHeightForWidth() ? liveTask_->heightForWidth(int(width)) : 0;
+  if (row.kind == ThreadRow::Kind::steps ? row.entries.isEmpty() : !painters_.count(row.kind))
+    return 0;
+  QWidget* widget = hostFor(row);
   const int w = int(width);
   return widget->hasHeightForWidth() ? widget->heightForWidth(w) : widget->sizeHint().height();
 }
 
 TaskTimeline* ThreadView::stepsWidget(const QString& key) const {
+  const auto it = hosted_.find(key);
+  if (it == hosted_.end() || it->second.inputs.kind != ThreadRow::Kind::steps) return nullptr;
+  return static_cast<TaskTimeline*>(it->second.widget);
+}
+
+QWidget* ThreadView::rowWidget(const QString& key) const {
   const auto it = hosted_.find(key);
   return it == hosted_.end() ? nullptr : it->second.widget;
 }
@@ -236,25 +285,35 @@ void ThreadView::placeHosted() {
   if (!model_) return;
   const auto [first, last] = visibleRange();
   std::set<QString> shown;
+  bool liveTaskShown = false;
   for (int i = first; i <= last; ++i) {
     const Entry& e = entries_[i];
     const ThreadRow& row = model_->rowAt(i);
-    if (row.kind != ThreadRow::Kind::steps) continue;
+    if (row.kind == ThreadRow::Kind::liveTask && liveTask_ && e.layout && e.height > 0) {
+      liveTask_->setGeometry(
+          QRectF(kSide, screenY(rowTop(i)), innerWidth(), e.height).toAlignedRect());
+      liveTask_->show();
+      liveTaskShown = true;
+      continue;
+    }
+    if (!hosted(row)) continue;
     shown.insert(e.key);
     // Not laid out yet: the layout makes its widget and the next placing puts it there.
     if (!e.layout || e.height <= 0) continue;
     // Laid out earlier, its widget let go while out of view.
-    TaskTimeline* widget = hostFor(row);
+    QWidget* widget = hostFor(row);
     widget->setGeometry(QRectF(kSide, screenY(rowTop(i)), innerWidth(), e.height).toAlignedRect());
     widget->show();
   }
+  if (liveTask_ && !liveTaskShown) liveTask_->hide();
   for (auto it = hosted_.begin(); it != hosted_.end();) {
     if (shown.count(it->first)) {
       ++it;
       continue;
     }
-    // Out of view: the widget goes, its open state stays with the key.
-    expandedSteps_[it->first] = it->second.widget->expanded();
+    // Out of view: the widget goes, a steps block's open state stays with the key.
+    if (it->second.inputs.kind == ThreadRow::Kind::steps)
+      expandedSteps_[it->first] = static_cast<TaskTimeline*>(it->second.widget)->expanded();
     it->second.widget->removeEventFilter(this);
     it->second.widget->hide();
     it->second.widget->deleteLater();
@@ -263,7 +322,17 @@ void ThreadView::placeHosted() {
 }
 
 bool ThreadView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::LayoutRequest && model_) {
+  if (event->type() == QEvent::LayoutRequest && model_ && watched == liveTask_) {
+    // The card's content changed: its row takes its new height.
+    const int row = model_->indexOfKey(QString::fromLatin1(kLiveTaskKey));
+    if (row >= 0) {
+      Entry& e = entries_[row];
+      if (!e.layout || hostedHeight(model_->rowAt(row), innerWidth()) != e.height) {
+        e.layout.reset();
+        scheduleLayout();
+      }
+    }
+  } else if (event->type() == QEvent::LayoutRequest && model_) {
     // A steps block opened or closed: its row takes its new height.
     for (const auto& [key, hosted] : hosted_) {
       if (hosted.widget != watched) continue;
@@ -460,7 +529,7 @@ void ThreadView::syncTicker() {
 
 void ThreadView::paintEvent(QPaintEvent*) {
   ensureLaidOut();
-  if (!hosted_.empty() && !placeQueued_) {
+  if ((!hosted_.empty() || liveTask_) && !placeQueued_) {
     // Rows laid out here may have made or moved a steps widget; widgets move outside a paint.
     placeQueued_ = true;
     QMetaObject::invokeMethod(

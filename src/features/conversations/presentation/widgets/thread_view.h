@@ -13,6 +13,7 @@
 
 class ClockAnimation;
 class TaskTimeline;
+class ThreadRowWidgets;
 
 // The thread list: a reversed list whose scroll offset 0 is the newest end at the bottom and
 // whose offsets grow towards older rows. It lays out and paints only the rows in view, from a
@@ -37,6 +38,9 @@ class ThreadView final : public QAbstractScrollArea {
   ~ThreadView() override;
 
   void setModel(ThreadListModel* model);
+  // Which painter draws the messages; set before the first rows are laid out.
+  void setRowLayout(ThreadLayout layout) { rowLayout_ = layout; }
+  ThreadLayout rowLayout() const { return rowLayout_; }
   ThreadListModel* model() const { return model_; }
   // Where Markdown pictures come from: none while loading, a null image for a failure.
   void setImageSource(std::function<std::optional<QImage>(const QUrl&)> source);
@@ -69,6 +73,14 @@ class ThreadView final : public QAbstractScrollArea {
   QString selectedText() const;
   // The steps widget over a row in view, or null.
   TaskTimeline* stepsWidget(const QString& key) const;
+  // Rows of this kind are drawn by widgets the painter makes (the steps have their own).
+  void setRowWidgets(ThreadRow::Kind kind, std::shared_ptr<ThreadRowWidgets> painter);
+  // The widget over a row in view, or null.
+  QWidget* rowWidget(const QString& key) const;
+  // The widget laid over the "live-task" row while that row is in view (the view takes it as a
+  // child of its viewport); the row is as high as the widget's height for the list's width.
+  void setLiveTaskWidget(QWidget* widget);
+  QWidget* liveTaskWidget() const { return liveTask_; }
 
  signals:
   // The user scrolled (wheel, scroll bar, keys); towardsOlder when away from the newest end.
@@ -132,8 +144,9 @@ class ThreadView final : public QAbstractScrollArea {
   std::optional<int> textPosition(int row, const QPointF& viewportPoint) const;
   void syncTicker();
   void copy(const QString& text);
-  // The steps widget of a row, made when missing, holding the row's inputs.
-  TaskTimeline* hostFor(const ThreadRow& row);
+  // The widget of a row, made when missing, holding the row's inputs.
+  QWidget* hostFor(const ThreadRow& row);
+  bool hosted(const ThreadRow& row) const;
   qreal hostedHeight(const ThreadRow& row, qreal width);
   // Puts the steps widgets over their rows in view and lets go of the others.
   void placeHosted();
@@ -157,10 +170,13 @@ class ThreadView final : public QAbstractScrollArea {
   bool dragged_ = false;
   qint64 layouts_ = 0;
   struct Hosted {
-    TaskTimeline* widget = nullptr;
+    QWidget* widget = nullptr;
     ThreadRow inputs;
   };
+  std::map<ThreadRow::Kind, std::shared_ptr<ThreadRowWidgets>> painters_;
   std::map<QString, Hosted> hosted_;
   std::map<QString, bool> expandedSteps_;
   bool placeQueued_ = false;
+  ThreadLayout rowLayout_ = ThreadLayout::chat;
+  QPointer<QWidget> liveTask_;
 };

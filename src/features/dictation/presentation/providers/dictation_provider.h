@@ -9,25 +9,40 @@
 
 #include "core/di/provider_container.h"
 #include "core/utils/clock.h"
+#include "core/utils/lifetime_guard.h"
 #include "features/dictation/domain/dictation_state.h"
 
 class PreferenceStore;
 class QWidget;
+class Transcriber;
+class VoiceClip;
+class VoiceRecorder;
 
 // The one dictation of the application, which every microphone control watches.
 //
-// This notifier has no recorder: a start is refused with the microphone notice, and with nothing
-// ever recording, finish, release and cancel have nothing to do. The recorder-backed notifier
-// derives from it and is bound in its place; tests bind fakes the same way.
+// Without a recorder (the default of this provider; start-up binds one with the desktop's
+// recorder) a start is refused with the microphone notice. Every step after a wait checks the
+// run number it began with, so a late start, stop or transcript of an abandoned dictation never
+// touches a newer one.
 class DictationNotifier : public Notifier<DictationState> {
   Q_OBJECT
  public:
   static constexpr auto kNoMicrophone = "Brivo needs the microphone to hear you.";
+  static constexpr auto kCouldNotHear = "I couldn't make that out. Try again.";
+  static constexpr auto kTooShort = "That was too short. Try again.";
+  static constexpr auto kCancelled = "Recording cancelled";
   // How long a notice stays before it clears itself.
   static constexpr Clock::Duration kNoticeTime{3000};
+  // A microphone slower than this to open is worth saying so.
+  static constexpr Clock::Duration kSlowStart{350};
+  static constexpr Clock::Duration kTick{1000};
+  // Shorter takes are almost always a slip of the finger: never uploaded.
+  static constexpr Clock::Duration kShortest{400};
 
-  explicit DictationNotifier(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
-  ~DictationNotifier() override = default;
+  explicit DictationNotifier(std::shared_ptr<Clock> clock,
+                             std::shared_ptr<VoiceRecorder> recorder = nullptr,
+                             std::shared_ptr<Transcriber> transcriber = nullptr);
+  ~DictationNotifier() override;
 
   // True when recording began; false at once unless idle.
   virtual QCoro::Task<bool> start();
@@ -50,12 +65,35 @@ class DictationNotifier : public Notifier<DictationState> {
   void publish(DictationState next) { setState(std::move(next)); }
 
  private:
+  struct PendingClip;
+  void stopMeters();
+  Clock::Duration recordedLength() const;
+  void addLevel(int run, double level);
+  QCoro::Task<std::optional<QString>> words(std::shared_ptr<PendingClip> pending);
+  static QCoro::Task<> settleStop(std::shared_ptr<VoiceRecorder> recorder,
+                                  std::shared_ptr<PendingClip> pending, bool keep);
+  // The notice for a failed transcription.
+  static QString failureNotice(const std::exception& error);
+
   std::shared_ptr<Clock> clock_;
+  std::shared_ptr<VoiceRecorder> recorder_;
+  std::shared_ptr<Transcriber> transcriber_;
+  int run_ = 0;
+  // The stop or cancel begun by the last release: a new start waits for it.
+  std::shared_ptr<PendingClip> pendingStop_;
+  TimerHandle slowStartTimer_;
+  TimerHandle ticker_;
   TimerHandle noticeTimer_;
+  QMetaObject::Connection levelsSub_;
+  std::optional<QDateTime> startedAt_;
+  LifetimeGuard lifetime_;
 };
 
-// The application's one dictation; the recorder-backed notifier is bound here when it exists.
+// The application's one dictation; without a binding it has no recorder. Start-up binds
+// dictationWithRecorder.
 extern const NotifierProvider<DictationNotifier> dictationProvider;
+// Dictation over the desktop's recorder and the service's transcription.
+Binding dictationWithRecorder();
 
 // Whether a scope (a user id, or "signed-out") has agreed to dictation, asking when it has not.
 class AiConsentGate {

@@ -1,0 +1,91 @@
+#include "core/network/file_store.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr QFile::Permissions kPrivateFolder =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// Makes the folder (and the store root above it) readable by this user only: stored pictures
+// can show bank and payment pages.
+bool makePrivateFolder(const QString& folder) {
+  if (!QDir().mkpath(folder)) return false;
+  QFile::setPermissions(folder, kPrivateFolder);
+  QFile::setPermissions(QFileInfo(folder).absolutePath(), kPrivateFolder);
+  return true;
+}
+
+}  // namespace
+
+QCoro::Task<FetchedFile> NoFetchFileFetcher::get(QUrl, Headers) {
+  throw std::logic_error("a store being emptied fetches nothing");
+  co_return {};
+}
+
+FileStore::FileStore(QString key, QString folder, FileStoreRules rules,
+                     std::shared_ptr<FileFetcher> fetcher, std::shared_ptr<Clock> clock)
+    : key_(std::move(key)),
+      folder_(std::move(folder)),
+      rules_(rules),
+      fetcher_(std::move(fetcher)),
+      clock_(std::move(clock)) {}
+
+QString FileStore::fileFor(const QString& address) const {
+  return folder_ + QLatin1Char('/') +
+         QString::fromLatin1(
+             QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool FileStore::stale(const QDateTime& modified) const {
+  return modified.msecsTo(clock_->now()) >= std::chrono::milliseconds(rules_.keepFor).count();
+}
+
+std::optional<QString> FileStore::cachedFile(const QString& address) const {
+  const QString path = fileFor(address);
+  const QFileInfo info(path);
+  if (!info.exists() || stale(info.lastModified())) return std::nullopt;
+  return path;
+}
+
+QCoro::Task<QString> FileStore::getFile(QString address) {
+  if (const auto kept = cachedFile(address)) co_return *kept;
+  auto fetcher = fetcher_;
+  const FetchedFile reply = co_await fetcher->get(QUrl(address), {});
+  if (reply.status != 200)
+    throw FileFetchFailed("the download answered " + std::to_string(reply.status));
+  if (!makePrivateFolder(folder_)) throw FileFetchFailed("the store has no folder");
+  const QString path = fileFor(address);
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) throw FileFetchFailed("the file could not be kept");
+  out.setPermissions(kPrivateFile);
+  out.write(reply.body);
+  if (!out.commit()) throw FileFetchFailed("the file could not be kept");
+  QFile::setPermissions(path, kPrivateFile);
+  QFile file(path);
+  // Ages are read on the clock, so the file is stamped with the clock's "now".
+  if (file.open(QIODevice::ReadWrite)) {
+    file.setFileTime(clock_->now(), QFileDevice::FileModificationTime);
+    file.close();
+  }
+  keepWithinLimit();
+  co_return path;
+}
+
+void FileStore::keepWithinLimit() {
+  QDir dir(folder_);
+  const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time);  // newest first
+  for (qsizetype i = 0; i < files.size(); ++i)
+    if (i >= rules_.maxFiles || stale(files[i].lastModified()))
+      QFile::remove(files[i].absoluteFilePath());
+}
+
+bool FileStore::emptyCache() {
+  QDir dir(folder_);
+  return !dir.exists() || dir.removeRecursively();
+}

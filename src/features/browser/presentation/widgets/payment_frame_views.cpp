@@ -1,0 +1,30 @@
+#include "features/browser/presentation/widgets/payment_frame_views.h"
+
+#include "features/browser/domain/browser_frame.h"
+#include "features/browser/presentation/widgets/brivo_frame_image.h"
+#include "features/browser/presentation/widgets/zoomable_page.h"
+#include "features/tasks/presentation/providers/payment_providers.h"
+
+namespace {
+BrowserFrame frameOf(const QString& frameId, const QString& url) {
+  BrowserFrame frame;
+  frame.frameId = frameId;
+  frame.url = url;
+  return frame;
+}
+}  // namespace
+
+Binding paymentFrameViewsBinding() {
+  return bindWith(paymentFrameViewsProvider, [](Ref&) {
+    auto views = std::make_shared<PaymentFrameViews>();
+    // The code must stay readable: the picture is the frame as stored, never a smaller copy.
+    views->picture = [](const QString& frameId, const QString& url, QWidget* parent) -> QWidget* {
+      return new BrivoFrameImage(frameOf(frameId, url), FrameWidth::original,
+                                 BrivoFrameImage::Fit::contain, parent);
+    };
+    views->zoomable = [](const QString& frameId, const QString& url, QWidget* parent) -> QWidget* {
+      return new ZoomablePage(frameOf(frameId, url), FrameWidth::original, parent);
+    };
+    return views;
+  });
+}

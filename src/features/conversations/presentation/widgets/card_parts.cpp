@@ -1,0 +1,469 @@
+#include "features/conversations/presentation/widgets/card_parts.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/design/app_theme.h"
+#include "core/design/styled_text.h"
+#include "core/widgets/brivo_loader.h"
+#include "core/widgets/draft_scroll.h"
+#include "features/conversations/presentation/widgets/message_row_layout.h"
+#include "features/dictation/presentation/widgets/mic_or_send.h"
+
+namespace {
+constexpr qreal kFieldText = 15;
+}  // namespace
+
+BrivoIcon cardIconGlyph(CardIcon icon) {
+  switch (icon) {
+    case CardIcon::checkFilled:
+    case CardIcon::checkOutlined:
+      return BrivoIcon::checkCircle;
+    case CardIcon::cancel:
+      return BrivoIcon::close;
+    case CardIcon::history:
+      return BrivoIcon::schedule;
+    case CardIcon::edit:
+      return BrivoIcon::edit;
+    case CardIcon::link:
+      return BrivoIcon::link;
+  }
+  return BrivoIcon::checkCircle;
+}
+
+// --- WrapRow --------------------------------------------------------------------------------
+
+WrapRow::WrapRow(int gap, QWidget* parent) : QWidget(parent), gap_(gap) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void WrapRow::add(QWidget* child) {
+  child->setParent(this);
+  items_.append(child);
+  updateGeometry();
+}
+
+int WrapRow::place(int width, bool move) const {
+  int x = 0, y = 0, lineHeight = 0;
+  for (QWidget* w : items_) {
+    if (w->isHidden() && !move) continue;
+    const QSize s = w->sizeHint();
+    const int itemWidth = std::min(s.width(), std::max(width, 1));
+    if (x > 0 && x + itemWidth > width) {
+      y += lineHeight + gap_;
+      x = 0;
+      lineHeight = 0;
+    }
+    if (move) w->setGeometry(x, y, itemWidth, s.height());
+    x += itemWidth + gap_;
+    lineHeight = std::max(lineHeight, s.height());
+  }
+  return y + lineHeight;
+}
+
+int WrapRow::heightForWidth(int width) const { return place(width, false); }
+
+QSize WrapRow::sizeHint() const {
+  int w = 0;
+  for (QWidget* item : items_) w += item->sizeHint().width() + gap_;
+  w = std::max(0, w - gap_);
+  return {w, heightForWidth(std::max(w, 1))};
+}
+
+QSize WrapRow::minimumSizeHint() const { return {0, heightForWidth(width() > 0 ? width() : 1)}; }
+
+void WrapRow::resizeEvent(QResizeEvent*) { place(width(), true); }
+
+// --- CardMarkdown ---------------------------------------------------------------------------
+
+CardMarkdown::CardMarkdown(QString markdown, TextStyle style,
+                           std::function<QColor(const AppPalette&)> color, QWidget* parent)
+    : QWidget(parent), markdown_(std::move(markdown)), style_(style), color_(std::move(color)) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+SafeMarkdownDocument& CardMarkdown::doc(int width) const {
+  if (!doc_) {
+    doc_ = std::make_unique<SafeMarkdownDocument>(markdown_, style_.font(), AppPalette::of(this));
+    docWidth_ = -1;
+  }
+  if (docWidth_ != width) {
+    doc_->setTextWidth(std::max(width, 1));
+    docWidth_ = width;
+  }
+  return *doc_;
+}
+
+QString CardMarkdown::plainText() const { return doc(std::max(width(), 1)).toPlainText(); }
+
+int CardMarkdown::heightForWidth(int width) const {
+  return int(std::ceil(doc(width).size().height()));
+}
+
+QSize CardMarkdown::sizeHint() const {
+  const int w = width() > 0 ? width() : 320;
+  return {w, heightForWidth(w)};
+}
+
+QSize CardMarkdown::minimumSizeHint() const { return {0, heightForWidth(std::max(width(), 1))}; }
+
+void CardMarkdown::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QAbstractTextDocumentLayout::PaintContext context;
+  const AppPalette p = AppPalette::of(this);
+  context.palette.setColor(QPalette::Text, color_ ? color_(p) : p.ink);
+  doc(width()).documentLayout()->draw(&painter, context);
+}
+
+bool CardMarkdown::event(QEvent* event) {
+  // Links and code blocks take their colours from the theme the document was made in.
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+      event->type() == themeChangeEventType()) {
+    doc_.reset();
+    updateGeometry();
+  }
+  return QWidget::event(event);
+}
+
+// --- CardRow --------------------------------------------------------------------------------
+
+QWidget* makeCardRow(const CardRow& row) {
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("card-row"));
+  const TextStyle style{.size = 14};
+  auto* label = new StyledText(row.label, style, [](const AppPalette& p) { return p.muted; });
+  auto* value = new StyledText(row.value, style, [](const AppPalette& p) { return p.ink; });
+  value->setObjectName(QStringLiteral("card-row-value"));
+  if (row.oneLine) {
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(12);
+    line->addWidget(label, 0, Qt::AlignTop);
+    value->setAlignment(Qt::AlignRight);
+    line->addWidget(value, 1, Qt::AlignTop);
+  } else {
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 2, 0, 2);
+    column->setSpacing(4);
+    column->addWidget(label);
+    column->addWidget(new DraftScroll(value));
+  }
+  return box;
+}
+
+// --- DontAskAgainRow ------------------------------------------------------------------------
+
+namespace {
+constexpr int kBoxSize = 18;
+constexpr int kMinRowHeight = 44;
+}  // namespace
+
+DontAskAgainRow::DontAskAgainRow(const DontAskAgain& box, std::function<void(bool)> onChange,
+                                 QWidget* parent)
+    : Tappable(parent), value_(box.value), onChange_(box.enabled ? std::move(onChange) : nullptr) {
+  setObjectName(QStringLiteral("dont-ask-again"));
+  setCheckable(false);
+  setToolTip(box.text());
+  setAccessibleName(box.text());
+  setEnabled(bool(onChange_));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kBoxSize + 10, 0, 0, 0);
+  text_ = new StyledText(box.text(), TextStyle{.size = 13.5},
+                         [](const AppPalette& p) { return p.ink; });
+  text_->setMaxLines(2);
+  text_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(text_, 1, Qt::AlignVCenter);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (!onChange_) return;
+    value_ = !value_;
+    update();
+    onChange_(value_);
+  });
+}
+
+int DontAskAgainRow::heightForWidth(int width) const {
+  return std::max(kMinRowHeight, text_->heightForWidth(std::max(1, width - kBoxSize - 10)) + 8);
+}
+
+QSize DontAskAgainRow::sizeHint() const {
+  const int w = width() > 0 ? width() : 320;
+  return {w, heightForWidth(w)};
+}
+
+void DontAskAgainRow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const AppPalette p = AppPalette::of(this);
+  const QRectF box(1, (height() - kBoxSize) / 2.0, kBoxSize - 2, kBoxSize - 2);
+  const QColor ink = isEnabled() ? p.ink : p.muted;
+  if (value_) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRoundedRect(box, 4, 4);
+    paintIcon(painter, box, BrivoIcon::check, p.card, 14);
+  } else {
+    painter.setPen(QPen(ink, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, 4, 4);
+  }
+}
+
+// --- fields -------------------------------------------------------------------------------
+
+void styleCardField(QWidget* field) {
+  const AppPalette p = AppPalette::of(field);
+  const QString type = QString::fromLatin1(field->metaObject()->className());
+  const QString sheet =
+      QStringLiteral(
+          "%1 { background: %2; color: %3; border-radius: 16px; border: 1px solid %2; "
+          "padding: 12px 15px; } %1:focus { border: 1px solid %3; } %1:disabled { color: %4; }")
+          .arg(type == QStringLiteral("QLineEdit") || field->inherits("QLineEdit")
+                   ? QStringLiteral("QLineEdit")
+                   : QStringLiteral("QPlainTextEdit"),
+               p.secondary.name(QColor::HexArgb), p.ink.name(QColor::HexArgb),
+               p.muted.name(QColor::HexArgb));
+  if (field->styleSheet() != sheet) field->setStyleSheet(sheet);
+  QPalette palette = field->palette();
+  palette.setColor(QPalette::PlaceholderText, ColorFade::fade(p.muted, 0.8));
+  palette.setColor(QPalette::Text, p.ink);
+  field->setPalette(palette);
+}
+
+CardField::CardField(const QString& text, const QString& hint, QWidget* parent)
+    : QLineEdit(text, parent) {
+  setPlaceholderText(hint);
+  setFont(TextStyle{.size = kFieldText}.font());
+  styleCardField(this);
+}
+
+bool CardField::event(QEvent* event) {
+  if (event->type() == themeChangeEventType() || event->type() == QEvent::Show)
+    styleCardField(this);
+  return QLineEdit::event(event);
+}
+
+// --- PauseMark --------------------------------------------------------------------------------
+
+PauseMark::PauseMark(std::function<QColor(const AppPalette&)> color, QWidget* parent)
+    : QWidget(parent), color_(std::move(color)) {
+  setFixedSize(16, 16);
+}
+
+void PauseMark::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color_(AppPalette::of(this)));
+  const qreal bar = 3, gap = 3, height = 10;
+  const qreal left = (width() - 2 * bar - gap) / 2, top = (this->height() - height) / 2;
+  p.drawRoundedRect(QRectF(left, top, bar, height), 1, 1);
+  p.drawRoundedRect(QRectF(left + bar + gap, top, bar, height), 1, 1);
+}
+
+// --- AnswerField ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kSendBox = 46;
+
+// The 46 × 46 send box: an upward arrow, or the loader while the answer is on its way.
+class AnswerSendButton final : public Tappable {
+ public:
+  AnswerSendButton(bool busy, std::function<void()> onTap) : busy_(busy) {
+    setObjectName(QStringLiteral("answer-send"));
+    setAccessibleName(QStringLiteral("Send answer"));
+    setFixedSize(kSendBox, kSendBox);
+    if (busy_) {
+      auto* loader = new BrivoLoader(18, std::nullopt, this);
+      loader->setObjectName(QStringLiteral("answer-loader"));
+      loader->setGeometry((kSendBox - 18) / 2, (kSendBox - 18) / 2, 18, 18);
+    }
+    connect(this, &QAbstractButton::clicked, this, [this, onTap = std::move(onTap)] {
+      if (!busy_) onTap();
+    });
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette p = AppPalette::of(this);
+    const QPainterPath shape = roundedPath(QRectF(rect()), 16);
+    painter.fillPath(shape, p.primary);
+    paintInk(painter, shape, p.onPrimary);
+    if (!busy_) paintIcon(painter, QRectF(rect()), BrivoIcon::arrowUpward, p.onPrimary, 20);
+  }
+
+ private:
+  bool busy_;
+};
+
+}  // namespace
+
+AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)> onAnswer,
+                         ProviderContainer* container, QWidget* parent)
+    : QWidget(parent),
+      kind_(kind),
+      spec_(answerFieldSpec(kind)),
+      busy_(busy),
+      onAnswer_(std::move(onAnswer)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  Qt::InputMethodHints hints = Qt::ImhNone;
+  if (spec_.noPrediction) hints |= Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+  if (kind != AnswerKind::text) hints |= Qt::ImhSensitiveData;
+  if (kind == AnswerKind::code) hints |= Qt::ImhPreferNumbers;
+  const QFont font = TextStyle{.size = kFieldText, .letterSpacing = spec_.letterSpacing}.font();
+  if (spec_.masked) {
+    // A secret is typed into a password field: shown as dots, never copied out, never predicted.
+    secret_ = new QLineEdit;
+    secret_->setEchoMode(QLineEdit::Password);
+    secret_->setInputMethodHints(hints | Qt::ImhHiddenText);
+    secret_->setPlaceholderText(spec_.hint);
+    secret_->setFont(font);
+    connect(secret_, &QLineEdit::returnPressed, this, [this] { submit(); });
+  } else {
+    editor_ = new QPlainTextEdit;
+    editor_->setPlaceholderText(spec_.hint);
+    editor_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setTabChangesFocus(true);
+    editor_->document()->setDocumentMargin(0);
+    editor_->setUndoRedoEnabled(kind == AnswerKind::text);
+    editor_->setInputMethodHints(hints);
+    editor_->setFont(font);
+    editor_->installEventFilter(this);
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+      if (filtering_) return;
+      if (spec_.lettersAndDigitsOnly) {
+        const QString typed = editor_->toPlainText();
+        const QString kept = codeFieldText(typed);
+        if (kept != typed) {
+          filtering_ = true;
+          editor_->setPlainText(kept);
+          editor_->moveCursor(QTextCursor::End);
+          filtering_ = false;
+        }
+      }
+      fitHeight();
+    });
+  }
+  input()->setObjectName(QStringLiteral("answer-field"));
+  input()->setEnabled(!busy);
+  row->addWidget(input(), 1, Qt::AlignBottom);
+  if (kind == AnswerKind::text && container) {
+    send_ = new MicOrSend(*container, input(),
+                          MicOrSendOptions{.onSend = [this] { submit(); },
+                                           .busy = busy,
+                                           .minLength = 1,
+                                           .micKey = QStringLiteral("answer-mic"),
+                                           .sendKey = QStringLiteral("answer-send")});
+  } else {
+    send_ = new AnswerSendButton(busy, [this] { submit(); });
+  }
+  row->addWidget(send_, 0, Qt::AlignBottom);
+  styleCardField(input());
+  fitHeight();
+}
+
+bool AnswerField::event(QEvent* event) {
+  if (event->type() == themeChangeEventType() || event->type() == QEvent::Show)
+    styleCardField(input());
+  return QWidget::event(event);
+}
+
+QWidget* AnswerField::input() const {
+  return secret_ ? static_cast<QWidget*>(secret_) : static_cast<QWidget*>(editor_);
+}
+
+QString AnswerField::text() const { return secret_ ? secret_->text() : editor_->toPlainText(); }
+
+void AnswerField::submit() {
+  if (busy_) return;
+  const std::optional<QString> text = answerToSend(this->text());
+  if (!text) return;
+  if (secret_)
+    secret_->clear();
+  else
+    editor_->clear();
+  onAnswer_(*text);
+}
+
+void AnswerField::fitHeight() {
+  const QFontMetricsF metrics(input()->font());
+  const int blocks = editor_ ? int(editor_->document()->blockCount()) : 1;
+  const int lines = std::clamp(blocks, spec_.minLines, spec_.maxLines);
+  input()->setFixedHeight(std::max(kSendBox, int(std::ceil(metrics.lineSpacing() * lines)) + 26));
+}
+
+bool AnswerField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == editor_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      if (spec_.sendsOnEnter) {
+        submit();
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- TaskReplyTile --------------------------------------------------------------------------
+
+namespace {
+constexpr int kReplyMaxWidth = 300;
+
+class ReplyBubble final : public QWidget {
+ public:
+  explicit ReplyBubble(const QString& reply) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->setSpacing(2);
+    auto* you = new StyledText(QStringLiteral("YOU"),
+                               TextStyle{.size = 11, .weight = 600, .letterSpacing = 0.6},
+                               [](const AppPalette& p) { return p.muted; });
+    auto* text =
+        new StyledText(reply, TextStyle{.size = 15}, [](const AppPalette& p) { return p.ink; });
+    text->setObjectName(QStringLiteral("task-reply-text"));
+    column->addWidget(you);
+    column->addWidget(text);
+    setMaximumWidth(kReplyMaxWidth);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = AppPalette::of(this).terracotta;
+    fill.setAlphaF(0.22);
+    painter.fillPath(roundedPath(QRectF(rect()), 18), fill);
+  }
+};
+}  // namespace
+
+QWidget* makeTaskReplyTile(const QString& reply) {
+  auto* holder = new QWidget;
+  holder->setObjectName(QStringLiteral("task-reply"));
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  row->addWidget(new ReplyBubble(reply));
+  return holder;
+}

@@ -1,0 +1,612 @@
+#include "features/conversations/presentation/widgets/home_suggestions.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "core/auth/auth_token_provider.h"
+#include "core/design/app_palette.h"
+#include "core/design/brivo_fonts.h"
+#include "core/design/brivo_icons.h"
+#include "core/design/design_context.h"
+#include "core/design/drifting_row.h"
+#include "core/design/motion.h"
+#include "core/design/text_style.h"
+#include "core/di/core_providers.h"
+#include "core/errors/detach.h"
+#include "core/errors/error_text.h"
+#include "core/errors/settle.h"
+#include "core/navigation/app_routes.h"
+#include "core/navigation/deep_links.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route_location.h"
+#include "core/network/image_stores.h"
+#include "core/network/network_providers.h"
+#include "core/remote_config/remote_config.h"
+#include "core/widgets/brivo_toast.h"
+#include "core/widgets/dialogs.h"
+#include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/browser/data/frame_cache_manager.h"
+#include "features/conversations/presentation/providers/conversations_providers.h"
+#include "features/for_you/presentation/providers/for_you_home.h"
+
+namespace {
+
+constexpr auto kScheme = "brivo://";
+constexpr auto kPillArtPrefix = "/v1/pill-art/";
+constexpr int kChipHeight = 34;
+constexpr int kChipPadding = 12;
+constexpr int kArtSize = 16;
+constexpr int kFadeWidth = 24;
+
+HomeSuggestion composed(QString id, QString label, HomeIcon icon, QString app) {
+  HomeSuggestion s;
+  s.id = std::move(id);
+  s.label = std::move(label);
+  s.icon = icon;
+  s.app = std::move(app);
+  return s;
+}
+
+HomeIcon spendIcon(const QString& actionId) {
+  if (actionId == QLatin1String("ask-invest")) return HomeIcon::trendingUp;
+  if (actionId == QLatin1String("ask-spent")) return HomeIcon::receipt;
+  if (actionId == QLatin1String("ask-usual")) return HomeIcon::restaurant;
+  if (actionId == QLatin1String("ask-refunds")) return HomeIcon::assignmentReturn;
+  if (actionId == QLatin1String("ask-save")) return HomeIcon::savings;
+  return HomeIcon::payments;
+}
+
+QList<HomeSuggestion> served(const ForYouDeck& deck, const QDateTime& now) {
+  QList<ForYouCard> live;
+  for (const ForYouCard& card : deck.cards)
+    if (card.liveAt(now)) live << card;
+  QList<HomeSuggestion> out;
+  for (const HomePill& pill : *deck.pills) {
+    if (pill.expiresAt && !(*pill.expiresAt > now)) continue;
+    if (auto chip = HomeSuggestion::fromPill(pill, live)) out << *chip;
+  }
+  return out;
+}
+
+QList<HomeSuggestion> composedChips(const HomeSuggestionInputs& in) {
+  QList<HomeSuggestion> out;
+  const QList<ForYouCard> cards = in.deck ? in.deck->cards : QList<ForYouCard>();
+  if (in.apps) {
+    const bool gmail = std::any_of(in.apps->begin(), in.apps->end(), [](const ConnectedApp& a) {
+      return a.slug == QLatin1String("gmail") && a.connected;
+    });
+    if (!gmail) {
+      HomeSuggestion s = composed("connect-gmail", "Connect Gmail", HomeIcon::mail, "gmail");
+      s.route = AppRoutes::app(QStringLiteral("gmail"));
+      s.accented = true;
+      out << s;
+    }
+  }
+  if (std::any_of(cards.begin(), cards.end(), [](const ForYouCard& c) {
+        return c.kind == QLatin1String("reply_drafts") && !c.isPendingReply();
+      })) {
+    HomeSuggestion s =
+        composed("show-drafts", "Drafted Replies, Ready for You", HomeIcon::draft, "gmail");
+    s.accented = s.opensDrafts = true;
+    out << s;
+  }
+  if (in.meetingInvites.value_or(0) > 0) {
+    HomeSuggestion s = composed("show-meetings", "Accept/decline meetings",
+                                HomeIcon::eventAvailable, "googlecalendar");
+    s.accented = s.opensMeetings = true;
+    out << s;
+  }
+  if (in.whatsApp && in.whatsApp->unread > 0) {
+    HomeSuggestion s =
+        composed("whatsapp-unread", QString::number(in.whatsApp->unread) + " unread on WhatsApp",
+                 HomeIcon::chat, "whatsapp");
+    s.accented = s.opensWhatsApp = true;
+    out << s;
+  }
+  if (in.whatsApp) {
+    const int fresh = in.whatsApp->newUnread;
+    HomeSuggestion s = composed(
+        "whatsapp-edit-chats",
+        fresh >= 1 ? "Edit chats · " + QString::number(fresh) + " new" : QString("Edit chats"),
+        HomeIcon::chat, "whatsapp");
+    s.route = QStringLiteral("/apps/whatsapp/chats");
+    s.accented = fresh > 0;
+    out << s;
+  }
+  for (const ForYouCard& card : cards) {
+    if (!card.isPrompts()) continue;
+    for (const ForYouAction& action : card.actions) {
+      HomeSuggestion s =
+          composed("spend-" + action.id, action.label, spendIcon(action.id), "gmail");
+      s.card = card;
+      s.action = action;
+      out << s;
+    }
+    break;
+  }
+  HomeSuggestion summarize =
+      composed("summarize-emails", "Summarize emails · 4 hours", HomeIcon::description, "gmail");
+  summarize.text = QStringLiteral("Summarize my emails from the last four hours");
+  HomeSuggestion plan =
+      composed("plan-my-day", "Plan my day", HomeIcon::calendarMonth, "googlecalendar");
+  plan.text = QStringLiteral("Help me plan my day");
+  HomeSuggestion next =
+      composed("whats-next", "What's coming up next?", HomeIcon::sparkle, "googlecalendar");
+  next.text = QStringLiteral("What's coming up next for me today?");
+  out << summarize << plan << next;
+  return out;
+}
+
+// The page colour fading out towards the row's middle; taps go through.
+class SideFade final : public QWidget {
+ public:
+  SideFade(bool left, QWidget* parent) : QWidget(parent), left_(left) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QColor page = AppPalette::of(this).background;
+    QColor clear = page;
+    clear.setAlpha(0);
+    QLinearGradient g(0, 0, width(), 0);
+    g.setColorAt(0, left_ ? page : clear);
+    g.setColorAt(1, left_ ? clear : page);
+    p.fillRect(rect(), g);
+  }
+
+ private:
+  bool left_;
+};
+
+}  // namespace
+
+void paintHomeIcon(QPainter& painter, const QRectF& box, HomeIcon icon, const QColor& color,
+                   qreal size) {
+  paintIconGlyph(painter, box, char32_t(icon), color, size);
+}
+
+HomeIcon homePillIcon(const QString& name) {
+  static const QHash<QString, HomeIcon> kIcons = {{"wallet", HomeIcon::wallet},
+                                                  {"repeat", HomeIcon::repeat},
+                                                  {"refund", HomeIcon::assignmentReturn},
+                                                  {"calendar", HomeIcon::calendarMonth},
+                                                  {"savings", HomeIcon::savings},
+                                                  {"chart", HomeIcon::trendingUp},
+                                                  {"mail", HomeIcon::mail},
+                                                  {"meeting", HomeIcon::eventAvailable},
+                                                  {"whatsapp", HomeIcon::chat},
+                                                  {"link", HomeIcon::link},
+                                                  {"sparkle", HomeIcon::sparkle}};
+  return kIcons.value(name, HomeIcon::chatBubble);
+}
+
+std::optional<HomeSuggestion> HomeSuggestion::fromPill(const HomePill& pill,
+                                                       const QList<ForYouCard>& liveCards) {
+  static const QStringList kAccented = {"drafts", "meetings", "whatsapp", "connect"};
+  HomeSuggestion s;
+  s.id = pill.id;
+  s.label = pill.label;
+  s.icon = homePillIcon(pill.icon);
+  s.app = pill.app;
+  s.image = pill.image;
+  s.accented = kAccented.contains(pill.kind);
+  s.pill = pill;
+  if (const auto* chat = std::get_if<HomePillChat>(&pill.action)) {
+    s.text = chat->text;
+    return s;
+  }
+  if (const auto* card = std::get_if<HomePillCard>(&pill.action)) {
+    for (const ForYouCard& c : liveCards) {
+      if (c.id != card->cardId) continue;
+      for (const ForYouAction& a : c.actions) {
+        if (a.id != card->action) continue;
+        s.card = c;
+        s.action = a;
+        return s;
+      }
+      return std::nullopt;
+    }
+    return std::nullopt;
+  }
+  if (const auto* open = std::get_if<HomePillOpen>(&pill.action)) {
+    const QString screen = open->screen.trimmed();
+    if (screen == QLatin1String("drafts"))
+      s.opensDrafts = true;
+    else if (screen == QLatin1String("meetings"))
+      s.opensMeetings = true;
+    else if (screen == QLatin1String("whatsapp"))
+      s.opensWhatsApp = true;
+    else if (auto route = screenRoute(screen))
+      s.route = route;
+    else
+      return std::nullopt;
+    return s;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> HomeSuggestion::screenRoute(const QString& screen) {
+  QString rest = screen.trimmed();
+  if (rest.startsWith(QLatin1String(kScheme))) rest = rest.mid(8);
+  while (rest.startsWith(QLatin1Char('/'))) rest.remove(0, 1);
+  if (rest.isEmpty()) return std::nullopt;
+  const QUrl uri(QLatin1String(kScheme) + rest, QUrl::StrictMode);
+  if (!uri.isValid()) return std::nullopt;
+  const std::optional<QString> location = deepLinkLocation(uri);
+  if (!location || *location == QLatin1String("/")) return std::nullopt;
+  return location;
+}
+
+QList<HomeSuggestion> homeSuggestions(const HomeSuggestionInputs& inputs) {
+  if (inputs.deck && inputs.deck->pills) return served(*inputs.deck, inputs.now);
+  return composedChips(inputs);
+}
+
+std::optional<QUrl> pillArtAddress(const QString& baseUrl, const QString& path) {
+  if (!path.startsWith(QLatin1String(kPillArtPrefix))) return std::nullopt;
+  // ".." would climb out of the pictures' folder once the address is resolved.
+  if (path.contains(QLatin1String("..")) || path.contains(QLatin1Char('\\'))) return std::nullopt;
+  QUrl url(baseUrl + path, QUrl::StrictMode);
+  const QUrl base(baseUrl);
+  if (!url.isValid() || url.host() != base.host() || url.port() != base.port() ||
+      url.scheme() != base.scheme())
+    return std::nullopt;
+  return url;
+}
+
+const Provider<FileStore> pillArtCacheManagerProvider([](Ref& ref) {
+  std::shared_ptr<QNetworkAccessManager> http = ref.watch(httpClientProvider);
+  if (!http) http = std::make_shared<QNetworkAccessManager>();
+  auto tokens = ref.watch(authTokenProvider);
+  auto files = std::make_shared<AuthedFrameFileService>(
+      http,
+      [tokens](bool force) -> QCoro::Task<std::optional<QString>> {
+        return tokens->idToken(force);
+      },
+      QUrl(*ref.watch(apiBaseUrlProvider)), ref.watch(clockProvider));
+  const QString name = QString::fromLatin1(kPillArtStore);
+  return std::make_shared<FileStore>(name, *ref.watch(imageStoreRootProvider) + '/' + name,
+                                     kPillArtRules, std::move(files), ref.watch(clockProvider));
+});
+
+// ---------------------------------------------------------------------------------------------
+
+DiscoverPill::DiscoverPill(std::function<void()> onTap, QWidget* parent)
+    : Tappable(parent), sweep_(new ClockAnimation(this, kSweep)) {
+  setObjectName(QStringLiteral("home-suggestion-discover"));
+  setAccessibleName(QStringLiteral("Open Discover"));
+  setText(QStringLiteral("Discover"));
+  connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+    if (onTap) onTap();
+  });
+  connect(sweep_, &ClockAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+  sweep_->setValue(0.5);
+}
+
+qreal DiscoverPill::bandPosition() const { return sweep_->value(); }
+
+QSize DiscoverPill::sizeHint() const {
+  QFont font = TextStyle{.size = 14, .weight = 500}.font();
+  const int text = QFontMetrics(font).horizontalAdvance(QStringLiteral("Discover"));
+  return {kChipPadding * 2 + kArtSize + 6 + text, kChipHeight};
+}
+
+void DiscoverPill::syncSweep() {
+  if (animationsDisabled(this) || !isVisible()) {
+    sweep_->stop();
+    sweep_->setValue(0.5);
+    return;
+  }
+  if (!sweep_->isAnimating()) sweep_->repeat();
+}
+
+void DiscoverPill::showEvent(QShowEvent* event) {
+  Tappable::showEvent(event);
+  syncSweep();
+}
+
+void DiscoverPill::hideEvent(QHideEvent* event) {
+  Tappable::hideEvent(event);
+  syncSweep();
+}
+
+void DiscoverPill::changeEvent(QEvent* event) {
+  Tappable::changeEvent(event);
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) syncSweep();
+}
+
+void DiscoverPill::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppPalette pal = AppPalette::of(this);
+  const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+  const QPainterPath shape = stadiumPath(box);
+  p.fillPath(shape, pal.card);
+  // The band: a soft light stripe a third of the pill wide, crossing it once a sweep.
+  const qreal bandWidth = box.width() / 3;
+  const qreal x = box.left() - bandWidth + bandPosition() * (box.width() + bandWidth);
+  QLinearGradient band(x, 0, x + bandWidth, 0);
+  QColor light = pal.primary;
+  light.setAlphaF(0);
+  band.setColorAt(0, light);
+  light.setAlphaF(0.16);
+  band.setColorAt(0.5, light);
+  light.setAlphaF(0);
+  band.setColorAt(1, light);
+  p.save();
+  p.setClipPath(shape);
+  p.fillRect(box, band);
+  p.restore();
+  paintInk(p, shape, pal.ink);
+  p.setPen(QPen(pal.primary, 1.5));
+  p.drawPath(shape);
+  const QRectF icon(kChipPadding, (height() - kArtSize) / 2.0, kArtSize, kArtSize);
+  paintIcon(p, icon, BrivoIcon::sparkles, pal.primary, kArtSize);
+  p.setPen(pal.ink);
+  p.setFont(TextStyle{.size = 14, .weight = 500}.font());
+  p.drawText(QRectF(icon.right() + 6, 0, width() - icon.right() - 6 - kChipPadding, height()),
+             Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Discover"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+HomeSuggestionChip::HomeSuggestionChip(const HomeSuggestion& suggestion,
+                                       std::function<void()> onTap, QWidget* parent)
+    : Tappable(parent), suggestion_(suggestion) {
+  setText(suggestion.label);
+  setAccessibleName(suggestion.label);
+  connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+    if (onTap) onTap();
+  });
+}
+
+void HomeSuggestionChip::setArt(const QImage& art) {
+  art_ = art;
+  update();
+}
+
+QSize HomeSuggestionChip::sizeHint() const {
+  const QFont font = TextStyle{.size = 14}.font();
+  const int text = QFontMetrics(font).horizontalAdvance(suggestion_.label);
+  return {std::min(kMaxWidth, kChipPadding * 2 + kArtSize + 6 + text), kChipHeight};
+}
+
+void HomeSuggestionChip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppPalette pal = AppPalette::of(this);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QPainterPath shape = stadiumPath(box);
+  p.fillPath(shape, pal.card);
+  p.setPen(QPen(pal.hairline, 1));
+  p.drawPath(shape);
+  paintInk(p, shape, pal.ink);
+  const QColor tint = suggestion_.accented ? pal.ink : pal.muted;
+  const QRectF art(kChipPadding, (height() - kArtSize) / 2.0, kArtSize, kArtSize);
+  if (!art_.isNull() && suggestion_.image && suggestion_.image->tint) {
+    // A tinted picture is a shape drawn in the chip's colour.
+    QImage shape = art_.scaled(art.size().toSize() * devicePixelRatio(), Qt::KeepAspectRatio,
+                               Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter tinter(&shape);
+    tinter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tinter.fillRect(shape.rect(), tint);
+    tinter.end();
+    p.drawImage(art, shape);
+  } else if (!art_.isNull()) {
+    p.save();
+    p.setClipPath(roundedPath(art, 4));
+    p.drawImage(art, art_);
+    p.restore();
+  } else {
+    // While loading, after a failure and without a picture: the icon.
+    paintHomeIcon(p, art, suggestion_.icon, tint, kArtSize);
+  }
+  p.setPen(pal.ink);
+  const QFont font = TextStyle{.size = 14}.font();
+  p.setFont(font);
+  const QRectF label(art.right() + 6, 0, width() - art.right() - 6 - kChipPadding, height());
+  p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
+             QFontMetrics(font).elidedText(suggestion_.label, Qt::ElideRight, int(label.width())));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+HomeSuggestions::HomeSuggestions(ProviderContainer& container, StartChat onStart, QWidget* parent)
+    : QWidget(parent), container_(container), onStart_(std::move(onStart)) {
+  setObjectName(QStringLiteral("home-suggestions"));
+  setAccessibleName(QStringLiteral("Suggested actions"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 4, 0, 4);
+  row->setSpacing(8);
+  if (*container_.read(discoverButtonOnProvider)) {
+    discover_ = new DiscoverPill([this] {
+      if (Navigator* navigator = Navigator::of(this))
+        navigator->push(QStringLiteral("/discover"));
+      else
+        container_.read(navigatorProvider)->push(QStringLiteral("/discover"));
+    });
+    row->addWidget(discover_);
+  }
+  fadeLeft_ = new SideFade(true, this);
+  fadeLeft_->setObjectName(QStringLiteral("home-suggestions-fade-left"));
+  fadeRight_ = new SideFade(false, this);
+  fadeRight_->setObjectName(QStringLiteral("home-suggestions-fade-right"));
+
+  const auto again = [this](const auto&) { rebuild(); };
+  subscriptions_.push_back(container_.listen(forYouProvider, again));
+  subscriptions_.push_back(container_.listen(waPillsProvider, again));
+  rebuild();
+}
+
+HomeSuggestions::~HomeSuggestions() = default;
+
+void HomeSuggestions::rebuild() {
+  const ForYouHomeState forYou = container_.readState(forYouProvider);
+  HomeSuggestionInputs inputs{.deck = forYou.deck,
+                              .now = clockOf(this)->now(),
+                              .apps = container_.read(appsGatewayProvider)->apps(),
+                              .meetingInvites = forYou.meetingInvites,
+                              .whatsApp = container_.readState(waPillsProvider)};
+  QList<HomeSuggestion> chips = homeSuggestions(inputs);
+  if (row_ && chips == chips_) return;
+  chips_ = std::move(chips);
+  delete row_;
+  row_ = nullptr;
+  const bool shown = discover_ || !chips_.isEmpty();
+  setVisible(shown);
+  setFixedHeight(shown ? kChipHeight + 8 : 0);
+  if (!chips_.isEmpty()) {
+    row_ = new DriftingRow(
+        int(chips_.size()),
+        [this](int index, bool original) -> QWidget* {
+          const HomeSuggestion chip = chips_.value(index);
+          std::optional<QUrl> art;
+          if (chip.image)
+            art = pillArtAddress(*container_.read(apiBaseUrlProvider), chip.image->url);
+          auto* view = new HomeSuggestionChip(chip, [this, chip] { tap(chip); });
+          showArt(view, art);
+          if (original) view->setObjectName(QStringLiteral("home-suggestion-") + chip.id);
+          return view;
+        },
+        DriftingRowOptions{.verticalPadding = 0, .enabled = !animationsDisabled(this)});
+    static_cast<QHBoxLayout*>(layout())->addWidget(row_, 1);
+  }
+  place();
+}
+
+void HomeSuggestions::showArt(HomeSuggestionChip* chip, const std::optional<QUrl>& address) {
+  if (!address) return;
+  if (const auto known = art_.constFind(*address); known != art_.cend()) {
+    chip->setArt(*known);
+    return;
+  }
+  art_.insert(*address, QImage());
+  detach(fetchArt(*address), "pill picture");
+}
+
+QCoro::Task<> HomeSuggestions::fetchArt(QUrl address) {
+  QPointer self(this);
+  auto store = container_.read(pillArtCacheManagerProvider);
+  QImage image;
+  try {
+    const QString path = co_await store->getFile(address.toString());
+    image = QImage(path);
+  } catch (const std::exception& e) {
+    // The chip keeps its icon; nothing else needs to know.
+    qDebug().noquote() << "[home] pill picture not loaded:" << errorText(e);
+  }
+  if (!self || image.isNull()) co_return;
+  art_.insert(address, image);
+  const QString base = *container_.read(apiBaseUrlProvider);
+  for (HomeSuggestionChip* chip : findChildren<HomeSuggestionChip*>()) {
+    const auto& served = chip->suggestion().image;
+    if (served && pillArtAddress(base, served->url) == address) chip->setArt(image);
+  }
+}
+
+void HomeSuggestions::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void HomeSuggestions::place() {
+  const int left = discover_ ? discover_->geometry().right() + 1 : 0;
+  fadeLeft_->setGeometry(left, 0, kFadeWidth, height());
+  fadeRight_->setGeometry(width() - kFadeWidth, 0, kFadeWidth, height());
+  fadeLeft_->raise();
+  fadeRight_->raise();
+}
+
+void HomeSuggestions::tap(const HomeSuggestion& s) {
+  const bool opens = s.opensDrafts || s.opensMeetings || s.opensWhatsApp;
+  if (opens && busy_) return;
+  const bool fromPill = s.pill.has_value();
+  if (s.card && s.action) {
+    detach(container_.read(forYouProvider)->runAction(*s.card, *s.action), "home card action");
+  } else if (s.opensDrafts) {
+    auto api = container_.read(forYouApiProvider);
+    detach(openConversation([api] { return api->openDrafts(); }, QString::fromUtf8(kNoDraftsText),
+                            fromPill, false),
+           "open drafted replies");
+  } else if (s.opensMeetings) {
+    auto api = container_.read(forYouApiProvider);
+    detach(openConversation([api] { return api->openMeetingInvites(); },
+                            QString::fromUtf8(kNoInvitesText), fromPill, false),
+           "open meeting invites");
+  } else if (s.opensWhatsApp) {
+    auto api = container_.read(whatsAppLinkApiProvider);
+    auto catchUp = [api]() -> QCoro::Task<std::optional<QString>> {
+      co_return co_await api->catchUp();
+    };
+    detach(openConversation(catchUp, QString::fromUtf8(kNothingOnWhatsAppText), fromPill, true),
+           "open WhatsApp catch-up");
+  } else if (s.route) {
+    if (Navigator* navigator = Navigator::of(this))
+      navigator->push(*s.route);
+    else
+      container_.read(navigatorProvider)->push(*s.route);
+  } else if (s.text) {
+    if (onStart_) onStart_(*s.text, s.pill ? std::optional(s.pill->id) : std::nullopt);
+  }
+  if (fromPill) detach(container_.read(forYouApiProvider)->tapPill(s.pill->id), "pill tap");
+}
+
+QCoro::Task<> HomeSuggestions::openConversation(
+    std::function<QCoro::Task<std::optional<QString>>()> fetch, QString emptyText,
+    bool refreshAfter, bool whatsApp) {
+  if (busy_) co_return;
+  busy_ = true;
+  QPointer self(this);
+  Navigator* navigator = Navigator::of(this);
+  std::shared_ptr<Navigator> shared;
+  if (!navigator) {
+    shared = container_.read(navigatorProvider);
+    navigator = shared.get();
+  }
+  const auto [found, failure] = co_await settle(fetch);
+  if (!self) co_return;
+  if (whatsApp) container_.read(waPillsProvider)->reload();
+  if (failure) {
+    showError(this, failure);
+    busy_ = false;
+    co_return;
+  }
+  const std::optional<QString> id = *found;
+  if (!id || id->isEmpty()) {
+    BrivoToast::show(this, emptyText, ToastKind::info);
+    busy_ = false;
+    co_return;
+  }
+  if (RouteLocation::parse(navigator->location()).path != QLatin1String("/")) {
+    // The user left home meanwhile: what they went to stays on screen.
+    busy_ = false;
+    co_return;
+  }
+  navigator->push(AppRoutes::thread(*id));
+  openThread(*id, refreshAfter);
+}
+
+void HomeSuggestions::openThread(const QString& conversationId, bool refreshAfter) {
+  // The pushed thread is closed once it is no longer the open conversation.
+  threadSeen_ = false;
+  threadClosed_ =
+      container_.listen(openConversationIdProvider,
+                        [this, conversationId, refreshAfter](const std::optional<QString>& open) {
+                          if (open == conversationId) {
+                            threadSeen_ = true;
+                            return;
+                          }
+                          if (!threadSeen_) return;
+                          busy_ = false;
+                          if (refreshAfter)
+                            detach(container_.read(forYouProvider)->refresh(), "refresh the deck");
+                          QMetaObject::invokeMethod(
+                              this, [this] { threadClosed_.close(); }, Qt::QueuedConnection);
+                        });
+}

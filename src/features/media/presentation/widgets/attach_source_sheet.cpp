@@ -1,0 +1,135 @@
+#include "features/media/presentation/widgets/attach_source_sheet.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "core/design/brivo_icons.h"
+#include "core/widgets/brivo_sheet.h"
+#include "core/widgets/page_layout.h"
+#include "features/media/data/media_api.h"
+#include "features/media/presentation/providers/media_providers.h"
+#include "features/media/presentation/uploading_attachments.h"
+
+namespace {
+
+struct SourceRow {
+  AttachSource source;
+  const char* title;
+  BrivoIcon icon;
+};
+
+constexpr SourceRow kRows[] = {
+    {AttachSource::camera, "Take a photo", BrivoIcon::photoCamera},
+    {AttachSource::gallery, "Add from gallery", BrivoIcon::photoLibrary},
+    {AttachSource::file, "Add a file", BrivoIcon::attachFile},
+    {AttachSource::contact, "Share a contact", BrivoIcon::group},
+};
+
+QString startFolder(QStandardPaths::StandardLocation where) {
+  const QStringList places = QStandardPaths::standardLocations(where);
+  return places.isEmpty() ? QString() : places.first();
+}
+
+QStringList firstOf(QStringList paths, int count) {
+  if (paths.size() > count) paths.resize(count);
+  return paths;
+}
+
+}  // namespace
+
+QWidget* buildAttachSourceContent(bool offerContact, std::function<void(AttachSource)> chosen) {
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("attach-sources"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 8);
+  column->setSpacing(4);
+  for (const SourceRow& row : kRows) {
+    if (row.source == AttachSource::contact && !offerContact) continue;
+    const AttachSource source = row.source;
+    auto* link = new LinkRow(
+        QString::fromUtf8(row.title), {},
+        [chosen, source] {
+          if (chosen) chosen(source);
+        },
+        new IconView(row.icon, 26));
+    link->setObjectName(QStringLiteral("attach-") + attachSourceName(source));
+    link->titleText()->setTextStyle(TextStyle{.size = 17});
+    column->addWidget(link);
+  }
+  return content;
+}
+
+QCoro::Task<std::optional<AttachSource>> showAttachSourceSheet(QWidget* context,
+                                                               bool offerContact) {
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  // Named, not a temporary: GCC 12 destroys a lambda converted to std::function inside a
+  // co_await expression twice.
+  const BrivoSheet::Builder builder = [offerContact](BrivoSheet& sheet) {
+    QPointer<BrivoSheet> owner(&sheet);
+    return buildAttachSourceContent(offerContact, [owner](AttachSource source) {
+      if (owner) owner->popWith(source);
+    });
+  };
+  co_return co_await showBrivoSheet<AttachSource>(context, builder);
+}
+
+QCoro::Task<std::optional<QString>> FileDialogMediaPicker::takePhoto() {
+  throw std::runtime_error("no camera capture on this computer");
+  co_return std::nullopt;
+}
+
+QCoro::Task<QStringList> FileDialogMediaPicker::pickImages(int most) {
+  if (most < 1) co_return QStringList();
+  const QString filter = QStringLiteral("Pictures (*.jpg *.jpeg *.png *.gif *.webp *.heic)");
+  const QString folder = startFolder(QStandardPaths::PicturesLocation);
+  if (most == 1) {
+    const QString one = QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), QStringLiteral("Add from gallery"), folder, filter);
+    co_return one.isEmpty() ? QStringList() : QStringList{one};
+  }
+  co_return firstOf(
+      QFileDialog::getOpenFileNames(QApplication::activeWindow(),
+                                    QStringLiteral("Add from gallery"), folder, filter),
+      most);
+}
+
+QCoro::Task<QStringList> FileDialogMediaPicker::pickFiles(int most) {
+  if (most < 1) co_return QStringList();
+  const QString filter =
+      QStringLiteral("Documents (*.pdf *.docx *.pptx *.xlsx *.csv *.txt *.text *.md *.log)");
+  // One more than wanted: choosing too many reaches the limit check and is said.
+  co_return firstOf(
+      QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("Add a file"),
+                                    startFolder(QStandardPaths::DocumentsLocation), filter),
+      most + 1);
+}
+
+const Provider<MediaPicker> mediaPickerProvider([](Ref&) -> std::shared_ptr<MediaPicker> {
+  return std::make_shared<FileDialogMediaPicker>();
+});
+
+UploadingComposerMedia::UploadingComposerMedia(std::shared_ptr<MediaApi> api,
+                                               std::shared_ptr<MediaBytesCache> cache,
+                                               std::shared_ptr<MediaPicker> picker)
+    : api_(std::move(api)), cache_(std::move(cache)), picker_(std::move(picker)) {}
+
+std::unique_ptr<ComposerAttachments> UploadingComposerMedia::attachments(
+    std::optional<QString> conversationId) {
+  return std::make_unique<UploadingAttachments>(api_, cache_, picker_, std::move(conversationId));
+}
+
+QCoro::Task<std::optional<AttachSource>> UploadingComposerMedia::chooseSource(QWidget* over,
+                                                                              bool offerContact) {
+  return showAttachSourceSheet(over, offerContact);
+}
+
+Binding composerMediaBinding() {
+  return bindWith(composerMediaProvider, [](Ref& ref) -> std::shared_ptr<ComposerMedia> {
+    return std::make_shared<UploadingComposerMedia>(
+        ref.watch(mediaApiProvider), ref.watch(mediaCacheProvider), ref.read(mediaPickerProvider));
+  });
+}

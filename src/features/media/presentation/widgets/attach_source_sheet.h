@@ -1,0 +1,47 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QWidget>
+#include <optional>
+
+#include "core/di/provider_container.h"
+#include "features/media/domain/media_picker.h"
+#include "features/media/presentation/composer_attachments.h"
+
+// Asks where to attach from: "Take a photo", "Add from gallery", "Add a file" and, when offered,
+// "Share a contact" (keys "attach-" + the source's name); none when dismissed.
+QCoro::Task<std::optional<AttachSource>> showAttachSourceSheet(QWidget* context, bool offerContact);
+QWidget* buildAttachSourceContent(bool offerContact, std::function<void(AttachSource)> chosen);
+
+class MediaApi;
+class MediaBytesCache;
+
+// The desktop's choosers: the file dialog for pictures and documents. This computer has no
+// camera capture of ours, so taking a photo fails and the list says the camera couldn't open.
+class FileDialogMediaPicker final : public MediaPicker {
+ public:
+  QCoro::Task<std::optional<QString>> takePhoto() override;
+  QCoro::Task<QStringList> pickImages(int most) override;
+  QCoro::Task<QStringList> pickFiles(int most) override;
+};
+
+// The media picker; tests bind a fake.
+extern const Provider<MediaPicker> mediaPickerProvider;
+
+// The composer's attachments over the service, and the attach-source sheet.
+class UploadingComposerMedia final : public ComposerMedia {
+ public:
+  UploadingComposerMedia(std::shared_ptr<MediaApi> api, std::shared_ptr<MediaBytesCache> cache,
+                         std::shared_ptr<MediaPicker> picker);
+  std::unique_ptr<ComposerAttachments> attachments(std::optional<QString> conversationId) override;
+  QCoro::Task<std::optional<AttachSource>> chooseSource(QWidget* over, bool offerContact) override;
+
+ private:
+  std::shared_ptr<MediaApi> api_;
+  std::shared_ptr<MediaBytesCache> cache_;
+  std::shared_ptr<MediaPicker> picker_;
+};
+
+// Binds the service-backed attachments in place of none.
+Binding composerMediaBinding();

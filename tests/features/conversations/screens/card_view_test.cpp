@@ -1,0 +1,138 @@
+// The card views on their own, with a host that records what they hand up: which controls a card
+// offers in its edge cases, and what a photo tile reports and answers.
+#include "features/conversations/presentation/widgets/card_view.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/design/pills.h"
+#include "features/conversations/presentation/widgets/card_parts.h"
+#include "features/media/presentation/providers/media_providers.h"
+#include "widget_fixture.h"
+
+namespace {
+
+QCoro::Task<QByteArray> noBytes(QString) { co_return QByteArray(); }
+
+class CardViewTest : public WidgetFixture {
+ protected:
+  // Photo tiles read their pictures from the byte cache; these have none.
+  ProviderContainer withMedia{
+      {bind(clockProvider, clock), bind(systemAppearanceProvider, appearance),
+       bind(viewInsetsProvider, insets),
+       bind(mediaCacheProvider, std::make_shared<MediaBytesCache>(noBytes))}};
+
+  void SetUp() override {
+    WidgetFixture::SetUp();
+    ProviderScope::attach(window.get(), withMedia);
+  }
+
+  struct Answer {
+    CardChoice choice;
+    std::optional<QString> text;
+  };
+  std::vector<Answer> answers;
+  std::vector<std::pair<QString, QList<std::pair<QString, int>>>> events;
+  int handBacks = 0;
+
+  CardView* show(const Json& card, bool withHandBack = false) {
+    Message m;
+    m.id = "m1";
+    m.conversationId = "c1";
+    m.role = MessageRole::card;
+    m.card = MessageCard::fromJson(card);
+    CardHost host{.choose =
+                      [this](const Message&, CardChoice choice, std::optional<QString> text) {
+                        answers.push_back({choice, std::move(text)});
+                      },
+                  .clock = clock,
+                  .track =
+                      [this](const QString& event, const QList<std::pair<QString, int>>& props) {
+                        events.emplace_back(event, props);
+                      }};
+    if (withHandBack) host.handBack = [this](const Message&) { ++handBacks; };
+    auto* view = new CardView({m, false}, host);
+    if (!window->layout()) new QVBoxLayout(window.get());
+    window->layout()->addWidget(view);
+    settle();
+    return view;
+  }
+  static QWidget* child(CardView* view, const QString& name) {
+    return view->findChild<QWidget*>(name);
+  }
+};
+
+TEST_F(CardViewTest, APhotoOnlyForOneOptionMakesOneTileAndTheOtherAChip) {
+  CardView* view = show(
+      {{"kind", "question"},
+       {"status", "pending"},
+       {"title", "Which colour?"},
+       {"options", Json::array({"Red", "Blue"})},
+       {"choices",
+        Json::array({{{"option", "Blue"}, {"photo", {{"id", "p1"}, {"mime", "image/jpeg"}}}}})}});
+  ASSERT_NE(child(view, "choice-photo-Blue"), nullptr);
+  EXPECT_EQ(child(view, "choice-photo-Red"), nullptr);
+  EXPECT_NE(child(view, "question-option-Red"), nullptr);
+  EXPECT_EQ(child(view, "question-option-Blue"), nullptr);
+
+  QWidget* tile = child(view, "choice-photo-Blue");
+  QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, tile->height() - 6));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].choice, CardChoice::answer);
+  EXPECT_EQ(answers[0].text, "Blue");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].first, "task_choice_photo_tapped");
+  EXPECT_EQ(events[0].second, (QList<std::pair<QString, int>>{{"index", 0}, {"count", 1}}));
+}
+
+TEST_F(CardViewTest, AMultiLookShowsEveryOptionAsAChipAndNoTile) {
+  CardView* view = show(
+      {{"kind", "question"},
+       {"status", "pending"},
+       {"look", "multi"},
+       {"title", "Which?"},
+       {"options", Json::array({"Red", "Blue"})},
+       {"choices",
+        Json::array({{{"option", "Blue"}, {"photo", {{"id", "p1"}, {"mime", "image/jpeg"}}}}})}});
+  EXPECT_EQ(child(view, "choice-photo-Blue"), nullptr);
+  EXPECT_NE(child(view, "multi-option-Red"), nullptr);
+  EXPECT_NE(child(view, "multi-option-Blue"), nullptr);
+}
+
+TEST_F(CardViewTest, ButtonsThatCannotActAreDisabledAndTheOthersStillWork) {
+  // A connect card without a link: its link button is off, "Not now" still answers.
+  CardView* connect =
+      show({{"kind", "connect"}, {"status", "pending"}, {"title", "Connect Gmail"}});
+  EXPECT_FALSE(child(connect, "card-button-Open sign-in")->isEnabled());
+  QWidget* notNow = child(connect, "card-button-Not now");
+  ASSERT_TRUE(notNow->isEnabled());
+  QTest::mouseClick(notNow, Qt::LeftButton, {}, notNow->rect().center());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].choice, CardChoice::deny);
+
+  // A take-over card without a task id cannot hand the browser back.
+  CardView* takeover = show({{"kind", "takeover"}, {"status", "pending"}}, true);
+  EXPECT_FALSE(child(takeover, "card-button-Hand back")->isEnabled());
+  CardView* withTask = show({{"kind", "takeover"}, {"status", "pending"}, {"taskId", "t1"}}, true);
+  QWidget* handBack = child(withTask, "card-button-Hand back");
+  ASSERT_TRUE(handBack->isEnabled());
+  QTest::mouseClick(handBack, Qt::LeftButton, {}, handBack->rect().center());
+  EXPECT_EQ(handBacks, 1);
+}
+
+TEST_F(CardViewTest, WhileAnAnswerIsOnItsWayTheAnswerControlsAreOffAndTheBoxCannotFlip) {
+  CardView* view = show({{"kind", "approval"},
+                         {"status", "pending"},
+                         {"title", "Go?"},
+                         {"alwaysAllows", "booking tables"}});
+  CardInputs busy = view->inputs();
+  busy.busy = true;
+  view->setInputs(busy);
+  settle();
+  EXPECT_FALSE(child(view, "card-button-Approve")->isEnabled());
+  EXPECT_FALSE(child(view, "card-button-Deny")->isEnabled());
+  EXPECT_FALSE(child(view, "dont-ask-again")->isEnabled());
+  EXPECT_NE(child(view, "card-busy"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The intents list, a new intent and an intent's group thread in the light and the dark theme,
+// against their references. Set BRIVO_GALLERY_PNG to a path prefix to save the pictures.
+#include "features/conversations/presentation/screens/intents_screen.h"
+#include "features/conversations/presentation/screens/thread_screen.h"
+#include "features/conversations/presentation/widgets/group_thread.h"
+#include "thread_screen_fixture.h"
+
+namespace {
+
+using IntentsGallery = ScreenOverServiceFixture;
+
+TEST_F(IntentsGallery, TheListOfIntents) {
+  store.addConversation({{"id", "c1"},
+                         {"title", "Dad's birthday"},
+                         {"status", "waiting"},
+                         {"needsYou", 2},
+                         {"emoji", "🎂"},
+                         {"lastMessage", "Pick one of the two cakes"},
+                         {"updatedAt", "2026-03-05T08:03:00.000Z"}});
+  store.addConversation({{"id", "c2"},
+                         {"title", "Plan our Japan trip"},
+                         {"status", "working"},
+                         {"emoji", "🗾"},
+                         {"category", "travel"},
+                         {"updatedAt", "2026-03-05T08:02:00.000Z"}});
+  store.addConversation({{"id", "c3"},
+                         {"title", "Get fit"},
+                         {"lastMessage", "Three runs a week"},
+                         {"updatedAt", "2026-03-05T08:01:00.000Z"}});
+  startWindow();
+  auto* screen = show(new IntentsScreen(*container));
+  ASSERT_TRUE(runUntil([&] { return screen->shownState() == "list"; }));
+  shootBothThemes("intents");
+}
+
+TEST_F(IntentsGallery, ANewIntent) {
+  startWindow();
+  show(new NewIntentScreen(*container, std::nullopt));
+  shootBothThemes("intents-new");
+}
+
+TEST_F(IntentsGallery, AnIntentsGroupThread) {
+  store.addConversation(
+      {{"id", "c1"}, {"title", "Japan trip"}, {"status", "working"}, {"emoji", "🗾"}});
+  store.addMessage({{"id", "m1"},
+                    {"conversationId", "c1"},
+                    {"role", "user"},
+                    {"text", "Find us flights to Tokyo in April"},
+                    {"createdAt", "2026-03-05T08:01:00.000Z"}});
+  store.addMessage({{"id", "m2"},
+                    {"conversationId", "c1"},
+                    {"role", "assistant"},
+                    {"text", "Two good options, both direct. See https://example.com/flights"},
+                    {"createdAt", "2026-03-05T08:01:00.000Z"}});
+  startWindow();
+  navigator->where = "/intents/c1";
+  auto* screen = show(new IntentDetailScreen(*container, QStringLiteral("c1")));
+  settle("c1");
+  settleUi();
+  ASSERT_NE(screen->thread()->pane()->groupBar(), nullptr);
+  shootBothThemes("intents-thread");
+}
+
+}  // namespace
