@@ -95,28 +95,6 @@ DialogActions addDialogActions(QVBoxLayout* column, QWidget* panel, const QStrin
   return {cancel, confirm};
 }
 
-// The dialog card: card colour, radius 28, hairline border.
-class DialogPanel : public QWidget {
- public:
-  explicit DialogPanel(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const AppPalette pal = AppPalette::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape =
-        roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ThemeMetrics::dialogRadius);
-    p.fillPath(shape, pal.card);
-    p.setPen(QPen(pal.hairline, 1));
-    p.drawPath(shape);
-  }
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-};
-
 // The theme's text field frame: filled card, radius 28, input border (focus border when focused).
 class FieldFrame : public QWidget {
  public:
@@ -143,6 +121,26 @@ class FieldFrame : public QWidget {
   QWidget* field_ = nullptr;
 };
 
+}  // namespace
+
+DialogPanel::DialogPanel(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void DialogPanel::paintEvent(QPaintEvent*) {
+  const AppPalette pal = AppPalette::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPainterPath shape =
+      roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ThemeMetrics::dialogRadius);
+  p.fillPath(shape, pal.card);
+  p.setPen(QPen(pal.hairline, 1));
+  p.drawPath(shape);
+}
+
+void DialogPanel::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
 QVBoxLayout* dialogColumn(QWidget* panel, const QString& title) {
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -163,8 +161,6 @@ void placeDialog(QWidget* overlay, QWidget* panel) {
                                                      : panel->sizeHint().height();
   panel->setGeometry((overlay->width() - w) / 2, (overlay->height() - h) / 2, w, h);
 }
-
-}  // namespace
 
 ConfirmDialog::ConfirmDialog(QWidget* window, const QString& confirmLabel, const QString& title,
                              const ConfirmOptions& options, std::function<void(bool)> done)

@@ -14,6 +14,7 @@
 class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 class SegmentedPills;
 class StyledText;
 
@@ -22,6 +23,22 @@ void showError(QWidget* context, std::exception_ptr error);
 void showError(QWidget* context, const std::exception& error);
 // A toast of the given kind.
 void showMessage(QWidget* context, const QString& text, ToastKind kind = ToastKind::info);
+
+// The dialog card: card colour, radius 28, hairline border. Taps on it stay on it.
+class DialogPanel : public QWidget {
+ public:
+  explicit DialogPanel(QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+};
+
+// The column of a dialog card: its padding, with the title (key "dialog-title") on top.
+QVBoxLayout* dialogColumn(QWidget* panel, const QString& title);
+// Puts a dialog card in the middle of its overlay, as wide as the overlay allows within the
+// dialogs' limits and as high as its content asks for at that width.
+void placeDialog(QWidget* overlay, QWidget* panel);
 
 struct ConfirmOptions {
   std::optional<QString> message;

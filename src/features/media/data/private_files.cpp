@@ -115,11 +115,18 @@ QString PrivateFiles::write(const QString& fileName, const QByteArray& content) 
   return path;
 }
 
-QString PrivateFiles::newRecordingPath() const {
-  QTemporaryFile file(folder() + QStringLiteral("/dictation-XXXXXX.m4a"));
+QString PrivateFiles::newRecordingPath() const { return writeNew("dictation", "m4a", {}); }
+
+QString PrivateFiles::writeNew(const QString& stem, const QString& extension,
+                               const QByteArray& content) const {
+  QTemporaryFile file(folder() + QLatin1Char('/') + stem + QStringLiteral("-XXXXXX.") + extension);
   file.setAutoRemove(false);
-  if (!file.open()) throw std::runtime_error("the recording file could not be made");
-  file.setPermissions(kOwnerOnlyFile);
+  if (!file.open() || !file.setPermissions(kOwnerOnlyFile))
+    throw std::runtime_error("a new private file could not be made");
+  if (file.write(content) != content.size() || !file.flush()) {
+    file.remove();
+    throw std::runtime_error("a new private file could not be written");
+  }
   return file.fileName();
 }
 

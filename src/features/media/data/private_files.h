@@ -11,9 +11,9 @@
 class AccountCleanup;
 class ProviderContainer;
 
-// The files we write for the user (recordings, opened attachments) live in one folder of the
-// user's own, readable by nobody else, and never in the shared temporary folder. Names are ours:
-// no text from the service can steer a file out of the folder. The folder is emptied when the
+// The files we write for the user (recordings, photos, opened attachments) live in one folder of
+// the user's own, readable by nobody else, and never in the shared temporary folder. Names are
+// ours: no text from the service can steer a file out of the folder. The folder is emptied when the
 // user signs out and when the program starts, so nothing is left behind for long.
 class PrivateFiles {
  public:
@@ -35,6 +35,9 @@ class PrivateFiles {
   QString write(const QString& fileName, const QByteArray& content) const;
   // A fresh, unique, empty file for a recording (mode 0600), kept until deleted.
   QString newRecordingPath() const;
+  // Writes content into a new file named stem-XXXXXX.extension (a unique name of ours), mode
+  // 0600, flushed, and gives its path. Throws std::runtime_error when it cannot be written.
+  QString writeNew(const QString& stem, const QString& extension, const QByteArray& content) const;
   // Whether the path names a file inside the folder (after resolving links).
   bool holds(const QString& path) const;
   // Deletes everything in the folder; a file that cannot be deleted is left silently.

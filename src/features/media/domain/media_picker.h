@@ -26,7 +26,8 @@ QString attachSourceName(AttachSource source);
 class MediaPicker {
  public:
   virtual ~MediaPicker() = default;
-  // A photo taken now, or none when the user gave up.
+  // A photo taken now, or none when the user gave up. Its file is the picker's, in the user's
+  // private folder: the caller removes it once read.
   virtual QCoro::Task<std::optional<QString>> takePhoto() = 0;
   // Up to most pictures (none below 1).
   virtual QCoro::Task<QStringList> pickImages(int most) = 0;

@@ -1,5 +1,7 @@
 #include "features/media/presentation/uploading_attachments.h"
 
+#include <QFile>
+
 #include "core/errors/app_exception.h"
 #include "core/errors/detach.h"
 #include "core/errors/error_text.h"
@@ -19,6 +21,11 @@ QCoro::Task<> deleteQuietly(std::shared_ptr<MediaApi> api, QString mediaId) {
   } catch (const std::exception& e) {
     logLine(QStringLiteral("[attach] an unsent upload stays on the service: ") + errorText(e));
   }
+}
+
+// A photo is the picker's file in the user's private folder, kept only until it is read.
+void removePhotos(const QStringList& paths) {
+  for (const QString& path : paths) QFile::remove(path);
 }
 
 }  // namespace
@@ -74,7 +81,10 @@ QCoro::Task<std::optional<QString>> UploadingAttachments::pick(AttachSource sour
             QStringLiteral(" picker failed: ") + errorText(e));
     co_return QString::fromUtf8(camera ? kCameraFailed : kOpenFailed);
   }
-  if (!alive || disposed_ || paths.isEmpty()) co_return std::nullopt;
+  if (!alive || disposed_ || paths.isEmpty()) {
+    if (camera) removePhotos(paths);
+    co_return std::nullopt;
+  }
 
   std::optional<QString> sentence;
   QList<DraftAttachment> added;
@@ -94,6 +104,7 @@ QCoro::Task<std::optional<QString>> UploadingAttachments::pick(AttachSource sour
                                  .content = std::move(file.content),
                                  .mime = file.mime});
   }
+  if (camera) removePhotos(paths);
   if (!added.isEmpty()) {
     setItems(items() + added);
     for (const DraftAttachment& attachment : added)

@@ -1,7 +1,9 @@
 #include "features/media/presentation/widgets/attach_source_sheet.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileDialog>
+#include <QImageWriter>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -11,10 +13,14 @@
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/page_layout.h"
 #include "features/media/data/media_api.h"
+#include "features/media/data/private_files.h"
 #include "features/media/presentation/providers/media_providers.h"
 #include "features/media/presentation/uploading_attachments.h"
+#include "features/media/presentation/widgets/qt_camera_capture.h"
 
 namespace {
+
+constexpr int kPhotoQuality = 90;
 
 struct SourceRow {
   AttachSource source;
@@ -37,6 +43,25 @@ QString startFolder(QStandardPaths::StandardLocation where) {
 QStringList firstOf(QStringList paths, int count) {
   if (paths.size() > count) paths.resize(count);
   return paths;
+}
+
+// The active window, or else the first one on screen: the camera's dialog lies over it.
+QWidget* windowForDialogs() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->isWindow()) return top;
+  return nullptr;
+}
+
+QByteArray jpegOf(const QImage& photo) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(kPhotoQuality);
+  if (!writer.write(photo))
+    throw std::runtime_error("the photo could not be saved: " + writer.errorString().toStdString());
+  return bytes;
 }
 
 }  // namespace
@@ -77,9 +102,25 @@ QCoro::Task<std::optional<AttachSource>> showAttachSourceSheet(QWidget* context,
   co_return co_await showBrivoSheet<AttachSource>(context, builder);
 }
 
+FileDialogMediaPicker::FileDialogMediaPicker(std::shared_ptr<PrivateFiles> files,
+                                             CameraOpener openCamera)
+    : files_(std::move(files)), openCamera_(std::move(openCamera)) {}
+
 QCoro::Task<std::optional<QString>> FileDialogMediaPicker::takePhoto() {
-  throw std::runtime_error("no camera capture on this computer");
-  co_return std::nullopt;
+  QWidget* window = windowForDialogs();
+  if (!window) throw std::runtime_error("no window to show the camera in");
+  std::unique_ptr<CameraCapture> camera = openCamera_ ? openCamera_() : nullptr;
+  if (!camera) throw std::runtime_error("no camera on this computer");
+  const auto files = files_;
+  const CameraOutcome outcome = co_await runCameraDialog(window, std::move(camera));
+  if (outcome.errorCode == QString::fromUtf8(CameraCapture::kAccessDenied))
+    throw PickerAccessDenied(AttachSource::camera);
+  if (outcome.errorCode)
+    throw std::runtime_error("the camera failed: " + outcome.errorMessage.toStdString());
+  if (outcome.photo.isNull()) co_return std::nullopt;
+  std::optional<QString> path =
+      files->writeNew(QStringLiteral("photo"), QStringLiteral("jpg"), jpegOf(outcome.photo));
+  co_return path;
 }
 
 QCoro::Task<QStringList> FileDialogMediaPicker::pickImages(int most) {
@@ -108,8 +149,9 @@ QCoro::Task<QStringList> FileDialogMediaPicker::pickFiles(int most) {
       most + 1);
 }
 
-const Provider<MediaPicker> mediaPickerProvider([](Ref&) -> std::shared_ptr<MediaPicker> {
-  return std::make_shared<FileDialogMediaPicker>();
+const Provider<MediaPicker> mediaPickerProvider([](Ref& ref) -> std::shared_ptr<MediaPicker> {
+  return std::make_shared<FileDialogMediaPicker>(ref.watch(privateFilesProvider),
+                                                 openDesktopCamera);
 });
 
 UploadingComposerMedia::UploadingComposerMedia(std::shared_ptr<MediaApi> api,
@@ -130,6 +172,6 @@ QCoro::Task<std::optional<AttachSource>> UploadingComposerMedia::chooseSource(QW
 Binding composerMediaBinding() {
   return bindWith(composerMediaProvider, [](Ref& ref) -> std::shared_ptr<ComposerMedia> {
     return std::make_shared<UploadingComposerMedia>(
-        ref.watch(mediaApiProvider), ref.watch(mediaCacheProvider), ref.read(mediaPickerProvider));
+        ref.watch(mediaApiProvider), ref.watch(mediaCacheProvider), ref.watch(mediaPickerProvider));
   });
 }

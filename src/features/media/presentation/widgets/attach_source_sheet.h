@@ -8,6 +8,7 @@
 #include "core/di/provider_container.h"
 #include "features/media/domain/media_picker.h"
 #include "features/media/presentation/composer_attachments.h"
+#include "features/media/presentation/widgets/camera_dialog.h"
 
 // Asks where to attach from: "Take a photo", "Add from gallery", "Add a file" and, when offered,
 // "Share a contact" (keys "attach-" + the source's name); none when dismissed.
@@ -16,17 +17,26 @@ QWidget* buildAttachSourceContent(bool offerContact, std::function<void(AttachSo
 
 class MediaApi;
 class MediaBytesCache;
+class PrivateFiles;
 
-// The desktop's choosers: the file dialog for pictures and documents. This computer has no
-// camera capture of ours, so taking a photo fails and the list says the camera couldn't open.
+// The desktop's choosers: the camera dialog for a photo, the file dialog for pictures and
+// documents. A photo is kept as a JPEG in the user's private folder. A computer without a camera
+// fails the photo, and the list says the camera couldn't open.
 class FileDialogMediaPicker final : public MediaPicker {
  public:
+  FileDialogMediaPicker(std::shared_ptr<PrivateFiles> files, CameraOpener openCamera);
+
   QCoro::Task<std::optional<QString>> takePhoto() override;
   QCoro::Task<QStringList> pickImages(int most) override;
   QCoro::Task<QStringList> pickFiles(int most) override;
+
+ private:
+  std::shared_ptr<PrivateFiles> files_;
+  CameraOpener openCamera_;
 };
 
-// The media picker; tests bind a fake.
+// The media picker over the signed-in user's private files and the desktop's camera; tests bind
+// a fake.
 extern const Provider<MediaPicker> mediaPickerProvider;
 
 // The composer's attachments over the service, and the attach-source sheet.
