@@ -4,7 +4,10 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "fake_task_routes.h"
 #include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/browser/presentation/providers/browser_frame_provider.h"
+#include "features/browser/presentation/widgets/brivo_frame_image.h"
 #include "features/conversations/presentation/providers/new_chat_provider.h"
 #include "features/conversations/presentation/widgets/new_chat_view.h"
 #include "features/conversations/presentation/widgets/thread_composer.h"
@@ -58,6 +61,34 @@ TEST_F(HomeGallery, AFirstMessageOnItsWay) {
   ASSERT_EQ(view->shownBody(), "message");
   shootBothThemes("home-message");
   service.releaseHeld();
+}
+
+TEST_F(HomeGallery, ALiveTaskOverTheIdleHome) {
+  FakeTasks tasks;
+  installTaskRoutes(service, tasks);
+  addConversation("c1", "working");
+  store.addMessage({{"id", "u1"},
+                    {"conversationId", "c1"},
+                    {"role", "user"},
+                    {"text", "Book a table for four at Toit tonight"},
+                    {"createdAt", FakeConversations::isoNow(std::chrono::seconds(-30))}});
+  open(true);
+  ASSERT_TRUE(runUntil([&] { return view->runCard() != nullptr; }));
+  BrowserFrame frame;
+  frame.frameId = "f1";
+  frame.url = "https://www.opentable.com/booking";
+  frame.at = QDateTime::currentDateTimeUtc();  // the fake service writes real times
+  container->read(browserFrameProvider(QStringLiteral("c1")))->set(frame);
+  // The frame's picture arrives once its download gate opens; the clock moves by a fixed step,
+  // so the working mark's pulse is drawn at the same moment every time.
+  settleUi();
+  clock->advance(std::chrono::seconds(1));
+  ASSERT_TRUE(runUntil([&] {
+    auto* image = window->findChild<BrivoFrameImage*>();
+    return image && image->hasPicture();
+  }));
+  ASSERT_EQ(view->shownBody(), "live-task");
+  shootBothThemes("home-live-task");
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // The home screen over the fake service: what its body shows, the first message on its way to a
 // new thread, call mode, the top bar's layout, the run card's stop and the suggestion chips.
+#include <QBuffer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/design/pills.h"
+#include "core/network/capped_download.h"
+#include "core/network/file_store.h"
+#include "core/network/image_stores.h"
 #include "core/widgets/brivo_toast.h"
 #include "fake_home_routes.h"
 #include "features/apps/presentation/providers/apps_gateway.h"
 #include "features/browser/data/frame_stores.h"
+#include "features/browser/presentation/providers/browser_frame_provider.h"
+#include "features/browser/presentation/widgets/live_task_card.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/presentation/providers/home_providers.h"
 #include "features/conversations/presentation/providers/new_chat_provider.h"
@@ -68,6 +75,26 @@ class HomeScreenTest : public ScreenOverServiceFixture {
     held.hold = true;
     service.enqueue("POST", "/v1/chat", held);
   }
+  // A chat the assistant is on, with the user's request and a frame of the browser at work.
+  void addRunningChat() {
+    addConversation("c1", "working");
+    store.addMessage({{"id", "u1"},
+                      {"conversationId", "c1"},
+                      {"role", "user"},
+                      {"text", "Book a table for four at Toit tonight"},
+                      {"createdAt", FakeConversations::isoNow(std::chrono::seconds(-30))}});
+  }
+  void showFrame() {
+    ASSERT_TRUE(runUntil([&] { return view->runCard() != nullptr; }));
+    BrowserFrame frame;
+    frame.frameId = "f1";
+    frame.url = "https://www.opentable.com/booking";
+    frame.at = QDateTime::currentDateTimeUtc();  // the fake service writes real times
+    container->read(browserFrameProvider(QStringLiteral("c1")))->set(frame);
+    ASSERT_TRUE(runUntil([&] { return view->runCard()->active(); }));
+    settle("c1");
+    settleUi();
+  }
   void failNextChat() {
     service.enqueue("POST", "/v1/chat",
                     FakeService::Response::json(500, R"({"error":{"message":"Down."}})"));
@@ -88,6 +115,7 @@ struct BodyCase {
   bool firstRun;
   int rows;  // of the first message's list
   bool composerOn;
+  bool running = false;  // a chat the assistant is browsing for
 };
 
 class HomeBodies : public HomeScreenTest, public ::testing::WithParamInterface<BodyCase> {};
@@ -97,7 +125,9 @@ TEST_P(HomeBodies, ShowTheFirstCaseThatApplies) {
   if (c.connected) apps->list = QList<ConnectedApp>{{.slug = "gmail", .connected = *c.connected}};
   if (c.channelCard)
     deck->set({.deck = ForYouDeck{.cards = {{.id = "w", .kind = "whatsapp_connect"}}}});
+  if (c.running) addRunningChat();
   open();
+  if (c.running) showFrame();
   if (c.callMode) callMode()->toggle();
   if (c.first == First::sending) holdNextChat();
   if (c.first == First::failed) failNextChat();
@@ -134,7 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"CallModeKeepsTheQuestionAboveTheMessage", true, true, false,
                                First::sending, "message", false, 2, false},
                       BodyCase{"FailedShowsTheMessageAlone", false, true, false, First::failed,
-                               "message", false, 1, true}),
+                               "message", false, 1, true},
+                      BodyCase{"ARunningChatShowsItsLiveTask", false, true, false, First::none,
+                               "live-task", false, 0, true, true},
+                      BodyCase{"CallModeComesBeforeTheLiveTask", true, true, false, First::none,
+                               "call", false, 0, true, true},
+                      BodyCase{"AFirstMessageComesBeforeTheLiveTask", false, true, false,
+                               First::sending, "message", false, 2, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeScreenTest, AFirstMessageOpensItsThreadSeededWithIt) {
@@ -251,6 +287,129 @@ TEST_F(HomeScreenTest, AStopTheServiceRefusesClearsStoppingAndSaysSo) {
   EXPECT_FALSE(card->stopping());
   EXPECT_EQ(toastText(), "Couldn't stop it. Try again.");
 }
+
+TEST_F(HomeScreenTest, TheLiveTaskCardShowsTheRunAndOpensItsThread) {
+  addRunningChat();
+  open();
+  showFrame();
+  LiveTaskCard* card = view->runCard()->card();
+  ASSERT_TRUE(card->isVisible());
+  EXPECT_NE(window->findChild<QWidget*>("home-live-task"), nullptr);
+  EXPECT_EQ(card->titleText(), "Book a table for four at Toit tonight");
+  EXPECT_EQ(card->hostText(), "opentable.com");
+  // Home leaves out the request time and the closing line.
+  EXPECT_EQ(card->inputs().requestedAt, std::nullopt);
+  EXPECT_EQ(card->findChild<PillButton*>("live-task-pay-now")->isVisibleTo(card), false);
+  QTest::mouseClick(card->findChild<QWidget*>("live-task-open"), Qt::LeftButton);
+  EXPECT_EQ(navigator->gone, QStringList{"/c/c1"});
+}
+
+TEST_F(HomeScreenTest, StopShowsStoppingUntilTheChatIsIdleThenTheIdleHome) {
+  service.enqueue("POST", "/v1/conversations/c1/stop",
+                  FakeService::Response::json(200, R"({"stopped":true})"));
+  addRunningChat();
+  open();
+  showFrame();
+  LiveTaskCard* card = view->runCard()->card();
+  QTest::mouseClick(card->findChild<QWidget*>("live-task-stop"), Qt::LeftButton);
+  EXPECT_EQ(card->lineText(), "Stopping the browser…");
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/conversations/c1/stop") == 1; }));
+  drain();
+  // The stop took: the card says so until the chat turns idle.
+  EXPECT_TRUE(view->runCard()->stopping());
+  EXPECT_EQ(view->shownBody(), "live-task");
+  store.update("c1", {{"status", "idle"}});
+  await(container->read(threadProvider(QStringLiteral("c1")))->refresh());
+  ASSERT_TRUE(runUntil([&] { return view->shownBody() == "idle"; }));
+  EXPECT_FALSE(view->runCard() && view->runCard()->stopping());
+}
+
+TEST_F(HomeScreenTest, AWaitingPaymentOffersPayNowWhichOpensTheThread) {
+  addRunningChat();
+  store.addMessage({{"id", "k1"},
+                    {"conversationId", "c1"},
+                    {"role", "card"},
+                    {"text", ""},
+                    {"createdAt", FakeConversations::isoNow(std::chrono::seconds(-5))},
+                    {"card",
+                     {{"kind", "payment"},
+                      {"status", "pending"},
+                      {"title", "Pay for the table"},
+                      {"payment", {{"total", "₹499"}, {"site", "Toit"}}}}}});
+  open();
+  showFrame();
+  LiveTaskCard* card = view->runCard()->card();
+  auto* pay = card->findChild<PillButton*>("live-task-pay-now");
+  ASSERT_NE(pay, nullptr);
+  ASSERT_TRUE(pay->isVisibleTo(card));
+  EXPECT_EQ(pay->label(), "Pay ₹499 now");
+  QTest::mouseClick(pay, Qt::LeftButton, {}, pay->rect().center());
+  EXPECT_EQ(navigator->gone, QStringList{"/c/c1"});
+}
+
+// The announcement's icon comes through the picture store; one that cannot be had leaves the
+// sparkle.
+struct IconCase {
+  const char* name;
+  const char* address;
+  bool drawn;
+};
+
+class HomeAnnouncementIcon : public HomeScreenTest, public ::testing::WithParamInterface<IconCase> {
+ protected:
+  QTemporaryDir pictures;  // a store of this test's own: nothing kept from an earlier run
+  QStringList fetched;
+};
+
+TEST_P(HomeAnnouncementIcon, IsDrawnOnlyWhenItCanBeHad) {
+  const IconCase& c = GetParam();
+  QImage picture(8, 8, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  auto download = std::make_shared<CappedDownload>(
+      [this, png](QUrl link, qint64, Clock::Duration) -> QCoro::Task<QByteArray> {
+        fetched << link.toString();
+        if (link.path() != QLatin1String("/a.png"))
+          throw DownloadRefused(QStringLiteral("Not found."));
+        co_return png;
+      });
+  Json announcement{{"id", "n1"},
+                    {"label", "What's new"},
+                    {"message", "Tell me what's new"},
+                    {"iconUrl", c.address}};
+  service.on("GET", "/v1/announcement", [announcement](const FakeService::Request&) {
+    return FakeService::Response::json(200, Json{{"announcement", announcement}}.dump());
+  });
+  installHomeRoutes(service, home);
+  startWindow({bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps)),
+               bind(forYouProvider, std::static_pointer_cast<ForYouHome>(deck)),
+               bind(cappedDownloadProvider, download),
+               bind(imageStoreRootProvider, std::make_shared<QString>(pictures.path()))});
+  view = show(new NewChatView(*container));
+  HomeTopCircle* circle = view->topBar()->announcement();
+  ASSERT_TRUE(runUntil([&] { return circle->isVisible(); }));
+  EXPECT_EQ(circle->accessibleName(), "What's new, new");
+  if (c.drawn) {
+    ASSERT_TRUE(runUntil([&] { return !circle->image().isNull(); }));
+  } else {
+    drain();
+    EXPECT_TRUE(circle->image().isNull());
+  }
+  // Only https addresses are asked for.
+  EXPECT_EQ(fetched.size(), QString(c.address).startsWith("https://") ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Home, HomeAnnouncementIcon,
+                         ::testing::Values(IconCase{"APictureIsDrawnInTheCircle",
+                                                    "https://icons.example/a.png", true},
+                                           IconCase{"AFailedDownloadLeavesTheSparkle",
+                                                    "https://icons.example/b.png", false},
+                                           IconCase{"APlainHttpAddressIsNotFetched",
+                                                    "http://icons.example/a.png", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 
@@ -378,6 +537,77 @@ TEST_F(HomeChipsTest, TheDiscoverPillSweepsOnTheClock) {
   clock->advance(std::chrono::milliseconds(DiscoverPill::kSweep.count() / 4));
   settleUi();
   EXPECT_NE(discover->bandPosition(), before);
+}
+
+// The row reads the time again every 30 s: a served pill (or the card behind it) that expires
+// meanwhile leaves at the next reading, and one that expires after it stays.
+struct ExpiryCase {
+  const char* name;
+  int pillExpiresIn;  // seconds from the start; 0 for none
+  int cardExpiresIn;  // the same for the card the pill's action runs
+  int advance;        // seconds the clock moves
+  bool shown;
+};
+
+class HomeChipExpiry : public HomeChipsTest, public ::testing::WithParamInterface<ExpiryCase> {};
+
+TEST_P(HomeChipExpiry, FollowsTheClock) {
+  const ExpiryCase& c = GetParam();
+  const QDateTime start = clock->now();
+  const auto at = [&](int seconds) {
+    return seconds ? std::optional(start.addSecs(seconds)) : std::nullopt;
+  };
+  ForYouCard card{.id = "k", .kind = "reply_drafts", .actions = {{.id = "send", .label = "Send"}}};
+  card.expiresAt = at(c.cardExpiresIn);
+  HomePill pill{.id = "p1",
+                .label = "Send the reply",
+                .action = HomePillCard{.cardId = "k", .action = "send"},
+                .expiresAt = at(c.pillExpiresIn)};
+  deck->set({.deck = ForYouDeck{.cards = {card}, .pills = QList<HomePill>{pill}}});
+  open();
+  ASSERT_EQ(row()->chips().size(), 1);
+  clock->advance(std::chrono::seconds(c.advance));
+  settleUi();
+  EXPECT_EQ(row()->chips().size(), c.shown ? 1 : 0);
+  if (!c.shown) {
+    EXPECT_EQ(window->findChild<QWidget*>("home-suggestion-p1"), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Home, HomeChipExpiry,
+    ::testing::Values(ExpiryCase{"NotBeforeTheNextReading", 10, 0, 29, true},
+                      ExpiryCase{"GoneAtTheNextReading", 10, 0, 30, false},
+                      ExpiryCase{"AnExpiryAtTheReadingCountsAsPast", 30, 0, 30, false},
+                      ExpiryCase{"AnExpiryAfterTheReadingStays", 31, 0, 30, true},
+                      ExpiryCase{"AnExpiredCardTakesItsPill", 0, 45, 60, false},
+                      ExpiryCase{"WithoutExpiryItStays", 0, 0, 90, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An app list the test changes, saying so as the apps feature's does.
+class ChangingApps final : public AppsGateway {
+ public:
+  std::optional<QList<ConnectedApp>> list;
+  std::optional<QList<ConnectedApp>> apps() const override { return list; }
+  void set(QList<ConnectedApp> apps) {
+    list = std::move(apps);
+    emit appsChanged();
+  }
+};
+
+TEST_F(HomeChipsTest, TheWelcomeAndTheChipsFollowTheApps) {
+  auto changing = std::make_shared<ChangingApps>();
+  changing->set({{.slug = "gmail", .connected = false}});
+  installHomeRoutes(service, home);
+  startWindow({bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(changing)),
+               bind(forYouProvider, std::static_pointer_cast<ForYouHome>(deck))});
+  view = show(new NewChatView(*container));
+  ASSERT_TRUE(view->idleView()->firstRun());
+  ASSERT_TRUE(row()->chips().contains(chip("connect-gmail")));
+  changing->set({{.slug = "gmail", .connected = true}});
+  settleUi();
+  EXPECT_FALSE(view->idleView()->firstRun());
+  for (const HomeSuggestion& c : row()->chips()) EXPECT_NE(c.id, "connect-gmail");
 }
 
 }  // namespace

@@ -61,4 +61,42 @@ TEST_F(IntentsGallery, AnIntentsGroupThread) {
   shootBothThemes("intents-thread");
 }
 
+TEST_F(IntentsGallery, CardsAndStepsOfAGroupThread) {
+  store.addConversation(
+      {{"id", "c1"}, {"title", "Dinner on Friday"}, {"status", "waiting"}, {"emoji", "🍽"}});
+  store.addMessage({{"id", "m1"},
+                    {"conversationId", "c1"},
+                    {"role", "user"},
+                    {"text", "Book a table for four at Toit on Friday"},
+                    {"createdAt", "2026-03-05T08:01:00.000Z"}});
+  for (const auto& [id, text] :
+       {std::pair{"a1", "Opened toit.in"}, std::pair{"a2", "Picked Friday, 8:00 pm for four"}})
+    store.addMessage({{"id", id},
+                      {"conversationId", "c1"},
+                      {"role", "activity"},
+                      {"text", text},
+                      {"createdAt", "2026-03-05T08:02:00.000Z"}});
+  store.addMessage({{"id", "k1"},
+                    {"conversationId", "c1"},
+                    {"role", "card"},
+                    {"text", ""},
+                    {"createdAt", "2026-03-05T08:03:00.000Z"},
+                    {"card",
+                     {{"kind", "approval"},
+                      {"status", "pending"},
+                      {"title", "Book the table for Friday at 8?"}}}});
+  startWindow();
+  navigator->where = "/intents/c1";
+  auto* screen = show(new IntentDetailScreen(*container, QStringLiteral("c1")));
+  settle("c1");
+  settleUi();
+  ThreadPane* pane = screen->thread()->pane();
+  // The card under its "BRIVO" name row in the conversation.
+  shootBothThemes("intents-thread-card");
+  pane->setTab(GroupTab::handled);
+  clock->advance(GroupTabBar::kTabChange);
+  settleUi();
+  shootBothThemes("intents-handled");
+}
+
 }  // namespace

@@ -6,8 +6,14 @@
 #include "core/design/bits.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/widgets/brivo_sheet.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/page_layout.h"
+#include "features/browser/presentation/providers/browser_frame_provider.h"
+#include "features/browser/presentation/widgets/live_task_card.h"
 #include "features/conversations/presentation/screens/intents_screen.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
+#include "features/conversations/presentation/widgets/card_view.h"
 #include "features/conversations/presentation/widgets/group_thread.h"
 #include "features/conversations/presentation/widgets/message_row_layout.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
@@ -167,6 +173,172 @@ TEST_F(IntentsTest, AnIntentOpensInTheGroupLayoutWithItsTabs) {
   EXPECT_TRUE(pane->handledView()->texts().contains("NEEDS YOU"));
 }
 
+// An intent opened on its detail screen, with the thread's pane at hand.
+class IntentThreadTest : public IntentsTest {
+ protected:
+  ThreadPane* pane = nullptr;
+
+  void open() {
+    startWindow();
+    navigator->where = "/intents/c1";
+    auto* screen = show(new IntentDetailScreen(*container, QStringLiteral("c1")));
+    settle("c1");
+    settleUi();
+    pane = screen->thread()->pane();
+  }
+  void selectHandled() {
+    QAbstractButton* handled = pane->tabBar()->pill(GroupTab::handled);
+    QTest::mouseClick(handled, Qt::LeftButton, {}, handled->rect().center());
+    settleUi();
+  }
+  void showFrame() {
+    BrowserFrame frame;
+    frame.frameId = "f1";
+    frame.url = "https://www.opentable.com/booking";
+    frame.at = QDateTime::currentDateTimeUtc();  // the fake service writes real times
+    container->read(browserFrameProvider(QStringLiteral("c1")))->set(frame);
+    settleUi();
+  }
+};
+
+TEST_F(IntentThreadTest, TheHandledTabAnswersPendingCardsWithTheThreadsCardViews) {
+  store.addConversation({{"id", "c1"}, {"title", "Dinner"}, {"status", "waiting"}});
+  store.addMessage(cardMessage("k1", "pending"));
+  store.addMessage(cardMessage("k3", "approved"));
+  open();
+  selectHandled();
+  BeingHandledView* handled = pane->handledView();
+  auto* card = qobject_cast<CardView*>(handled->cardView("k1"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(handled->cardView("k3"), nullptr);
+  // A new revision (a step of the assistant's) keeps the card's view.
+  store.addMessage({{"id", "a1"},
+                    {"conversationId", "c1"},
+                    {"role", "activity"},
+                    {"text", "Opened opentable.com"},
+                    {"createdAt", FakeConversations::isoNow()}});
+  await(container->read(threadProvider(QStringLiteral("c1")))->refresh());
+  settleUi();
+  EXPECT_TRUE(handled->texts().contains("WHAT BRIVO DID"));
+  EXPECT_EQ(handled->cardView("k1"), card);
+
+  auto* approve = card->findChild<QWidget*>("card-button-Approve");
+  ASSERT_NE(approve, nullptr);
+  QTest::mouseClick(approve, Qt::LeftButton, {}, approve->rect().center());
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/cards/k1") == 1; }));
+  ASSERT_TRUE(runUntil([&] { return handled->cardView("k1") == nullptr; }));
+  EXPECT_FALSE(handled->texts().contains("NEEDS YOU"));
+  EXPECT_EQ(pane->tabBar()->badgeOf(GroupTab::handled), "");
+}
+
+TEST_F(IntentThreadTest, TheLiveCardStandsAtTheTopOfTheHandledTabOnlyAndPaySelectsIt) {
+  store.addConversation({{"id", "c1"}, {"title", "Dinner"}, {"status", "working"}});
+  store.addMessage({{"id", "u1"},
+                    {"conversationId", "c1"},
+                    {"role", "user"},
+                    {"text", "Book a table for four at Toit tonight"},
+                    {"createdAt", FakeConversations::isoNow(std::chrono::seconds(-30))}});
+  Json pay{
+      {"id", "k1"},
+      {"conversationId", "c1"},
+      {"role", "card"},
+      {"text", ""},
+      {"createdAt", FakeConversations::isoNow(std::chrono::seconds(-5))},
+      {"card", {{"kind", "payment"}, {"status", "pending"}, {"payment", {{"total", "₹499"}}}}}};
+  store.addMessage(pay);
+  open();
+  showFrame();
+  for (const ThreadRow& row : pane->model()->rows()) EXPECT_NE(row.key, kLiveTaskKey);
+  EXPECT_EQ(pane->list()->liveTaskWidget(), nullptr);
+  LiveTaskCard* card = pane->liveTaskCard();
+  EXPECT_EQ(pane->handledView()->liveCard(), card);
+  EXPECT_EQ(card->titleText(), "Book a table for four at Toit tonight");
+
+  auto* payNow = card->findChild<PillButton*>("live-task-pay-now");
+  ASSERT_NE(payNow, nullptr);
+  payNow->click();
+  EXPECT_EQ(pane->tab(), GroupTab::handled);
+  EXPECT_TRUE(pane->handledView()->isVisible());
+  EXPECT_TRUE(card->isVisible());
+  // The open button goes to the intent's own browser.
+  QTest::mouseClick(card->findChild<QWidget*>("live-task-open"), Qt::LeftButton);
+  EXPECT_EQ(navigator->pushed, QStringList{"/intents/c1/browser"});
+}
+
+TEST_F(IntentThreadTest, MoreOpensTheActionsAndADeletionGoesBackToTheIntents) {
+  store.addConversation({{"id", "c1"}, {"title", "Dinner"}});
+  open();
+  QAbstractButton* more = pane->groupBar()->menuButton();
+  ASSERT_TRUE(more->isEnabled());
+  more->click();
+  ASSERT_TRUE(runUntil([&] { return window->findChild<BrivoSheet*>() != nullptr; }));
+  LinkRow* remove = window->findChild<BrivoSheet*>()->findChild<LinkRow*>("conversation-delete");
+  ASSERT_NE(remove, nullptr);
+  remove->click();
+  ASSERT_TRUE(runUntil([&] { return window->findChild<ConfirmDialog*>() != nullptr; }));
+  window->findChild<ConfirmDialog*>()->confirmButton()->click();
+  ASSERT_TRUE(runUntil([&] { return !navigator->gone.isEmpty(); }));
+  EXPECT_EQ(service.count("DELETE", "/v1/conversations/c1"), 1);
+  EXPECT_EQ(navigator->gone.last(), "/intents");
+}
+
+TEST_F(IntentThreadTest, ACardRowStandsUnderTheBrivoNameRow) {
+  store.addConversation({{"id", "c1"}, {"title", "Dinner"}, {"status", "waiting"}});
+  store.addMessage(cardMessage("k1", "pending"));
+  open();
+  pane->list()->layoutNow();
+  settleUi();
+  QWidget* card = pane->list()->rowWidget("k1");
+  ASSERT_NE(card, nullptr);
+  const auto row = pane->list()->rowRect("k1");
+  ASSERT_TRUE(row);
+  // The name row takes the top of the row; the card fills the rest.
+  EXPECT_GT(card->geometry().top(), row->top() + 8);
+  EXPECT_EQ(card->geometry().bottom(), row->toAlignedRect().bottom());
+}
+
+TEST_F(IntentThreadTest, TheSelectedTabFillsOverItsTimeOnTheClock) {
+  store.addConversation({{"id", "c1"}, {"title", "Dinner"}});
+  open();
+  GroupTabBar* tabs = pane->tabBar();
+  EXPECT_EQ(tabs->fillOf(GroupTab::conversation), 1);
+  EXPECT_EQ(tabs->fillOf(GroupTab::handled), 0);
+  selectHandled();
+  clock->advance(GroupTabBar::kTabChange / 2);
+  EXPECT_GT(tabs->fillOf(GroupTab::handled), 0);
+  EXPECT_LT(tabs->fillOf(GroupTab::handled), 1);
+  clock->advance(GroupTabBar::kTabChange);
+  EXPECT_EQ(tabs->fillOf(GroupTab::handled), 1);
+  EXPECT_EQ(tabs->fillOf(GroupTab::conversation), 0);
+}
+
+TEST(BeingHandled, ListsWhatBrivoDidNewestFirstInOnePaintedLog) {
+  const auto step = [](QString id, QString text, int minutes) {
+    Message m;
+    m.id = std::move(id);
+    m.role = MessageRole::activity;
+    m.text = std::move(text);
+    m.createdAt = QDateTime::fromString("2026-03-05T09:00:00Z", Qt::ISODate).addSecs(minutes * 60);
+    return m;
+  };
+  BeingHandledView view;
+  view.resize(360, 600);
+  const QString longStep = QString("Compared the prices of every table for four ").repeated(6);
+  view.render(std::nullopt, {step("a1", "Opened opentable.com", 0), step("a2", longStep, 1)});
+  auto* log = view.findChild<ActivityLog*>("being-handled-log");
+  ASSERT_NE(log, nullptr);
+  ASSERT_EQ(log->rows().size(), 2);
+  EXPECT_TRUE(log->rows()[0].text.startsWith("Compared"));
+  // One widget for the whole log, whatever its length.
+  EXPECT_TRUE(log->findChildren<QWidget*>().isEmpty());
+  log->resize(320, log->heightForWidth(320));
+  const QStringList lines = log->linesOf(0);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+  EXPECT_EQ(log->linesOf(1).size(), 1);
+  EXPECT_GT(log->heightForWidth(320), log->heightForWidth(2000));
+}
+
 TEST(BeingHandled, SaysWhetherBrivoIsGettingStarted) {
   Conversation c;
   EXPECT_EQ(nothingHandledText(std::nullopt), "Nothing being handled right now.");
@@ -213,6 +385,25 @@ TEST(GroupRows, NameTheSenderAndTheDeliveryAndChipEachLinkOnce) {
   const auto card = row(MessageRole::card, Delivery::delivered, text);
   EXPECT_EQ(card->texts().value(0), "BRIVO");
   EXPECT_EQ(links(*card), 0);
+
+  // A card drawn by its own view: the name row above the room the view takes.
+  RowStyle hosting = style;
+  hosting.hostedHeight = [](const ThreadRow&, qreal) { return 120.0; };
+  Message cardMessage;
+  cardMessage.id = "k";
+  cardMessage.role = MessageRole::card;
+  cardMessage.createdAt = clock->now();
+  cardMessage.card = MessageCard{};
+  const auto hosted =
+      layoutRow({.kind = ThreadRow::Kind::card, .key = "k", .message = cardMessage}, 448, hosting);
+  EXPECT_EQ(hosted->texts().value(0), "BRIVO");
+  EXPECT_GT(hosted->hostedTop(), 0);
+  EXPECT_EQ(hosted->height(), hosted->hostedTop() + 120);
+  hosting.layout = ThreadLayout::chat;
+  const auto inChat =
+      layoutRow({.kind = ThreadRow::Kind::card, .key = "k", .message = cardMessage}, 448, hosting);
+  EXPECT_TRUE(inChat->texts().isEmpty());
+  EXPECT_EQ(inChat->height(), 120);
 
   EXPECT_EQ(row(MessageRole::assistant, Delivery::delivered, "  ")->height(), 0);
 }

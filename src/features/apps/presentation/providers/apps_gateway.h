@@ -16,10 +16,12 @@ class LinkContext;
 
 // What a thread needs of the connected apps: the user's apps and linked accounts, and the consent
 // flow that connects one. The default knows no apps, opens the consent link outside through
-// openExternalUrl and reports the app not connected; the apps feature binds the real one.
-class AppsGateway {
+// openExternalUrl and reports the app not connected; the apps feature binds the real one, which
+// says `appsChanged` whenever its list does.
+class AppsGateway : public QObject {
+  Q_OBJECT
  public:
-  virtual ~AppsGateway() = default;
+  ~AppsGateway() override = default;
 
   // The loaded apps; none while they load.
   virtual std::optional<QList<ConnectedApp>> apps() const { return std::nullopt; }
@@ -30,6 +32,10 @@ class AppsGateway {
   virtual QCoro::Task<std::optional<QList<Account>>> refreshAccounts();
   // Offers to read bank alerts too, after Gmail is connected.
   virtual QCoro::Task<> offerBankAlerts(std::shared_ptr<LinkContext> context);
+
+ signals:
+  // The apps came in, or one of them changed.
+  void appsChanged();
 };
 
 extern const Provider<AppsGateway> appsGatewayProvider;

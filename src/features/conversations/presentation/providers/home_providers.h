@@ -1,5 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
+#include <QImage>
+#include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,7 +26,10 @@ class HomeFreshStart final : public Notifier<int> {
 
 extern const NotifierProvider<HomeFreshStart> homeFreshStartProvider;
 
-// Whether the user has connected any app: none while the app list has not loaded.
+class AppsGateway;
+
+// Whether the user has connected any app: none while the app list has not loaded. It follows the
+// app list as it changes.
 class HasConnectedApp final : public Notifier<std::optional<bool>> {
   Q_OBJECT
  public:
@@ -30,7 +38,13 @@ class HasConnectedApp final : public Notifier<std::optional<bool>> {
   void refresh();
 
  private:
-  Ref& ref_;
+  std::shared_ptr<AppsGateway> apps_;
 };
 
 extern const NotifierProvider<HasConnectedApp> hasConnectedAppProvider;
+
+// The home announcement's icon for its address: the picture, kept in the one picture store, or a
+// null image when it cannot be had (an address that is not https, a failed download, no picture).
+using AnnouncementImage = std::function<QCoro::Task<QImage>(QString address)>;
+extern const Provider<AnnouncementImage> announcementImageProvider;
+inline constexpr auto kAnnouncementIconStore = "brivo_announcement_icons";

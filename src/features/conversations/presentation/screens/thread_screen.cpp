@@ -37,6 +37,7 @@
 #include "features/conversations/presentation/widgets/card_view.h"
 #include "features/conversations/presentation/widgets/chat_call_composer.h"
 #include "features/conversations/presentation/widgets/chat_sign_in_sheet.h"
+#include "features/conversations/presentation/widgets/conversation_actions.h"
 #include "features/conversations/presentation/widgets/delivering_to.h"
 #include "features/conversations/presentation/widgets/home_header.h"
 #include "features/conversations/presentation/widgets/markdown_images.h"
@@ -136,7 +137,8 @@ ThreadPane::ThreadPane(ProviderContainer& container, QString conversationId, Thr
   view_->setModel(model_);
   installCards();
   signIn_ = new ChatSignInListener(container_, id_, this, [this] { return onScreen(); });
-  view_->setLiveTaskWidget(liveCard_);
+  // A chat shows the card in its list, a group at the top of its handled tab.
+  if (layout_ == ThreadLayout::chat) view_->setLiveTaskWidget(liveCard_);
   view_->setImageSource([images = QPointer(images_)](const QUrl& url) -> std::optional<QImage> {
     return images ? images->image(url) : std::nullopt;
   });
@@ -194,7 +196,10 @@ ThreadPane::ThreadPane(ProviderContainer& container, QString conversationId, Thr
     orbRow_->hide();
     topColumn->addWidget(groupBar_);
     topColumn->addWidget(orbRow_);
-    handled_ = new BeingHandledView;
+    handled_ = new BeingHandledView(cards_);
+    // Held here until the handled tab shows a run.
+    liveCard_->setParent(handled_);
+    liveCard_->hide();
     bodies_->addWidget(handled_);
     tabBar_ = new GroupTabBar([this](GroupTab tab) { setTab(tab); });
     composerArea = new QWidget;
@@ -323,7 +328,7 @@ void ThreadPane::render(const ThreadState& state) {
     messages.reserve(state.messages.size());
     for (const Message& m : state.messages) messages << m;
     tabBar_->setPendingCount(int(pendingCards(messages).size()));
-    handled_->render(state.conversation, messages);
+    handled_->render(state.conversation, messages, state.resolving);
   }
   showBody(state);
   renderHeader(state);
@@ -358,6 +363,7 @@ void ThreadPane::renderRows(const ThreadState& state) {
 }
 
 void ThreadPane::renderLiveCard(const ThreadState& state) {
+  if (handled_) handled_->setLiveCard(run_ ? liveCard_ : nullptr);
   if (!run_) return;
   LiveTaskCardInputs inputs = LiveTaskCardInputs::fromRun(*run_);
   const std::optional<Message> paymentCard = runPaymentCard(state.messages);
@@ -389,7 +395,10 @@ void ThreadPane::renderLiveCard(const ThreadState& state) {
 void ThreadPane::revealPayment(const QString& messageId) {
   logLine(QStringLiteral("[scroll] Pay now -> reveal ") + messageId + QStringLiteral(" group=") +
           (layout_ == ThreadLayout::group ? QStringLiteral("true") : QStringLiteral("false")));
-  if (layout_ == ThreadLayout::chat) autoscroll_->reveal(messageId);
+  if (layout_ == ThreadLayout::chat)
+    autoscroll_->reveal(messageId);
+  else if (tab_ != GroupTab::handled)
+    setTab(GroupTab::handled);
 }
 
 void ThreadPane::onFrame() {
@@ -468,6 +477,19 @@ void ThreadPane::renderHeader(const ThreadState& state) {
       });
     else
       groupBar_->setEndAction({});
+    if (state.conversation)
+      groupBar_->setMenuAction([this, conversation = *state.conversation] {
+        const auto leave = [self = QPointer(this)] {
+          if (!self) return;
+          if (Navigator* navigator = Navigator::of(self))
+            navigator->go(self->leaveTo());
+          else
+            self->container_.read(navigatorProvider)->go(self->leaveTo());
+        };
+        detach(showConversationActions(this, container_, conversation, leave), "intent actions");
+      });
+    else
+      groupBar_->setMenuAction({});
   }
   if (!state.conversation) {
     header_->setTitle({});
@@ -632,8 +654,8 @@ void ThreadPane::installCards() {
       track(*analytics, event, json);
   };
   const auto payments = container_.read(paymentCardHookProvider);
-  view_->setRowWidgets(ThreadRow::Kind::card,
-                       std::make_shared<CardRowWidgets>(std::move(host), payments->paint));
+  cards_ = std::make_shared<CardRowWidgets>(std::move(host), payments->paint);
+  view_->setRowWidgets(ThreadRow::Kind::card, cards_);
 }
 
 QCoro::Task<> ThreadPane::answerCard(Message message, CardChoice choice,

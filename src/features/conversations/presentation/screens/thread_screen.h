@@ -149,6 +149,8 @@ class ThreadPane final : public QWidget {
   GroupTabBar* tabBar_ = nullptr;
   BeingHandledView* handled_ = nullptr;
   GroupTab tab_ = GroupTab::conversation;
+  // The card views, shared by the list and the handled tab.
+  std::shared_ptr<ThreadRowWidgets> cards_;
   ChatSignInListener* signIn_ = nullptr;
   bool signInCheckQueued_ = false;
   QWidget* body_;

@@ -22,6 +22,7 @@
 #include "core/navigation/route_location.h"
 #include "core/network/image_stores.h"
 #include "core/network/network_providers.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/remote_config/remote_config.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"
@@ -441,6 +442,14 @@ HomeSuggestions::HomeSuggestions(ProviderContainer& container, StartChat onStart
   const auto again = [this](const auto&) { rebuild(); };
   subscriptions_.push_back(container_.listen(forYouProvider, again));
   subscriptions_.push_back(container_.listen(waPillsProvider, again));
+  apps_ = container_.read(appsGatewayProvider);
+  connect(apps_.get(), &AppsGateway::appsChanged, this, &HomeSuggestions::rebuild);
+  // An expired pill or card leaves the row at the next reading of the time.
+  clockTick_ = container_.read(clockProvider)->repeating(kClockEvery, [this] { rebuild(); });
+  connect(container_.read(appLifecycleProvider).get(), &AppLifecycle::stateChanged, this,
+          [this](AppLifecycleState state) {
+            if (state == AppLifecycleState::resumed) rebuild();
+          });
   rebuild();
 }
 
@@ -449,8 +458,8 @@ HomeSuggestions::~HomeSuggestions() = default;
 void HomeSuggestions::rebuild() {
   const ForYouHomeState forYou = container_.readState(forYouProvider);
   HomeSuggestionInputs inputs{.deck = forYou.deck,
-                              .now = clockOf(this)->now(),
-                              .apps = container_.read(appsGatewayProvider)->apps(),
+                              .now = container_.read(clockProvider)->now(),
+                              .apps = apps_->apps(),
                               .meetingInvites = forYou.meetingInvites,
                               .whatsApp = container_.readState(waPillsProvider)};
   QList<HomeSuggestion> chips = homeSuggestions(inputs);

@@ -22,6 +22,7 @@
 #include "features/for_you/domain/for_you_deck.h"
 #include "features/whatsapp_link/presentation/providers/wa_pills.h"
 
+class AppsGateway;
 class ClockAnimation;
 class QPainter;
 class DriftingRow;
@@ -163,6 +164,8 @@ class HomeSuggestions final : public QWidget {
   Q_OBJECT
  public:
   using StartChat = std::function<void(const QString& text, std::optional<QString> pillId)>;
+  // How often the row reads the time again (and on every return to the foreground).
+  static constexpr Clock::Duration kClockEvery{30'000};
 
   HomeSuggestions(ProviderContainer& container, StartChat onStart, QWidget* parent = nullptr);
   ~HomeSuggestions() override;
@@ -195,6 +198,8 @@ class HomeSuggestions final : public QWidget {
   QWidget* fadeLeft_;
   QWidget* fadeRight_;
   std::vector<Subscription> subscriptions_;
+  std::shared_ptr<AppsGateway> apps_;
+  TimerHandle clockTick_;
   Subscription threadClosed_;
   bool threadSeen_ = false;
   LifetimeGuard lifetime_;

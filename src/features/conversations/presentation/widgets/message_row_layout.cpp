@@ -254,8 +254,18 @@ class RowBuilder {
         else
           message(row.message, row.streaming);
         break;
-      case ThreadRow::Kind::steps:
       case ThreadRow::Kind::card:
+        // In a group every message stands under its name, the cards too.
+        if (style_.layout == ThreadLayout::group) {
+          nameRow(QStringLiteral("Brivo"), groupStatus(row.message));
+          // Whole pixels, so the row's height is the name row's and the card's exactly.
+          y_ = std::ceil(y_);
+          layout_->hostedTop_ = y_;
+        }
+        // Its widget draws the card over the row; the row only keeps the room.
+        if (style_.hostedHeight) y_ += style_.hostedHeight(row, width_);
+        break;
+      case ThreadRow::Kind::steps:
         // Its widget draws it over the row; the row only keeps the room.
         if (style_.hostedHeight) y_ = style_.hostedHeight(row, width_);
         break;
@@ -529,19 +539,21 @@ class RowBuilder {
         m.role == MessageRole::assistant ? readableMarkdown(m.text, style_.clock.get()) : QString();
     if (m.role == MessageRole::assistant && markdown.trimmed().isEmpty() && m.media.isEmpty())
       return;
-    QString status;
-    if (m.delivery == Delivery::delivered)
-      status = style_.clock ? clockLabel(m.createdAt, *style_.clock) : QString();
-    else if (m.delivery == Delivery::failed)
-      status = QString::fromUtf8(kNotSentText);
-    else
-      status = QString::fromUtf8(kSendingText);
-    nameRow(m.role == MessageRole::user ? QStringLiteral("You") : QStringLiteral("Brivo"), status);
+    nameRow(m.role == MessageRole::user ? QStringLiteral("You") : QStringLiteral("Brivo"),
+            groupStatus(m));
     const bool bubble = m.role == MessageRole::user ||
                         (m.role == MessageRole::assistant && !markdown.trimmed().isEmpty());
     if (bubble) groupBubble(m, markdown);
     if (m.role != MessageRole::card) linkChips(m.text);
     if (m.delivery == Delivery::failed) retry(true);
+  }
+
+  // The delivery or the time, at the right of a group message's name.
+  QString groupStatus(const Message& m) const {
+    if (m.delivery == Delivery::delivered)
+      return style_.clock ? clockLabel(m.createdAt, *style_.clock) : QString();
+    if (m.delivery == Delivery::failed) return QString::fromUtf8(kNotSentText);
+    return QString::fromUtf8(kSendingText);
   }
 
   void nameRow(const QString& name, const QString& status) {

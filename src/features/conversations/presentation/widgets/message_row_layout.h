@@ -106,6 +106,8 @@ class RowLayout {
 
   qreal height() const { return height_; }
   qreal opacity() const { return opacity_; }
+  // Where the widget of a row drawn by one (a card under its name in a group) begins.
+  qreal hostedTop() const { return hostedTop_; }
   // Draws the row with its top left at origin; loaderPhase moves the hopping dots; a selection
   // (document positions) is highlighted in the selectable text.
   void paint(QPainter& painter, const QPointF& origin, qreal loaderPhase,
@@ -131,6 +133,7 @@ class RowLayout {
   QRectF selectableRect_;
   qreal height_ = 0;
   qreal opacity_ = 1;
+  qreal hostedTop_ = 0;
 };
 
 // Lays a row out at a width (the list's inner width).

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,10 +23,12 @@
 #include "core/navigation/navigator.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/thin_scroll_bar.h"
 #include "features/announcements/presentation/providers/announcement_provider.h"
 #include "features/apps/presentation/providers/apps_gateway.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/providers/browser_providers.h"
+#include "features/browser/presentation/widgets/live_task_card.h"
 #include "features/calls/domain/call_request.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/calls/presentation/widgets/call_question.h"
@@ -130,6 +134,11 @@ void HomeTopCircle::setLabel(const QString& label) {
   setToolTip(label);
 }
 
+void HomeTopCircle::setImage(const QImage& image) {
+  image_ = image;
+  update();
+}
+
 void HomeTopCircle::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -142,7 +151,20 @@ void HomeTopCircle::paintEvent(QPaintEvent*) {
   p.setPen(QPen(pal.hairline, 1));
   p.drawPath(circle);
   paintInk(p, circle, pal.ink);
-  paintIcon(p, QRectF(rect()), icon_, pal.ink, 18);
+  if (!image_.isNull()) {
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setClipPath(circle);
+    // Cropped to the circle: the picture covers it, centred.
+    const QSizeF cover =
+        QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+    p.drawImage(
+        QRectF(QPointF((width() - cover.width()) / 2, (height() - cover.height()) / 2), cover),
+        image_);
+    p.restore();
+  } else {
+    paintIcon(p, QRectF(rect()), icon_, pal.ink, 18);
+  }
   if (dot_) {
     p.setPen(Qt::NoPen);
     p.setBrush(pal.danger);
@@ -182,11 +204,25 @@ void HomeTopBar::renderAnnouncement() {
   announcement_->setVisible(shown);
   if (shown) {
     const Announcement& a = **current;
-    // The service's icon is drawn once the picture store serves it; the sparkle stands in.
     announcement_->setLabel(a.tapped ? a.label : a.label + QStringLiteral(", new"));
     announcement_->setDot(!a.tapped);
+    // The sparkle stands in until the icon arrives, and for good when it cannot be had.
+    if (a.iconUrl != iconAddress_) {
+      iconAddress_ = a.iconUrl;
+      announcement_->setImage({});
+      detach(fetchIcon(a.iconUrl), "announcement icon");
+    }
   }
   place();
+}
+
+QCoro::Task<> HomeTopBar::fetchIcon(QString address) {
+  QPointer self(this);
+  const std::shared_ptr<AnnouncementImage> image = container_.read(announcementImageProvider);
+  const QImage icon = co_await (*image)(address);
+  // A newer announcement asked for its own icon meanwhile.
+  if (!self || address != iconAddress_) co_return;
+  announcement_->setImage(icon);
 }
 
 QSize HomeTopBar::sizeHint() const {
@@ -213,9 +249,35 @@ void HomeTopBar::place() {
 // ---------------------------------------------------------------------------------------------
 
 HomeRunCard::HomeRunCard(ProviderContainer& container, QString conversationId, QWidget* parent)
-    : QWidget(parent), container_(container), id_(std::move(conversationId)) {
-  setObjectName(QStringLiteral("home-live-task"));
+    : QWidget(parent),
+      container_(container),
+      id_(std::move(conversationId)),
+      card_(new LiveTaskCard) {
+  setObjectName(QStringLiteral("home-run-card"));
   transparent(this);
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("home-live-task"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  styleThinScrollBar(scroll->verticalScrollBar());
+  auto* content = transparent(new QWidget);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(kSide, 12, kSide, 12);
+  column->addWidget(card_);
+  column->addStretch(1);
+  scroll->setWidget(content);
+  // The scroll area fills what it holds; the page's own colour shows through instead.
+  content->setAutoFillBackground(false);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+  card_->setActions(LiveTaskCardActions{
+      .open = [this] { open(); },
+      .stop = [this] { detach(stop(), "home task stop"); },
+      .pay = {},
+  });
   subscriptions_.push_back(container_.listen(
       threadLayoutProvider(id_),
       [this](const ThreadState& state) {
@@ -265,11 +327,30 @@ void HomeRunCard::derive() {
     catchUp_.close();
   run_ = browseRunFor(state.conversation, frame, state.messages,
                       container_.readState(browserTaskProvider(id_)), false, stopping_);
+  renderCard(state.messages);
   const bool now = active();
   if (now != active_) {
     active_ = now;
     emit activeChanged(now);
   }
+}
+
+void HomeRunCard::renderCard(const MessageList& messages) {
+  if (!active()) return;
+  LiveTaskCardInputs inputs = LiveTaskCardInputs::fromRun(*run_);
+  // Home shows neither when the run was asked for nor how it ended.
+  inputs.requestedAt.reset();
+  inputs.ending.reset();
+  const std::optional<Message> pending = pendingRunPaymentCard(messages);
+  if (pending && pending->card && pending->card->payment) inputs.payment = pending->card->payment;
+  inputs.payable = pending.has_value();
+  LiveTaskCardActions actions{
+      .open = [this] { open(); },
+      .stop = [this] { detach(stop(), "home task stop"); },
+      // The payment is made in the thread.
+      .pay = pending ? std::function<void()>([this] { open(); }) : std::function<void()>()};
+  card_->setActions(std::move(actions));
+  card_->setInputs(inputs);
 }
 
 QCoro::Task<> HomeRunCard::stop() {

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -21,6 +22,7 @@ class BrivoWordmark;
 class CallQuestion;
 class HomeIdleView;
 class HomeSuggestions;
+class LiveTaskCard;
 class QStackedLayout;
 class StyledText;
 class ThreadComposer;
@@ -55,7 +57,10 @@ class HomeTopCircle final : public Tappable {
                 QWidget* parent = nullptr);
   void setDot(bool dot);
   void setLabel(const QString& label);
+  // A picture drawn cropped to the circle in place of the icon; a null image brings the icon back.
+  void setImage(const QImage& image);
   bool dot() const { return dot_; }
+  const QImage& image() const { return image_; }
   QSize sizeHint() const override { return {kSize, kSize}; }
 
  protected:
@@ -64,6 +69,7 @@ class HomeTopCircle final : public Tappable {
  private:
   BrivoIcon icon_;
   bool dot_;
+  QImage image_;
 };
 
 // The home bar: the wordmark, and at the end the connect shortcuts and the announcement.
@@ -83,17 +89,20 @@ class HomeTopBar final : public QWidget {
  private:
   void place();
   void renderAnnouncement();
+  QCoro::Task<> fetchIcon(QString address);
 
   ProviderContainer& container_;
   BrivoWordmark* wordmark_;
   QWidget* end_;
   HomeTopCircle* announcement_;
   Subscription announcementSub_;
+  QString iconAddress_;  // the icon asked for last
 };
 
-// The live task of a running chat on home: it asks for the conversation's browser task when the
-// thread names one, and stops the run on request. While no run is active it gives way to the
-// idle home. The live task card itself is drawn in its place (key "home-live-task").
+// The live task of a running chat on home: the live task card of the conversation's browser run
+// in a scroll view (key "home-live-task"), with no request time and no ending line. It asks for
+// the conversation's browser task when the thread names one, and stops the run on request. While
+// no run is active it gives way to the idle home.
 class HomeRunCard final : public QWidget {
   Q_OBJECT
  public:
@@ -110,6 +119,7 @@ class HomeRunCard final : public QWidget {
   QCoro::Task<> stop();
   // The card's browser button and pay action: to the conversation's thread.
   void open();
+  LiveTaskCard* card() const { return card_; }
 
  signals:
   void activeChanged(bool active);
@@ -117,9 +127,11 @@ class HomeRunCard final : public QWidget {
  private:
   void derive();
   void ask();
+  void renderCard(const MessageList& messages);
 
   ProviderContainer& container_;
   QString id_;
+  LiveTaskCard* card_;
   bool asked_ = false;
   bool stopping_ = false;
   std::optional<ConversationStatus> status_;

@@ -302,7 +302,9 @@ void ThreadView::placeHosted() {
     if (!e.layout || e.height <= 0) continue;
     // Laid out earlier, its widget let go while out of view.
     QWidget* widget = hostFor(row);
-    widget->setGeometry(QRectF(kSide, screenY(rowTop(i)), innerWidth(), e.height).toAlignedRect());
+    const qreal top = e.layout->hostedTop();
+    widget->setGeometry(
+        QRectF(kSide, screenY(rowTop(i)) + top, innerWidth(), e.height - top).toAlignedRect());
     widget->show();
   }
   if (liveTask_ && !liveTaskShown) liveTask_->hide();
@@ -339,7 +341,8 @@ bool ThreadView::eventFilter(QObject* watched, QEvent* event) {
       const int row = model_->indexOfKey(key);
       if (row < 0) break;
       Entry& e = entries_[row];
-      if (e.layout && hostedHeight(model_->rowAt(row), innerWidth()) != e.height) {
+      if (e.layout &&
+          hostedHeight(model_->rowAt(row), innerWidth()) != e.height - e.layout->hostedTop()) {
         e.layout.reset();
         scheduleLayout();
       }
