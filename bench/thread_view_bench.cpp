@@ -4,22 +4,30 @@
 // streaming in at the bottom, a piece a frame. Each frame is the scroll (or the piece), the
 // layout it calls for and the paint. Prints the mean and the 95th percentile per frame and the
 // frames over 16 ms, against the target: a 95th percentile of at most 8 ms and no frame over 16.
+// The same again with one message in ten carrying media (a photo from the user, a photo and a
+// PDF in a reply), their bytes in the media cache, so that the views laid over those rows are
+// made and their pictures decoded as the rows come into view.
 //
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <vector>
 
+#include "core/design/design_context.h"
+#include "core/di/provider_container.h"
 #include "features/conversations/presentation/widgets/thread_list_model.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
+#include "features/media/presentation/providers/media_providers.h"
 
 namespace {
 
@@ -30,6 +38,8 @@ constexpr qreal kScrollStep = 45;  // a brisk wheel scroll, a frame at a time
 constexpr qsizetype kPiece = 7;    // characters a streamed piece adds
 constexpr double kTargetP95 = 8;
 constexpr double kFrameBudget = 16;
+constexpr int kMediaEvery = 10;  // one message in this many carries media
+constexpr int kPhotos = 8;       // distinct photos the media messages share
 
 QString markdownReply(int i) {
   // Between 0.2 and 4 KB: a paragraph, a list, a code block and links, repeated.
@@ -54,7 +64,32 @@ QString markdownReply(int i) {
   return out;
 }
 
-Message messageAt(int i) {
+// A camera-sized JPEG, as photos arrive.
+QByteArray photo(int i) {
+  QImage image(1600, 1200, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient gradient(0, 0, image.width(), image.height());
+  gradient.setColorAt(0, QColor::fromHsv(i * 40 % 360, 120, 230));
+  gradient.setColorAt(1, QColor::fromHsv((i * 40 + 90) % 360, 200, 120));
+  p.fillRect(image.rect(), gradient);
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG", 85);
+  return bytes;
+}
+
+MediaRef photoRef(int i) {
+  return {QStringLiteral("p%1").arg(i % kPhotos),
+          QStringLiteral("photo.jpg"),
+          QStringLiteral("image/jpeg"),
+          1600,
+          1200,
+          400000};
+}
+
+Message messageAt(int i, bool media = false) {
   Message m;
   m.id = QStringLiteral("m%1").arg(i);
   m.conversationId = QStringLiteral("c1");
@@ -73,6 +108,10 @@ Message messageAt(int i) {
       m.role = MessageRole::assistant;
       m.text = markdownReply(i);
   }
+  if (media && i % kMediaEvery == 0) m.media = {photoRef(i)};
+  if (media && i % kMediaEvery == 1)
+    m.media = {photoRef(i), MediaRef{QStringLiteral("d1"), QStringLiteral("Quote.pdf"),
+                                     QStringLiteral("application/pdf"), 0, 0, 245760}};
   return m;
 }
 
@@ -106,14 +145,20 @@ void report(const char* name, const Stats& s, benchmark::State& state, const cha
   state.counters[std::string(prefix) + "_over16"] = s.over;
 }
 
-void BM_ThreadViewFrames(benchmark::State& state) {
+void runFrames(benchmark::State& state, bool media) {
   QList<ThreadRow> rows;
   rows.reserve(kMessages + 1);
-  for (int i = 0; i < kMessages; ++i) rows.push_back(rowOf(messageAt(i)));
+  for (int i = 0; i < kMessages; ++i) rows.push_back(rowOf(messageAt(i, media)));
+  auto cache = std::make_shared<MediaBytesCache>(
+      [](QString) -> QCoro::Task<QByteArray> { co_return QByteArray(); });
+  for (int i = 0; i < kPhotos; ++i) cache->put(photoRef(i).id, photo(i));
+  ProviderContainer container{{bind(mediaCacheProvider, cache)}};
   for (auto _ : state) {
     ThreadListModel model;
     model.setRows(rows);
     ThreadView view;
+    // Only the media run has providers: the plain run stays as it always was measured.
+    if (media) ProviderScope::attach(&view, container);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.resize(480, 900);
     view.show();
@@ -161,12 +206,18 @@ void BM_ThreadViewFrames(benchmark::State& state) {
       paint();
       stream.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    report("scrolling, cold", statsOf(scroll), state, "scroll");
-    report("streaming at the bottom", statsOf(stream), state, "stream");
+    report(media ? "scrolling with media, cold" : "scrolling, cold", statsOf(scroll), state,
+           "scroll");
+    report(media ? "streaming with media" : "streaming at the bottom", statsOf(stream), state,
+           "stream");
   }
 }
 
+void BM_ThreadViewFrames(benchmark::State& state) { runFrames(state, false); }
+void BM_ThreadViewFramesWithMedia(benchmark::State& state) { runFrames(state, true); }
+
 BENCHMARK(BM_ThreadViewFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadViewFramesWithMedia)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

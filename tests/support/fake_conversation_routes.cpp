@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "fake_media_routes.h"
+
 using Json = nlohmann::ordered_json;
 using Response = FakeService::Response;
 
@@ -647,6 +649,31 @@ void FakeConversations::seedForLocalRuns() {
                    {"lastMessage", "Here is answer number 5000."},
                    {"updatedAt", ago(60 * 24 * 3)}});
   addHistory("c-history", 10000, std::chrono::minutes(60 * 24 * 3));
+  // A picture and a PDF sent, and the reply's own picture and document (the media store seeds
+  // the files under these ids).
+  addConversation({{"id", "c-balcony"},
+                   {"title", "Balcony railing"},
+                   {"category", "home"},
+                   {"lastMessage", "Here is the quote, with their photo of the finish."},
+                   {"updatedAt", ago(60 * 4)}});
+  const Json photo = {{"id", kSeedPhotoId},         {"name", "balcony.png"},
+                      {"mime", "image/png"},        {"width", kSeedPhotoWidth},
+                      {"height", kSeedPhotoHeight}, {"bytes", seedPhotoPng().size()}};
+  const Json pdf = {
+      {"id", kSeedPdfId}, {"name", "Railing quote.pdf"}, {"mime", "application/pdf"}, {"width", 0},
+      {"height", 0},      {"bytes", seedPdf().size()}};
+  addMessage({{"id", "c-balcony-1"},
+              {"conversationId", "c-balcony"},
+              {"role", "user"},
+              {"text", "Can you get a quote for a railing like this? Their old offer is attached."},
+              {"media", Json::array({photo, pdf})},
+              {"createdAt", ago(60 * 4 + 2)}});
+  addMessage({{"id", "c-balcony-2"},
+              {"conversationId", "c-balcony"},
+              {"role", "assistant"},
+              {"text", "Here is the quote, with their photo of the finish."},
+              {"media", Json::array({photo, pdf})},
+              {"createdAt", ago(60 * 4)}});
   addConversation({{"id", "c-routine"},
                    {"title", "Morning briefing"},
                    {"kind", "routine"},

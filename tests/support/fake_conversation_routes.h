@@ -82,7 +82,8 @@ class FakeConversations {
   // Waits (real time, bounded) until no reply is being played.
   void waitForQuiet(std::chrono::milliseconds limit = std::chrono::seconds(5));
 
-  // Ten conversations of every kind and state, one of them 10,000 messages long.
+  // Eleven conversations of every kind and state, one with pictures and a PDF, one of them
+  // 10,000 messages long.
   void seedForLocalRuns();
 
   // The time as the service writes it: UTC with milliseconds and a Z.

@@ -1,5 +1,6 @@
 #include "fake_media_routes.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QUrl>
@@ -116,4 +117,45 @@ void installMediaRoutes(FakeService& service, FakeMedia& store) {
     store.setNextTranscribeStatus(body["status"].get<int>());
     return Response::json(200, "{}");
   });
+}
+
+std::string seedPhotoPng(int width, int height) {
+  // Drawn pixel by pixel: the program that serves it runs without a GUI application.
+  QImage image(width, height, QImage::Format_RGB32);
+  const double cx = width * 0.7, cy = height * 0.3, r = width * 0.12;
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const double t = (double(x) / width + double(y) / height) / 2;
+      int red = int(244 + (231 - 244) * t), green = int(162 + (111 - 162) * t),
+          blue = int(97 + (81 - 97) * t);
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) {
+        red = (red + 2 * 255) / 3;
+        green = (green + 2 * 255) / 3;
+        blue = (blue + 2 * 255) / 3;
+      }
+      line[x] = qRgb(red, green, blue);
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+std::string seedPdf() {
+  return "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+         "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+         "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents 4 0 R"
+         "/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
+         "4 0 obj<</Length 52>>stream\nBT /F1 24 Tf 72 760 Td (Balcony railing quote) Tj ET\n"
+         "endstream endobj\n"
+         "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\n"
+         "trailer<</Root 1 0 R>>\n%%EOF\n";
+}
+
+void FakeMedia::seedForLocalRuns() {
+  put(kSeedPhotoId, "balcony.png", "image/png", seedPhotoPng());
+  put(kSeedPdfId, "Railing quote.pdf", "application/pdf", seedPdf());
 }

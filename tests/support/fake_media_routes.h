@@ -38,6 +38,8 @@ class FakeMedia {
   std::optional<Stored> find(const std::string& id) const;
   bool holds(const std::string& id) const { return find(id).has_value(); }
   size_t size() const;
+  // The picture and the PDF the seeded conversations show (`kSeedPhotoId`, `kSeedPdfId`).
+  void seedForLocalRuns();
   void setNextTranscribeStatus(int status);
 
  private:
@@ -51,6 +53,16 @@ class FakeMedia {
   long long nextId_ = 0;
   std::optional<int> nextStatus_;
 };
+
+// The files `FakeMedia::seedForLocalRuns` stores, as the seeded messages refer to them.
+inline constexpr auto kSeedPhotoId = "m-balcony";
+inline constexpr int kSeedPhotoWidth = 1200;
+inline constexpr int kSeedPhotoHeight = 800;
+inline constexpr auto kSeedPdfId = "m-quote";
+// A picture of that size: a warm gradient with a light disc, as PNG.
+std::string seedPhotoPng(int width = kSeedPhotoWidth, int height = kSeedPhotoHeight);
+// A one-page PDF naming the quote.
+std::string seedPdf();
 
 // Installs the routes; the store must outlive the service's use of them.
 void installMediaRoutes(FakeService& service, FakeMedia& store);

@@ -3,9 +3,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <QList>
+#include <QStringList>
 
 #include "core/network/connectivity.h"
 #include "core/platform/app_lifecycle.h"
+#include "core/platform/url_launcher.h"
 
 // The application's lifecycle, moved by the test.
 class FakeLifecycle final : public AppLifecycle {
@@ -36,5 +38,17 @@ class FakeConnectivity final : public ConnectivityGateway {
   void change(QList<LinkKind> next) {
     links = next;
     emit changed(next);
+  }
+};
+
+// Opens nothing; remembers the files it was asked to open.
+class OpenedFilesLauncher : public UrlLauncher {
+ public:
+  QStringList opened;
+  bool answer = true;
+  QCoro::Task<bool> launch(QUrl, LaunchMode) override { co_return false; }
+  QCoro::Task<bool> openFile(QString path) override {
+    opened.append(path);
+    co_return answer;
   }
 };

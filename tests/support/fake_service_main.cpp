@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   installTaskRoutes(service, tasks);
   // Attachments and dictation.
   installMediaRoutes(service, media);
+  media.seedForLocalRuns();
   // The home suggestions' conversations and pill taps.
   installHomeRoutes(service, home);
 

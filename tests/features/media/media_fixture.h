@@ -12,23 +12,12 @@
 #include "core/platform/url_launcher.h"
 #include "fake_clock.h"
 #include "fake_media_routes.h"
+#include "fake_platform.h"
 #include "fake_service.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/events/events_fixture.h"
 #include "features/media/data/private_files.h"
 #include "run_until.h"
-
-// Opens nothing; remembers what it was asked to open.
-class OpenedFilesLauncher : public UrlLauncher {
- public:
-  QStringList opened;
-  bool answer = true;
-  QCoro::Task<bool> launch(QUrl, LaunchMode) override { co_return false; }
-  QCoro::Task<bool> openFile(QString path) override {
-    opened.append(path);
-    co_return answer;
-  }
-};
 
 // The media feature over the fake service: a signed-in user, scripted tokens, the fake clock,
 // the media routes and a private folder under a temporary root.

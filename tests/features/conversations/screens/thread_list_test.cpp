@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "features/conversations/presentation/widgets/message_row_layout.h"
+#include "features/media/presentation/widgets/media_thumbnails.h"
 #include "thread_list_fixture.h"
 
 namespace {
@@ -229,6 +230,93 @@ TEST_F(ThreadListFixture, RowsByRoleAndDelivery) {
   const auto sending = layoutRow(
       {.kind = ThreadRow::Kind::message, .message = with(user, Delivery::sending)}, 448, style);
   EXPECT_GT(delivered->height(), sending->height());
+}
+
+// Where a message's media go in its row, against its text: above the user's bubble in a chat,
+// under the text otherwise, alone when there is no text.
+enum class MediaPlace { above, below, alone };
+
+struct MediaRowCase {
+  const char* name;
+  ThreadLayout layout;
+  Message message;
+  int tileSize;
+  Qt::Alignment alignment;
+  bool documentsApart;
+  MediaPlace place;
+  qreal opacity;
+};
+
+Message withMedia(Message m) {
+  m.media = {MediaRef{"p1", "porch.png", "image/png", 1200, 800, 48000},
+             MediaRef{"d1", "Quote.pdf", "application/pdf", 0, 0, 245760}};
+  return m;
+}
+
+TEST_F(ThreadListFixture, AMessagesMediaTakeTheirPlaceInItsRow) {
+  const Message user = withMedia(message("u", Role::user, "The porch, and their quote"));
+  const Message reply = withMedia(message("a", Role::assistant, "Here is **the quote**."));
+  const auto chat = ThreadLayout::chat;
+  const auto group = ThreadLayout::group;
+  const MediaRowCase cases[] = {
+      {"chat user", chat, user, 96, Qt::AlignRight, false, MediaPlace::above, 1},
+      {"chat user sending", chat, with(user, Delivery::sending), 96, Qt::AlignRight, false,
+       MediaPlace::above, 0.7},
+      {"chat user without words", chat, withMedia(message("u", Role::user, " ")), 96,
+       Qt::AlignRight, false, MediaPlace::alone, 1},
+      {"chat reply", chat, reply, 96, Qt::AlignLeft, true, MediaPlace::below, 1},
+      {"chat reply without words", chat, withMedia(message("a", Role::assistant, "")), 96,
+       Qt::AlignLeft, true, MediaPlace::alone, 1},
+      {"group user", group, user, 72, Qt::AlignLeft, false, MediaPlace::below, 1},
+      {"group reply", group, reply, 72, Qt::AlignLeft, true, MediaPlace::below, 1},
+      {"group user without words", group, withMedia(message("u", Role::user, "")), 72,
+       Qt::AlignLeft, false, MediaPlace::alone, 1},
+  };
+  for (const MediaRowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RowStyle style{
+        .palette = AppPalette::light(), .clock = clock, .windowWidth = 480, .layout = c.layout};
+    const auto layout =
+        layoutRow({.kind = ThreadRow::Kind::message, .key = "k", .message = c.message}, 448, style);
+    ASSERT_TRUE(layout->media());
+    const MediaBlock& block = *layout->media();
+    EXPECT_EQ(block.tileSize, c.tileSize);
+    EXPECT_EQ(block.alignment, c.alignment);
+    EXPECT_EQ(block.documentsApart, c.documentsApart);
+    EXPECT_DOUBLE_EQ(layout->opacity(), c.opacity);
+    // The block is as high as the views laid over it at its width, and the row holds it.
+    EXPECT_EQ(block.rect.height(),
+              MediaThumbnails::heightFor(c.message.media, c.tileSize, c.documentsApart,
+                                         int(block.rect.width())));
+    EXPECT_GE(block.rect.left(), 0);
+    EXPECT_LE(block.rect.right(), 448);
+    EXPECT_LE(block.rect.bottom(), layout->height());
+    const QRectF text = layout->selectableRect();
+    switch (c.place) {
+      case MediaPlace::above:
+        EXPECT_EQ(block.rect.top(), 0);
+        EXPECT_GT(text.top(), block.rect.bottom());
+        break;
+      case MediaPlace::below:
+        ASSERT_NE(layout->selectableText(), nullptr);
+        EXPECT_GT(block.rect.top(), text.top());
+        break;
+      case MediaPlace::alone:
+        // No empty bubble: the row is the media, the name row above them in a group.
+        EXPECT_EQ(layout->selectableText(), nullptr);
+        if (c.layout == chat) {
+          EXPECT_EQ(block.rect.top(), 0);
+        }
+        break;
+    }
+  }
+  // Without media a row has no block.
+  const RowStyle style{.palette = AppPalette::light(), .clock = clock, .windowWidth = 480};
+  EXPECT_FALSE(layoutRow({.kind = ThreadRow::Kind::message,
+                          .key = "k",
+                          .message = message("u", Role::user, "Hello")},
+                         448, style)
+                   ->media());
 }
 
 TEST(SafeMarkdownDocument, ReadsNothingAndShowsOnlyHttpsPictures) {

@@ -14,6 +14,7 @@
 #include "core/widgets/brivo_loader.h"
 #include "features/calls/domain/call_outcome.h"
 #include "features/conversations/domain/conversation_labels.h"
+#include "features/media/presentation/widgets/media_thumbnails.h"
 #include "features/tasks/domain/step_narration.h"
 
 namespace {
@@ -26,6 +27,9 @@ constexpr qreal kBubbleRadius = 20;
 constexpr QMarginsF kBubblePadding(14, 10, 14, 10);
 constexpr qreal kSendingOpacity = 0.7;
 constexpr QSize kPlaceholder(SafeMarkdownDocument::kMaxImage, 120);
+constexpr int kChatTile = 96;
+constexpr int kGroupTile = 72;
+constexpr qreal kMediaGap = 6;  // between the media and the text they go with
 
 QFont fontOf(qreal size, int weight = 400) {
   return TextStyle{.size = size, .weight = weight}.font();
@@ -325,6 +329,17 @@ class RowBuilder {
     const qreal inner = maxWidth - kBubblePadding.left() - kBubblePadding.right();
     if (m.delivery == Delivery::sending || m.delivery == Delivery::transcribing)
       layout_->opacity_ = kSendingOpacity;
+    // The pictures and files sent with it sit above the bubble, at the row's end.
+    if (!m.media.isEmpty())
+      media(m.media, QRectF(width_ - maxWidth, 0, maxWidth, 0), kChatTile, Qt::AlignRight, false);
+    // Media sent without words need no empty bubble under them.
+    const bool bubble =
+        m.delivery == Delivery::transcribing || !m.text.trimmed().isEmpty() || m.media.isEmpty();
+    if (!bubble) {
+      sentOrRetry(m);
+      return;
+    }
+    if (y_ > 0) y_ += kMediaGap;
     QSizeF content;
     std::shared_ptr<QTextDocument> doc;
     if (m.delivery == Delivery::transcribing) {
@@ -334,9 +349,9 @@ class RowBuilder {
       doc->setTextWidth(std::min(inner, idealWidth(*doc) + 1));
       content = doc->size();
     }
-    const QSizeF bubble(content.width() + kBubblePadding.left() + kBubblePadding.right(),
-                        content.height() + kBubblePadding.top() + kBubblePadding.bottom());
-    const QRectF box(width_ - bubble.width(), 0, bubble.width(), bubble.height());
+    const QSizeF size(content.width() + kBubblePadding.left() + kBubblePadding.right(),
+                      content.height() + kBubblePadding.top() + kBubblePadding.bottom());
+    const QRectF box(width_ - size.width(), y_, size.width(), size.height());
     add({.kind = RowLayout::Piece::Kind::fill,
          .rect = box,
          .color = p().userBubble,
@@ -355,26 +370,52 @@ class RowBuilder {
            .color = p().onPrimary});
     }
     y_ = box.bottom();
+    sentOrRetry(m);
+  }
+
+  void sentOrRetry(const Message& m) {
     if (m.delivery == Delivery::delivered) sentAt(m.createdAt, Qt::AlignRight);
     if (m.delivery == Delivery::failed) retry();
   }
 
+  // The media block at the top of `box` (its height is the block's), below the row so far.
+  void media(const QList<MediaRef>& refs, const QRectF& box, int tile, Qt::Alignment alignment,
+             bool documentsApart) {
+    const int width = int(std::floor(box.width()));
+    const qreal height = MediaThumbnails::heightFor(refs, tile, documentsApart, width);
+    layout_->media_ = MediaBlock{.rect = QRectF(box.left(), box.top() + y_, width, height),
+                                 .tileSize = tile,
+                                 .alignment = alignment,
+                                 .documentsApart = documentsApart};
+    y_ += height;
+  }
+
   void assistantText(const Message& m) {
     const QString markdown = readableMarkdown(m.text, style_.clock.get());
-    // The media of a message are the thumbnails' to draw; a text without words draws nothing.
-    if (markdown.trimmed().isEmpty()) return;
+    // A reply without words draws its media alone, and without media nothing at all.
+    if (markdown.trimmed().isEmpty() && m.media.isEmpty()) return;
     const qreal maxWidth = std::min(width_, kAssistantShare * style_.windowWidth);
-    auto doc = std::make_shared<SafeMarkdownDocument>(markdown, fontOf(kBodySize), p());
-    for (const auto& [url, link] : doc->images())
-      if (style_.imageFor)
-        if (const std::optional<QImage> image = style_.imageFor(url))
-          doc->setImage(url, *image, p());
-    doc->setTextWidth(maxWidth);
-    doc->setTextWidth(std::min(maxWidth, idealWidth(*doc) + 1));
-    layout_->markdown_ = doc.get();
-    addText(doc, QPointF(0, 0), p().ink, true);
-    y_ = doc->size().height();
+    if (!markdown.trimmed().isEmpty()) {
+      auto doc = std::make_shared<SafeMarkdownDocument>(markdown, fontOf(kBodySize), p());
+      for (const auto& [url, link] : doc->images())
+        if (style_.imageFor)
+          if (const std::optional<QImage> image = style_.imageFor(url))
+            doc->setImage(url, *image, p());
+      doc->setTextWidth(maxWidth);
+      doc->setTextWidth(std::min(maxWidth, idealWidth(*doc) + 1));
+      layout_->markdown_ = doc.get();
+      addText(doc, QPointF(0, 0), p().ink, true);
+      y_ = doc->size().height();
+    }
+    assistantMedia(m, maxWidth);
     sentAt(m.createdAt, Qt::AlignLeft);
+  }
+
+  // A reply's pictures under its text, its documents apart as file cards.
+  void assistantMedia(const Message& m, qreal maxWidth) {
+    if (m.media.isEmpty()) return;
+    if (y_ > 0) y_ += kMediaGap;
+    media(m.media, QRectF(0, 0, maxWidth, 0), kChatTile, Qt::AlignLeft, true);
   }
 
   std::shared_ptr<SafeMarkdownDocument> markdownDoc(const QString& markdown, qreal maxWidth) {
@@ -419,8 +460,9 @@ class RowBuilder {
       addText(doc, QPointF(0, y), p().ink, !closed);
       y += doc->size().height();
     }
-    if (y == 0) return;
+    if (y == 0 && m.media.isEmpty()) return;
     y_ = y;
+    assistantMedia(m, maxWidth);
     sentAt(m.createdAt, Qt::AlignLeft);
   }
 
@@ -541,9 +583,18 @@ class RowBuilder {
       return;
     nameRow(m.role == MessageRole::user ? QStringLiteral("You") : QStringLiteral("Brivo"),
             groupStatus(m));
-    const bool bubble = m.role == MessageRole::user ||
-                        (m.role == MessageRole::assistant && !markdown.trimmed().isEmpty());
+    // Media sent without words need no empty bubble over them.
+    const bool bubble =
+        (m.role == MessageRole::user && (m.delivery == Delivery::transcribing ||
+                                         !m.text.trimmed().isEmpty() || m.media.isEmpty())) ||
+        (m.role == MessageRole::assistant && !markdown.trimmed().isEmpty());
     if (bubble) groupBubble(m, markdown);
+    if (!m.media.isEmpty()) {
+      if (bubble) y_ += kMediaGap;
+      // Only the assistant's documents go apart as file cards.
+      media(m.media, QRectF(0, 0, width_, 0), kGroupTile, Qt::AlignLeft,
+            m.role == MessageRole::assistant);
+    }
     if (m.role != MessageRole::card) linkChips(m.text);
     if (m.delivery == Delivery::failed) retry(true);
   }
@@ -702,11 +753,13 @@ qreal estimatedRowHeight(const ThreadRow& row, qreal width) {
     return std::max<qreal>(1, std::ceil(m.text.size() * charWidth / std::max<qreal>(room, 40)) +
                                   m.text.count(QLatin1Char('\n')));
   };
+  // A line of tiles; a file card more for each document a reply shows apart.
+  const qreal media = m.media.isEmpty() ? 0 : kChatTile + kMediaGap;
   switch (m.role) {
     case MessageRole::user:
-      return lines(width * kUserShare - 28) * lineHeight + 20 + 18;
+      return lines(width * kUserShare - 28) * lineHeight + 20 + 18 + media;
     case MessageRole::assistant:
-      return lines(width * kAssistantShare) * lineHeight + 18;
+      return lines(width * kAssistantShare) * lineHeight + 18 + media;
     case MessageRole::activity:
       return 18;
     case MessageRole::system:

@@ -78,6 +78,16 @@ struct RowStyle {
   ThreadLayout layout = ThreadLayout::chat;
 };
 
+// The pictures and files of a message: a block of the row that the list covers with the media
+// views while the row is in view.
+struct MediaBlock {
+  QRectF rect;  // in the row
+  int tileSize = 96;
+  Qt::Alignment alignment = Qt::AlignLeft;
+  bool documentsApart = false;
+  bool operator==(const MediaBlock&) const = default;
+};
+
 // What a tap on a row reaches.
 struct RowHit {
   enum class Kind { link, retry, loadOlder };
@@ -119,6 +129,8 @@ class RowLayout {
   QPointF selectableOrigin() const { return selectableRect_.topLeft(); }
   QRectF selectableRect() const { return selectableRect_; }
   SafeMarkdownDocument* markdown() const { return markdown_; }
+  // Where the message's media go; none when it has none.
+  const std::optional<MediaBlock>& media() const { return media_; }
   // The plain texts the row draws, in drawing order.
   QStringList texts() const;
   // Where taps land, in the order they were laid out.
@@ -130,6 +142,7 @@ class RowLayout {
   QList<Hit> hits_;
   std::shared_ptr<QTextDocument> selectable_;
   SafeMarkdownDocument* markdown_ = nullptr;
+  std::optional<MediaBlock> media_;
   QRectF selectableRect_;
   qreal height_ = 0;
   qreal opacity_ = 1;

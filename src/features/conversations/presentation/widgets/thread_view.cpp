@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include "core/widgets/thin_scroll_bar.h"
 #include "features/browser/presentation/widgets/task_timeline.h"
 #include "features/conversations/presentation/widgets/thread_row_widgets.h"
+#include "features/media/presentation/widgets/media_thumbnails.h"
 
 namespace {
 // Pixels one notch of the wheel moves.
@@ -281,9 +283,67 @@ QWidget* ThreadView::rowWidget(const QString& key) const {
   return it == hosted_.end() ? nullptr : it->second.widget;
 }
 
+MediaThumbnails* ThreadView::mediaWidget(const QString& key) const {
+  const auto it = media_.find(key);
+  return it == media_.end() ? nullptr : it->second.widget;
+}
+
+bool ThreadView::mediaInView() const {
+  const auto [first, last] = visibleRange();
+  for (int i = first; i <= last; ++i)
+    if (entries_[i].layout && entries_[i].layout->media()) return true;
+  return false;
+}
+
+void ThreadView::placeMedia(int first, int last) {
+  std::set<QString> shown;
+  for (int i = first; i <= last; ++i) {
+    const Entry& e = entries_[i];
+    // Not laid out again yet: its media stay where they are until the layout places them.
+    if (!e.layout && media_.count(e.key)) shown.insert(e.key);
+    if (!e.layout || !e.layout->media() || e.height <= 0) continue;
+    const ThreadRow& row = model_->rowAt(i);
+    const MediaBlock& block = *e.layout->media();
+    MediaHosted& hosted = media_[e.key];
+    if (hosted.widget && (hosted.media != row.message.media || !(hosted.block == block))) {
+      hosted.widget->hide();
+      hosted.widget->deleteLater();
+      hosted.widget = nullptr;
+    }
+    if (!hosted.widget) {
+      hosted.widget = new MediaThumbnails(row.message.media, block.tileSize, block.alignment,
+                                          block.documentsApart, viewport());
+      hosted.media = row.message.media;
+      hosted.block = block;
+    }
+    // A message on its way shows its media dimmed, as its bubble.
+    const qreal opacity = e.layout->opacity();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(hosted.widget->graphicsEffect());
+    if (opacity < 1 && !effect) {
+      effect = new QGraphicsOpacityEffect(hosted.widget);
+      hosted.widget->setGraphicsEffect(effect);
+    }
+    if (effect && opacity >= 1) hosted.widget->setGraphicsEffect(nullptr);
+    if (effect && opacity < 1) effect->setOpacity(opacity);
+    hosted.widget->setGeometry(block.rect.translated(kSide, screenY(rowTop(i))).toAlignedRect());
+    hosted.widget->show();
+    shown.insert(e.key);
+  }
+  for (auto it = media_.begin(); it != media_.end();) {
+    if (shown.count(it->first)) {
+      ++it;
+      continue;
+    }
+    it->second.widget->hide();
+    it->second.widget->deleteLater();
+    it = media_.erase(it);
+  }
+}
+
 void ThreadView::placeHosted() {
   if (!model_) return;
   const auto [first, last] = visibleRange();
+  placeMedia(first, last);
   std::set<QString> shown;
   bool liveTaskShown = false;
   for (int i = first; i <= last; ++i) {
@@ -532,7 +592,7 @@ void ThreadView::syncTicker() {
 
 void ThreadView::paintEvent(QPaintEvent*) {
   ensureLaidOut();
-  if ((!hosted_.empty() || liveTask_) && !placeQueued_) {
+  if ((!hosted_.empty() || liveTask_ || !media_.empty() || mediaInView()) && !placeQueued_) {
     // Rows laid out here may have made or moved a steps widget; widgets move outside a paint.
     placeQueued_ = true;
     QMetaObject::invokeMethod(

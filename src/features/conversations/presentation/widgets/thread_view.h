@@ -12,6 +12,7 @@
 #include "features/conversations/presentation/widgets/thread_list_model.h"
 
 class ClockAnimation;
+class MediaThumbnails;
 class TaskTimeline;
 class ThreadRowWidgets;
 
@@ -22,7 +23,9 @@ class ThreadRowWidgets;
 // O(log n). Links, "Not sent. Tap to retry" and "Load earlier messages" are hit regions; the text
 // of a row can be selected with the mouse and copied. A run of the assistant's steps is a
 // TaskTimeline widget laid over its row, made only while the row is in view; whether it is open
-// is kept by key when it leaves.
+// is kept by key when it leaves. The pictures and files of a message are MediaThumbnails laid
+// over the row's media block the same way: made when the row comes into view, gone when it
+// leaves.
 class ThreadView final : public QAbstractScrollArea {
   Q_OBJECT
  public:
@@ -77,6 +80,8 @@ class ThreadView final : public QAbstractScrollArea {
   void setRowWidgets(ThreadRow::Kind kind, std::shared_ptr<ThreadRowWidgets> painter);
   // The widget over a row in view, or null.
   QWidget* rowWidget(const QString& key) const;
+  // The media views over a message row in view, or null.
+  MediaThumbnails* mediaWidget(const QString& key) const;
   // The widget laid over the "live-task" row while that row is in view (the view takes it as a
   // child of its viewport); the row is as high as the widget's height for the list's width.
   void setLiveTaskWidget(QWidget* widget);
@@ -150,6 +155,9 @@ class ThreadView final : public QAbstractScrollArea {
   qreal hostedHeight(const ThreadRow& row, qreal width);
   // Puts the steps widgets over their rows in view and lets go of the others.
   void placeHosted();
+  // Puts the media views over the media blocks of the rows in view and lets go of the others.
+  void placeMedia(int first, int last);
+  bool mediaInView() const;
 
   QPointer<ThreadListModel> model_;
   std::vector<Entry> entries_;
@@ -176,6 +184,12 @@ class ThreadView final : public QAbstractScrollArea {
   std::map<ThreadRow::Kind, std::shared_ptr<ThreadRowWidgets>> painters_;
   std::map<QString, Hosted> hosted_;
   std::map<QString, bool> expandedSteps_;
+  struct MediaHosted {
+    MediaThumbnails* widget = nullptr;
+    QList<MediaRef> media;
+    MediaBlock block;
+  };
+  std::map<QString, MediaHosted> media_;
   bool placeQueued_ = false;
   ThreadLayout rowLayout_ = ThreadLayout::chat;
   QPointer<QWidget> liveTask_;

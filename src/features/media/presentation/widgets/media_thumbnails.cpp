@@ -61,31 +61,51 @@ MediaThumbnails::MediaThumbnails(QList<MediaRef> media, int tileSize, Qt::Alignm
   setSizePolicy(policy);
 }
 
-int MediaThumbnails::place(int width, bool move) const {
+int MediaThumbnails::arrange(int tiles, int cards, int tileSize, Qt::Alignment alignment, int width,
+                             const std::function<void(int, const QRect&)>& at) {
   int y = 0;
-  if (!tiles_.isEmpty()) {
-    const int perLine = std::max(1, (width + kGap) / (tileSize_ + kGap));
-    for (int start = 0; start < tiles_.size(); start += perLine) {
-      const int count = std::min<int>(perLine, tiles_.size() - start);
-      const int used = count * tileSize_ + (count - 1) * kGap;
+  if (tiles > 0) {
+    const int perLine = std::max(1, (width + kGap) / (tileSize + kGap));
+    for (int start = 0; start < tiles; start += perLine) {
+      const int count = std::min(perLine, tiles - start);
+      const int used = count * tileSize + (count - 1) * kGap;
       int x = 0;
-      if (alignment_ & Qt::AlignRight) x = width - used;
-      if (alignment_ & Qt::AlignHCenter) x = (width - used) / 2;
+      if (alignment & Qt::AlignRight) x = width - used;
+      if (alignment & Qt::AlignHCenter) x = (width - used) / 2;
       for (int i = 0; i < count; ++i) {
-        if (move) tiles_[start + i]->setGeometry(x, y, tileSize_, tileSize_);
-        x += tileSize_ + kGap;
+        if (at) at(start + i, QRect(x, y, tileSize, tileSize));
+        x += tileSize + kGap;
       }
-      y += tileSize_ + kGap;
+      y += tileSize + kGap;
     }
     y -= kGap;
   }
-  for (QWidget* card : cards_) {
+  for (int c = 0; c < cards; ++c) {
     if (y > 0) y += kGap;
-    const int w = std::min(width, FileCard::kMaxWidth);
-    if (move) card->setGeometry(0, y, w, FileCard::kHeight);
+    if (at) at(tiles + c, QRect(0, y, std::min(width, FileCard::kMaxWidth), FileCard::kHeight));
     y += FileCard::kHeight;
   }
   return y;
+}
+
+int MediaThumbnails::heightFor(const QList<MediaRef>& media, int tileSize, bool documentsApart,
+                               int width) {
+  int cards = 0;
+  if (documentsApart)
+    for (const MediaRef& m : media) cards += MediaRules::isDocument(m.mime) ? 1 : 0;
+  return arrange(int(media.size()) - cards, cards, tileSize, Qt::AlignLeft, width, {});
+}
+
+int MediaThumbnails::place(int width, bool move) const {
+  const int tiles = int(tiles_.size());
+  return arrange(tiles, int(cards_.size()), tileSize_, alignment_, width,
+                 [&](int i, const QRect& box) {
+                   if (!move) return;
+                   if (i < tiles)
+                     tiles_[i]->setGeometry(box);
+                   else
+                     cards_[i - tiles]->setGeometry(box);
+                 });
 }
 
 int MediaThumbnails::heightForWidth(int width) const { return place(width, false); }

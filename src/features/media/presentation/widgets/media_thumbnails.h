@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 #include "core/design/design_utils.h"
 #include "features/media/domain/media_ref.h"
@@ -34,7 +35,12 @@ class MediaThumbnails : public QWidget {
   MediaThumbnails(QList<MediaRef> media, int tileSize, Qt::Alignment alignment, bool documentsApart,
                   QWidget* parent = nullptr);
 
+  // The height the block takes at a width, without making it: a list lays out its rows before
+  // their widgets exist.
+  static int heightFor(const QList<MediaRef>& media, int tileSize, bool documentsApart, int width);
+
   QList<MediaTile*> tiles() const { return tiles_; }
+  QList<QWidget*> fileCards() const { return cards_; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
@@ -46,6 +52,9 @@ class MediaThumbnails : public QWidget {
  private:
   // Places the children for a width; the height they take.
   int place(int width, bool move) const;
+  // Where the tiles and cards go at a width, through `at` (index, box); their height.
+  static int arrange(int tiles, int cards, int tileSize, Qt::Alignment alignment, int width,
+                     const std::function<void(int, const QRect&)>& at);
 
   int tileSize_;
   Qt::Alignment alignment_;
