@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kMargin = 16;
 constexpr int kMaxWidth = 420;
+// Below the screens' top bars (44 px under a 12 px inset), so it covers none of their controls, and
+// away from the bottom, where the screens keep their main action and the composer.
+constexpr int kTop = 64;
 
 }  // namespace
 
@@ -53,5 +56,5 @@ void KeyringNotice::place() {
   const int width = std::min(window->width() - 2 * kMargin, kMaxWidth);
   const int height =
       layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
-  setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
+  setGeometry((window->width() - width) / 2, kTop, width, height);
 }
