@@ -23,10 +23,19 @@ constexpr qreal kMarkIcon = 26;
 constexpr qreal kCardIconBox = 40;
 constexpr qreal kCardRadius = 16;
 
-// Up to maxLines lines of text in box, the last one ending in an ellipsis when the text goes on.
+// Up to maxLines lines of text in box, the last one ending in an ellipsis when the text goes on
+// (one line is cut in its middle instead).
 // The height used.
 qreal drawLines(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
                 int maxLines, Qt::Alignment align) {
+  p.setFont(font);
+  const QFontMetricsF metrics(font);
+  if (maxLines == 1) {
+    // On one line a file name keeps its start and its extension.
+    p.drawText(QRectF(box.left(), box.top(), box.width(), metrics.height()),
+               int(align) | Qt::AlignTop, metrics.elidedText(text, Qt::ElideMiddle, box.width()));
+    return metrics.height();
+  }
   QTextLayout layout(text, font);
   QTextOption option(align);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -41,7 +50,7 @@ qreal drawLines(QPainter& p, const QRectF& box, const QString& text, const QFont
   }
   const bool more = layout.createLine().isValid();
   layout.endLayout();
-  const QFontMetricsF fm(font);
+  const QFontMetricsF& fm = metrics;
   if (more && !lines.isEmpty())
     lines.last() =
         fm.elidedText(lines.last().trimmed() + QStringLiteral("…"), Qt::ElideRight, box.width());
@@ -108,15 +117,21 @@ void FileMark::paintEvent(QPaintEvent*) {
   const QFont captionFont = fontOf(10);
   const qreal nameHeight = QFontMetricsF(nameFont).height();
   const qreal captionHeight = QFontMetricsF(captionFont).height();
-  // Icon, two lines of name and the caption, centred as one column.
-  const qreal column = kMarkIcon + 4 + nameHeight * 2 + 2 + captionHeight;
+  // Icon, up to two lines of name and the caption, centred as one column; a small tile keeps as
+  // much of it as fits, the caption going first and then the name's second line.
+  const qreal room = inner.height() - kMarkIcon - 4;
+  const bool withCaption = room >= nameHeight + 2 + captionHeight;
+  const int nameLines = room - (withCaption ? 2 + captionHeight : 0) >= nameHeight * 2 ? 2 : 1;
+  const qreal column =
+      kMarkIcon + 4 + nameHeight * nameLines + (withCaption ? 2 + captionHeight : 0);
   qreal y = inner.top() + std::max<qreal>(0, (inner.height() - column) / 2);
   paintIcon(p, QRectF(inner.left(), y, inner.width(), kMarkIcon), FileMarkIcon::iconFor(mime_),
             palette.ink, kMarkIcon, IconStyle::rounded);
   y += kMarkIcon + 4;
   p.setPen(palette.ink);
-  y += drawLines(p, QRectF(inner.left(), y, inner.width(), nameHeight * 2), shownName(), nameFont,
-                 2, Qt::AlignHCenter);
+  y += drawLines(p, QRectF(inner.left(), y, inner.width(), nameHeight * nameLines), shownName(),
+                 nameFont, nameLines, Qt::AlignHCenter);
+  if (!withCaption) return;
   y += 2;
   // One line, scaled down until it fits.
   QFont fitted = captionFont;
