@@ -32,15 +32,20 @@ QStringList applicationArguments(const QStringList& commandLine) {
   return arguments;
 }
 
-bool registerNativePlugins(PluginRegistry& plugins, QWidget* window) {
+bool registerNativePlugins(PluginRegistry& plugins, QWidget* window, const AfterFirstFrame& later) {
   for (const NativePlugin plugin : kNativePluginOrder) {
     const std::string_view id = nativePluginName(plugin);
     const QString name = QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()));
     try {
       switch (plugin) {
-        case NativePlugin::connectivity:
-          plugins.add<Connectivity>(name, std::make_shared<QtConnectivity>());
+        case NativePlugin::connectivity: {
+          auto connectivity = std::make_shared<QtConnectivity>();
+          later([weak = std::weak_ptr<QtConnectivity>(connectivity)] {
+            if (const auto alive = weak.lock()) alive->start();
+          });
+          plugins.add<Connectivity>(name, std::move(connectivity));
           break;
+        }
         case NativePlugin::urlLauncher:
           plugins.add<UrlLauncher>(name, std::make_shared<DesktopUrlLauncher>());
           break;

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QStringList>
+#include <functional>
 
 class PluginRegistry;
 class QWidget;
@@ -15,6 +16,10 @@ QRect initialWindowGeometry(const QRect& available);
 // The application's arguments: every one after the program's name.
 QStringList applicationArguments(const QStringList& commandLine);
 
+// Runs work once the window's first frame is on screen.
+using AfterFirstFrame = std::function<void(std::function<void()>)>;
+
 // Binds this platform's native services in the fixed plug-in order; a plug-in without a service
-// here keeps only its name. False when a service could not be made.
-bool registerNativePlugins(PluginRegistry& plugins, QWidget* window);
+// here keeps only its name. What a service needs not before the first frame (asking the system's
+// network monitor) is started through `later`. False when a service could not be made.
+bool registerNativePlugins(PluginRegistry& plugins, QWidget* window, const AfterFirstFrame& later);

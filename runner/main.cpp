@@ -19,12 +19,9 @@ int main(int argc, char** argv) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   window.setGeometry(initialWindowGeometry(screen ? screen->availableGeometry() : QRect()));
 
-  PluginRegistry plugins;
-  if (!registerNativePlugins(plugins, &window)) return 1;
-
   auto* firstFrame = new FirstContentFrame(&window);
-  // Measuring start-up: the program says when its first frame with content is on screen, and
-  // ends there.
+  // Measuring start-up: the program says when its first frame with content is on screen, before
+  // any work that waits for that frame, and ends there.
   if (qEnvironmentVariableIsSet("BRIVO_EXIT_AFTER_FIRST_FRAME")) {
     firstFrame->whenPainted([] {
       std::fputs("first-frame\n", stdout);
@@ -32,12 +29,15 @@ int main(int argc, char** argv) {
       QCoreApplication::exit(0);
     });
   }
+  const AfterFirstFrame afterFirstFrame = [firstFrame](std::function<void()> work) {
+    firstFrame->whenPainted(std::move(work));
+  };
+  PluginRegistry plugins;
+  if (!registerNativePlugins(plugins, &window, afterFirstFrame)) return 1;
 
   // Shown only once the application's first screen is in it, so the window never shows an
   // empty frame.
-  BrivoHost host{
-      &window, &plugins, [&window] { window.show(); },
-      [firstFrame](std::function<void()> work) { firstFrame->whenPainted(std::move(work)); }};
+  BrivoHost host{&window, &plugins, [&window] { window.show(); }, afterFirstFrame};
   brivoMain(applicationArguments(QApplication::arguments()), host);
   return QApplication::exec();
 }

@@ -1,19 +1,21 @@
 #include "platform/qt_connectivity.h"
 
 #include <QNetworkInformation>
+#include <utility>
 
-QtConnectivity::QtConnectivity() {
+void QtConnectivity::start() {
+  if (std::exchange(started_, true)) return;
   if (!QNetworkInformation::instance())
     QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
   auto* info = QNetworkInformation::instance();
   if (!info) return;
-  last_ = links();
   connect(info, &QNetworkInformation::reachabilityChanged, this, &QtConnectivity::report);
   connect(info, &QNetworkInformation::transportMediumChanged, this, &QtConnectivity::report);
+  report();
 }
 
 QList<LinkKind> QtConnectivity::links() const {
-  const auto* info = QNetworkInformation::instance();
+  const auto* info = started_ ? QNetworkInformation::instance() : nullptr;
   if (!info) return {};
   using R = QNetworkInformation::Reachability;
   switch (info->reachability()) {

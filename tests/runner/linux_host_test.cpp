@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 #include "platform/desktop_url_launcher.h"
 #include "platform/plugin_registry.h"
@@ -12,12 +14,20 @@
 TEST(LinuxHost, RegistersThePluginsInTheirOrderWithThisPlatformsServices) {
   QWidget window;
   PluginRegistry plugins;
-  ASSERT_TRUE(registerNativePlugins(plugins, &window));
+  std::vector<std::function<void()>> afterFirstFrame;
+  ASSERT_TRUE(registerNativePlugins(plugins, &window, [&](std::function<void()> work) {
+    afterFirstFrame.push_back(std::move(work));
+  }));
   EXPECT_EQ(plugins.order(),
             QStringList({"Connectivity", "WebViewWindow", "FileSelector", "FirebaseAuth",
                          "FirebaseCore", "RemoteConfig", "Geolocator", "AudioPlayer",
                          "AudioRecorder", "ShareSheet", "UrlLauncher", "WindowFocus"}));
-  EXPECT_NE(plugins.get<Connectivity>(), nullptr);
+  ASSERT_NE(plugins.get<Connectivity>(), nullptr);
+  // The network monitor is asked only once the first frame is on screen: until then the links
+  // are unknown, which counts as online.
+  EXPECT_TRUE(plugins.get<Connectivity>()->links().isEmpty());
+  ASSERT_EQ(afterFirstFrame.size(), 1u);
+  afterFirstFrame.front()();
   EXPECT_NE(plugins.get<UrlLauncher>(), nullptr);
   EXPECT_NE(plugins.get<WindowFocus>(), nullptr);
 }

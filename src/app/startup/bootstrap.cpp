@@ -179,7 +179,9 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
       bind(meRecordTargetsProvider, std::make_shared<MeRecordProviderTargets>()),
   };
   bindings.push_back(bind(connectivityPluginProvider, plugin<Connectivity>(host, [] {
-                            return std::make_shared<QtConnectivity>();
+                            auto connectivity = std::make_shared<QtConnectivity>();
+                            connectivity->start();
+                            return connectivity;
                           })));
   bindings.push_back(bind(appLifecycleProvider, lifecycle));
   bindings.push_back(bind(systemAppearanceProvider, plugin<SystemAppearance>(host, [] {
