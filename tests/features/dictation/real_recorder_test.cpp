@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "features/dictation/data/aac_file_encoder.h"
-#include "features/dictation/data/record_voice_recorder.h"
 #include "features/media/data/private_files.h"
+#include "media_module/aac_file_encoder.h"
+#include "media_module/record_voice_recorder.h"
 #include "run_until.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "features/media/presentation/providers/media_providers.h"
 #include "features/media/presentation/uploading_attachments.h"
 #include "features/media/presentation/widgets/attach_source_sheet.h"
-#include "features/media/presentation/widgets/qt_camera_capture.h"
 #include "media_fixture.h"
+#include "media_module/qt_camera_capture.h"
 #include "themed_shots.h"
 
 namespace {
@@ -301,8 +301,8 @@ TEST_F(CameraPhotoTest, NoCameraSaysTheCameraCouldNotOpen) {
 
 TEST_F(CameraPhotoTest, TheDesktopWithoutACameraSaysTheCameraCouldNotOpen) {
   if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "this computer has a camera";
-  EXPECT_EQ(openDesktopCamera(), nullptr);
-  EXPECT_EQ(pick(openDesktopCamera, [](CameraDialog&) { ADD_FAILURE() << "a dialog"; }),
+  EXPECT_EQ(openQtCamera(), nullptr);
+  EXPECT_EQ(pick(openQtCamera, [](CameraDialog&) { ADD_FAILURE() << "a dialog"; }),
             QString::fromUtf8(UploadingAttachments::kCameraFailed));
 }
 

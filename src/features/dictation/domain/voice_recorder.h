@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
 
 // A finished recording.
@@ -14,18 +17,6 @@ class VoiceClip {
   virtual QByteArray bytes() const = 0;
   // Throws the recording away; errors are ignored.
   virtual void remove() = 0;
-};
-
-// A recording in a file of ours.
-class FileVoiceClip final : public VoiceClip {
- public:
-  explicit FileVoiceClip(QString path) : path_(std::move(path)) {}
-  const QString& path() const { return path_; }
-  QByteArray bytes() const override;
-  void remove() override;
-
- private:
-  QString path_;
 };
 
 // Records the user's voice into a private file and reports how loud the input is.
@@ -47,7 +38,10 @@ class VoiceRecorder : public QObject {
 
   // An input level in dBFS as a share of the meter: (dBFS + 60) / 60, held between kFloor and 1;
   // a reading that is not a number shows the floor.
-  static double levelOf(double dbfs);
+  static double levelOf(double dbfs) {
+    if (!std::isfinite(dbfs)) return kFloor;
+    return std::clamp((dbfs + 60.0) / 60.0, kFloor, 1.0);
+  }
 
  signals:
   // Every kLevelPeriod while recording.

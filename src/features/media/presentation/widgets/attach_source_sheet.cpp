@@ -13,10 +13,10 @@
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/page_layout.h"
 #include "features/media/data/media_api.h"
+#include "features/media/data/media_module.h"
 #include "features/media/data/private_files.h"
 #include "features/media/presentation/providers/media_providers.h"
 #include "features/media/presentation/uploading_attachments.h"
-#include "features/media/presentation/widgets/qt_camera_capture.h"
 
 namespace {
 
@@ -147,6 +147,13 @@ QCoro::Task<QStringList> FileDialogMediaPicker::pickFiles(int most) {
       QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("Add a file"),
                                     startFolder(QStandardPaths::DocumentsLocation), filter),
       most + 1);
+}
+
+std::unique_ptr<CameraCapture> openDesktopCamera() {
+  const auto open =
+      reinterpret_cast<decltype(&brivoOpenCamera)>(mediaModuleEntry("brivoOpenCamera"));
+  if (!open) throw std::runtime_error("the camera's module could not be opened");
+  return std::unique_ptr<CameraCapture>(open());
 }
 
 const Provider<MediaPicker> mediaPickerProvider([](Ref& ref) -> std::shared_ptr<MediaPicker> {

@@ -43,6 +43,14 @@ class CameraCapture : public QObject {
 // user asked for a photo: looking for cameras is slow.
 using CameraOpener = std::function<std::unique_ptr<CameraCapture>()>;
 
+// Made by the media module: the computer's default camera (QtCameraCapture), owned by the caller,
+// or null when it has none.
+extern "C" CameraCapture* brivoOpenCamera();
+
+// The desktop's camera opener: the media module's camera, opened on first use. Throws when the
+// module cannot be opened.
+std::unique_ptr<CameraCapture> openDesktopCamera();
+
 // How the photo dialog ended: a picture, nothing (the user gave up) or a failure's code.
 struct CameraOutcome {
   QImage photo;  // null when none was taken

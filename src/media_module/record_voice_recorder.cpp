@@ -1,4 +1,4 @@
-#include "features/dictation/data/record_voice_recorder.h"
+#include "media_module/record_voice_recorder.h"
 
 #include <QAudioSource>
 #include <QFile>
@@ -6,20 +6,17 @@
 #include <QMediaDevices>
 #include <cmath>
 
-#include "core/di/core_providers.h"
-#include "core/di/provider_container.h"
 #include "core/utils/log.h"
-#include "features/dictation/data/aac_file_encoder.h"
 #include "features/media/data/private_files.h"
+#include "media_module/aac_file_encoder.h"
 
-const Provider<VoiceRecorder> voiceRecorderProvider([](Ref& ref) -> std::shared_ptr<VoiceRecorder> {
-  auto recorder = std::make_shared<RecordVoiceRecorder>(ref.watch(privateFilesProvider),
-                                                        ref.watch(clockProvider));
-  ref.onDispose([weak = std::weak_ptr<RecordVoiceRecorder>(recorder)] {
-    if (auto still = weak.lock()) still->dispose();
-  });
-  return recorder;
-});
+QByteArray FileVoiceClip::bytes() const {
+  QFile file(path_);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+void FileVoiceClip::remove() { QFile::remove(path_); }
 
 RecordVoiceRecorder::RecordVoiceRecorder(std::shared_ptr<PrivateFiles> files,
                                          std::shared_ptr<Clock> clock)

@@ -35,7 +35,7 @@ class QtCameraCapture final : public CameraCapture {
 };
 
 // The default camera, or null when the computer has none. The media devices are first asked here.
-std::unique_ptr<CameraCapture> openDesktopCamera();
+std::unique_ptr<CameraCapture> openQtCamera();
 
 // The code of a camera failure from the text Qt reports it with: a refusal by the operating
 // system is CameraCapture::kAccessDenied, anything else CameraCapture::kCameraFailed.

@@ -1,4 +1,4 @@
-#include "features/dictation/data/aac_file_encoder.h"
+#include "media_module/aac_file_encoder.h"
 
 #include <gst/gst.h>
 

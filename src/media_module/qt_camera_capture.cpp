@@ -1,4 +1,4 @@
-#include "features/media/presentation/widgets/qt_camera_capture.h"
+#include "media_module/qt_camera_capture.h"
 
 #include <QCameraDevice>
 #include <QMediaDevices>
@@ -52,7 +52,7 @@ void QtCameraCapture::fail(const QString& message) {
   emit failed(cameraErrorCode(message), message);
 }
 
-std::unique_ptr<CameraCapture> openDesktopCamera() {
+std::unique_ptr<CameraCapture> openQtCamera() {
   if (QMediaDevices::videoInputs().isEmpty()) return nullptr;
   const QCameraDevice device = QMediaDevices::defaultVideoInput();
   if (device.isNull()) return nullptr;

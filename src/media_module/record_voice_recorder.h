@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include "core/di/provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/lifetime_guard.h"
 #include "features/dictation/domain/voice_recorder.h"
@@ -14,6 +13,18 @@ class AacFileEncoder;
 class PrivateFiles;
 class QAudioSource;
 class QIODevice;
+
+// A recording in a file of ours.
+class FileVoiceClip final : public VoiceClip {
+ public:
+  explicit FileVoiceClip(QString path) : path_(std::move(path)) {}
+  const QString& path() const { return path_; }
+  QByteArray bytes() const override;
+  void remove() override;
+
+ private:
+  QString path_;
+};
 
 // The desktop's recorder: the input captured as 16 kHz mono PCM and encoded as AAC-LC at
 // 32 kbit/s into an MPEG-4 (.m4a) file in the user's private folder; the levels come from the
@@ -57,6 +68,3 @@ class RecordVoiceRecorder final : public VoiceRecorder {
   std::optional<QString> path_;
   LifetimeGuard lifetime_;
 };
-
-// The one recorder; disposed with its provider.
-extern const Provider<VoiceRecorder> voiceRecorderProvider;
