@@ -97,12 +97,7 @@ void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
   }
 }
 
-}  // namespace
-
-void blurImage(QImage& image, qreal sigma) {
-  if (sigma <= 0.0 || image.isNull()) return;
-  if (image.format() != QImage::Format_ARGB32_Premultiplied)
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+void boxBlur(QImage& image, qreal sigma) {
   QImage scratch(image.size(), image.format());
   for (int box : boxesForGauss(sigma)) {
     const int radius = (box - 1) / 2;
@@ -110,6 +105,29 @@ void blurImage(QImage& image, qreal sigma) {
     boxPass(image, scratch, radius, true);
     boxPass(scratch, image, radius, false);
   }
+}
+
+// How much a blur of sigma may reduce the picture it blurs.
+int blurReduction(qreal sigma) { return sigma >= 12 ? 4 : sigma >= 6 ? 2 : 1; }
+
+}  // namespace
+
+void blurImage(QImage& image, qreal sigma) {
+  if (sigma <= 0.0 || image.isNull()) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // A wide blur keeps no detail finer than a few pixels: blurring a copy reduced by this factor and
+  // scaling it back differs from the full blur by a level or two, at a tenth of the work (the
+  // first frame blurs the mascot's halo and silhouette, and shadows come in every size).
+  const int factor = blurReduction(sigma);
+  const QSize full = image.size();
+  if (factor == 1 || full.width() < 4 * factor || full.height() < 4 * factor) {
+    boxBlur(image, sigma);
+    return;
+  }
+  QImage reduced = image.scaled(full / factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  boxBlur(reduced, sigma / factor);
+  image = reduced.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void paintBlurredRoundedRect(QPainter& painter, const QRectF& rect, qreal radius,

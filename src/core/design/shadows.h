@@ -30,7 +30,8 @@ struct BoxShadow {
 // The Gaussian sigma of a blur radius, as drawing engines convert it.
 qreal blurSigma(qreal blurRadius);
 
-// Blurs a premultiplied ARGB image in place (three box passes approximate a Gaussian).
+// Blurs a premultiplied ARGB image in place (three box passes approximate a Gaussian; a wide blur
+// runs on a reduced copy).
 void blurImage(QImage& image, qreal sigma);
 
 // A filled rounded rectangle blurred by sigma, drawn at its place (cached by size and colour).
