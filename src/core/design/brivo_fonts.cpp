@@ -9,12 +9,6 @@
 
 namespace {
 
-struct LoadedFonts {
-  bool dmSans = false;
-  QString outlined;
-  QString rounded;
-};
-
 const char* const kTextFaces[] = {"DMSans_300Light.ttf", "DMSans_400Regular.ttf",
                                   "DMSans_500Medium.ttf", "DMSans_600SemiBold.ttf",
                                   "DMSans_700Bold.ttf"};
@@ -36,18 +30,40 @@ QString addFace(const char* file) {
   return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
 }
 
-const LoadedFonts& loaded() {
-  static const LoadedFonts fonts = [] {
-    LoadedFonts f;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return f;
-    for (const char* face : kTextFaces) f.dmSans = !addFace(face).isEmpty() || f.dmSans;
-    f.outlined = addFace(kOutlinedFace);
-    f.rounded = addFace(kRoundedFace);
-    if (!f.dmSans || f.outlined.isEmpty() || f.rounded.isEmpty())
-      logLine(QStringLiteral("[design] some typefaces were not found; using the system font"));
-    return f;
+bool canRegister() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
+
+void sayMissing() {
+  logLine(QStringLiteral("[design] some typefaces were not found; using the system font"));
+}
+
+// Each face is registered when it is first asked for: the icon faces are large, and a screen
+// without icons never reads them.
+bool textLoaded() {
+  static const bool loaded = [] {
+    if (!canRegister()) return false;
+    bool any = false;
+    for (const char* face : kTextFaces) any = !addFace(face).isEmpty() || any;
+    if (!any) sayMissing();
+    return any;
   }();
-  return fonts;
+  return loaded;
+}
+
+QString iconFace(const char* file) {
+  if (!canRegister()) return {};
+  QString family = addFace(file);
+  if (family.isEmpty()) sayMissing();
+  return family;
+}
+
+const QString& outlinedFamily() {
+  static const QString family = iconFace(kOutlinedFace);
+  return family;
+}
+
+const QString& roundedFamily() {
+  static const QString family = iconFace(kRoundedFace);
+  return family;
 }
 
 }  // namespace
@@ -65,8 +81,12 @@ QStringList brivoFontDirectories() {
   return dirs;
 }
 
-void loadBrivoFonts() { (void)loaded(); }
+void loadBrivoFonts() {
+  textLoaded();
+  outlinedFamily();
+  roundedFamily();
+}
 
-QString brivoFontFamily() { return loaded().dmSans ? QStringLiteral("DM Sans") : QFont().family(); }
+QString brivoFontFamily() { return textLoaded() ? QStringLiteral("DM Sans") : QFont().family(); }
 
-QString iconFontFamily(bool rounded) { return rounded ? loaded().rounded : loaded().outlined; }
+QString iconFontFamily(bool rounded) { return rounded ? roundedFamily() : outlinedFamily(); }

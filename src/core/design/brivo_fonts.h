@@ -8,7 +8,8 @@
 QStringList brivoFontDirectories();
 
 // Registers DM Sans and the two Material Symbols faces once; later calls do nothing. A face
-// that is missing leaves its text in the system font.
+// that is missing leaves its text in the system font. Each face is otherwise registered the first
+// time its family is asked for.
 void loadBrivoFonts();
 
 // "DM Sans" when it could be loaded, else the system's default family.
