@@ -1,10 +1,12 @@
 // The yardstick of the start-up benchmark: a bare Qt Widgets window of Brivo's size with one
-// line of text, built with the same flags, that says when its first frame is painted and ends.
+// line of text, built with the same flags, that says when its first frame is painted and ends there
+// at once, as Brivo does.
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 #include "first_frame.h"
 
@@ -18,7 +20,7 @@ int main(int argc, char** argv) {
   (new FirstContentFrame(&window))->whenPainted([] {
     std::fputs("first-frame\n", stdout);
     std::fflush(stdout);
-    QCoreApplication::exit(0);
+    std::_Exit(0);
   });
   window.show();
   return QApplication::exec();

@@ -2,6 +2,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/entry/brivo_main.h"
 #include "core/errors/brivo_application.h"
@@ -21,12 +22,13 @@ int main(int argc, char** argv) {
 
   auto* firstFrame = new FirstContentFrame(&window);
   // Measuring start-up: the program says when its first frame with content is on screen, before
-  // any work that waits for that frame, and ends there.
+  // any work that waits for that frame, and ends there at once, so a profile of the run holds the
+  // start-up alone.
   if (qEnvironmentVariableIsSet("BRIVO_EXIT_AFTER_FIRST_FRAME")) {
     firstFrame->whenPainted([] {
       std::fputs("first-frame\n", stdout);
       std::fflush(stdout);
-      QCoreApplication::exit(0);
+      std::_Exit(0);
     });
   }
   const AfterFirstFrame afterFirstFrame = [firstFrame](std::function<void()> work) {

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 
 // The processor time this thread has used. Unlike time on the wall it does not grow while a
@@ -18,4 +19,13 @@ std::chrono::nanoseconds cpuTimeOf(F&& work) {
   const auto start = threadCpuTime();
   work();
   return threadCpuTime() - start;
+}
+
+// The least processor time `work` takes in `runs` runs: a loaded machine still slows a run now and
+// then (caches, a slower clock), and the least of a few is what the work itself costs.
+template <class F>
+std::chrono::nanoseconds leastCpuTimeOf(int runs, F&& work) {
+  auto least = cpuTimeOf(work);
+  for (int run = 1; run < runs; ++run) least = std::min(least, cpuTimeOf(work));
+  return least;
 }

@@ -35,8 +35,8 @@ bool deeperThan(const Json& value, int limit) {
 // A syntax check of JSON text in one pass that builds nothing. The parser's own failure path
 // quotes what it read, escaping it character by character, which for some malformed texts (a
 // long run of tabs) costs hundreds of times what parsing does; text reaches the parser only once
-// it is known to be well formed and no deeper than `maxDepth`. What this lets through and the
-// parser still refuses (text that is not UTF-8, a lone surrogate) fails within one string.
+// it is known to be well formed (UTF-8 included, and escaped surrogates in pairs) and no deeper
+// than `maxDepth`.
 class SyntaxCheck {
  public:
   explicit SyntaxCheck(QByteArrayView text) : p_(text.data()), end_(p_ + text.size()) {}
@@ -151,18 +151,67 @@ class SyntaxCheck {
     return true;
   }
 
+  // Four hex digits after "\\u", as a number; -1 when they are not there.
+  int codeUnit() {
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (p_ == end_ || !hexDigit(*p_)) return -1;
+      const char h = *p_++;
+      unit = unit * 16 + (digit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+    }
+    return unit;
+  }
+
+  // One character of UTF-8 whose first byte (0x80 or above) was read, as RFC 3629 has it: no
+  // overlong forms, no surrogates, nothing above U+10FFFF.
+  bool multiByte(unsigned char lead) {
+    int more;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      more = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      more = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      more = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    for (int i = 0; i < more; ++i) {
+      if (p_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*p_++);
+      if (c < low || c > high) return false;
+      low = 0x80;
+      high = 0xBF;
+    }
+    return true;
+  }
+
   bool string() {
     ++p_;  // the opening quote
     while (p_ != end_) {
       const auto c = static_cast<unsigned char>(*p_++);
       if (c == '"') return true;
       if (c < 0x20) return false;
+      if (c >= 0x80) {
+        if (!multiByte(c)) return false;
+        continue;
+      }
       if (c != '\\') continue;
       if (p_ == end_) return false;
       const char escaped = *p_++;
       if (escaped == 'u') {
-        for (int i = 0; i < 4; ++i)
-          if (p_ == end_ || !hexDigit(*p_++)) return false;
+        const int unit = codeUnit();
+        if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+        // A high surrogate stands only before a low one.
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+          if (!take('\\') || !take('u')) return false;
+          const int second = codeUnit();
+          if (second < 0xDC00 || second > 0xDFFF) return false;
+        }
       } else if (std::string_view("\"\\/bfnrt").find(escaped) == std::string_view::npos) {
         return false;
       }

@@ -320,7 +320,7 @@ TEST_F(ApiClientTest, AReplyLargerThanTheCapIsRefused) {
 TEST(ApiClientDecode, AMalformedReplyIsRefusedNoSlowerThanAGoodOneIsRead) {
   constexpr qsizetype kReply = 16 * 1024 * 1024;
   const QByteArray good = "{\"text\":\"" + QByteArray(kReply - 12, 'x') + "\"}";
-  const auto goodTime = cpuTimeOf([&] {
+  const auto goodTime = leastCpuTimeOf(3, [&] {
     EXPECT_TRUE(ApiClient::decode({200, {}, good}).is_object());
   });
   const std::pair<const char*, QByteArray> malformed[] = {
@@ -332,7 +332,7 @@ TEST(ApiClientDecode, AMalformedReplyIsRefusedNoSlowerThanAGoodOneIsRead) {
   };
   for (const auto& [name, body] : malformed) {
     SCOPED_TRACE(name);
-    const auto took = cpuTimeOf([&] {
+    const auto took = leastCpuTimeOf(3, [&] {
       try {
         ApiClient::decode({200, {}, body});
         ADD_FAILURE() << "accepted";

@@ -86,7 +86,7 @@ TEST(AppEvent, AMalformedFrameIsRefusedNoSlowerThanAGoodOneIsRead) {
   constexpr qsizetype kFrame = 16 * 1024 * 1024;
   const QString head = QStringLiteral(R"({"seq":1,"type":"notify","data":{"text":")");
   const QString good = head + QString(kFrame - head.size() - 3, u'x') + QStringLiteral(R"("}})");
-  const auto goodTime = cpuTimeOf([&] { EXPECT_EQ(AppEvent::fromFrameData(good).seq, 1); });
+  const auto goodTime = leastCpuTimeOf(3, [&] { EXPECT_EQ(AppEvent::fromFrameData(good).seq, 1); });
   const std::pair<const char*, QString> malformed[] = {
       {"blank", QString(kFrame, u'\t')},
       {"blank after an opening", u'{' + QString(kFrame - 1, u'\t')},
@@ -96,7 +96,8 @@ TEST(AppEvent, AMalformedFrameIsRefusedNoSlowerThanAGoodOneIsRead) {
   };
   for (const auto& [name, text] : malformed) {
     SCOPED_TRACE(name);
-    const auto took = cpuTimeOf([&] { EXPECT_THROW(AppEvent::fromFrameData(text), FormatError); });
+    const auto took =
+        leastCpuTimeOf(3, [&] { EXPECT_THROW(AppEvent::fromFrameData(text), FormatError); });
     EXPECT_LT(took, 2 * goodTime) << "good: " << goodTime.count()
                                   << " ns, malformed: " << took.count() << " ns";
   }

@@ -254,16 +254,11 @@ TEST(StepNarration, StaysLinearOnHostileText) {
   // The fastest of three runs in this thread's processor time, so that a busy machine does not
   // pass for a slow algorithm.
   const auto cost = [](const QString& text) {
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-      const auto took = cpuTimeOf([&] {
-        narrateActivity(text);
-        narrateTaskStep(QStringLiteral("type_e1"), text, text, text, text);
-        hostOf(text);
-      });
-      best = std::min<qint64>(best, took.count());
-    }
-    return best;
+    return qint64(leastCpuTimeOf(3, [&] {
+                    narrateActivity(text);
+                    narrateTaskStep(QStringLiteral("type_e1"), text, text, text, text);
+                    hostOf(text);
+                  }).count());
   };
   for (const auto& shape : shapes) {
     const qint64 small = std::max<qint64>(cost(shape(10'000)), 1'000'000);
