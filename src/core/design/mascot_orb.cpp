@@ -61,22 +61,17 @@ void MascotArt::paintSilhouette(QPainter& painter, const QPointF& topLeft, qreal
   static QCache<QString, QImage> cache(8);
   QImage* blurred = cache.object(key);
   if (!blurred) {
+    // The silhouette is drawn at the resolution the blur keeps.
+    const qreal scale = dpr / blurReduction(sigma * dpr);
     QImage shape =
-        brandPicture(QString::fromLatin1(kCutoutAsset), QSizeF(size, size), dpr, s.color);
-    auto* padded = new QImage((QSizeF(size + 2 * reach, size + 2 * reach) * dpr).toSize(),
-                              QImage::Format_ARGB32_Premultiplied);
-    padded->fill(Qt::transparent);
-    {
-      QPainter p(padded);
-      shape.setDevicePixelRatio(1.0);
-      p.drawImage(QPointF(reach * dpr, reach * dpr), shape);
-    }
-    blurImage(*padded, sigma * dpr);
-    padded->setDevicePixelRatio(dpr);
-    blurred = padded;
-    cache.insert(key, padded);
+        brandPicture(QString::fromLatin1(kCutoutAsset), QSizeF(size, size), scale, s.color);
+    shape.setDevicePixelRatio(scale);
+    blurred =
+        new QImage(blurredPicture(QSizeF(size + 2 * reach, size + 2 * reach), dpr, sigma,
+                                  [&](QPainter& p) { p.drawImage(QPointF(reach, reach), shape); }));
+    cache.insert(key, blurred);
   }
-  painter.drawImage(topLeft + s.offset - QPointF(reach, reach), *blurred);
+  drawBlurredPicture(painter, topLeft + s.offset - QPointF(reach, reach), *blurred);
 }
 
 QSize MascotArt::sizeHint() const { return QSizeF(size_, size_).toSize(); }

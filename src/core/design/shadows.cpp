@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "core/design/design_utils.h"
@@ -97,7 +98,14 @@ void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
   }
 }
 
-void boxBlur(QImage& image, qreal sigma) {
+}  // namespace
+
+int blurReduction(qreal sigma) { return sigma >= 12 ? 4 : sigma >= 6 ? 2 : 1; }
+
+void blurImage(QImage& image, qreal sigma) {
+  if (sigma <= 0.0 || image.isNull()) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QImage scratch(image.size(), image.format());
   for (int box : boxesForGauss(sigma)) {
     const int radius = (box - 1) / 2;
@@ -107,27 +115,32 @@ void boxBlur(QImage& image, qreal sigma) {
   }
 }
 
-// How much a blur of sigma may reduce the picture it blurs.
-int blurReduction(qreal sigma) { return sigma >= 12 ? 4 : sigma >= 6 ? 2 : 1; }
-
-}  // namespace
-
-void blurImage(QImage& image, qreal sigma) {
-  if (sigma <= 0.0 || image.isNull()) return;
-  if (image.format() != QImage::Format_ARGB32_Premultiplied)
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  // A wide blur keeps no detail finer than a few pixels: blurring a copy reduced by this factor and
-  // scaling it back differs from the full blur by a level or two, at a tenth of the work (the
-  // first frame blurs the mascot's halo and silhouette, and shadows come in every size).
-  const int factor = blurReduction(sigma);
-  const QSize full = image.size();
-  if (factor == 1 || full.width() < 4 * factor || full.height() < 4 * factor) {
-    boxBlur(image, sigma);
-    return;
+QImage blurredPicture(const QSizeF& size, qreal dpr, qreal sigma,
+                      const std::function<void(QPainter&)>& paint) {
+  const int factor = blurReduction(sigma * dpr);
+  const qreal scale = dpr / factor;
+  QImage image((size * scale).toSize().expandedTo(QSize(1, 1)),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(scale, scale);
+    paint(p);
   }
-  QImage reduced = image.scaled(full / factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  boxBlur(reduced, sigma / factor);
-  image = reduced.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  blurImage(image, sigma * scale);
+  image.setDevicePixelRatio(scale);
+  return image;
+}
+
+void drawBlurredPicture(QPainter& painter, const QPointF& topLeft, const QImage& picture) {
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Into the area it stands for: drawn at a point, a picture whose pixel ratio is below the
+  // device's came out pixel for pixel, a quarter of its size.
+  painter.drawImage(QRectF(topLeft, picture.deviceIndependentSize()), picture);
+  painter.restore();
 }
 
 void paintBlurredRoundedRect(QPainter& painter, const QRectF& rect, qreal radius,
@@ -153,22 +166,14 @@ void paintBlurredRoundedRect(QPainter& painter, const QRectF& rect, qreal radius
   QImage* cached = cache.object(key);
   if (!cached) {
     const QSizeF full = rect.size() + QSizeF(2 * reach, 2 * reach);
-    auto* image = new QImage((full * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image->fill(Qt::transparent);
-    {
-      QPainter p(image);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.scale(dpr, dpr);
+    cached = new QImage(blurredPicture(full, dpr, sigma, [&](QPainter& p) {
       QPainterPath path;
       path.addRoundedRect(QRectF(QPointF(reach, reach), rect.size()), radius, radius);
       p.fillPath(path, color);
-    }
-    blurImage(*image, sigma * dpr);
-    image->setDevicePixelRatio(dpr);
-    cached = image;
-    cache.insert(key, image);
+    }));
+    cache.insert(key, cached);
   }
-  painter.drawImage(rect.topLeft() - QPointF(reach, reach), *cached);
+  drawBlurredPicture(painter, rect.topLeft() - QPointF(reach, reach), *cached);
 }
 
 void paintBoxShadows(QPainter& painter, const QRectF& rect, qreal radius,

@@ -30,9 +30,20 @@ struct BoxShadow {
 // The Gaussian sigma of a blur radius, as drawing engines convert it.
 qreal blurSigma(qreal blurRadius);
 
-// Blurs a premultiplied ARGB image in place (three box passes approximate a Gaussian; a wide blur
-// runs on a reduced copy).
+// Blurs a premultiplied ARGB image in place (three box passes approximate a Gaussian).
 void blurImage(QImage& image, qreal sigma);
+
+// How much a blur of sigma (in pixels) may reduce the picture it blurs: a wide blur keeps no
+// detail finer than a few pixels, so it is drawn and blurred smaller (a tenth of the work) and
+// scaled to its place, which differs from the full blur by a level or two.
+int blurReduction(qreal sigma);
+
+// A picture of `size` drawn by `paint` (in its own coordinates) and blurred by sigma, at the
+// resolution the blur allows; its pixel ratio makes it cover `size` when drawn.
+QImage blurredPicture(const QSizeF& size, qreal dpr, qreal sigma,
+                      const std::function<void(QPainter&)>& paint);
+// Draws such a picture with its top left at `topLeft`, smoothly scaled.
+void drawBlurredPicture(QPainter& painter, const QPointF& topLeft, const QImage& picture);
 
 // A filled rounded rectangle blurred by sigma, drawn at its place (cached by size and colour).
 void paintBlurredRoundedRect(QPainter& painter, const QRectF& rect, qreal radius,
