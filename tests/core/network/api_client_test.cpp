@@ -486,14 +486,18 @@ TEST_F(ApiClientTest, ARedirectLoopIsNotResent) {
   EXPECT_TRUE(waits.empty());
 }
 
-struct FailureCase {
+namespace {
+
+struct TransportFailureCase {
   QNetworkReply::NetworkError code;
   const char* text;
   TransportFailure::Kind kind;
   bool neverReached;
 };
 
-class TransportFailureTable : public ::testing::TestWithParam<FailureCase> {};
+class TransportFailureTable : public ::testing::TestWithParam<TransportFailureCase> {};
+
+}  // namespace
 
 TEST_P(TransportFailureTable, ReadsQtsError) {
   const auto& c = GetParam();
@@ -504,22 +508,23 @@ TEST_P(TransportFailureTable, ReadsQtsError) {
 
 INSTANTIATE_TEST_SUITE_P(
     ApiClient, TransportFailureTable,
-    ::testing::Values(FailureCase{QNetworkReply::TimeoutError, "Socket operation timed out",
-                                  TransportFailure::Kind::timeout, false},
-                      FailureCase{QNetworkReply::TooManyRedirectsError, "Too many redirects",
-                                  TransportFailure::Kind::other, false},
-                      FailureCase{QNetworkReply::InsecureRedirectError, "Insecure redirect",
-                                  TransportFailure::Kind::other, false},
-                      FailureCase{QNetworkReply::ConnectionRefusedError, "Connection refused",
-                                  TransportFailure::Kind::connection, true},
-                      FailureCase{QNetworkReply::HostNotFoundError, "Host not found",
-                                  TransportFailure::Kind::connection, true},
-                      FailureCase{QNetworkReply::RemoteHostClosedError, "Remote host closed",
-                                  TransportFailure::Kind::connection, false},
-                      FailureCase{QNetworkReply::UnknownNetworkError, "Network is unreachable",
-                                  TransportFailure::Kind::connection, true},
-                      FailureCase{QNetworkReply::ContentNotFoundError, "Not found",
-                                  TransportFailure::Kind::other, false}));
+    ::testing::Values(
+        TransportFailureCase{QNetworkReply::TimeoutError, "Socket operation timed out",
+                             TransportFailure::Kind::timeout, false},
+        TransportFailureCase{QNetworkReply::TooManyRedirectsError, "Too many redirects",
+                             TransportFailure::Kind::other, false},
+        TransportFailureCase{QNetworkReply::InsecureRedirectError, "Insecure redirect",
+                             TransportFailure::Kind::other, false},
+        TransportFailureCase{QNetworkReply::ConnectionRefusedError, "Connection refused",
+                             TransportFailure::Kind::connection, true},
+        TransportFailureCase{QNetworkReply::HostNotFoundError, "Host not found",
+                             TransportFailure::Kind::connection, true},
+        TransportFailureCase{QNetworkReply::RemoteHostClosedError, "Remote host closed",
+                             TransportFailure::Kind::connection, false},
+        TransportFailureCase{QNetworkReply::UnknownNetworkError, "Network is unreachable",
+                             TransportFailure::Kind::connection, true},
+        TransportFailureCase{QNetworkReply::ContentNotFoundError, "Not found",
+                             TransportFailure::Kind::other, false}));
 
 TEST_F(ApiClientTest, ClosingTheClientEndsACallInFlight) {
   service.enqueue("GET", "/v1/slow", {200, "{}", "application/json", {}, true});
