@@ -4,6 +4,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "features/media/presentation/providers/media_providers.h"
 #include "run_until.h"
@@ -18,11 +19,14 @@ class MediaCacheTest : public ::testing::Test {
  protected:
   // Downloads the test settles by hand.
   std::map<QString, std::shared_ptr<SharedBytes>> pending;
+  // Every download, a replaced one too.
+  std::vector<std::shared_ptr<SharedBytes>> downloads;
   std::map<QString, int> fetches;
   MediaBytesCache cache{[this](QString id) {
     ++fetches[id];
     auto download = std::make_shared<SharedBytes>();
     pending[id] = download;
+    downloads.push_back(download);
     return waitOn(download);
   }};
   std::vector<QCoro::Task<>> running;
@@ -37,6 +41,13 @@ class MediaCacheTest : public ::testing::Test {
   }
   static void turn() {
     runUntil([] { return false; }, 20);
+  }
+  // Every download the test left waiting ends, so that no coroutine is still suspended when the
+  // test is over.
+  void TearDown() override {
+    for (const auto& download : downloads)
+      if (!download->done()) download->resolve({});
+    turn();
   }
 };
 

@@ -49,6 +49,9 @@ TEST_F(ThreadHeaderTest, ADoubleTapOnEndSendsOneStop) {
   EXPECT_FALSE(end->isBusy());
   tap(end);
   EXPECT_EQ(ends, 2);
+  // The second end settles too, so nothing is left waiting when the test ends.
+  advance(1000);
+  EXPECT_FALSE(end->isBusy());
 }
 
 TEST_F(ThreadHeaderTest, AFailedEndMakesTheButtonIdleAgain) {

@@ -178,7 +178,8 @@ class ContactPickerSheet final : public QWidget {
   }
 
   void show(QWidget* next) {
-    column_->replaceWidget(body_, next);
+    // The layout hands back the item that held the old body: ours to delete.
+    delete column_->replaceWidget(body_, next);
     body_->hide();
     body_->deleteLater();
     body_ = next;

@@ -380,7 +380,8 @@ void ChatSignInSheet::render() {
     }
   }
   if (body_) {
-    column_->replaceWidget(body_, next);
+    // The layout hands back the item that held the old body: ours to delete.
+    delete column_->replaceWidget(body_, next);
     body_->hide();
     body_->deleteLater();
   } else {

@@ -61,14 +61,15 @@ ThreadFrame::ThreadFrame(QWidget* header, QWidget* body, QWidget* composerArea, 
 
 void ThreadFrame::setHeader(QWidget* header) {
   auto* column = static_cast<QVBoxLayout*>(layout());
-  column->replaceWidget(header_, header);
+  // The layout hands back the item that held the old widget: ours to delete.
+  delete column->replaceWidget(header_, header);
   delete header_;
   header_ = header;
 }
 
 void ThreadFrame::setComposerArea(QWidget* composerArea) {
   auto* column = static_cast<QVBoxLayout*>(layout());
-  column->replaceWidget(composerArea_, composerArea);
+  delete column->replaceWidget(composerArea_, composerArea);
   delete composerArea_;
   composerArea_ = composerArea;
 }
