@@ -65,6 +65,10 @@ BrivoApp::BrivoApp(std::unique_ptr<ProviderContainer> container, QWidget* parent
     : QWidget(parent), container_(std::move(container)) {
   setObjectName(QStringLiteral("brivo-app"));
   ProviderScope::attach(window(), *container_);
+  // The router builds the first page before it joins this window: with the theme's typeface as
+  // the application's, that page is measured in it from the start, and the system's default face
+  // is never loaded.
+  QApplication::setFont(AppTheme::light().font());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

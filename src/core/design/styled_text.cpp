@@ -17,6 +17,7 @@ StyledText::StyledText(const QString& text, const TextStyle& style, ColorFn colo
 void StyledText::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
+  forgetLayout();
   setAccessibleName(text_);
   updateGeometry();
   update();
@@ -24,6 +25,7 @@ void StyledText::setText(const QString& text) {
 
 void StyledText::setTextStyle(const TextStyle& style) {
   style_ = style;
+  forgetLayout();
   updateGeometry();
   update();
 }
@@ -41,6 +43,7 @@ QColor StyledText::currentColor() const {
 
 void StyledText::setMaxLines(int n) {
   maxLines_ = std::max(0, n);
+  forgetLayout();
   updateGeometry();
   update();
 }
@@ -48,6 +51,7 @@ void StyledText::setMaxLines(int n) {
 void StyledText::setScaleDown(bool on) {
   scaleDown_ = on;
   if (on) maxLines_ = 1;
+  forgetLayout();
   updateGeometry();
   update();
 }
@@ -73,12 +77,20 @@ qreal StyledText::baselineInBox() const { return textBaselineInBox(style_); }
 
 qreal StyledText::firstBaseline() const { return baselineInBox(); }
 
+void StyledText::forgetLayout() {
+  naturalWidth_ = -1;
+  laidWidth_ = -1;
+  laid_.clear();
+}
+
 qreal StyledText::naturalWidth() const {
+  if (naturalWidth_ >= 0) return naturalWidth_;
   const QFontMetricsF fm(style_.font());
   qreal w = 0;
   for (const QString& paragraph : text_.split(QLatin1Char('\n')))
     w = std::max(w, fm.horizontalAdvance(paragraph));
-  return std::ceil(w);
+  naturalWidth_ = std::ceil(w);
+  return naturalWidth_;
 }
 
 QList<TextLine> layoutTextLines(const QString& text, const QFont& font, qreal width, int maxLines,
@@ -135,15 +147,23 @@ QList<TextLine> layoutTextLines(const QString& text, const QFont& font, qreal wi
 }
 
 QList<StyledText::Line> StyledText::layoutLines(qreal width, bool* cut) const {
-  if (maxLines_ == 1 && scaleDown_) {
-    // Scaled when drawn, never cut.
-    if (cut) *cut = false;
-    if (text_.isEmpty()) return {};
-    QString single = text_;
-    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return {{single, QFontMetricsF(style_.font()).horizontalAdvance(single)}};
+  if (width != laidWidth_) {
+    laidWidth_ = width;
+    if (maxLines_ == 1 && scaleDown_) {
+      // Scaled when drawn, never cut.
+      laidCut_ = false;
+      laid_.clear();
+      if (!text_.isEmpty()) {
+        QString single = text_;
+        single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        laid_ = {{single, QFontMetricsF(style_.font()).horizontalAdvance(single)}};
+      }
+    } else {
+      laid_ = layoutTextLines(text_, style_.font(), width, maxLines_, &laidCut_);
+    }
   }
-  return layoutTextLines(text_, style_.font(), width, maxLines_, cut);
+  if (cut) *cut = laidCut_;
+  return laid_;
 }
 
 QStringList StyledText::visibleLines(int width) const {

@@ -71,10 +71,19 @@ class StyledText : public QWidget {
   qreal lineBox() const;
   qreal baselineInBox() const;
 
+  // Measuring shapes the text again each time, and a layout asks for the same widths many times
+  // while it settles: the natural width and the last layout are kept until the text or its
+  // style changes.
+  void forgetLayout();
+
   QString text_;
   TextStyle style_;
   ColorFn color_;
   int maxLines_ = 0;
   bool scaleDown_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft;
+  mutable qreal naturalWidth_ = -1;
+  mutable qreal laidWidth_ = -1;
+  mutable QList<Line> laid_;
+  mutable bool laidCut_ = false;
 };

@@ -150,6 +150,32 @@ TEST(StyledText, CutsAfterItsLinesAndScalesDownToFit) {
   EXPECT_EQ(markup.visibleLines(500), QStringList{"<b>bold</b>"});
 }
 
+TEST(StyledText, AKeptLayoutFollowsEveryChangeOfTextOrStyle) {
+  // The layout is kept between measurements at one width: each setter must drop it.
+  StyledText text(QString("word ").repeated(12).trimmed(), TextStyle{.size = 14});
+  const int width = 150;
+  const qsizetype wrapped = text.visibleLines(width).size();
+  const qreal natural = text.naturalWidth();
+  ASSERT_GT(wrapped, 2);
+
+  text.setText("short");
+  EXPECT_EQ(text.visibleLines(width), QStringList{"short"});
+  EXPECT_LT(text.naturalWidth(), natural);
+
+  text.setText(QString("word ").repeated(12).trimmed());
+  text.setTextStyle(TextStyle{.size = 28});
+  EXPECT_GT(text.visibleLines(width).size(), wrapped);
+  EXPECT_GT(text.naturalWidth(), natural);
+
+  text.setMaxLines(2);
+  EXPECT_EQ(text.visibleLines(width).size(), 2);
+  EXPECT_TRUE(text.isCut(width));
+
+  text.setScaleDown(true);
+  EXPECT_EQ(text.visibleLines(width).size(), 1);
+  EXPECT_FALSE(text.isCut(width));
+}
+
 TEST(StyledText, LineHeightSetsTheLineBox) {
   StyledText text("One\nTwo", TextStyle{.size = 20, .lineHeight = 1.5});
   EXPECT_EQ(text.visibleLines(500), (QStringList{"One", "Two"}));

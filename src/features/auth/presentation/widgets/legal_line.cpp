@@ -72,48 +72,54 @@ QString LegalLine::text() const {
   return all;
 }
 
-QList<LegalLine::Word> LegalLine::layoutWords(int width, qreal* height) const {
+void LegalLine::measure() const {
+  if (!words_.isEmpty()) return;
   const QFontMetricsF fm(lineFont());
-  const qreal lineBox = kSize * kLineHeight;
   // Words keep their trailing space, so a line is the sum of its words.
-  QList<Word> words;
   for (const Run& r : runs()) {
     qsizetype start = 0;
     while (start < r.text.size()) {
       qsizetype end = r.text.indexOf(QLatin1Char(' '), start);
       end = end < 0 ? r.text.size() : end + 1;
-      words.append({r.text.mid(start, end - start), r.link, {}});
+      const QString text = r.text.mid(start, end - start);
+      words_.append(
+          {text, r.link, {}, fm.horizontalAdvance(text), fm.horizontalAdvance(text.trimmed())});
       start = end;
     }
   }
-  QList<QList<int>> lines{{}};
-  qreal lineWidth = 0;
-  for (int i = 0; i < words.size(); ++i) {
-    const qreal w = fm.horizontalAdvance(words[i].text);
-    if (lineWidth > 0 && lineWidth + fm.horizontalAdvance(words[i].text.trimmed()) > width) {
-      lines.append(QList<int>());
-      lineWidth = 0;
+}
+
+const QList<LegalLine::Word>& LegalLine::layoutWords(int width, qreal* height) const {
+  measure();
+  if (width != laidWidth_) {
+    const qreal lineBox = kSize * kLineHeight;
+    QList<QList<int>> lines{{}};
+    qreal lineWidth = 0;
+    for (int i = 0; i < words_.size(); ++i) {
+      if (lineWidth > 0 && lineWidth + words_[i].inked > width) {
+        lines.append(QList<int>());
+        lineWidth = 0;
+      }
+      lines.last().append(i);
+      lineWidth += words_[i].advance;
     }
-    lines.last().append(i);
-    lineWidth += w;
-  }
-  qreal y = 0;
-  for (const QList<int>& line : lines) {
-    qreal total = 0;
-    for (int i : line) total += fm.horizontalAdvance(words[i].text);
-    if (!line.isEmpty())
-      total -= fm.horizontalAdvance(words[line.last()].text) -
-               fm.horizontalAdvance(words[line.last()].text.trimmed());
-    qreal x = (width - total) / 2;
-    for (int i : line) {
-      const qreal w = fm.horizontalAdvance(words[i].text);
-      words[i].box = QRectF(x, y, w, lineBox);
-      x += w;
+    qreal y = 0;
+    for (const QList<int>& line : lines) {
+      qreal total = 0;
+      for (int i : line) total += words_[i].advance;
+      if (!line.isEmpty()) total -= words_[line.last()].advance - words_[line.last()].inked;
+      qreal x = (width - total) / 2;
+      for (int i : line) {
+        words_[i].box = QRectF(x, y, words_[i].advance, lineBox);
+        x += words_[i].advance;
+      }
+      y += lineBox;
     }
-    y += lineBox;
+    laidWidth_ = width;
+    laidHeight_ = y;
   }
-  if (height) *height = y;
-  return words;
+  if (height) *height = laidHeight_;
+  return words_;
 }
 
 int LegalLine::heightForWidth(int width) const {
@@ -123,8 +129,10 @@ int LegalLine::heightForWidth(int width) const {
 }
 
 QSize LegalLine::sizeHint() const {
-  const QFontMetricsF fm(lineFont());
-  return {qCeil(fm.horizontalAdvance(text())), qCeil(kSize * kLineHeight)};
+  measure();
+  qreal width = 0;
+  for (const Word& w : words_) width += w.advance;
+  return {qCeil(width), qCeil(kSize * kLineHeight)};
 }
 
 QRectF LegalLine::linkRect(int link) const {
@@ -148,7 +156,7 @@ void LegalLine::paintEvent(QPaintEvent*) {
   const QFont font = lineFont();
   const QFontMetricsF fm(font);
   p.setFont(font);
-  const QList<Word> words = layoutWords(width(), nullptr);
+  const QList<Word>& words = layoutWords(width(), nullptr);
   for (int i = 0; i < words.size(); ++i) {
     const Word& w = words[i];
     const qreal baseline = w.box.top() + (w.box.height() + fm.ascent() - fm.descent()) / 2;
@@ -160,7 +168,7 @@ void LegalLine::paintEvent(QPaintEvent*) {
       const bool joined = i + 1 < words.size() && words[i + 1].link == w.link &&
                           words[i + 1].box.top() == w.box.top();
       const qreal under = baseline + fm.underlinePos();
-      const qreal width = fm.horizontalAdvance(joined ? w.text : w.text.trimmed());
+      const qreal width = joined ? w.advance : w.inked;
       p.fillRect(QRectF(w.box.left(), under, width, qMax<qreal>(1, fm.lineWidth())), palette.muted);
     }
   }

@@ -38,10 +38,18 @@ class LegalLine : public QWidget {
     QString text;
     int link;  // -1 for plain text
     QRectF box;
+    qreal advance = 0;  // with its trailing space
+    qreal inked = 0;    // without it
   };
-  QList<Word> layoutWords(int width, qreal* height) const;
+  // The words are measured once and laid out again only for another width: the layout asks the
+  // height for several widths many times while it settles.
+  void measure() const;
+  const QList<Word>& layoutWords(int width, qreal* height) const;
   int linkAt(const QPointF& pos) const;
   void open(int link);
 
   ProviderContainer& container_;
+  mutable QList<Word> words_;
+  mutable int laidWidth_ = -1;
+  mutable qreal laidHeight_ = 0;
 };
