@@ -28,8 +28,8 @@ struct HostileCase {
   QString text;
 };
 
-std::vector<HostileCase> hostileInputs() {
-  constexpr qsizetype k100 = 100 * 1024;
+// Each hostile shape at about `k100` characters.
+std::vector<HostileCase> hostileInputs(qsizetype k100) {
   const QString nbsp(QChar(0xA0));
   return {
       {"nested brackets", QString(k100 / 2, '[') + QString(k100 / 2, ']')},
@@ -65,26 +65,35 @@ std::vector<HostileCase> hostileInputs() {
   };
 }
 
-TEST(HumanizerRobustness, HostileInputsFinishQuickly) {
-  // Quadratic behaviour on 100 KB takes minutes; linear takes milliseconds. Measured in this
-  // thread's processor time, which a loaded machine does not stretch.
-  constexpr auto kLimit = std::chrono::seconds(3);
-  for (const auto& c : hostileInputs()) {
-    const auto start = threadCpuTime();
-    readableText(c.text);
-    readableTitle(c.text);
-    readableLine(c.text);
-    readableDetail(c.text);
-    readableMarkdown(c.text);
-    plainMarkdown(c.text);
-    withPlainLinks(c.text);
-    humanizeKey(c.text);
-    isPlumbingKey(c.text);
-    toolkitName(c.text);
-    const auto took = threadCpuTime() - start;
-    EXPECT_LT(took, kLimit) << c.name << " took "
-                            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                            << " ms";
+void readAllWays(const QString& text) {
+  readableText(text);
+  readableTitle(text);
+  readableLine(text);
+  readableDetail(text);
+  readableMarkdown(text);
+  plainMarkdown(text);
+  withPlainLinks(text);
+  humanizeKey(text);
+  isPlumbingKey(text);
+  toolkitName(text);
+}
+
+TEST(HumanizerRobustness, HostileInputsTakeTimeInProportionToTheirLength) {
+  // Ten times the text may take ten times as long, not a hundred (quadratic behaviour on 100 KB
+  // takes minutes). Compared in this thread's processor time, so that neither a loaded machine
+  // nor a sanitizer's slower code fails it. Both lengths take the least of three runs: a first
+  // run also pays for memory the process touches for the first time, which on a virtual machine
+  // can cost more than the work. A floor of a millisecond keeps timer noise out of quick cases.
+  const auto shorter = hostileInputs(10 * 1024);
+  const auto longer = hostileInputs(100 * 1024);
+  for (size_t i = 0; i < longer.size(); ++i) {
+    const auto small = std::max<std::chrono::nanoseconds>(
+        leastCpuTimeOf(3, [&] { readAllWays(shorter[i].text); }), std::chrono::milliseconds(1));
+    const auto large = leastCpuTimeOf(3, [&] { readAllWays(longer[i].text); });
+    EXPECT_LT(large, 40 * small)
+        << longer[i].name << ": "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(small).count() << " ms, then "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(large).count() << " ms";
   }
 }
 

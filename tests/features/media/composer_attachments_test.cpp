@@ -90,8 +90,10 @@ class AttachmentsTest : public MediaFixture {
     for (const DraftAttachment& a : list->items()) out << a.name;
     return out;
   }
+  // Uploads go over real HTTP to the fake service: the bound is only a safety net, and one of
+  // 20 MiB under a sanitizer on a loaded machine takes longer than the usual five seconds.
   void waitUploads() {
-    EXPECT_TRUE(runUntil([this] { return !list->uploading(); }));
+    EXPECT_TRUE(runUntil([this] { return !list->uploading(); }, 60000));
   }
   // Lets every delete reach the service.
   void settleService(size_t expected = 0) {

@@ -114,14 +114,13 @@ TEST_F(BrowserTaskStateTest, FetchesKeepTheirSpacing) {
   clock->advance(0ms);
   task().refreshSoon();
   clock->advance(900ms);
-  ASSERT_TRUE(settle([&] { return state().has_value(); }));
-  drain();
+  // The fetch is over once its requests' time-outs are gone: the third ask's timer stays.
+  ASSERT_TRUE(settle([&] { return state().has_value() && clock->pendingCount() == 1; }));
   EXPECT_EQ(fetches(), 1);
   // The third ask waits out the 1.2 s since that fetch began.
   EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{300ms});
   clock->advance(300ms);
-  ASSERT_TRUE(settle([&] { return fetches() == 2; }));
-  drain();
+  ASSERT_TRUE(settle([&] { return fetches() == 2 && !clock->pendingCount(); }));
 
   // Without events, a plain ask 2 s after a fetch began goes at once; with an event in the
   // last 30 s it waits out 15 s.
@@ -132,8 +131,7 @@ TEST_F(BrowserTaskStateTest, FetchesKeepTheirSpacing) {
   task().refreshSoon(true);                       // an immediate ask replaces the pending one
   EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{0ms});
   fireDue();
-  ASSERT_TRUE(settle([&] { return fetches() == 3; }));
-  drain();
+  ASSERT_TRUE(settle([&] { return fetches() == 3 && !clock->pendingCount(); }));
   clock->advance(2s);
   task().refreshSoon();
   EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{13s});
