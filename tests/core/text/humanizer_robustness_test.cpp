@@ -78,28 +78,22 @@ void readAllWays(const QString& text) {
   toolkitName(text);
 }
 
-TEST(HumanizerRobustness, HostileInputsTakeTimeInProportionToTheirLength) {
-  // Ten times the text may take ten times as long, not a hundred (quadratic behaviour on 100 KB
-  // takes minutes). Compared in this thread's processor time, so that neither a loaded machine
-  // nor a sanitizer's slower code fails it. Both lengths take the least of three runs: a first
-  // run also pays for memory the process touches for the first time, which on a virtual machine
-  // can cost more than the work. A floor of a millisecond keeps timer noise out of quick cases.
+TEST(HumanizerRobustness, HostileInputsFinishQuickly) {
+  // Quadratic behaviour on 100 KB takes minutes; linear takes milliseconds. Measured in this
+  // thread's processor time, which a loaded machine does not stretch. A limit and not a growth
+  // rate: on a busy machine a short text whose work fits the processor's caches, against a long one
+  // that does not, grows several times faster than its length however linear the code.
 #if defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer's allocator serves large blocks (a long text's copies) from fresh mappings and
-  // poisons them when freed, so long texts pay far more per character than short ones there: 70
-  // times the time for ten times the length, where the same code unsanitised grows ten times.
-  GTEST_SKIP() << "the growth of costs means nothing under AddressSanitizer's allocator";
+  // poisons them when freed: its code takes twice the limit on these texts.
+  GTEST_SKIP() << "the limit is for the program as it ships, not under AddressSanitizer";
 #endif
-  const auto shorter = hostileInputs(10 * 1024);
-  const auto longer = hostileInputs(100 * 1024);
-  for (size_t i = 0; i < longer.size(); ++i) {
-    const auto small = std::max<std::chrono::nanoseconds>(
-        leastCpuTimeOf(3, [&] { readAllWays(shorter[i].text); }), std::chrono::milliseconds(1));
-    const auto large = leastCpuTimeOf(3, [&] { readAllWays(longer[i].text); });
-    EXPECT_LT(large, 40 * small)
-        << longer[i].name << ": "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(small).count() << " ms, then "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(large).count() << " ms";
+  constexpr auto kLimit = std::chrono::seconds(3);
+  for (const auto& c : hostileInputs(100 * 1024)) {
+    const auto took = cpuTimeOf([&] { readAllWays(c.text); });
+    EXPECT_LT(took, kLimit) << c.name << " took "
+                            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                            << " ms";
   }
 }
 
