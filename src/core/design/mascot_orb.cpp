@@ -62,7 +62,7 @@ void MascotArt::paintSilhouette(QPainter& painter, const QPointF& topLeft, qreal
   QImage* blurred = cache.object(key);
   if (!blurred) {
     // The silhouette is drawn at the resolution the blur keeps.
-    const qreal scale = dpr / blurReduction(sigma * dpr);
+    const qreal scale = blurredPictureScale(dpr, sigma);
     QImage shape =
         brandPicture(QString::fromLatin1(kCutoutAsset), QSizeF(size, size), scale, s.color);
     shape.setDevicePixelRatio(scale);

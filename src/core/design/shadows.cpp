@@ -98,9 +98,12 @@ void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
   }
 }
 
+// How much a blur of sigma (in device pixels) may reduce the picture it blurs.
+int blurReduction(qreal sigma) { return sigma >= 12 ? 4 : sigma >= 6 ? 2 : 1; }
+
 }  // namespace
 
-int blurReduction(qreal sigma) { return sigma >= 12 ? 4 : sigma >= 6 ? 2 : 1; }
+qreal blurredPictureScale(qreal dpr, qreal sigma) { return dpr / blurReduction(sigma * dpr); }
 
 void blurImage(QImage& image, qreal sigma) {
   if (sigma <= 0.0 || image.isNull()) return;
@@ -117,8 +120,7 @@ void blurImage(QImage& image, qreal sigma) {
 
 QImage blurredPicture(const QSizeF& size, qreal dpr, qreal sigma,
                       const std::function<void(QPainter&)>& paint) {
-  const int factor = blurReduction(sigma * dpr);
-  const qreal scale = dpr / factor;
+  const qreal scale = blurredPictureScale(dpr, sigma);
   QImage image((size * scale).toSize().expandedTo(QSize(1, 1)),
                QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);

@@ -33,10 +33,10 @@ qreal blurSigma(qreal blurRadius);
 // Blurs a premultiplied ARGB image in place (three box passes approximate a Gaussian).
 void blurImage(QImage& image, qreal sigma);
 
-// How much a blur of sigma (in pixels) may reduce the picture it blurs: a wide blur keeps no
-// detail finer than a few pixels, so it is drawn and blurred smaller (a tenth of the work) and
-// scaled to its place, which differs from the full blur by a level or two.
-int blurReduction(qreal sigma);
+// The pixel ratio a picture blurred by sigma is drawn at on a device of ratio dpr: a wide blur
+// keeps no detail finer than a few pixels, so it is drawn and blurred smaller (a tenth of the
+// work) and scaled to its place, which differs from the full blur by a level or two.
+qreal blurredPictureScale(qreal dpr, qreal sigma);
 
 // A picture of `size` drawn by `paint` (in its own coordinates) and blurred by sigma, at the
 // resolution the blur allows; its pixel ratio makes it cover `size` when drawn.
