@@ -7,34 +7,88 @@
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
+#include <QLibrary>
 #include <QStringList>
+#include <optional>
 
 #include "core/utils/log.h"
 
 namespace {
 
+// GIO and what it pulls in (libmount, libblkid, libselinux, libffi) are opened the first time the
+// desktop is asked about a link, not loaded with the program: start-up never needs them. Only
+// GIO's types come from its headers; every function is resolved here.
+struct Gio {
+  decltype(&g_app_info_get_default_for_uri_scheme) defaultForUriScheme;
+  decltype(&g_desktop_app_info_new_from_filename) desktopAppInfoFromFile;
+  decltype(&g_desktop_app_info_get_type) desktopAppInfoType;
+  decltype(&g_desktop_app_info_get_categories) categories;
+  decltype(&g_app_info_get_id) id;
+  decltype(&g_app_info_get_name) name;
+  decltype(&g_app_info_get_supported_types) supportedTypes;
+  decltype(&g_app_info_launch_uris) launchUris;
+  decltype(&g_type_check_instance_is_a) instanceIsA;
+  decltype(&g_object_unref) unref;
+  decltype(&g_error_free) freeError;
+};
+
+// The library's functions, or null when it cannot be opened (said once in the log).
+const Gio* gio() {
+  static const std::optional<Gio> loaded = []() -> std::optional<Gio> {
+    // Never closed: the handlers it made may outlive any caller.
+    auto* library = new QLibrary(QStringLiteral("gio-2.0"), 0);
+    if (!library->load()) {
+      logLine(QStringLiteral("[links] GIO could not be opened: ") + library->errorString());
+      return std::nullopt;
+    }
+    bool complete = true;
+    auto resolve = [&]<class F>(F& function, const char* name) {
+      function = reinterpret_cast<F>(library->resolve(name));
+      complete = complete && function;
+    };
+    Gio g{};
+    resolve(g.defaultForUriScheme, "g_app_info_get_default_for_uri_scheme");
+    resolve(g.desktopAppInfoFromFile, "g_desktop_app_info_new_from_filename");
+    resolve(g.desktopAppInfoType, "g_desktop_app_info_get_type");
+    resolve(g.categories, "g_desktop_app_info_get_categories");
+    resolve(g.id, "g_app_info_get_id");
+    resolve(g.name, "g_app_info_get_name");
+    resolve(g.supportedTypes, "g_app_info_get_supported_types");
+    resolve(g.launchUris, "g_app_info_launch_uris");
+    resolve(g.instanceIsA, "g_type_check_instance_is_a");
+    resolve(g.unref, "g_object_unref");
+    resolve(g.freeError, "g_error_free");
+    if (!complete) {
+      logLine(QStringLiteral("[links] this GIO lacks a function Brivo uses"));
+      return std::nullopt;
+    }
+    return g;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
 class GioHandler final : public SchemeHandler {
  public:
   // Takes over the reference it is given.
-  explicit GioHandler(GAppInfo* app) : app_(app) {}
-  ~GioHandler() override { g_object_unref(app_); }
+  GioHandler(const Gio& gio, GAppInfo* app) : gio_(gio), app_(app) {}
+  ~GioHandler() override { gio_.unref(app_); }
   GioHandler(const GioHandler&) = delete;
   GioHandler& operator=(const GioHandler&) = delete;
 
   QString id() const override {
-    const char* id = g_app_info_get_id(app_);
-    return QString::fromUtf8(id ? id : g_app_info_get_name(app_));
+    const char* id = gio_.id(app_);
+    return QString::fromUtf8(id ? id : gio_.name(app_));
   }
 
   bool isWebBrowser() const override {
-    if (G_IS_DESKTOP_APP_INFO(app_)) {
-      const char* categories = g_desktop_app_info_get_categories(G_DESKTOP_APP_INFO(app_));
+    if (gio_.instanceIsA(reinterpret_cast<GTypeInstance*>(app_), gio_.desktopAppInfoType())) {
+      const char* categories = gio_.categories(reinterpret_cast<GDesktopAppInfo*>(app_));
       if (categories && QString::fromUtf8(categories)
                             .split(u';', Qt::SkipEmptyParts)
                             .contains(QStringLiteral("WebBrowser"), Qt::CaseInsensitive))
         return true;
     }
-    const char* const* types = g_app_info_get_supported_types(app_);
+    const char* const* types = gio_.supportedTypes(app_);
     for (; types && *types; ++types) {
       const QString type = QString::fromUtf8(*types).trimmed().toLower();
       if (type == u"x-scheme-handler/http" || type == u"x-scheme-handler/https") return true;
@@ -47,17 +101,18 @@ class GioHandler final : public SchemeHandler {
     GList uris{};
     uris.data = const_cast<char*>(link.constData());
     GError* error = nullptr;
-    const bool launched = g_app_info_launch_uris(app_, &uris, nullptr, &error);
+    const bool launched = gio_.launchUris(app_, &uris, nullptr, &error);
     if (error) {
       // Not the link: only the handler and what went wrong starting it.
       logLine(QStringLiteral("[links] %1 did not start: %2")
                   .arg(id(), QString::fromUtf8(error->message)));
-      g_error_free(error);
+      gio_.freeError(error);
     }
     return launched;
   }
 
  private:
+  const Gio& gio_;
   GAppInfo* app_;
 };
 
@@ -65,9 +120,11 @@ class GioSchemeHandlers final : public SchemeHandlers {
  public:
   std::unique_ptr<SchemeHandler> defaultFor(const QString& scheme) override {
     if (scheme.isEmpty()) return nullptr;
-    GAppInfo* app = g_app_info_get_default_for_uri_scheme(scheme.toLower().toUtf8().constData());
+    const Gio* g = gio();
+    if (!g) return nullptr;
+    GAppInfo* app = g->defaultForUriScheme(scheme.toLower().toUtf8().constData());
     if (!app) return nullptr;
-    return std::make_unique<GioHandler>(app);
+    return std::make_unique<GioHandler>(*g, app);
   }
 };
 
@@ -78,7 +135,10 @@ std::shared_ptr<SchemeHandlers> desktopSchemeHandlers() {
 }
 
 std::unique_ptr<SchemeHandler> schemeHandlerFromDesktopFile(const QString& path) {
-  GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(path.toLocal8Bit().constData());
+  const Gio* g = gio();
+  if (!g) return nullptr;
+  GDesktopAppInfo* app = g->desktopAppInfoFromFile(path.toLocal8Bit().constData());
   if (!app) return nullptr;
-  return std::make_unique<GioHandler>(G_APP_INFO(app));
+  // A desktop entry is an application: the same object seen through its interface.
+  return std::make_unique<GioHandler>(*g, reinterpret_cast<GAppInfo*>(app));
 }

@@ -1,14 +1,40 @@
-// The media module as the program opens it: this test program links the application library
-// (not the media code) and lives beside the module, as the program does.
+// The libraries the program loads, and the media module as the program opens it: this test
+// program links the application library (not the media code) and lives beside the module, as the
+// program does.
 
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 
 // From the application library (features/media/data/media_module.h).
 QString mediaModulePath();
 QFunctionPointer mediaModuleEntry(const char* name);
+
+QStringList loadedLibraries() {
+  QStringList names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* names) {
+        static_cast<QStringList*>(names)->append(
+            QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).fileName());
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+// First in this file: a run of the whole program has not opened the module yet.
+TEST(StartUp, LoadsNoLibraryThatOnlyALaterActionNeeds) {
+  const QStringList loaded = loadedLibraries();
+  ASSERT_TRUE(loaded.contains(QStringLiteral("libbrivo_app.so")));
+  // Recording and the camera open the media module; opening a link opens GIO.
+  for (const char* later : {"libQt6Multimedia", "libgstreamer", "libgio-2.0", "libmount"}) {
+    for (const QString& name : loaded)
+      EXPECT_FALSE(name.startsWith(QLatin1String(later))) << name.toStdString();
+  }
+}
 
 TEST(MediaModule, OpensBesideTheProgramWithEverySymbolBoundAndGivesItsEntries) {
   EXPECT_TRUE(QFileInfo(mediaModulePath()).isFile()) << mediaModulePath().toStdString();
