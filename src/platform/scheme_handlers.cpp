@@ -35,15 +35,16 @@ struct Gio {
 // The library's functions, or null when it cannot be opened (said once in the log).
 const Gio* gio() {
   static const std::optional<Gio> loaded = []() -> std::optional<Gio> {
-    // Never closed: the handlers it made may outlive any caller.
-    auto* library = new QLibrary(QStringLiteral("gio-2.0"), 0);
-    if (!library->load()) {
-      logLine(QStringLiteral("[links] GIO could not be opened: ") + library->errorString());
+    // Never unloaded (QLibrary leaves it loaded when destroyed): the handlers it made may outlive
+    // any caller.
+    static QLibrary library(QStringLiteral("gio-2.0"), 0);
+    if (!library.load()) {
+      logLine(QStringLiteral("[links] GIO could not be opened: ") + library.errorString());
       return std::nullopt;
     }
     bool complete = true;
     auto resolve = [&]<class F>(F& function, const char* name) {
-      function = reinterpret_cast<F>(library->resolve(name));
+      function = reinterpret_cast<F>(library.resolve(name));
       complete = complete && function;
     };
     Gio g{};

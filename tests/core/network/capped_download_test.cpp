@@ -106,11 +106,13 @@ TEST_F(CappedDownloadTest, TheProvidersFunctionUsesTheSharedClient) {
 TEST_F(CappedDownloadTest, EveryWaitIsBounded) {
   service.enqueue("GET", "/slow", FakeService::Response{200, "", "", {}, true});
   bool finished = false;
-  // The head and then the body each wait at most 5 s. The wait the test sees pending may be the
-  // head's after the head has come (its wake-up still queued), so the clock moves by one wait at
-  // a time until the download gives up, and never more often than there are waits.
+  // The head and then each piece of the body wait at most 5 s. The wait the test sees pending may
+  // be one whose data has come (its wake-up still queued), so the clock moves by one wait at a
+  // time until the download gives up, and never more often than there are waits: at most three
+  // for a stalled body (the head, its first bytes when they come after the head, the bytes that
+  // never come).
   const auto advanceUntilFinished = [&] {
-    for (int wait = 0; wait < 2 && !finished; ++wait) {
+    for (int wait = 0; wait < 3 && !finished; ++wait) {
       clock.advance(5s);
       runUntil([&] { return finished || clock.pendingCount() == 1; });
     }
