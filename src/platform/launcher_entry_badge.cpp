@@ -4,10 +4,10 @@
 #include <QVariantMap>
 #include <algorithm>
 
-LauncherEntryBadge::LauncherEntryBadge(QDBusConnection bus) : bus_(std::move(bus)) {}
+LauncherEntryBadge::LauncherEntryBadge(std::optional<QDBusConnection> bus) : bus_(std::move(bus)) {}
 
 QCoro::Task<> LauncherEntryBadge::set(int count) {
-  if (!bus_.isConnected()) co_return;
+  if (!bus_ || !bus_->isConnected()) co_return;
   const qint64 shown = std::max(count, 0);
   QVariantMap properties;
   // The listeners read the count as a 64-bit integer.
@@ -16,5 +16,5 @@ QCoro::Task<> LauncherEntryBadge::set(int count) {
   auto signal = QDBusMessage::createSignal(
       QString::fromLatin1(kPath), QString::fromLatin1(kInterface), QStringLiteral("Update"));
   signal << QString::fromLatin1(kAppUri) << properties;
-  bus_.send(signal);
+  bus_->send(signal);
 }

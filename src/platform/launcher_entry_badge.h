@@ -15,10 +15,10 @@ class LauncherEntryBadge final : public AppBadge {
   static constexpr auto kInterface = "com.canonical.Unity.LauncherEntry";
   static constexpr auto kPath = "/com/canonical/unity/launcherentry/brivo";
 
-  explicit LauncherEntryBadge(QDBusConnection bus = sessionBusIfAny());
+  explicit LauncherEntryBadge(std::optional<QDBusConnection> bus = sessionBusIfAny());
 
   QCoro::Task<> set(int count) override;
 
  private:
-  QDBusConnection bus_;
+  std::optional<QDBusConnection> bus_;
 };

@@ -62,8 +62,9 @@ bool boolFromPortal(const QVariant& value, bool fallback) {
   return v.userType() == QMetaType::Bool ? v.toBool() : fallback;
 }
 
-PortalAppearance::PortalAppearance(QDBusConnection bus) {
-  if (!bus.isConnected()) return;
+PortalAppearance::PortalAppearance(std::optional<QDBusConnection> maybeBus) {
+  if (!maybeBus || !maybeBus->isConnected()) return;
+  QDBusConnection bus = *std::move(maybeBus);
   // Nothing waits for the portal: the theme follows its answer when it comes.
   // Changes are followed once the portal has answered: Qt learns its owner on the way, and a
   // desktop without a portal sends no changes anyway.

@@ -12,7 +12,7 @@
 class PortalAppearance final : public SystemAppearance {
   Q_OBJECT
  public:
-  explicit PortalAppearance(QDBusConnection bus = sessionBusIfAny());
+  explicit PortalAppearance(std::optional<QDBusConnection> bus = sessionBusIfAny());
 
   ColorScheme colorScheme() const override { return scheme_; }
   bool animationsEnabled() const override { return animations_; }

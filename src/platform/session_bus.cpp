@@ -9,7 +9,7 @@ bool sessionBusReachable() {
   return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
 }
 
-QDBusConnection sessionBusIfAny() {
+std::optional<QDBusConnection> sessionBusIfAny() {
   if (sessionBusReachable()) return QDBusConnection::sessionBus();
-  return QDBusConnection(QStringLiteral("brivo-no-session-bus"));
+  return std::nullopt;
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "platform/firebase/secret_store.h"
+#include "platform/launcher_entry_badge.h"
+#include "platform/portal_appearance.h"
 #include "run_until.h"
 
 namespace {
@@ -28,16 +31,43 @@ class EnvGuard {
   QByteArray value_;
 };
 
+// A session whose runtime folder has no bus in it, and no bus address.
+class NoSessionBus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", runtimeDir_.path().toUtf8());
+  }
+
+ private:
+  EnvGuard address_{"DBUS_SESSION_BUS_ADDRESS"};
+  EnvGuard runtime_{"XDG_RUNTIME_DIR"};
+  QTemporaryDir runtimeDir_;
+};
+
+qsizetype threadCount() {
+  return QDir(QStringLiteral("/proc/self/task"))
+      .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+      .size();
+}
+
 }  // namespace
 
-TEST(SessionBus, WithoutOneTheKeychainAnswersAtOnceAndKeepsNothing) {
-  EnvGuard address("DBUS_SESSION_BUS_ADDRESS");
-  EnvGuard runtime("XDG_RUNTIME_DIR");
-  QTemporaryDir noBus;
-  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-  qputenv("XDG_RUNTIME_DIR", noBus.path().toUtf8());
+TEST_F(NoSessionBus, ThePortalAndTheBadgeStartNoThread) {
+  ASSERT_FALSE(sessionBusReachable());
+  const qsizetype before = threadCount();
+  EXPECT_FALSE(sessionBusIfAny().has_value());
+  PortalAppearance appearance;
+  LauncherEntryBadge badge;
+  await(badge.set(3));
+  EXPECT_EQ(appearance.colorScheme(), ColorScheme::noPreference);
+  EXPECT_TRUE(appearance.animationsEnabled());
+  // Qt starts its D-Bus thread for any connection, even one that never connects.
+  EXPECT_EQ(threadCount(), before);
+}
+
+TEST_F(NoSessionBus, TheKeychainAnswersAtOnceAndKeepsNothing) {
   EXPECT_FALSE(sessionBusReachable());
-  EXPECT_FALSE(sessionBusIfAny().isConnected());
 
   KeychainSecretStore store(QStringLiteral("Brivo test"));
   auto read = store.read(QStringLiteral("k"));
