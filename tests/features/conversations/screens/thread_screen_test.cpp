@@ -328,12 +328,20 @@ TEST_F(ThreadScreenTest, TheBackgroundMovesToANewThemeOver200Ms) {
 TEST_F(ThreadScreenTest, TheScrollBarShowsOnlyWhenThereIsSomethingToScroll) {
   open();
   QScrollBar* bar = pane->list()->verticalScrollBar();
+  // The thumb is the only thing the bar draws.
+  const auto thumbShown = [bar] {
+    const QImage picture = bar->grab().toImage();
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (qAlpha(picture.pixel(x, y)) > 0) return true;
+    return false;
+  };
   EXPECT_EQ(bar->maximum(), 0);
-  EXPECT_TRUE(bar->property("nothingToScroll").toBool());
+  EXPECT_FALSE(thumbShown());
   store.addHistory("c1", 40);
   detach(notifier().refresh(), "test: refresh");
   ASSERT_TRUE(runUntil([&] { return bar->maximum() > 0; }));
-  EXPECT_FALSE(bar->property("nothingToScroll").toBool());
+  EXPECT_TRUE(thumbShown());
 }
 
 }  // namespace
