@@ -7,10 +7,9 @@
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
-#include <QLibrary>
 #include <QStringList>
-#include <optional>
 
+#include "core/utils/late_library.h"
 #include "core/utils/log.h"
 
 namespace {
@@ -34,38 +33,21 @@ struct Gio {
 
 // The library's functions, or null when it cannot be opened (said once in the log).
 const Gio* gio() {
-  static const std::optional<Gio> loaded = []() -> std::optional<Gio> {
-    // Never unloaded (QLibrary leaves it loaded when destroyed): the handlers it made may outlive
-    // any caller.
-    static QLibrary library(QStringLiteral("gio-2.0"), 0);
-    if (!library.load()) {
-      logLine(QStringLiteral("[links] GIO could not be opened: ") + library.errorString());
-      return std::nullopt;
-    }
-    bool complete = true;
-    auto resolve = [&]<class F>(F& function, const char* name) {
-      function = reinterpret_cast<F>(library.resolve(name));
-      complete = complete && function;
-    };
-    Gio g{};
-    resolve(g.defaultForUriScheme, "g_app_info_get_default_for_uri_scheme");
-    resolve(g.desktopAppInfoFromFile, "g_desktop_app_info_new_from_filename");
-    resolve(g.desktopAppInfoType, "g_desktop_app_info_get_type");
-    resolve(g.categories, "g_desktop_app_info_get_categories");
-    resolve(g.id, "g_app_info_get_id");
-    resolve(g.name, "g_app_info_get_name");
-    resolve(g.supportedTypes, "g_app_info_get_supported_types");
-    resolve(g.launchUris, "g_app_info_launch_uris");
-    resolve(g.instanceIsA, "g_type_check_instance_is_a");
-    resolve(g.unref, "g_object_unref");
-    resolve(g.freeError, "g_error_free");
-    if (!complete) {
-      logLine(QStringLiteral("[links] this GIO lacks a function Brivo uses"));
-      return std::nullopt;
-    }
-    return g;
-  }();
-  return loaded ? &*loaded : nullptr;
+  return lateFunctions<Gio>(
+      QStringLiteral("gio-2.0"), 0, QStringLiteral("[links] GIO"),
+      [](LateLibrary& library, Gio& g) {
+        library.resolve(g.defaultForUriScheme, "g_app_info_get_default_for_uri_scheme");
+        library.resolve(g.desktopAppInfoFromFile, "g_desktop_app_info_new_from_filename");
+        library.resolve(g.desktopAppInfoType, "g_desktop_app_info_get_type");
+        library.resolve(g.categories, "g_desktop_app_info_get_categories");
+        library.resolve(g.id, "g_app_info_get_id");
+        library.resolve(g.name, "g_app_info_get_name");
+        library.resolve(g.supportedTypes, "g_app_info_get_supported_types");
+        library.resolve(g.launchUris, "g_app_info_launch_uris");
+        library.resolve(g.instanceIsA, "g_type_check_instance_is_a");
+        library.resolve(g.unref, "g_object_unref");
+        library.resolve(g.freeError, "g_error_free");
+      });
 }
 
 class GioHandler final : public SchemeHandler {

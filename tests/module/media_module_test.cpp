@@ -29,8 +29,10 @@ QStringList loadedLibraries() {
 TEST(StartUp, LoadsNoLibraryThatOnlyALaterActionNeeds) {
   const QStringList loaded = loadedLibraries();
   ASSERT_TRUE(loaded.contains(QStringLiteral("libbrivo_app.so")));
-  // Recording and the camera open the media module; opening a link opens GIO.
-  for (const char* later : {"libQt6Multimedia", "libgstreamer", "libgio-2.0", "libmount"}) {
+  // Recording and the camera open the media module; opening a link opens GIO; a payment's QR code
+  // opens libqrencode.
+  for (const char* later :
+       {"libQt6Multimedia", "libgstreamer", "libgio-2.0", "libmount", "libqrencode"}) {
     for (const QString& name : loaded)
       EXPECT_FALSE(name.startsWith(QLatin1String(later))) << name.toStdString();
   }
