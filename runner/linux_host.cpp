@@ -1,6 +1,7 @@
 #include "linux_host.h"
 
 #include <QDebug>
+#include <QThreadPool>
 #include <exception>
 #include <vector>
 
@@ -11,6 +12,13 @@
 #include "portable/command_line.h"
 #include "portable/native_plugins.h"
 #include "portable/window_geometry.h"
+
+void limitPaintHelpersUntilFirstFrame(const AfterFirstFrame& later) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int size = pool->maxThreadCount();
+  pool->setMaxThreadCount(1);
+  later([size] { QThreadPool::globalInstance()->setMaxThreadCount(size); });
+}
 
 QRect initialWindowGeometry(const QRect& available) {
   std::optional<WorkArea> workArea;

@@ -19,6 +19,11 @@ QStringList applicationArguments(const QStringList& commandLine);
 // Runs work once the window's first frame is on screen.
 using AfterFirstFrame = std::function<void(std::function<void()>)>;
 
+// Until the first frame is on screen Qt's painting splits a large fill over one helper thread at
+// most, not over one per core: starting those threads costs that frame more than they save on it.
+// The pool's own size comes back when `later` runs its work.
+void limitPaintHelpersUntilFirstFrame(const AfterFirstFrame& later);
+
 // Binds this platform's native services in the fixed plug-in order; a plug-in without a service
 // here keeps only its name. What a service needs not before the first frame (asking the system's
 // network monitor) is started through `later`. False when a service could not be made.

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   const AfterFirstFrame afterFirstFrame = [firstFrame](std::function<void()> work) {
     firstFrame->whenPainted(std::move(work));
   };
+  limitPaintHelpersUntilFirstFrame(afterFirstFrame);
   PluginRegistry plugins;
   if (!registerNativePlugins(plugins, &window, afterFirstFrame)) return 1;
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QThreadPool>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -43,4 +47,42 @@ TEST(LinuxHost, PassesEveryArgumentAfterTheProgramName) {
   EXPECT_EQ(applicationArguments({"brivo", "a", "b c", "\u00e9"}),
             QStringList({"a", "b c", "\u00e9"}));
   EXPECT_EQ(applicationArguments({"brivo"}), QStringList());
+}
+
+namespace {
+
+qsizetype threadCount() {
+  return QDir(QStringLiteral("/proc/self/task"))
+      .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+      .size();
+}
+
+// A fill large enough that Qt's painting splits it over its thread pool.
+void paintLargeFill() {
+  QImage target(600, 600, QImage::Format_ARGB32_Premultiplied);
+  target.fill(Qt::transparent);
+  QImage picture(150, 150, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(QColor(20, 120, 60, 128));
+  QPainter painter(&target);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRectF(0, 0, 600, 600), picture);
+}
+
+}  // namespace
+
+TEST(LinuxHost, TheFirstFrameIsPaintedWithOneHelperThreadAtMost) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int size = pool->maxThreadCount();
+  if (size < 2) GTEST_SKIP() << "one core: Qt paints without helpers anyway";
+  std::vector<std::function<void()>> afterFirstFrame;
+  limitPaintHelpersUntilFirstFrame(
+      [&](std::function<void()> work) { afterFirstFrame.push_back(std::move(work)); });
+
+  const qsizetype before = threadCount();
+  paintLargeFill();
+  EXPECT_LE(threadCount(), before + 1);
+
+  ASSERT_EQ(afterFirstFrame.size(), 1u);
+  afterFirstFrame.front()();
+  EXPECT_EQ(pool->maxThreadCount(), size);
 }
