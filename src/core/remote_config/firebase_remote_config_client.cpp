@@ -49,8 +49,7 @@ FirebaseRemoteConfigClient::FirebaseRemoteConfigClient(FirebaseOptions options,
     : options_(std::move(options)),
       preferences_(std::move(preferences)),
       clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
-      endpoint_(std::move(endpoint)),
-      http_(std::make_unique<QNetworkAccessManager>()) {
+      endpoint_(std::move(endpoint)) {
   while (endpoint_.endsWith(QLatin1Char('/'))) endpoint_.chop(1);
   active_ = stored(kActiveKey);
 }
@@ -126,7 +125,7 @@ QCoro::Task<> FirebaseRemoteConfigClient::fetch() {
   request["timeZone"] = toStd(QString::fromUtf8(clock_->timeZone().id()));
 
   const OutsideReply reply = co_await postJsonOutside(
-      *http_, clock_, url, QByteArray::fromStdString(request.dump()), fetchTimeout_);
+      http_.get(), clock_, url, QByteArray::fromStdString(request.dump()), fetchTimeout_);
   if (reply.status < 200 || reply.status > 299)
     throw std::runtime_error("Remote Config answered HTTP " + std::to_string(reply.status));
   const Json body = parseJsonOrNull(reply.body).value_or(Json());
@@ -152,6 +151,6 @@ bool FirebaseRemoteConfigClient::getBool(const QString& key) const {
   return defaults_.value(key, false);
 }
 
-void FirebaseRemoteConfigClient::subscribeToUpdates() {
-  throw std::runtime_error("real-time updates are not offered over the REST fetch");
+std::optional<QString> FirebaseRemoteConfigClient::subscribeToUpdates() {
+  return QStringLiteral("real-time updates are not offered over the REST fetch");
 }

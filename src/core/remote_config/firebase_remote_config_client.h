@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <memory>
 
 #include "core/config/app_config.h"
+#include "core/network/lazy_http.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_types.h"
@@ -34,7 +34,7 @@ class FirebaseRemoteConfigClient final : public RemoteConfigBackend {
   QCoro::Task<bool> activate() override;
   QCoro::Task<bool> fetchAndActivate() override;
   bool getBool(const QString& key) const override;
-  void subscribeToUpdates() override;
+  std::optional<QString> subscribeToUpdates() override;
 
   // Fetches unless the last fetch is more recent than the minimum interval. Throws when the
   // fetch fails; the values in force stay as they were.
@@ -51,7 +51,7 @@ class FirebaseRemoteConfigClient final : public RemoteConfigBackend {
   std::shared_ptr<PreferenceStore> preferences_;
   std::shared_ptr<Clock> clock_;
   QString endpoint_;
-  std::unique_ptr<QNetworkAccessManager> http_;
+  LazyHttp http_;
   Clock::Duration fetchTimeout_ = std::chrono::seconds(60);
   Clock::Duration minimumFetchInterval_ = std::chrono::hours(12);
   QMap<QString, bool> defaults_;

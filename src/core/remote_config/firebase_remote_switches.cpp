@@ -115,7 +115,8 @@ void FirebaseRemoteSwitches::listenForUpdates() {
     logLine(QStringLiteral("[remote config] listener: ") + error);
   });
   try {
-    backend_->subscribeToUpdates();
+    if (const auto unavailable = backend_->subscribeToUpdates())
+      logLine(QStringLiteral("[remote config] no real-time updates: ") + *unavailable);
   } catch (const std::exception& e) {
     logLine(QStringLiteral("[remote config] no real-time updates: ") + errorText(e));
   }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/remote_config/remote_config.h"
 #include "core/utils/clock.h"
@@ -24,8 +25,10 @@ class RemoteConfigBackend : public QObject {
   virtual QCoro::Task<bool> fetchAndActivate() = 0;
   // The active value, else the default.
   virtual bool getBool(const QString& key) const = 0;
-  // Starts real-time updates (configUpdated); throws when this instance cannot have them.
-  virtual void subscribeToUpdates() = 0;
+  // Starts real-time updates (configUpdated). When this instance cannot have them it says why,
+  // without throwing: every start asks, and a first exception costs a start-up the unwinder's
+  // set-up.
+  virtual std::optional<QString> subscribeToUpdates() = 0;
 
  signals:
   void configUpdated(const QSet<QString>& keys);

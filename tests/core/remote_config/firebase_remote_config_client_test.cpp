@@ -202,7 +202,7 @@ TEST_F(RemoteConfigClientTest, OffersNoRealTimeUpdates) {
   LogCapture log;
   service.enqueue("POST", kFetchPath, entries("true"));
   run();
-  EXPECT_TRUE(log.contains(
-      "[remote config] no real-time updates: std::runtime_error: real-time updates are not "
-      "offered over the REST fetch"));
+  EXPECT_TRUE(
+      log.contains("[remote config] no real-time updates: real-time updates are not "
+                   "offered over the REST fetch"));
 }

@@ -76,9 +76,10 @@ class ScriptedBackend : public RemoteConfigBackend {
   bool getBool(const QString& key) const override {
     return values.contains(key) ? values.value(key) : defaults.value(key, false);
   }
-  void subscribeToUpdates() override {
+  std::optional<QString> subscribeToUpdates() override {
     calls.append("subscribe");
-    if (!realtime) throw std::runtime_error("no channel");
+    if (!realtime) return QStringLiteral("no channel");
+    return std::nullopt;
   }
 };
 
@@ -246,7 +247,7 @@ TEST_F(FirebaseSwitchesTest, UpdateProblemsAreLoggedAndTheSwitchesGoOn) {
   LogCapture log;
   auto switches = startSwitches(backend, clock);
   ASSERT_NE(std::dynamic_pointer_cast<FirebaseRemoteSwitches>(switches), nullptr);
-  EXPECT_TRUE(log.contains("[remote config] no real-time updates: std::runtime_error: no channel"));
+  EXPECT_TRUE(log.contains("[remote config] no real-time updates: no channel"));
 
   emit backend->updatesFailed("stream closed");
   EXPECT_TRUE(log.contains("[remote config] listener: stream closed"));
