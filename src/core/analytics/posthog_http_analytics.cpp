@@ -30,8 +30,7 @@ PostHogHttpAnalytics::PostHogHttpAnalytics(AnalyticsConfig config, Json baseProp
     : config_(std::move(config)),
       base_(std::move(baseProperties)),
       preferences_(std::move(preferences)),
-      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
-      http_(std::make_unique<QNetworkAccessManager>()) {
+      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {
   const auto storedAnonymous = preferences_->getString(QString::fromLatin1(kAnonymousIdKey));
   anonymousId_ =
       storedAnonymous && !storedAnonymous->isEmpty() ? *storedAnonymous : makeAnonymousId();
@@ -120,7 +119,8 @@ QCoro::Task<> PostHogHttpAnalytics::send(std::shared_ptr<Flight> flight) {
   bool keep = false;
   std::optional<QString> failure;
   try {
-    const OutsideReply reply = co_await postJsonOutside(*http_, clock_, url, body, kSendTimeout);
+    const OutsideReply reply =
+        co_await postJsonOutside(http_.get(), clock_, url, body, kSendTimeout);
     // The ingestion endpoint's own trouble is worth another try; a refusal of the batch is not.
     keep = reply.status >= 500;
   } catch (const NetworkException& e) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <chrono>
 #include <deque>
@@ -9,6 +8,7 @@
 #include "core/analytics/analytics.h"
 #include "core/analytics/analytics_config.h"
 #include "core/errors/uncaught_errors.h"
+#include "core/network/lazy_http.h"
 #include "core/utils/clock.h"
 #include "core/utils/lifetime_guard.h"
 #include "core/utils/preference_store.h"
@@ -66,7 +66,7 @@ class PostHogHttpAnalytics final : public Analytics {
   Json base_;
   std::shared_ptr<PreferenceStore> preferences_;
   std::shared_ptr<Clock> clock_;
-  std::unique_ptr<QNetworkAccessManager> http_;
+  LazyHttp http_;
   QString anonymousId_;
   QString distinctId_;
   std::deque<Json> queue_;
