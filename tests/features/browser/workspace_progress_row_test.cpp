@@ -76,6 +76,7 @@ TEST_F(WorkspaceRowTest, StoppingStaysUntilTheTaskEndsAndAnotherConversationLoad
                   FakeService::Response::json(200, Json{{"task", task("running")}}.dump()));
   QTest::mouseClick(window->findChild<QWidget*>("workspace-stop"), Qt::LeftButton);
   EXPECT_EQ(row->stopLabel(), "Stopping…");
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/workspace/tasks/w1/cancel") > 0; }));
   drain();
   settleUi();
   EXPECT_EQ(row->stopLabel(), "Stopping…");
@@ -89,6 +90,8 @@ TEST_F(WorkspaceRowTest, StoppingStaysUntilTheTaskEndsAndAnotherConversationLoad
 
   service.clearRequests();
   row->setConversationId(QStringLiteral("c2"));
+  // Under load the request can take longer than drain's quiet spell to arrive.
+  ASSERT_TRUE(runUntil([&] { return !service.requestsTo("GET", "/v1/workspace/tasks").empty(); }));
   drain();
   EXPECT_EQ(service.requestsTo("GET", "/v1/workspace/tasks").size(), 1u);
   EXPECT_EQ(service.requestsTo("GET", "/v1/workspace/tasks").front().queryValue("conversationId"),
