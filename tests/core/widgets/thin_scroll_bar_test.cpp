@@ -60,6 +60,10 @@ TEST_F(ThinScrollBarTest, AThumbWithoutTrackOrArrowsInsideAMargin) {
   EXPECT_EQ(box, QRect(2, 2, 4, 44));
   EXPECT_THAT(color, IsPainted(thumbIn(AppPalette::light())));
 
+  // A click below the thumb pages down: the bar is hit where it is drawn.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, 200));
+  EXPECT_EQ(bar->value(), bar->pageStep());
+
   bar->setValue(bar->maximum());
   settle();
   EXPECT_EQ(painted(bar).first, QRect(2, 300 - 2 - 44, 4, 44));
