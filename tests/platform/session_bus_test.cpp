@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include "platform/firebase/secret_store.h"
 #include "platform/launcher_entry_badge.h"
 #include "platform/portal_appearance.h"
 #include "run_until.h"
+#include "thread_count.h"
 
 namespace {
 
@@ -44,12 +44,6 @@ class NoSessionBus : public ::testing::Test {
   EnvGuard runtime_{"XDG_RUNTIME_DIR"};
   QTemporaryDir runtimeDir_;
 };
-
-qsizetype threadCount() {
-  return QDir(QStringLiteral("/proc/self/task"))
-      .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-      .size();
-}
 
 }  // namespace
 

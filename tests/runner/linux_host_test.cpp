@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QThreadPool>
@@ -14,6 +13,7 @@
 #include "platform/plugin_registry.h"
 #include "platform/qt_connectivity.h"
 #include "platform/qt_window_focus.h"
+#include "thread_count.h"
 
 TEST(LinuxHost, RegistersThePluginsInTheirOrderWithThisPlatformsServices) {
   QWidget window;
@@ -50,12 +50,6 @@ TEST(LinuxHost, PassesEveryArgumentAfterTheProgramName) {
 }
 
 namespace {
-
-qsizetype threadCount() {
-  return QDir(QStringLiteral("/proc/self/task"))
-      .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-      .size();
-}
 
 // A fill large enough that Qt's painting splits it over its thread pool.
 void paintLargeFill() {

@@ -114,12 +114,8 @@ void FirebaseRemoteSwitches::listenForUpdates() {
   connect(backend_.get(), &RemoteConfigBackend::updatesFailed, this, [](const QString& error) {
     logLine(QStringLiteral("[remote config] listener: ") + error);
   });
-  try {
-    if (const auto unavailable = backend_->subscribeToUpdates())
-      logLine(QStringLiteral("[remote config] no real-time updates: ") + *unavailable);
-  } catch (const std::exception& e) {
-    logLine(QStringLiteral("[remote config] no real-time updates: ") + errorText(e));
-  }
+  if (const auto unavailable = backend_->subscribeToUpdates())
+    logLine(QStringLiteral("[remote config] no real-time updates: ") + *unavailable);
 }
 
 #include "firebase_remote_switches.moc"

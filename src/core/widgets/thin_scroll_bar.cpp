@@ -110,6 +110,5 @@ void styleThinScrollBar(QScrollBar* bar) {
   palette.setColor(QPalette::Window, Qt::transparent);
   bar->setPalette(palette);
   if (bar->style() != thinScrollBarStyle()) bar->setStyle(thinScrollBarStyle());
-  bar->updateGeometry();
   bar->update();
 }
