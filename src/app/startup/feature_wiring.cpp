@@ -14,7 +14,7 @@
 #include "features/browser/presentation/screens/live_browser_screen.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
-#include "features/conversations/presentation/screens/thread_screen.h"
+#include "features/conversations/presentation/screens/conversation_screens.h"
 #include "features/dictation/data/prefs_ai_consent_store.h"
 #include "features/events/presentation/event_targets.h"
 #include "features/for_you/data/for_you_cache.h"

@@ -204,3 +204,13 @@ void UploadingAttachments::replace(const DraftAttachment& attachment) {
     if (a.localId == attachment.localId) a = attachment;
   setItems(std::move(next));
 }
+
+std::unique_ptr<ComposerAttachments> MediaUploads::attachments(
+    std::shared_ptr<MediaPicker> picker, std::optional<QString> conversationId) const {
+  return std::make_unique<UploadingAttachments>(api_, cache_, std::move(picker),
+                                                std::move(conversationId));
+}
+
+const Provider<MediaUploads> mediaUploadsProvider([](Ref& ref) {
+  return std::make_shared<MediaUploads>(ref.watch(mediaApiProvider), ref.watch(mediaCacheProvider));
+});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/di/provider_container.h"
 #include "core/utils/lifetime_guard.h"
 #include "features/media/presentation/composer_attachments.h"
 
@@ -43,3 +44,20 @@ class UploadingAttachments final : public ComposerAttachments {
   bool disposed_ = false;
   LifetimeGuard lifetime_;
 };
+
+// Makes a composer's uploading attachments: the service's media calls and the bytes cache, with
+// the picker the desktop gives.
+class MediaUploads {
+ public:
+  MediaUploads(std::shared_ptr<MediaApi> api, std::shared_ptr<MediaBytesCache> cache)
+      : api_(std::move(api)), cache_(std::move(cache)) {}
+
+  std::unique_ptr<ComposerAttachments> attachments(std::shared_ptr<MediaPicker> picker,
+                                                   std::optional<QString> conversationId) const;
+
+ private:
+  std::shared_ptr<MediaApi> api_;
+  std::shared_ptr<MediaBytesCache> cache_;
+};
+
+extern const Provider<MediaUploads> mediaUploadsProvider;

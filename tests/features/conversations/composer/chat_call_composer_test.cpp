@@ -12,13 +12,11 @@ class ChatCallComposerTest : public ComposerFixture {
   Subscription keep;
 
   ChatCallOptions chatOptions(bool callAllowed = true) {
-    ComposerOptions base = options();
     return ChatCallOptions{.conversationId = "c1",
                            .callAllowed = callAllowed,
                            .hint = "Message Brivo…",
-                           .onSend = base.onSend,
-                           .onVoice = base.onVoice,
-                           .onSendWithMedia = base.onSendWithMedia};
+                           .attachments = true,
+                           .voiceMessages = true};
   }
   void open(bool callAllowed = true) {
     composer = place(new ChatCallComposer(*container, chatOptions(callAllowed)));

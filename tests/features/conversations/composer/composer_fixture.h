@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "core/analytics/analytics.h"
@@ -12,6 +13,7 @@
 #include "features/auth/data/app_auth_service.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/providers/auth_providers.h"
+#include "features/conversations/presentation/widgets/chat_call_composer.h"
 #include "features/conversations/presentation/widgets/composer_parts.h"
 #include "features/conversations/presentation/widgets/thread_composer.h"
 #include "features/dictation/presentation/providers/dictation_provider.h"
@@ -121,23 +123,39 @@ class ComposerFixture : public ::testing::Test {
     settle();
   }
 
+  // A composer that offers attachments and hands voice messages over.
   ComposerOptions options() {
     ComposerOptions o;
-    o.onSend = [this](const QString& text) { sent << text; };
-    o.onVoice = [this](QCoro::Task<std::optional<QString>> transcript) {
-      ++voiceSends;
-      detach(keep(std::move(transcript)), "test: voice");
-    };
-    o.onSendWithMedia = [this](const QString& text, const QList<MediaRef>& m) {
-      sentWithMedia.emplace_back(text, m);
-    };
+    o.attachments = true;
+    o.voiceMessages = true;
     o.hint = QStringLiteral("Message Brivo…");
     return o;
   }
 
-  // Places a composer at the bottom of the window.
+  // Records what a composer sends: a text alone in `sent`, one with attachments in
+  // `sentWithMedia`, voice messages in `voiceSends` and, once transcribed, in `voiced`.
+  template <class W>
+  W* hear(W* composer) {
+    QObject::connect(composer, &W::sent, composer,
+                     [this](const QString& text, const QList<MediaRef>& media) {
+                       if (media.isEmpty())
+                         sent << text;
+                       else
+                         sentWithMedia.emplace_back(text, media);
+                     });
+    QObject::connect(composer, &W::voiceSent, composer,
+                     [this](const PendingTranscript& transcript) {
+                       ++voiceSends;
+                       detach(keep(std::move(*transcript)), "test: voice");
+                     });
+    return composer;
+  }
+
+  // Places a composer at the bottom of the window, hearing what it sends.
   template <class W>
   W* place(W* widget) {
+    if constexpr (std::is_base_of_v<ThreadComposer, W> || std::is_base_of_v<ChatCallComposer, W>)
+      hear(widget);
     widget->setParent(window.get());
     widget->setGeometry(0, window->height() - 300, window->width(), 300);
     widget->show();

@@ -30,7 +30,7 @@ class ComposerGallery : public ComposerFixture {
 
 TEST_F(ComposerGallery, IdleWithTextDisabledAndInCallMode) {
   ComposerOptions idle = options();
-  idle.onCallToggle = [] {};
+  idle.callButton = true;
   column->addWidget(new ThreadComposer(*container, idle));
 
   auto* typed = new ThreadComposer(*container, options());
@@ -39,16 +39,14 @@ TEST_F(ComposerGallery, IdleWithTextDisabledAndInCallMode) {
 
   ComposerOptions off = options();
   off.enabled = false;
-  off.onSendWithMedia = {};
+  off.attachments = false;
   off.idleLine = QStringLiteral("Brivo keeps working even if you leave the app.");
   column->addWidget(new ThreadComposer(*container, off));
 
-  ComposerOptions base = options();
   auto* call = new ChatCallComposer(*container, ChatCallOptions{.conversationId = "c1",
                                                                 .callAllowed = true,
                                                                 .hint = "Message Brivo…",
-                                                                .onSend = base.onSend,
-                                                                .onVoice = base.onVoice});
+                                                                .voiceMessages = true});
   column->addWidget(call);
   container->read(callModeProvider(QString("c1")))->toggle();
   shoot("composer");
@@ -57,14 +55,14 @@ TEST_F(ComposerGallery, IdleWithTextDisabledAndInCallMode) {
 
 TEST_F(ComposerGallery, ThreadHeaders) {
   const auto never = []() -> QCoro::Task<> { co_return; };
-  column->addWidget(new ThreadHeader(
-      "Dinner reservation on Friday", "Working · checking three restaurants", [] {}, never));
-  column->addWidget(new ThreadHeader(
-      "A title long enough to be cut before it reaches the end", "", [] {}, never));
-  column->addWidget(new ThreadHeader("Plumber", "", [] {}));
-  auto* stopping = new ThreadHeader(
-      "Stopping", "Working", [] {},
-      [this]() -> QCoro::Task<> { return clock->sleep(std::chrono::seconds(5)); });
+  column->addWidget(new ThreadHeader("Dinner reservation on Friday",
+                                     "Working · checking three restaurants", never));
+  column->addWidget(
+      new ThreadHeader("A title long enough to be cut before it reaches the end", "", never));
+  column->addWidget(new ThreadHeader("Plumber", ""));
+  auto* stopping = new ThreadHeader("Stopping", "Working", [this]() -> QCoro::Task<> {
+    return clock->sleep(std::chrono::seconds(5));
+  });
   column->addWidget(stopping);
   settle();
   tap(stopping->endButton());

@@ -294,7 +294,7 @@ TEST_P(ComposerControls, FollowTextDictationAndDrafts) {
   ComposerOptions o = options();
   o.enabled = c.enabled;
   o.idleLine = c.idleLine;
-  o.onCallToggle = [] {};
+  o.callButton = true;
   auto* composer = place(new ThreadComposer(*container, std::move(o)));
   type(composer, c.text);
   QList<DraftAttachment> drafts;
@@ -339,7 +339,7 @@ using ThreadComposerTest = ComposerFixture;
 TEST_F(ThreadComposerTest, WithoutAttachmentsOrACallToggleOnlyTheFieldAndTheMicShow) {
   start();
   ComposerOptions o = options();
-  o.onSendWithMedia = {};
+  o.attachments = false;
   auto* composer = place(new ThreadComposer(*container, std::move(o)));
   EXPECT_EQ(composer->attachButton(), nullptr);
   EXPECT_EQ(composer->attachments(), nullptr);
@@ -502,7 +502,7 @@ TEST_F(ThreadComposerTest, ARecordingStoppedWithDraftsIsSentWithThemAndTheTypedT
 TEST_F(ThreadComposerTest, WithoutAVoiceCallbackTheTranscriptIsSentAsText) {
   start();
   ComposerOptions o = options();
-  o.onVoice = {};
+  o.voiceMessages = false;
   auto* composer = place(new ThreadComposer(*container, std::move(o)));
   dictation->move(DictationPhase::recording);
   tap(composer->actionButton());
@@ -512,7 +512,7 @@ TEST_F(ThreadComposerTest, WithoutAVoiceCallbackTheTranscriptIsSentAsText) {
 TEST_F(ThreadComposerTest, WithoutAVoiceCallbackUnreadyDraftsPutTheTranscriptIntoTheField) {
   start();
   ComposerOptions o = options();
-  o.onVoice = {};
+  o.voiceMessages = false;
   auto* composer = place(new ThreadComposer(*container, std::move(o)));
   media->last->put({draft("a0", AttachmentStatus::uploading)});
   type(composer, "call her   ");
@@ -609,7 +609,7 @@ TEST_F(ThreadComposerTest, APressOutsideTheComposerTakesTheFocusAndOneOnThePanel
   auto focus = std::make_shared<ComposerFocus>();
   ComposerOptions o = options();
   o.focus = focus;
-  o.onCallToggle = [] {};
+  o.callButton = true;
   auto* composer = place(new ThreadComposer(*container, o));
   auto* outside = new QWidget(window.get());
   outside->setGeometry(0, 0, 200, 200);

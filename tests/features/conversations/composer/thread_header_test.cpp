@@ -26,9 +26,8 @@ class ThreadHeaderTest : public WidgetFixture {
     if (fail) throw std::runtime_error("the service did not stop");
   }
   ThreadHeader* open(const QString& caption, bool withEnd = true) {
-    auto* header = new ThreadHeader(
-        "Dinner on Friday", caption, [] {}, withEnd ? endAction() : EndButton::EndAction{},
-        window.get());
+    auto* header = new ThreadHeader("Dinner on Friday", caption,
+                                    withEnd ? endAction() : EndButton::EndAction{}, window.get());
     header->setGeometry(0, 0, window->width(), header->sizeHint().height());
     header->show();
     settle();
@@ -74,7 +73,7 @@ TEST_F(ThreadHeaderTest, AFailedEndMakesTheButtonIdleAgain) {
 TEST_F(ThreadHeaderTest, AnEndThatTakesTheButtonAwayLeavesNothingBehind) {
   ThreadHeader* header = nullptr;
   header = new ThreadHeader(
-      "Dinner", "", [] {},
+      "Dinner", "",
       [&]() -> QCoro::Task<> {
         header->setEndAction({});
         return stop();
@@ -102,8 +101,8 @@ TEST_F(ThreadHeaderTest, AnEmptyCaptionShowsTheTitleAlone) {
 }
 
 TEST_F(ThreadHeaderTest, TheBackButtonKeepsClearOfTheMenuButtonOnlyWhenItShows) {
-  auto* shown = new MenuVisibility(true, new ThreadHeader("A", "", [] {}), window.get());
-  auto* hidden = new MenuVisibility(false, new ThreadHeader("B", "", [] {}), window.get());
+  auto* shown = new MenuVisibility(true, new ThreadHeader("A", ""), window.get());
+  auto* hidden = new MenuVisibility(false, new ThreadHeader("B", ""), window.get());
   shown->setGeometry(0, 0, 480, 60);
   hidden->setGeometry(0, 100, 480, 60);
   shown->show();

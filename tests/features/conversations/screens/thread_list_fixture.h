@@ -28,7 +28,9 @@ class ThreadListFixture : public WidgetFixture {
   }
 
   void makeFollower(bool atStart = false) {
-    autoscroll = std::make_unique<ThreadAutoscroll>(view, atStart, [this] { ++placedCalls; });
+    autoscroll = std::make_unique<ThreadAutoscroll>(view, atStart);
+    QObject::connect(autoscroll.get(), &ThreadAutoscroll::placedAtStart, autoscroll.get(),
+                     [this] { ++placedCalls; });
   }
 
   static Message message(const QString& id, MessageRole role, const QString& text, int minute = 0) {

@@ -22,7 +22,7 @@
 #include "core/widgets/brivo_sheet.h"
 #include "features/calls/data/phone_contacts.h"
 #include "features/calls/domain/contacts.h"
-#include "features/connections/data/connections_api.h"
+#include "features/calls/presentation/providers/contact_reader.h"
 
 namespace {
 
@@ -36,12 +36,6 @@ StyledText* line(const QString& text, TextStyle style, StyledText::ColorFn color
   auto* t = new StyledText(text, style, std::move(color));
   if (!key.isEmpty()) t->setObjectName(key);
   return t;
-}
-
-QString textOf(const Json& object, const char* key) {
-  const auto it = object.find(key);
-  return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                               : QString();
 }
 
 // A rounded box in the card fill with a hairline edge.
@@ -260,24 +254,20 @@ void ContactStepField::tell() {
   parsing_ = true;
   sync();
   ProviderContainer* container = ProviderScope::of(this);
-  const auto api = container ? container->read(connectionsApiProvider) : nullptr;
-  const auto run = [](QPointer<ContactStepField> self, std::shared_ptr<ConnectionsApi> api,
+  const auto reader = container ? container->read(contactReaderProvider) : nullptr;
+  const auto run = [](QPointer<ContactStepField> self, std::shared_ptr<ContactReader> reader,
                       QString told) -> QCoro::Task<> {
     QString said = told;
-    if (api) {
-      const auto read = [api, told] { return api->parse(told); };
-      const auto [reply, failure] = co_await settle(read);
-      if (!failure && reply) {
-        const QString phone = textOf(*reply, "phone").trimmed();
-        if (!phone.isEmpty()) said = contactLine(textOf(*reply, "name").trimmed(), phone);
-      }
+    if (reader) {
+      const std::optional<ReadContact> contact = co_await reader->read(told);
+      if (contact) said = contactLine(contact->name, contact->phone);
     }
     if (!self) co_return;
     self->parsing_ = false;
     self->sync();
     self->answer(said);
   };
-  detach(run(QPointer(this), api, told), "contact step told");
+  detach(run(QPointer(this), reader, told), "contact step told");
 }
 
 void ContactStepField::pick() {

@@ -2,7 +2,11 @@
 
 #include <stdexcept>
 
+#include "core/di/core_providers.h"
 #include "core/errors/settle.h"
+#include "features/conversations/presentation/providers/thread_provider.h"
+#include "features/tasks/data/tasks_api.h"
+#include "features/tasks/presentation/providers/browser_task_provider.h"
 
 ChatSignInFlow::ChatSignInFlow(std::shared_ptr<Clock> clock, Resolve resolve, SignIn signIn,
                                CurrentTask currentTask, bool early)
@@ -11,6 +15,28 @@ ChatSignInFlow::ChatSignInFlow(std::shared_ptr<Clock> clock, Resolve resolve, Si
       signIn_(std::move(signIn)),
       currentTask_(std::move(currentTask)),
       early_(early) {}
+
+ChatSignInFlow* ChatSignInFlow::forConversation(ProviderContainer& container,
+                                                const QString& conversationId, bool early) {
+  ProviderContainer* c = &container;
+  const QString id = conversationId;
+  return new ChatSignInFlow(
+      container.read(clockProvider),
+      [c, id](Message m, CardChoice choice, std::optional<QString> answer, bool save,
+              std::optional<QString> username) {
+        return c->read(threadProvider(id))
+            ->resolveCard(std::move(m), choice, std::move(answer), save, std::move(username));
+      },
+      [c](QString taskId, QString method, std::optional<QString> phone) {
+        return c->read(tasksApiProvider)
+            ->signIn(std::move(taskId), std::move(method), std::move(phone));
+      },
+      [c, id]() -> std::optional<QString> {
+        const std::optional<TaskSnapshot> snapshot = c->readState(browserTaskProvider(id));
+        return snapshot ? std::optional(snapshot->task.id) : std::nullopt;
+      },
+      early);
+}
 
 void ChatSignInFlow::setSaveToVault(bool value) {
   if (sending_) return;

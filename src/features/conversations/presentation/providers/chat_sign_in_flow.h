@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/di/provider_container.h"
 #include "core/utils/clock.h"
 #include "core/utils/lifetime_guard.h"
 #include "features/apps/domain/connected_apps.h"
@@ -36,6 +37,10 @@ class ChatSignInFlow : public QObject {
 
   ChatSignInFlow(std::shared_ptr<Clock> clock, Resolve resolve, SignIn signIn,
                  CurrentTask currentTask, bool early);
+  // The flow of one conversation's sheet: it answers through the conversation's thread and signs
+  // in on the conversation's browser task. The container outlives the flow.
+  static ChatSignInFlow* forConversation(ProviderContainer& container,
+                                         const QString& conversationId, bool early);
 
   bool early() const { return early_; }
   bool sending() const { return sending_; }

@@ -13,6 +13,7 @@
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/location/presentation/message_location.h"
 #include "features/tasks/data/tasks_api.h"
+#include "features/tasks/domain/step_narration.h"
 
 namespace {
 
@@ -478,4 +479,12 @@ ThreadLayoutNotifier::ThreadLayoutNotifier(Ref& ref, const QString& conversation
         source_ = current;
         setState(thread);
       });
+}
+
+bool mentionsTask(const MessageList& messages) {
+  for (const Message& m : messages) {
+    if (m.card && m.card->taskId && !m.card->taskId->isEmpty()) return true;
+    if (m.role == MessageRole::activity && taskGoalOf(m.text, m.title)) return true;
+  }
+  return false;
 }

@@ -42,6 +42,12 @@ struct ThreadState {
   bool isWorking() const;
 };
 
+// What a stop the service refused tells the user.
+inline constexpr auto kStopRefusedText = "Couldn't stop it. Try again.";
+
+// Whether a thread speaks of a browser task: a card names one, or a step names a task's goal.
+bool mentionsTask(const MessageList& messages);
+
 // Loads a conversation's thread and pages back through it, applies its live events, sends the
 // user's messages in the order they were made with an optimistic bubble, answers its cards and
 // stops the assistant. Nothing that ends after the thread was disposed changes anything.

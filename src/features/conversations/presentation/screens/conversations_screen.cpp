@@ -133,8 +133,8 @@ void ConversationsScreen::showRows(const ConversationList& list) {
     // A list shown again after another state enters afresh.
     model_->setConversations({});
     list_ = new ConversationListView(model_, &ConversationsScreen::rowEntrance);
-    list_->setOnOpen([this](const QString& id) { open(id); });
-    list_->setOnLongPress([this](const Conversation& c) {
+    connect(list_, &ConversationListView::opened, this, &ConversationsScreen::open);
+    connect(list_, &ConversationListView::actionsRequested, this, [this](const Conversation& c) {
       detach(showConversationActions(this, container_, c), "conversation actions");
     });
     setBody(list_, QStringLiteral("list"));

@@ -40,21 +40,18 @@ ChatCallComposer::ChatCallComposer(ProviderContainer& container, ChatCallOptions
   column->addLayout(questionRow);
 
   ComposerOptions composer;
-  composer.onSend = [this](const QString& text) { sendText(text); };
-  if (options_.onVoice)
-    composer.onVoice = [this](QCoro::Task<std::optional<QString>> transcript) {
-      sendVoice(std::move(transcript));
-    };
-  if (options_.onSendWithMedia)
-    composer.onSendWithMedia = [this](const QString& text, const QList<MediaRef>& media) {
-      sendWithMedia(text, media);
-    };
+  composer.attachments = options_.attachments;
+  composer.voiceMessages = options_.voiceMessages;
   composer.conversationId = options_.conversationId;
   composer.hint = options_.hint;
   composer.idleLine = options_.idleLine;
   composer.focus = options_.focus;
   composer_ = new ThreadComposer(container_, std::move(composer), this);
   column->addWidget(composer_);
+  connect(composer_, &ThreadComposer::sent, this, &ChatCallComposer::send);
+  connect(composer_, &ThreadComposer::voiceSent, this, &ChatCallComposer::sendVoice);
+  connect(composer_, &ThreadComposer::callToggled, this,
+          [this] { container_.read(callModeProvider(options_.conversationId))->toggle(); });
 
   callMode_ = container_.listen(callModeProvider(options_.conversationId),
                                 [this](const bool&) { rebuild(); });
@@ -81,12 +78,7 @@ void ChatCallComposer::rebuild() {
   inCall_ = on && options_.callAllowed;
   question_->setVisible(inCall_);
   composer_->setHint(inCall_ ? QString::fromUtf8(kCallHint) : options_.hint);
-  if (options_.callAllowed) {
-    composer_->setCallToggle(
-        [this] { container_.read(callModeProvider(options_.conversationId))->toggle(); });
-  } else {
-    composer_->setCallToggle({});
-  }
+  composer_->setCallButton(options_.callAllowed);
   updateGeometry();
 }
 
@@ -98,23 +90,19 @@ QString ChatCallComposer::asCallRequest(const QString& text) {
   return callRequest(text);
 }
 
-void ChatCallComposer::sendText(const QString& text) {
+void ChatCallComposer::send(const QString& text, const QList<MediaRef>& media) {
   const QString message = asCallRequest(text);
-  if (options_.onSend) options_.onSend(message);
+  emit sent(message, media);
 }
 
-void ChatCallComposer::sendWithMedia(const QString& text, const QList<MediaRef>& media) {
-  const QString message = asCallRequest(text);
-  if (options_.onSendWithMedia) options_.onSendWithMedia(message, media);
-}
-
-void ChatCallComposer::sendVoice(QCoro::Task<std::optional<QString>> transcript) {
+void ChatCallComposer::sendVoice(PendingTranscript transcript) {
   if (!inCall_) {
-    options_.onVoice(std::move(transcript));
+    emit voiceSent(std::move(transcript));
     return;
   }
   // Call mode ends as soon as the recording stops, before the words are known.
   auto callMode = container_.read(callModeProvider(options_.conversationId));
   callMode->end();
-  options_.onVoice(callRequestOf(std::move(transcript), std::move(callMode)));
+  emit voiceSent(std::make_shared<QCoro::Task<std::optional<QString>>>(
+      callRequestOf(std::move(*transcript), std::move(callMode))));
 }

@@ -13,9 +13,9 @@ struct ChatCallOptions {
   bool callAllowed = false;
   QString hint;  // outside call mode
   std::optional<QString> idleLine;
-  std::function<void(const QString& text)> onSend;
-  std::function<void(QCoro::Task<std::optional<QString>> transcript)> onVoice;
-  std::function<void(const QString& text, const QList<MediaRef>& media)> onSendWithMedia;
+  // As the composer's options say.
+  bool attachments = false;
+  bool voiceMessages = false;
   std::shared_ptr<ComposerFocus> focus;
 };
 
@@ -41,11 +41,14 @@ class ChatCallComposer final : public QWidget {
   CallQuestion* question() const { return question_; }
   WorkspaceProgressRow* workspaceRow() const { return workspace_; }
 
+ signals:
+  void sent(const QString& text, const QList<MediaRef>& media);
+  void voiceSent(PendingTranscript transcript);
+
  private:
   void rebuild();
-  void sendText(const QString& text);
-  void sendWithMedia(const QString& text, const QList<MediaRef>& media);
-  void sendVoice(QCoro::Task<std::optional<QString>> transcript);
+  void send(const QString& text, const QList<MediaRef>& media);
+  void sendVoice(PendingTranscript transcript);
   // In call mode: records the request, leaves call mode and rewrites the text.
   QString asCallRequest(const QString& text);
 

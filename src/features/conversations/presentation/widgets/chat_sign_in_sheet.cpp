@@ -8,7 +8,6 @@
 
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
-#include "core/di/core_providers.h"
 #include "core/errors/detach.h"
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/brivo_sheet.h"
@@ -18,7 +17,6 @@
 #include "features/conversations/presentation/providers/chat_sign_in_flow.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/conversations/presentation/widgets/card_parts.h"
-#include "features/tasks/data/tasks_api.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 
 namespace {
@@ -56,24 +54,7 @@ ChatSignInSheet::ChatSignInSheet(ProviderContainer& container, BrowserApp app,
   setObjectName(QStringLiteral("chat-sign-in"));
   column_->setContentsMargins(20, 4, 20, 20);
   column_->setSpacing(14);
-  const QString id = conversationId_;
-  ProviderContainer* c = &container_;
-  flow_ = new ChatSignInFlow(
-      container_.read(clockProvider),
-      [c, id](Message m, CardChoice choice, std::optional<QString> answer, bool save,
-              std::optional<QString> username) {
-        return c->read(threadProvider(id))
-            ->resolveCard(std::move(m), choice, std::move(answer), save, std::move(username));
-      },
-      [c](QString taskId, QString method, std::optional<QString> phone) {
-        return c->read(tasksApiProvider)
-            ->signIn(std::move(taskId), std::move(method), std::move(phone));
-      },
-      [c, id]() -> std::optional<QString> {
-        const auto snapshot = snapshotOf(*c, id);
-        return snapshot ? std::optional(snapshot->task.id) : std::nullopt;
-      },
-      !messageId_);
+  flow_ = ChatSignInFlow::forConversation(container_, conversationId_, !messageId_);
   flow_->setParent(this);
   connect(flow_, &ChatSignInFlow::changed, this, [this] {
     // The phone question may have come while the number's sign-in was still on its way: the

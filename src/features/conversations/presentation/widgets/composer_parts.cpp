@@ -14,34 +14,51 @@ namespace {
 
 // Dimmed marks of a disabled control.
 constexpr qreal kDimmed = 0.45;
+constexpr int kAttachSize = 40;
+constexpr int kCallSize = 44;
 
 }  // namespace
-// ---- ComposerAttachButton
 
-ComposerAttachButton::ComposerAttachButton(std::function<void()> onTap, bool enabled,
-                                           QWidget* parent)
-    : Tappable(parent), enabled_(enabled) {
-  setObjectName(QStringLiteral("composer-attach"));
+// ---- ComposerButton
+
+ComposerButton::ComposerButton(Kind kind, bool enabled, QWidget* parent)
+    : Tappable(parent), kind_(kind), enabled_(enabled) {
+  const bool attach = kind_ == Kind::attach;
+  setObjectName(attach ? QStringLiteral("composer-attach") : QStringLiteral("composer-call"));
   setAttribute(Qt::WA_TranslucentBackground);
   setFocusPolicy(Qt::TabFocus);
-  setToolTip(QStringLiteral("Attach"));
-  setAccessibleName(QStringLiteral("Attach"));
+  const QString label =
+      attach ? QStringLiteral("Attach") : QStringLiteral("Ask Brivo to call someone");
+  setToolTip(label);
+  setAccessibleName(label);
   setFixedSize(sizeHint());
-  connect(this, &QAbstractButton::clicked, this, [this, onTap = std::move(onTap)] {
-    if (enabled_ && onTap) onTap();
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (enabled_) emit tapped();
   });
 }
 
-void ComposerAttachButton::setActive(bool enabled) {
+QSize ComposerButton::sizeHint() const {
+  const int side = kind_ == Kind::attach ? kAttachSize : kCallSize;
+  return {side, side};
+}
+
+void ComposerButton::setActive(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   update();
 }
 
-void ComposerAttachButton::paintEvent(QPaintEvent*) {
+void ComposerButton::paintEvent(QPaintEvent*) {
   const AppPalette pal = AppPalette::of(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  if (kind_ == Kind::attach)
+    paintAttach(p, pal);
+  else
+    paintCall(p, pal);
+}
+
+void ComposerButton::paintAttach(QPainter& p, const AppPalette& pal) {
   QPainterPath circle;
   circle.addEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
   if (enabled_) paintInk(p, circle, pal.ink);
@@ -49,32 +66,7 @@ void ComposerAttachButton::paintEvent(QPaintEvent*) {
   LucideIcon::paint(p, QRectF(rect()).adjusted(10, 10, -10, -10), LucidePaths::paperclip, ink);
 }
 
-// ---- ComposerCallButton
-
-ComposerCallButton::ComposerCallButton(std::function<void()> onTap, bool enabled, QWidget* parent)
-    : Tappable(parent), enabled_(enabled) {
-  setObjectName(QStringLiteral("composer-call"));
-  setAttribute(Qt::WA_TranslucentBackground);
-  setFocusPolicy(Qt::TabFocus);
-  const QString label = QStringLiteral("Ask Brivo to call someone");
-  setToolTip(label);
-  setAccessibleName(label);
-  setFixedSize(sizeHint());
-  connect(this, &QAbstractButton::clicked, this, [this, onTap = std::move(onTap)] {
-    if (enabled_ && onTap) onTap();
-  });
-}
-
-void ComposerCallButton::setActive(bool enabled) {
-  if (enabled_ == enabled) return;
-  enabled_ = enabled;
-  update();
-}
-
-void ComposerCallButton::paintEvent(QPaintEvent*) {
-  const AppPalette pal = AppPalette::of(this);
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
+void ComposerButton::paintCall(QPainter& p, const AppPalette& pal) {
   p.setOpacity(enabled_ ? 1.0 : kDimmed);
   const QPainterPath shape = roundedPath(QRectF(rect()), 14);
   p.fillPath(shape, pal.primary);

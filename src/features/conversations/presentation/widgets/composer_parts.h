@@ -10,41 +10,35 @@
 #include "core/design/motion.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"
 
+class QPainter;
 class StyledText;
 
-// The paper clip left of the field (key "composer-attach"); a tap opens the attach sheet.
-class ComposerAttachButton : public Tappable {
+// A round-cornered button beside the composer's field: the paper clip left of it (key
+// "composer-attach"), which opens the attach sheet, or the call-mode switch right of the action
+// button (key "composer-call"), a telephone with a sparkle badge. A tap is passed on as
+// `tapped` only while the button is active.
+class ComposerButton : public Tappable {
   Q_OBJECT
  public:
-  static constexpr int kSize = 40;
-  // onTap asks where to attach from and hands the answer on; it runs only while enabled.
-  ComposerAttachButton(std::function<void()> onTap, bool enabled, QWidget* parent = nullptr);
+  enum class Kind { attach, call };
+
+  ComposerButton(Kind kind, bool enabled, QWidget* parent = nullptr);
+  Kind kind() const { return kind_; }
   void setActive(bool enabled);
   bool isActive() const { return enabled_; }
-  QSize sizeHint() const override { return {kSize, kSize}; }
+  QSize sizeHint() const override;
+
+ signals:
+  void tapped();
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
-  bool enabled_;
-};
+  void paintAttach(QPainter& p, const AppPalette& pal);
+  void paintCall(QPainter& p, const AppPalette& pal);
 
-// The call-mode switch right of the action button (key "composer-call"): a telephone with a
-// sparkle badge.
-class ComposerCallButton : public Tappable {
-  Q_OBJECT
- public:
-  static constexpr int kSize = 44;
-  ComposerCallButton(std::function<void()> onTap, bool enabled, QWidget* parent = nullptr);
-  void setActive(bool enabled);
-  bool isActive() const { return enabled_; }
-  QSize sizeHint() const override { return {kSize, kSize}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
+  Kind kind_;
   bool enabled_;
 };
 

@@ -208,7 +208,7 @@ void ConversationListView::mousePressEvent(QMouseEvent* event) {
     longPressed_ = true;
     pressed_.reset();
     update();
-    if (onLongPress_ && row < model_->rowCount()) onLongPress_(model_->at(row));
+    if (row < model_->rowCount()) emit actionsRequested(model_->at(row));
   });
   update();
 }
@@ -219,12 +219,12 @@ void ConversationListView::mouseReleaseEvent(QMouseEvent* event) {
   update();
   if (longPressed_ || !pressed || event->button() != Qt::LeftButton) return;
   if (rowAt(event->position().toPoint()) != *pressed) return;
-  if (onOpen_) onOpen_(model_->at(*pressed).id);
+  emit opened(model_->at(*pressed).id);
 }
 
 void ConversationListView::contextMenuEvent(QContextMenuEvent* event) {
   const int row = rowAt(event->pos());
-  if (row >= 0 && onLongPress_) onLongPress_(model_->at(row));
+  if (row >= 0) emit actionsRequested(model_->at(row));
 }
 
 void ConversationListView::mouseMoveEvent(QMouseEvent* event) {

@@ -50,9 +50,6 @@ class ConversationListView final : public QWidget {
 
   ConversationListView(ConversationListModel* model, Entrance entrance, QWidget* parent = nullptr);
 
-  void setOnOpen(std::function<void(const QString& id)> f) { onOpen_ = std::move(f); }
-  void setOnLongPress(std::function<void(const Conversation&)> f) { onLongPress_ = std::move(f); }
-
   QStringList rowIds() const;
   // The row's place in the view, or an empty rectangle.
   QRect rowRect(const QString& id) const;
@@ -66,6 +63,11 @@ class ConversationListView final : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
+
+ signals:
+  void opened(const QString& id);
+  // A long press or the context menu asks for the conversation's actions.
+  void actionsRequested(const Conversation& conversation);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -91,8 +93,6 @@ class ConversationListView final : public QWidget {
 
   ConversationListModel* model_;
   Entrance entranceFor_;
-  std::function<void(const QString&)> onOpen_;
-  std::function<void(const Conversation&)> onLongPress_;
   QHash<QString, Laid> laid_;
   std::vector<int> tops_;  // each row's top, and the total height after the last
   QHash<QString, ClockAnimation*> entrances_;

@@ -88,15 +88,14 @@ void EndButton::paintEvent(QPaintEvent*) {
              text());
 }
 
-ThreadHeader::ThreadHeader(const QString& title, const QString& caption,
-                           std::function<void()> onBack, EndButton::EndAction onEnd,
+ThreadHeader::ThreadHeader(const QString& title, const QString& caption, EndButton::EndAction onEnd,
                            QWidget* parent)
     : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   row_ = new QHBoxLayout(this);
   row_->setSpacing(12);
-  back_ = new BackCircle(std::move(onBack), 36, this);
+  back_ = new BackCircle([this] { emit backTapped(); }, 36, this);
   row_->addWidget(back_, 0, Qt::AlignVCenter);
   auto* column = new QVBoxLayout;
   column->setSpacing(1);

@@ -46,9 +46,9 @@ class ThreadHeader final : public QWidget {
   static constexpr int kPageMargin = 16;
   static constexpr int kHeight = 56;
 
-  // onEnd, when given, shows the End button.
-  ThreadHeader(const QString& title, const QString& caption, std::function<void()> onBack,
-               EndButton::EndAction onEnd = {}, QWidget* parent = nullptr);
+  // onEnd, when given, shows the End button. A tap on back is `backTapped`.
+  ThreadHeader(const QString& title, const QString& caption, EndButton::EndAction onEnd = {},
+               QWidget* parent = nullptr);
 
   void setTitle(const QString& title);
   void setCaption(const QString& caption);
@@ -60,6 +60,9 @@ class ThreadHeader final : public QWidget {
   StyledText* captionText() const { return caption_; }
   EndButton* endButton() const { return end_; }
   bool clearsMenu() const { return clearsMenu_; }
+
+ signals:
+  void backTapped();
 
  protected:
   bool event(QEvent* event) override;

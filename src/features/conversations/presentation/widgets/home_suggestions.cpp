@@ -17,7 +17,6 @@
 #include "core/errors/error_text.h"
 #include "core/errors/settle.h"
 #include "core/navigation/app_routes.h"
-#include "core/navigation/deep_links.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_location.h"
 #include "core/network/image_stores.h"
@@ -33,111 +32,10 @@
 
 namespace {
 
-constexpr auto kScheme = "brivo://";
-constexpr auto kPillArtPrefix = "/v1/pill-art/";
 constexpr int kChipHeight = 34;
 constexpr int kChipPadding = 12;
 constexpr int kArtSize = 16;
 constexpr int kFadeWidth = 24;
-
-HomeSuggestion composed(QString id, QString label, HomeIcon icon, QString app) {
-  HomeSuggestion s;
-  s.id = std::move(id);
-  s.label = std::move(label);
-  s.icon = icon;
-  s.app = std::move(app);
-  return s;
-}
-
-HomeIcon spendIcon(const QString& actionId) {
-  if (actionId == QLatin1String("ask-invest")) return HomeIcon::trendingUp;
-  if (actionId == QLatin1String("ask-spent")) return HomeIcon::receipt;
-  if (actionId == QLatin1String("ask-usual")) return HomeIcon::restaurant;
-  if (actionId == QLatin1String("ask-refunds")) return HomeIcon::assignmentReturn;
-  if (actionId == QLatin1String("ask-save")) return HomeIcon::savings;
-  return HomeIcon::payments;
-}
-
-QList<HomeSuggestion> served(const ForYouDeck& deck, const QDateTime& now) {
-  QList<ForYouCard> live;
-  for (const ForYouCard& card : deck.cards)
-    if (card.liveAt(now)) live << card;
-  QList<HomeSuggestion> out;
-  for (const HomePill& pill : *deck.pills) {
-    if (pill.expiresAt && !(*pill.expiresAt > now)) continue;
-    if (auto chip = HomeSuggestion::fromPill(pill, live)) out << *chip;
-  }
-  return out;
-}
-
-QList<HomeSuggestion> composedChips(const HomeSuggestionInputs& in) {
-  QList<HomeSuggestion> out;
-  const QList<ForYouCard> cards = in.deck ? in.deck->cards : QList<ForYouCard>();
-  if (in.apps) {
-    const bool gmail = std::any_of(in.apps->begin(), in.apps->end(), [](const ConnectedApp& a) {
-      return a.slug == QLatin1String("gmail") && a.connected;
-    });
-    if (!gmail) {
-      HomeSuggestion s = composed("connect-gmail", "Connect Gmail", HomeIcon::mail, "gmail");
-      s.route = AppRoutes::app(QStringLiteral("gmail"));
-      s.accented = true;
-      out << s;
-    }
-  }
-  if (std::any_of(cards.begin(), cards.end(), [](const ForYouCard& c) {
-        return c.kind == QLatin1String("reply_drafts") && !c.isPendingReply();
-      })) {
-    HomeSuggestion s =
-        composed("show-drafts", "Drafted Replies, Ready for You", HomeIcon::draft, "gmail");
-    s.accented = s.opensDrafts = true;
-    out << s;
-  }
-  if (in.meetingInvites.value_or(0) > 0) {
-    HomeSuggestion s = composed("show-meetings", "Accept/decline meetings",
-                                HomeIcon::eventAvailable, "googlecalendar");
-    s.accented = s.opensMeetings = true;
-    out << s;
-  }
-  if (in.whatsApp && in.whatsApp->unread > 0) {
-    HomeSuggestion s =
-        composed("whatsapp-unread", QString::number(in.whatsApp->unread) + " unread on WhatsApp",
-                 HomeIcon::chat, "whatsapp");
-    s.accented = s.opensWhatsApp = true;
-    out << s;
-  }
-  if (in.whatsApp) {
-    const int fresh = in.whatsApp->newUnread;
-    HomeSuggestion s = composed(
-        "whatsapp-edit-chats",
-        fresh >= 1 ? "Edit chats · " + QString::number(fresh) + " new" : QString("Edit chats"),
-        HomeIcon::chat, "whatsapp");
-    s.route = QStringLiteral("/apps/whatsapp/chats");
-    s.accented = fresh > 0;
-    out << s;
-  }
-  for (const ForYouCard& card : cards) {
-    if (!card.isPrompts()) continue;
-    for (const ForYouAction& action : card.actions) {
-      HomeSuggestion s =
-          composed("spend-" + action.id, action.label, spendIcon(action.id), "gmail");
-      s.card = card;
-      s.action = action;
-      out << s;
-    }
-    break;
-  }
-  HomeSuggestion summarize =
-      composed("summarize-emails", "Summarize emails · 4 hours", HomeIcon::description, "gmail");
-  summarize.text = QStringLiteral("Summarize my emails from the last four hours");
-  HomeSuggestion plan =
-      composed("plan-my-day", "Plan my day", HomeIcon::calendarMonth, "googlecalendar");
-  plan.text = QStringLiteral("Help me plan my day");
-  HomeSuggestion next =
-      composed("whats-next", "What's coming up next?", HomeIcon::sparkle, "googlecalendar");
-  next.text = QStringLiteral("What's coming up next for me today?");
-  out << summarize << plan << next;
-  return out;
-}
 
 // The page colour fading out towards the row's middle; taps go through.
 class SideFade final : public QWidget {
@@ -169,101 +67,10 @@ void paintHomeIcon(QPainter& painter, const QRectF& box, HomeIcon icon, const QC
   paintIconGlyph(painter, box, char32_t(icon), color, size);
 }
 
-HomeIcon homePillIcon(const QString& name) {
-  static const QHash<QString, HomeIcon> kIcons = {{"wallet", HomeIcon::wallet},
-                                                  {"repeat", HomeIcon::repeat},
-                                                  {"refund", HomeIcon::assignmentReturn},
-                                                  {"calendar", HomeIcon::calendarMonth},
-                                                  {"savings", HomeIcon::savings},
-                                                  {"chart", HomeIcon::trendingUp},
-                                                  {"mail", HomeIcon::mail},
-                                                  {"meeting", HomeIcon::eventAvailable},
-                                                  {"whatsapp", HomeIcon::chat},
-                                                  {"link", HomeIcon::link},
-                                                  {"sparkle", HomeIcon::sparkle}};
-  return kIcons.value(name, HomeIcon::chatBubble);
-}
-
-std::optional<HomeSuggestion> HomeSuggestion::fromPill(const HomePill& pill,
-                                                       const QList<ForYouCard>& liveCards) {
-  static const QStringList kAccented = {"drafts", "meetings", "whatsapp", "connect"};
-  HomeSuggestion s;
-  s.id = pill.id;
-  s.label = pill.label;
-  s.icon = homePillIcon(pill.icon);
-  s.app = pill.app;
-  s.image = pill.image;
-  s.accented = kAccented.contains(pill.kind);
-  s.pill = pill;
-  if (const auto* chat = std::get_if<HomePillChat>(&pill.action)) {
-    s.text = chat->text;
-    return s;
-  }
-  if (const auto* card = std::get_if<HomePillCard>(&pill.action)) {
-    for (const ForYouCard& c : liveCards) {
-      if (c.id != card->cardId) continue;
-      for (const ForYouAction& a : c.actions) {
-        if (a.id != card->action) continue;
-        s.card = c;
-        s.action = a;
-        return s;
-      }
-      return std::nullopt;
-    }
-    return std::nullopt;
-  }
-  if (const auto* open = std::get_if<HomePillOpen>(&pill.action)) {
-    const QString screen = open->screen.trimmed();
-    if (screen == QLatin1String("drafts"))
-      s.opensDrafts = true;
-    else if (screen == QLatin1String("meetings"))
-      s.opensMeetings = true;
-    else if (screen == QLatin1String("whatsapp"))
-      s.opensWhatsApp = true;
-    else if (auto route = screenRoute(screen))
-      s.route = route;
-    else
-      return std::nullopt;
-    return s;
-  }
-  return std::nullopt;
-}
-
-std::optional<QString> HomeSuggestion::screenRoute(const QString& screen) {
-  QString rest = screen.trimmed();
-  if (rest.startsWith(QLatin1String(kScheme))) rest = rest.mid(8);
-  while (rest.startsWith(QLatin1Char('/'))) rest.remove(0, 1);
-  if (rest.isEmpty()) return std::nullopt;
-  const QUrl uri(QLatin1String(kScheme) + rest, QUrl::StrictMode);
-  if (!uri.isValid()) return std::nullopt;
-  const std::optional<QString> location = deepLinkLocation(uri);
-  if (!location || *location == QLatin1String("/")) return std::nullopt;
-  return location;
-}
-
-QList<HomeSuggestion> homeSuggestions(const HomeSuggestionInputs& inputs) {
-  if (inputs.deck && inputs.deck->pills) return served(*inputs.deck, inputs.now);
-  return composedChips(inputs);
-}
-
-std::optional<QUrl> pillArtAddress(const QString& baseUrl, const QString& path) {
-  if (!path.startsWith(QLatin1String(kPillArtPrefix))) return std::nullopt;
-  // ".." would climb out of the pictures' folder once the address is resolved.
-  if (path.contains(QLatin1String("..")) || path.contains(QLatin1Char('\\'))) return std::nullopt;
-  QUrl url(baseUrl + path, QUrl::StrictMode);
-  const QUrl base(baseUrl);
-  if (!url.isValid() || url.host() != base.host() || url.port() != base.port() ||
-      url.scheme() != base.scheme())
-    return std::nullopt;
-  return url;
-}
-
 const Provider<FileStore> pillArtCacheManagerProvider([](Ref& ref) {
-  std::shared_ptr<QNetworkAccessManager> http = ref.watch(httpClientProvider);
-  if (!http) http = std::make_shared<QNetworkAccessManager>();
   auto tokens = ref.watch(authTokenProvider);
   auto files = std::make_shared<AuthedFrameFileService>(
-      http,
+      ref.watch(httpClientProvider),
       [tokens](bool force) -> QCoro::Task<std::optional<QString>> {
         return tokens->idToken(force);
       },
@@ -275,14 +82,11 @@ const Provider<FileStore> pillArtCacheManagerProvider([](Ref& ref) {
 
 // ---------------------------------------------------------------------------------------------
 
-DiscoverPill::DiscoverPill(std::function<void()> onTap, QWidget* parent)
+DiscoverPill::DiscoverPill(QWidget* parent)
     : Tappable(parent), sweep_(new ClockAnimation(this, kSweep)) {
   setObjectName(QStringLiteral("home-suggestion-discover"));
   setAccessibleName(QStringLiteral("Open Discover"));
   setText(QStringLiteral("Discover"));
-  connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-    if (onTap) onTap();
-  });
   connect(sweep_, &ClockAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   sweep_->setValue(0.5);
 }
@@ -354,14 +158,10 @@ void DiscoverPill::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
-HomeSuggestionChip::HomeSuggestionChip(const HomeSuggestion& suggestion,
-                                       std::function<void()> onTap, QWidget* parent)
+HomeSuggestionChip::HomeSuggestionChip(const HomeSuggestion& suggestion, QWidget* parent)
     : Tappable(parent), suggestion_(suggestion) {
   setText(suggestion.label);
   setAccessibleName(suggestion.label);
-  connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-    if (onTap) onTap();
-  });
 }
 
 void HomeSuggestionChip::setArt(const QImage& art) {
@@ -416,8 +216,8 @@ void HomeSuggestionChip::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
-HomeSuggestions::HomeSuggestions(ProviderContainer& container, StartChat onStart, QWidget* parent)
-    : QWidget(parent), container_(container), onStart_(std::move(onStart)) {
+HomeSuggestions::HomeSuggestions(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("home-suggestions"));
   setAccessibleName(QStringLiteral("Suggested actions"));
   setAttribute(Qt::WA_TranslucentBackground);
@@ -426,7 +226,8 @@ HomeSuggestions::HomeSuggestions(ProviderContainer& container, StartChat onStart
   row->setContentsMargins(16, 4, 0, 4);
   row->setSpacing(8);
   if (*container_.read(discoverButtonOnProvider)) {
-    discover_ = new DiscoverPill([this] {
+    discover_ = new DiscoverPill;
+    connect(discover_, &QAbstractButton::clicked, this, [this] {
       if (Navigator* navigator = Navigator::of(this))
         navigator->push(QStringLiteral("/discover"));
       else
@@ -478,7 +279,8 @@ void HomeSuggestions::rebuild() {
           std::optional<QUrl> art;
           if (chip.image)
             art = pillArtAddress(*container_.read(apiBaseUrlProvider), chip.image->url);
-          auto* view = new HomeSuggestionChip(chip, [this, chip] { tap(chip); });
+          auto* view = new HomeSuggestionChip(chip);
+          connect(view, &QAbstractButton::clicked, this, [this, chip] { tap(chip); });
           showArt(view, art);
           if (original) view->setObjectName(QStringLiteral("home-suggestion-") + chip.id);
           return view;
@@ -539,21 +341,19 @@ void HomeSuggestions::tap(const HomeSuggestion& s) {
   if (s.card && s.action) {
     detach(container_.read(forYouProvider)->runAction(*s.card, *s.action), "home card action");
   } else if (s.opensDrafts) {
-    auto api = container_.read(forYouApiProvider);
-    detach(openConversation([api] { return api->openDrafts(); }, QString::fromUtf8(kNoDraftsText),
-                            fromPill, false),
+    auto chips = container_.read(homeChipActionsProvider);
+    detach(openConversation([chips] { return chips->openDrafts(); },
+                            QString::fromUtf8(kNoDraftsText), fromPill, false),
            "open drafted replies");
   } else if (s.opensMeetings) {
-    auto api = container_.read(forYouApiProvider);
-    detach(openConversation([api] { return api->openMeetingInvites(); },
+    auto chips = container_.read(homeChipActionsProvider);
+    detach(openConversation([chips] { return chips->openMeetingInvites(); },
                             QString::fromUtf8(kNoInvitesText), fromPill, false),
            "open meeting invites");
   } else if (s.opensWhatsApp) {
-    auto api = container_.read(whatsAppLinkApiProvider);
-    auto catchUp = [api]() -> QCoro::Task<std::optional<QString>> {
-      co_return co_await api->catchUp();
-    };
-    detach(openConversation(catchUp, QString::fromUtf8(kNothingOnWhatsAppText), fromPill, true),
+    auto chips = container_.read(homeChipActionsProvider);
+    detach(openConversation([chips] { return chips->catchUpOnWhatsApp(); },
+                            QString::fromUtf8(kNothingOnWhatsAppText), fromPill, true),
            "open WhatsApp catch-up");
   } else if (s.route) {
     if (Navigator* navigator = Navigator::of(this))
@@ -561,9 +361,9 @@ void HomeSuggestions::tap(const HomeSuggestion& s) {
     else
       container_.read(navigatorProvider)->push(*s.route);
   } else if (s.text) {
-    if (onStart_) onStart_(*s.text, s.pill ? std::optional(s.pill->id) : std::nullopt);
+    emit chatStarted(*s.text, s.pill ? std::optional(s.pill->id) : std::nullopt);
   }
-  if (fromPill) detach(container_.read(forYouApiProvider)->tapPill(s.pill->id), "pill tap");
+  if (fromPill) container_.read(homeChipActionsProvider)->tapPill(s.pill->id);
 }
 
 QCoro::Task<> HomeSuggestions::openConversation(
@@ -580,7 +380,7 @@ QCoro::Task<> HomeSuggestions::openConversation(
   }
   const auto [found, failure] = co_await settle(fetch);
   if (!self) co_return;
-  if (whatsApp) container_.read(waPillsProvider)->reload();
+  if (whatsApp) container_.read(homeChipActionsProvider)->reloadWhatsApp();
   if (failure) {
     showError(this, failure);
     busy_ = false;

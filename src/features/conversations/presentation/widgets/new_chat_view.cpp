@@ -36,9 +36,9 @@
 #include "features/conversations/presentation/providers/home_providers.h"
 #include "features/conversations/presentation/providers/new_chat_provider.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
-#include "features/conversations/presentation/screens/thread_screen.h"
 #include "features/conversations/presentation/widgets/chat_call_composer.h"
 #include "features/conversations/presentation/widgets/delivering_to.h"
+#include "features/conversations/presentation/widgets/home_parts.h"
 #include "features/conversations/presentation/widgets/home_suggestions.h"
 #include "features/conversations/presentation/widgets/thread_composer.h"
 #include "features/conversations/presentation/widgets/thread_frame.h"
@@ -50,32 +50,9 @@
 #include "features/tasks/domain/step_narration.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 
+using namespace home_parts;
+
 namespace {
-
-constexpr int kWordmarkHeight = 22;
-constexpr int kEndGap = 8;
-constexpr int kSide = 16;
-
-Navigator& navigatorFor(QWidget* widget, ProviderContainer& container,
-                        std::shared_ptr<Navigator>& keep) {
-  if (Navigator* navigator = Navigator::of(widget)) return *navigator;
-  keep = container.read(navigatorProvider);
-  return *keep;
-}
-
-void goTo(QWidget* widget, ProviderContainer& container, const QString& location, bool push) {
-  std::shared_ptr<Navigator> keep;
-  Navigator& navigator = navigatorFor(widget, container, keep);
-  push ? navigator.push(location) : navigator.go(location);
-}
-
-bool mentionsTask(const MessageList& messages) {
-  for (const Message& m : messages) {
-    if (m.card && m.card->taskId && !m.card->taskId->isEmpty()) return true;
-    if (m.role == MessageRole::activity && taskGoalOf(m.text, m.title)) return true;
-  }
-  return false;
-}
 
 // A call-mode voice message: once transcribed it is a call request.
 QCoro::Task<std::optional<QString>> asCallRequest(QCoro::Task<std::optional<QString>> transcript,
@@ -84,11 +61,6 @@ QCoro::Task<std::optional<QString>> asCallRequest(QCoro::Task<std::optional<QStr
   if (!words) co_return std::nullopt;
   callMode->requested(true);
   co_return callRequest(*words);
-}
-
-QWidget* transparent(QWidget* w) {
-  w->setAttribute(Qt::WA_TranslucentBackground);
-  return w;
 }
 
 }  // namespace
@@ -102,395 +74,16 @@ std::optional<QString> runningOf(const QList<Conversation>& conversations) {
   return newest ? std::optional(newest->id) : std::nullopt;
 }
 
-int HomeTopBarLayout::wordmarkX(int barWidth, int wordmarkWidth, int endWidth) {
-  const int centred = (barWidth - wordmarkWidth) / 2;
-  const int freeEnd =
-      endWidth > 0 ? barWidth - kEndPadding - endWidth - kGap : barWidth - kEndPadding;
-  const int overlap = centred + wordmarkWidth - freeEnd;
-  if (overlap <= 0) return centred;
-  return std::max(kLeftReserve, centred - overlap);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-HomeTopCircle::HomeTopCircle(BrivoIcon icon, const QString& label, bool dot,
-                             std::function<void()> onTap, QWidget* parent)
-    : Tappable(parent), icon_(icon), dot_(dot) {
-  setAccessibleName(label);
-  setToolTip(label);
-  setFixedSize(kSize, kSize);
-  connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-    if (onTap) onTap();
-  });
-}
-
-void HomeTopCircle::setDot(bool dot) {
-  dot_ = dot;
-  update();
-}
-
-void HomeTopCircle::setLabel(const QString& label) {
-  setAccessibleName(label);
-  setToolTip(label);
-}
-
-void HomeTopCircle::setImage(const QImage& image) {
-  image_ = image;
-  update();
-}
-
-void HomeTopCircle::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const AppPalette pal = AppPalette::of(this);
-  QPainterPath circle;
-  circle.addEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-  QColor glass = pal.card;
-  glass.setAlphaF(0.85);
-  p.fillPath(circle, glass);
-  p.setPen(QPen(pal.hairline, 1));
-  p.drawPath(circle);
-  paintInk(p, circle, pal.ink);
-  if (!image_.isNull()) {
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setClipPath(circle);
-    // Cropped to the circle: the picture covers it, centred.
-    const QSizeF cover =
-        QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-    p.drawImage(
-        QRectF(QPointF((width() - cover.width()) / 2, (height() - cover.height()) / 2), cover),
-        image_);
-    p.restore();
-  } else {
-    paintIcon(p, QRectF(rect()), icon_, pal.ink, 18);
-  }
-  if (dot_) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(pal.danger);
-    p.drawEllipse(QRectF(width() - 10, 1, 9, 9));
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-HomeTopBar::HomeTopBar(ProviderContainer& container, std::function<void()> onAnnouncement,
-                       QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      wordmark_(new BrivoWordmark(kWordmarkHeight, this)),
-      end_(new QWidget(this)),
-      announcement_(new HomeTopCircle(BrivoIcon::sparkles, {}, false, std::move(onAnnouncement))) {
-  setObjectName(QStringLiteral("home-top-bar"));
-  transparent(this);
-  transparent(end_);
-  setFixedHeight(HomeTopBarLayout::kHeight + HomeTopBarLayout::kBelowInset);
-  auto* row = new QHBoxLayout(end_);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(kEndGap);
-  // The connect shortcuts stand before the announcement once the apps feature serves them.
-  announcement_->setObjectName(QStringLiteral("home-announcement"));
-  row->addWidget(announcement_);
-  announcementSub_ = container_.listen(
-      announcementProvider,
-      [this](const AsyncValue<std::optional<Announcement>>&) { renderAnnouncement(); });
-  renderAnnouncement();
-}
-
-void HomeTopBar::renderAnnouncement() {
-  const AsyncValue<std::optional<Announcement>> value = container_.readState(announcementProvider);
-  const std::optional<Announcement>* current = value.valueOrNull();
-  const bool shown = current && current->has_value();
-  announcement_->setVisible(shown);
-  if (shown) {
-    const Announcement& a = **current;
-    announcement_->setLabel(a.tapped ? a.label : a.label + QStringLiteral(", new"));
-    announcement_->setDot(!a.tapped);
-    // The sparkle stands in until the icon arrives, and for good when it cannot be had.
-    if (a.iconUrl != iconAddress_) {
-      iconAddress_ = a.iconUrl;
-      announcement_->setImage({});
-      detach(fetchIcon(a.iconUrl), "announcement icon");
-    }
-  }
-  place();
-}
-
-QCoro::Task<> HomeTopBar::fetchIcon(QString address) {
-  QPointer self(this);
-  const std::shared_ptr<AnnouncementImage> image = container_.read(announcementImageProvider);
-  const QImage icon = co_await (*image)(address);
-  // A newer announcement asked for its own icon meanwhile.
-  if (!self || address != iconAddress_) co_return;
-  announcement_->setImage(icon);
-}
-
-QSize HomeTopBar::sizeHint() const {
-  return {360, HomeTopBarLayout::kHeight + HomeTopBarLayout::kBelowInset};
-}
-
-void HomeTopBar::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  place();
-}
-
-void HomeTopBar::place() {
-  const int top = HomeTopBarLayout::kBelowInset + safeAreaInsets(this).top();
-  const int h = HomeTopBarLayout::kHeight;
-  const QSize endSize = end_->layout()->sizeHint();
-  const int endWidth = announcement_->isVisibleTo(end_) ? endSize.width() : 0;
-  end_->setGeometry(HomeTopBarLayout::endX(width(), endWidth), top + (h - endSize.height()) / 2,
-                    endWidth, endSize.height());
-  const QSize mark = wordmark_->sizeHint();
-  wordmark_->setGeometry(HomeTopBarLayout::wordmarkX(width(), mark.width(), endWidth),
-                         top + (h - mark.height()) / 2, mark.width(), mark.height());
-}
-
-// ---------------------------------------------------------------------------------------------
-
-HomeRunCard::HomeRunCard(ProviderContainer& container, QString conversationId, QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      id_(std::move(conversationId)),
-      card_(new LiveTaskCard) {
-  setObjectName(QStringLiteral("home-run-card"));
-  transparent(this);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("home-live-task"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  styleThinScrollBar(scroll->verticalScrollBar());
-  auto* content = transparent(new QWidget);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(kSide, 12, kSide, 12);
-  column->addWidget(card_);
-  column->addStretch(1);
-  scroll->setWidget(content);
-  // The scroll area fills what it holds; the page's own colour shows through instead.
-  content->setAutoFillBackground(false);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
-  card_->setActions(LiveTaskCardActions{
-      .open = [this] { open(); },
-      .stop = [this] { detach(stop(), "home task stop"); },
-      .pay = {},
-  });
-  subscriptions_.push_back(container_.listen(
-      threadLayoutProvider(id_),
-      [this](const ThreadState& state) {
-        const ConversationStatus status =
-            state.conversation ? state.conversation->status : ConversationStatus::idle;
-        if (status_ && status != *status_) {
-          if (status == ConversationStatus::idle) stopping_ = false;
-          if (asked_) container_.read(browserTaskProvider(id_))->refreshSoon();
-        }
-        status_ = status;
-        derive();
-      },
-      Fire::now));
-  subscriptions_.push_back(container_.listen(
-      browserFrameProvider(id_),
-      [this](const std::optional<BrowserFrame>& frame) {
-        if (frame && frame->taskId) ask();
-        derive();
-      },
-      Fire::now));
-  subscriptions_.push_back(container_.listen(
-      browserTaskProvider(id_), [this](const std::optional<TaskSnapshot>&) { derive(); },
-      Fire::now));
-  if (!asked_ && mentionsTask(container_.readState(threadLayoutProvider(id_)).messages)) ask();
-}
-
-bool HomeRunCard::active() const {
-  return run_ && (run_->state == BrowseState::working || run_->state == BrowseState::waiting ||
-                  run_->state == BrowseState::stopping);
-}
-
-void HomeRunCard::ask() {
-  if (asked_) return;
-  asked_ = true;
-  QMetaObject::invokeMethod(
-      this, [this] { container_.read(browserTaskProvider(id_))->refreshSoon(); },
-      Qt::QueuedConnection);
-}
-
-void HomeRunCard::derive() {
-  const ThreadState state = container_.readState(threadLayoutProvider(id_));
-  const std::optional<BrowserFrame> frame = container_.readState(browserFrameProvider(id_));
-  // Without a live frame the newest one is fetched once.
-  if (!frame && !catchUp_.active())
-    catchUp_ = container_.keep(latestFrameProvider(id_));
-  else if (frame)
-    catchUp_.close();
-  run_ = browseRunFor(state.conversation, frame, state.messages,
-                      container_.readState(browserTaskProvider(id_)), false, stopping_);
-  renderCard(state.messages);
-  const bool now = active();
-  if (now != active_) {
-    active_ = now;
-    emit activeChanged(now);
-  }
-}
-
-void HomeRunCard::renderCard(const MessageList& messages) {
-  if (!active()) return;
-  LiveTaskCardInputs inputs = LiveTaskCardInputs::fromRun(*run_);
-  // Home shows neither when the run was asked for nor how it ended.
-  inputs.requestedAt.reset();
-  inputs.ending.reset();
-  const std::optional<Message> pending = pendingRunPaymentCard(messages);
-  if (pending && pending->card && pending->card->payment) inputs.payment = pending->card->payment;
-  inputs.payable = pending.has_value();
-  LiveTaskCardActions actions{
-      .open = [this] { open(); },
-      .stop = [this] { detach(stop(), "home task stop"); },
-      // The payment is made in the thread.
-      .pay = pending ? std::function<void()>([this] { open(); }) : std::function<void()>()};
-  card_->setActions(std::move(actions));
-  card_->setInputs(inputs);
-}
-
-QCoro::Task<> HomeRunCard::stop() {
-  if (stopping_) co_return;
-  QPointer self(this);
-  stopping_ = true;
-  derive();
-  detach(container_.read(browserTaskProvider(id_))->cancel(), "home task stop");
-  auto thread = container_.read(threadProvider(id_));
-  const auto [stopped, failure] = co_await settle(thread->stop());
-  if (!self) co_return;
-  if (failure || !*stopped) {
-    // A stop the service refused leaves the run going: the user may try again.
-    stopping_ = false;
-    derive();
-    if (failure)
-      showError(this, failure);
-    else
-      BrivoToast::error(this, QString::fromUtf8(kStopRefusedText));
-  }
-}
-
-void HomeRunCard::open() { goTo(this, container_, AppRoutes::thread(id_), false); }
-
-// ---------------------------------------------------------------------------------------------
-
-HomeRoutinesRow::HomeRoutinesRow(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
-  transparent(this);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kSide, 0, kSide, 0);
-  row->setSpacing(6);
-  row->addWidget(new IconView(BrivoIcon::sync, 18));
-  row->addWidget(new StyledText(QStringLiteral("Routines"), TextStyle{.size = 15, .weight = 500}));
-  count_ = new StyledText({}, TextStyle{.size = 14}, [](const AppPalette& p) { return p.muted; });
-  count_->setObjectName(QStringLiteral("home-routines-count"));
-  row->addWidget(count_);
-  row->addStretch(1);
-  auto* add = new OutlinePill(
-      QStringLiteral("New Routine"),
-      [this] { detach(showNewRoutineSheet(this, container_), "new routine from home"); },
-      PillOptions{.icon = BrivoIcon::add,
-                  .expand = false,
-                  .height = 32,
-                  .fontSize = 13,
-                  .padding = 12,
-                  .key = QStringLiteral("home-routines-new")});
-  row->addWidget(add);
-  auto* all = new OutlinePill(
-      QStringLiteral("See All"),
-      [this] { goTo(this, container_, QStringLiteral("/routines"), true); },
-      PillOptions{.expand = false,
-                  .height = 32,
-                  .fontSize = 13,
-                  .padding = 12,
-                  .key = QStringLiteral("home-routines-see-all")});
-  row->addWidget(all);
-  sub_ = container_.listen(
-      routinesProvider,
-      [this](const AsyncValue<QList<Routine>>& routines) {
-        const QList<Routine>* list = routines.valueOrNull();
-        count_->setVisible(list != nullptr);
-        if (!list) return;
-        const auto on =
-            std::count_if(list->begin(), list->end(), [](const Routine& r) { return r.enabled; });
-        count_->setText(QString::number(on) + QStringLiteral(" active"));
-      },
-      Fire::now);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-HomeIdleView::HomeIdleView(ProviderContainer& container, std::function<void()> onConnect,
-                           StartChat onStart, QWidget* parent)
-    : QWidget(parent), pages_(new QStackedLayout(this)) {
-  setObjectName(QStringLiteral("home-idle"));
-  transparent(this);
-
-  welcome_ = transparent(new QWidget);
-  auto* column = new QVBoxLayout(welcome_);
-  column->setContentsMargins(24, 0, 24, 0);
-  column->setSpacing(14);
-  column->addStretch(1);
-  auto* orb = new MascotOrb(MascotState::idle, 96);
-  column->addWidget(orb, 0, Qt::AlignHCenter);
-  auto* title = new StyledText(QStringLiteral("Hey, I'm Brivo."), displayStyle({}, 30));
-  title->setAlignment(Qt::AlignHCenter);
-  column->addWidget(title);
-  for (const char* text :
-       {"Talk to me whenever you want something done — a table, a plan, a message to someone. "
-        "I'll learn what you like, find the right options and get it done.",
-        "To get started, connect your apps. This lets me read your mail and calendar and act for "
-        "you — always asking first before anything is sent."}) {
-    auto* line = new StyledText(QString::fromUtf8(text), TextStyle{.size = 15, .lineHeight = 1.4},
-                                [](const AppPalette& p) { return p.muted; });
-    line->setAlignment(Qt::AlignHCenter);
-    column->addWidget(line);
-  }
-  auto* connect = new InkPill(
-      QStringLiteral("Connect your apps"), onConnect,
-      PillOptions{
-          .icon = BrivoIcon::bolt, .expand = false, .key = QStringLiteral("home-connect-apps")});
-  column->addWidget(connect, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  pages_->addWidget(welcome_);
-
-  idle_ = transparent(new QWidget);
-  auto* idleColumn = new QVBoxLayout(idle_);
-  idleColumn->setContentsMargins(0, 8, 0, 8);
-  idleColumn->setSpacing(10);
-  idleColumn->addWidget(new HomeRoutinesRow(container));
-  // The For You carousel fills this room once it is drawn.
-  idleColumn->addStretch(1);
-  suggestions_ = new HomeSuggestions(container, std::move(onStart));
-  idleColumn->addWidget(suggestions_);
-  pages_->addWidget(idle_);
-  pages_->setCurrentWidget(idle_);
-}
-
-void HomeIdleView::setFirstRun(bool firstRun) {
-  firstRun_ = firstRun;
-  pages_->setCurrentWidget(firstRun ? welcome_ : idle_);
-}
-
-// ---------------------------------------------------------------------------------------------
-
 NewChatView::NewChatView(ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       container_(container),
-      topBar_(new HomeTopBar(container, [this] { tapAnnouncement(); })),
+      topBar_(new HomeTopBar(container)),
       body_(transparent(new QWidget)),
       bodies_(new QStackedLayout(body_)),
       callPage_(transparent(new QWidget)),
       homePage_(transparent(new QWidget)),
       homeLayers_(new QStackedLayout(homePage_)),
-      idle_(new HomeIdleView(
-          container, [this] { goTo(this, container_, QStringLiteral("/connectors"), false); },
-          [this](const QString& text, std::optional<QString> pillId) {
-            startChat(text, std::move(pillId));
-          })),
+      idle_(new HomeIdleView(container)),
       messagePage_(transparent(new QWidget)),
       messageQuestion_(new CallQuestion),
       model_(new ThreadListModel(this)),
@@ -498,6 +91,10 @@ NewChatView::NewChatView(ProviderContainer& container, QWidget* parent)
       composerArea_(transparent(new QWidget)) {
   setObjectName(QStringLiteral("new-chat"));
   setFocusPolicy(Qt::StrongFocus);
+  connect(topBar_, &HomeTopBar::announcementTapped, this, &NewChatView::tapAnnouncement);
+  connect(idle_, &HomeIdleView::connectTapped, this,
+          [this] { goTo(this, container_, QStringLiteral("/connectors"), false); });
+  connect(idle_, &HomeIdleView::chatStarted, this, &NewChatView::startChat);
 
   auto* callColumn = new QVBoxLayout(callPage_);
   callColumn->setContentsMargins(kSide, 0, kSide, 12);
@@ -634,19 +231,19 @@ void NewChatView::rebuildComposer() {
   composerKey_ = key;
   delete composer_;
   ComposerOptions options;
-  options.onSend = [this](const QString& text) { send(text, {}); };
-  options.onSendWithMedia = [this](const QString& text, const QList<MediaRef>& media) {
-    send(text, media);
-  };
-  options.onVoice = [this](QCoro::Task<std::optional<QString>> transcript) {
-    sendVoice(std::move(transcript));
-  };
   options.hint = hint;
   options.enabled = enabled;
   options.takesPrefill = true;
-  options.onCallToggle = [this] { container_.read(callModeProvider(std::nullopt))->toggle(); };
+  options.attachments = true;
+  options.voiceMessages = true;
+  options.callButton = true;
   composer_ = new ThreadComposer(container_, std::move(options));
   composerArea_->layout()->addWidget(composer_);
+  connect(composer_, &ThreadComposer::sent, this, &NewChatView::send);
+  connect(composer_, &ThreadComposer::voiceSent, this,
+          [this](const PendingTranscript& transcript) { sendVoice(std::move(*transcript)); });
+  connect(composer_, &ThreadComposer::callToggled, this,
+          [this] { container_.read(callModeProvider(std::nullopt))->toggle(); });
 }
 
 void NewChatView::send(const QString& text, const QList<MediaRef>& media) {

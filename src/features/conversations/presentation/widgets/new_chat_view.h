@@ -53,8 +53,8 @@ class HomeTopCircle final : public Tappable {
   Q_OBJECT
  public:
   static constexpr int kSize = 36;
-  HomeTopCircle(BrivoIcon icon, const QString& label, bool dot, std::function<void()> onTap,
-                QWidget* parent = nullptr);
+  // A tap is the button's `clicked`.
+  HomeTopCircle(BrivoIcon icon, const QString& label, bool dot, QWidget* parent = nullptr);
   void setDot(bool dot);
   void setLabel(const QString& label);
   // A picture drawn cropped to the circle in place of the icon; a null image brings the icon back.
@@ -76,12 +76,14 @@ class HomeTopCircle final : public Tappable {
 class HomeTopBar final : public QWidget {
   Q_OBJECT
  public:
-  HomeTopBar(ProviderContainer& container, std::function<void()> onAnnouncement,
-             QWidget* parent = nullptr);
+  explicit HomeTopBar(ProviderContainer& container, QWidget* parent = nullptr);
   BrivoWordmark* wordmark() const { return wordmark_; }
   QWidget* endGroup() const { return end_; }
   HomeTopCircle* announcement() const { return announcement_; }
   QSize sizeHint() const override;
+
+ signals:
+  void announcementTapped();
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -158,13 +160,17 @@ class HomeRoutinesRow final : public QWidget {
 class HomeIdleView final : public QWidget {
   Q_OBJECT
  public:
-  using StartChat = std::function<void(const QString& text, std::optional<QString> pillId)>;
-  HomeIdleView(ProviderContainer& container, std::function<void()> onConnect, StartChat onStart,
-               QWidget* parent = nullptr);
+  explicit HomeIdleView(ProviderContainer& container, QWidget* parent = nullptr);
 
   void setFirstRun(bool firstRun);
   bool firstRun() const { return firstRun_; }
   HomeSuggestions* suggestions() const { return suggestions_; }
+
+ signals:
+  // "Connect your apps" on the welcome.
+  void connectTapped();
+  // A suggestion starts a chat with its text (and the served pill's id).
+  void chatStarted(const QString& text, std::optional<QString> pillId);
 
  private:
   QStackedLayout* pages_;

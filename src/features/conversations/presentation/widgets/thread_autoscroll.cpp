@@ -8,9 +8,8 @@
 #include "core/design/surfaces.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
 
-ThreadAutoscroll::ThreadAutoscroll(ThreadView* view, bool atStart, std::function<void()> onPlaced,
-                                   QObject* parent)
-    : QObject(parent), view_(view), atStart_(atStart), onPlaced_(std::move(onPlaced)) {
+ThreadAutoscroll::ThreadAutoscroll(ThreadView* view, bool atStart, QObject* parent)
+    : QObject(parent), view_(view), atStart_(atStart) {
   connect(view, &ThreadView::userScrolled, this, [this](bool towardsOlder) {
     if (towardsOlder) pinned_ = false;
   });
@@ -102,7 +101,7 @@ void ThreadAutoscroll::placeAtStart() {
   }
   if (placed_) return;
   placed_ = true;
-  if (onPlaced_) onPlaced_();
+  emit placedAtStart();
 }
 
 void ThreadAutoscroll::jumpToLatest() {

@@ -37,8 +37,7 @@ class ThreadAutoscroll final : public QObject {
   static constexpr qreal kIgnoredMove = 0.5;
   static constexpr int kMaxAttempts = 3;
 
-  ThreadAutoscroll(ThreadView* view, bool atStart, std::function<void()> onPlaced,
-                   QObject* parent = nullptr);
+  ThreadAutoscroll(ThreadView* view, bool atStart, QObject* parent = nullptr);
 
   // After every rebuild of the list and every change of a streaming reply's text.
   void follow(const QList<Message>& messages, const ThreadTail& tail);
@@ -50,6 +49,10 @@ class ThreadAutoscroll final : public QObject {
   bool pinned() const { return pinned_; }
   bool placed() const { return placed_; }
   int attempts() const { return attempts_; }
+
+ signals:
+  // The list opened at its oldest message has been placed there.
+  void placedAtStart();
 
  private:
   struct Signature {
@@ -67,7 +70,6 @@ class ThreadAutoscroll final : public QObject {
 
   QPointer<ThreadView> view_;
   bool atStart_;
-  std::function<void()> onPlaced_;
   bool pinned_ = true;
   bool placed_ = false;
   int attempts_ = 0;

@@ -130,7 +130,7 @@ ThreadComposer::ThreadComposer(ProviderContainer& container, ComposerOptions opt
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   dictation_ = container_.read(dictationProvider);
-  if (options_.onSendWithMedia) {
+  if (options_.attachments) {
     media_ = container_.tryRead(composerMediaProvider);
     if (media_) {
       attachments_ = media_->attachments(options_.conversationId);
@@ -179,8 +179,9 @@ ThreadComposer::ThreadComposer(ProviderContainer& container, ComposerOptions opt
   attachGap_->setFixedWidth(4);
   row->addWidget(attachGap_);
   if (attachments_) {
-    attach_ = new ComposerAttachButton([this] { detach(chooseAttachment(), "composer: attach"); },
-                                       options_.enabled, panel_);
+    attach_ = new ComposerButton(ComposerButton::Kind::attach, options_.enabled, panel_);
+    connect(attach_, &ComposerButton::tapped, this,
+            [this] { detach(chooseAttachment(), "composer: attach"); });
     row->addWidget(attach_, 0, Qt::AlignBottom);
   }
   field_->setParent(panel_);
@@ -199,13 +200,10 @@ ThreadComposer::ThreadComposer(ProviderContainer& container, ComposerOptions opt
   action_ = new ComposerActionButton(
       ComposerAction::mic, [this] { tapAction(); }, true, false, panel_);
   row->addWidget(action_, 0, Qt::AlignBottom);
-  call_ = new ComposerCallButton(
-      [this] {
-        // A copy: the toggle may make the host hand over a new one while this one runs.
-        const auto toggle = options_.onCallToggle;
-        if (toggle) toggle();
-      },
-      true, panel_);
+  call_ = new ComposerButton(ComposerButton::Kind::call, true, panel_);
+  connect(call_, &ComposerButton::tapped, this, [this] {
+    if (options_.callButton) emit callToggled();
+  });
   row->addWidget(call_, 0, Qt::AlignBottom);
 
   if (options_.focus) options_.focus->field_ = field_;
@@ -263,8 +261,9 @@ void ThreadComposer::setComposerEnabled(bool enabled) {
   rebuild();
 }
 
-void ThreadComposer::setCallToggle(std::function<void()> onCallToggle) {
-  options_.onCallToggle = std::move(onCallToggle);
+void ThreadComposer::setCallButton(bool shown) {
+  if (shown == options_.callButton) return;
+  options_.callButton = shown;
   rebuild();
 }
 
@@ -308,7 +307,7 @@ void ThreadComposer::rebuild() {
     attach_->setActive(enabled);
   }
   attachGap_->setVisible(!attach_ || voice);
-  call_->setVisible(options_.onCallToggle && !voice);
+  call_->setVisible(options_.callButton && !voice);
   call_->setActive(enabled);
 
   bool liveDot = false;
@@ -358,12 +357,9 @@ void ThreadComposer::send() {
 }
 
 void ThreadComposer::deliver(const QString& text) {
-  if (attachments_ && !attachments_->isEmpty() && options_.onSendWithMedia) {
-    const QList<MediaRef> media = attachments_->take();
-    options_.onSendWithMedia(text, media);
-  } else if (options_.onSend) {
-    options_.onSend(text);
-  }
+  const QList<MediaRef> media =
+      attachments_ && !attachments_->isEmpty() ? attachments_->take() : QList<MediaRef>();
+  emit sent(text, media);
 }
 
 QCoro::Task<> ThreadComposer::mic() {
@@ -390,10 +386,11 @@ QCoro::Task<> ThreadComposer::mic() {
 
 QCoro::Task<> ThreadComposer::stopAndSend() {
   const bool noDrafts = !attachments_ || attachments_->isEmpty();
-  if (options_.onVoice && options_.enabled && noDrafts) {
+  if (options_.voiceMessages && options_.enabled && noDrafts) {
     // Dictation is idle at once and the host shows the message while it is transcribed; a take
     // too short to send comes back as nothing, and dictation says so itself.
-    if (auto transcript = dictation_->release()) options_.onVoice(std::move(*transcript));
+    if (auto transcript = dictation_->release())
+      emit voiceSent(std::make_shared<QCoro::Task<std::optional<QString>>>(std::move(*transcript)));
     co_return;
   }
   QPointer<ThreadComposer> self(this);

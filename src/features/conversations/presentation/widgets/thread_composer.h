@@ -20,8 +20,7 @@
 class AttachmentChips;
 class ComposerAboveLine;
 class ComposerActionButton;
-class ComposerAttachButton;
-class ComposerCallButton;
+class ComposerButton;
 class ComposerField;
 class ComposerPanel;
 class DictationNotifier;
@@ -45,16 +44,13 @@ class ComposerFocus final : public QObject {
   QPointer<QWidget> field_;
 };
 
-// What a host gives its composer. The callbacks are called, never awaited; the texts they get
-// are trimmed and never empty.
+// A voice message's transcript to come (none when nothing could be made out): whoever sends the
+// message takes the task out.
+using PendingTranscript = std::shared_ptr<QCoro::Task<std::optional<QString>>>;
+
+// What a host gives its composer. What the user sends comes out as the composer's signals, whose
+// texts are trimmed and never empty.
 struct ComposerOptions {
-  // A send without attachments. Required.
-  std::function<void(const QString& text)> onSend;
-  // The transcript to come of a voice message (none when nothing could be made out); without it,
-  // a voice message is transcribed in place first.
-  std::function<void(QCoro::Task<std::optional<QString>> transcript)> onVoice;
-  // A send that carries attachments; with it the composer offers attachments.
-  std::function<void(const QString& text, const QList<MediaRef>& media)> onSendWithMedia;
   // Where attachments are uploaded for (none on the home screen).
   std::optional<QString> conversationId;
   QString hint;
@@ -64,8 +60,13 @@ struct ComposerOptions {
   std::shared_ptr<ComposerFocus> focus;
   // Takes the text a card leaves in the composer prefill.
   bool takesPrefill = false;
-  // With it the call-mode button shows and calls it.
-  std::function<void()> onCallToggle;
+  // The composer offers attachments, which go out with `sent`.
+  bool attachments = false;
+  // A voice message goes out as `voiceSent` before it is transcribed; otherwise it is transcribed
+  // in place first.
+  bool voiceMessages = false;
+  // The call-mode button shows; a tap is `callToggled`.
+  bool callButton = false;
 };
 
 // The message composer at the bottom of home and of every thread: a state line over a raised
@@ -91,7 +92,7 @@ class ThreadComposer : public QWidget {
   void setHint(const QString& hint);
   void setIdleLine(std::optional<QString> line);
   void setComposerEnabled(bool enabled);
-  void setCallToggle(std::function<void()> onCallToggle);
+  void setCallButton(bool shown);
 
   QString text() const;
   // Replaces the text and puts the cursor at its end.
@@ -102,8 +103,8 @@ class ThreadComposer : public QWidget {
   QPlainTextEdit* field() const;
   QWidget* panel() const;
   ComposerActionButton* actionButton() const { return action_; }
-  ComposerAttachButton* attachButton() const { return attach_; }
-  ComposerCallButton* callButton() const { return call_; }
+  ComposerButton* attachButton() const { return attach_; }
+  ComposerButton* callButton() const { return call_; }
   ComposerAboveLine* aboveLine() const { return line_; }
   // Where the recording pill stands while a voice message is recorded or transcribed.
   QWidget* recordingSlot() const { return recordingSlot_; }
@@ -111,6 +112,12 @@ class ThreadComposer : public QWidget {
   AttachmentChips* chips() const { return chips_; }
   const ComposerAttachments* attachments() const { return attachments_.get(); }
   bool micBusy() const { return micBusy_; }
+
+ signals:
+  // A send: the text and what is attached to it (nothing without attachments).
+  void sent(const QString& text, const QList<MediaRef>& media);
+  void voiceSent(PendingTranscript transcript);
+  void callToggled();
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -147,13 +154,13 @@ class ThreadComposer : public QWidget {
   ComposerPanel* panel_;
   QWidget* chipsSlot_;
   QWidget* attachGap_;
-  ComposerAttachButton* attach_ = nullptr;
+  ComposerButton* attach_ = nullptr;
   ComposerField* field_;
   QWidget* recordingSlot_;
   RecordingPill* pill_;
   AttachmentChips* chips_ = nullptr;
   ComposerActionButton* action_;
-  ComposerCallButton* call_;
+  ComposerButton* call_;
 
   Subscription dictationSub_;
   Subscription prefillSub_;

@@ -9,8 +9,6 @@
 #include "core/di/provider_container.h"
 #include "features/for_you/domain/for_you_deck.h"
 
-class ApiClient;
-
 // What the home screen reads of For You: the deck (none until it loads) and the number of
 // meeting invites (none until known). The default knows neither and does nothing; the For You
 // feature binds the live one.
@@ -38,22 +36,3 @@ class ForYouHome : public Notifier<ForYouHomeState> {
 };
 
 extern const NotifierProvider<ForYouHome> forYouProvider;
-
-// The For You endpoints the home chips call.
-class ForYouApi {
- public:
-  explicit ForYouApi(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
-
-  // The conversation of the drafted replies, or none when there is none (an empty id or 404).
-  QCoro::Task<std::optional<QString>> openDrafts();
-  // The same for today's meeting invites.
-  QCoro::Task<std::optional<QString>> openMeetingInvites();
-  // Tells the service a served pill was tapped; never fails.
-  QCoro::Task<> tapPill(QString pillId);
-
- private:
-  QCoro::Task<std::optional<QString>> open(QString path);
-  std::shared_ptr<ApiClient> client_;
-};
-
-extern const Provider<ForYouApi> forYouApiProvider;

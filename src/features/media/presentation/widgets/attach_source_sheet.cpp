@@ -12,7 +12,6 @@
 #include "core/design/brivo_icons.h"
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/page_layout.h"
-#include "features/media/data/media_api.h"
 #include "features/media/data/media_module.h"
 #include "features/media/data/private_files.h"
 #include "features/media/presentation/providers/media_providers.h"
@@ -161,14 +160,13 @@ const Provider<MediaPicker> mediaPickerProvider([](Ref& ref) -> std::shared_ptr<
                                                  openDesktopCamera);
 });
 
-UploadingComposerMedia::UploadingComposerMedia(std::shared_ptr<MediaApi> api,
-                                               std::shared_ptr<MediaBytesCache> cache,
+UploadingComposerMedia::UploadingComposerMedia(std::shared_ptr<MediaUploads> uploads,
                                                std::shared_ptr<MediaPicker> picker)
-    : api_(std::move(api)), cache_(std::move(cache)), picker_(std::move(picker)) {}
+    : uploads_(std::move(uploads)), picker_(std::move(picker)) {}
 
 std::unique_ptr<ComposerAttachments> UploadingComposerMedia::attachments(
     std::optional<QString> conversationId) {
-  return std::make_unique<UploadingAttachments>(api_, cache_, picker_, std::move(conversationId));
+  return uploads_->attachments(picker_, std::move(conversationId));
 }
 
 QCoro::Task<std::optional<AttachSource>> UploadingComposerMedia::chooseSource(QWidget* over,
@@ -178,7 +176,7 @@ QCoro::Task<std::optional<AttachSource>> UploadingComposerMedia::chooseSource(QW
 
 Binding composerMediaBinding() {
   return bindWith(composerMediaProvider, [](Ref& ref) -> std::shared_ptr<ComposerMedia> {
-    return std::make_shared<UploadingComposerMedia>(
-        ref.watch(mediaApiProvider), ref.watch(mediaCacheProvider), ref.watch(mediaPickerProvider));
+    return std::make_shared<UploadingComposerMedia>(ref.watch(mediaUploadsProvider),
+                                                    ref.watch(mediaPickerProvider));
   });
 }

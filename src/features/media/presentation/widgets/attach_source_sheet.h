@@ -15,8 +15,7 @@
 QCoro::Task<std::optional<AttachSource>> showAttachSourceSheet(QWidget* context, bool offerContact);
 QWidget* buildAttachSourceContent(bool offerContact, std::function<void(AttachSource)> chosen);
 
-class MediaApi;
-class MediaBytesCache;
+class MediaUploads;
 class PrivateFiles;
 
 // The desktop's choosers: the camera dialog for a photo, the file dialog for pictures and
@@ -42,14 +41,13 @@ extern const Provider<MediaPicker> mediaPickerProvider;
 // The composer's attachments over the service, and the attach-source sheet.
 class UploadingComposerMedia final : public ComposerMedia {
  public:
-  UploadingComposerMedia(std::shared_ptr<MediaApi> api, std::shared_ptr<MediaBytesCache> cache,
+  UploadingComposerMedia(std::shared_ptr<MediaUploads> uploads,
                          std::shared_ptr<MediaPicker> picker);
   std::unique_ptr<ComposerAttachments> attachments(std::optional<QString> conversationId) override;
   QCoro::Task<std::optional<AttachSource>> chooseSource(QWidget* over, bool offerContact) override;
 
  private:
-  std::shared_ptr<MediaApi> api_;
-  std::shared_ptr<MediaBytesCache> cache_;
+  std::shared_ptr<MediaUploads> uploads_;
   std::shared_ptr<MediaPicker> picker_;
 };
 

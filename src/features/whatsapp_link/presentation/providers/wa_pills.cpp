@@ -1,20 +1,3 @@
 #include "features/whatsapp_link/presentation/providers/wa_pills.h"
 
-#include "core/network/api_client.h"
-#include "core/network/network_providers.h"
-#include "core/utils/json_types.h"
-
 const NotifierProvider<WaPills> waPillsProvider([](Ref&) { return std::make_shared<WaPills>(); });
-
-QCoro::Task<QString> WhatsAppLinkApi::catchUp() {
-  auto client = client_;
-  const Json reply = co_await client->postJson(QStringLiteral("/v1/me/whatsapp/link/catchup"));
-  if (!reply.is_object()) co_return QString();
-  const auto id = reply.find("conversationId");
-  if (id == reply.end() || !id->is_string()) co_return QString();
-  co_return toQString(id->get<std::string>());
-}
-
-const Provider<WhatsAppLinkApi> whatsAppLinkApiProvider([](Ref& ref) {
-  return std::make_shared<WhatsAppLinkApi>(ref.watch(apiClientProvider));
-});

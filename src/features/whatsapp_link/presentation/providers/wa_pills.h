@@ -1,14 +1,9 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
-
 #include <QString>
-#include <memory>
 #include <optional>
 
 #include "core/di/provider_container.h"
-
-class ApiClient;
 
 // The counts of a linked WhatsApp.
 struct WhatsAppLink {
@@ -31,16 +26,3 @@ class WaPills : public Notifier<std::optional<WhatsAppLink>> {
 };
 
 extern const NotifierProvider<WaPills> waPillsProvider;
-
-class WhatsAppLinkApi {
- public:
-  explicit WhatsAppLinkApi(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
-
-  // The conversation that catches up on unread WhatsApp chats; empty when the answer has none.
-  QCoro::Task<QString> catchUp();
-
- private:
-  std::shared_ptr<ApiClient> client_;
-};
-
-extern const Provider<WhatsAppLinkApi> whatsAppLinkApiProvider;

@@ -1,0 +1,31 @@
+#include "features/conversations/presentation/providers/home_chips.h"
+
+#include "core/errors/detach.h"
+#include "features/for_you/data/for_you_api.h"
+#include "features/whatsapp_link/data/whatsapp_link_api.h"
+#include "features/whatsapp_link/presentation/providers/wa_pills.h"
+
+QCoro::Task<std::optional<QString>> HomeChipActions::openDrafts() {
+  return ref_.read(forYouApiProvider)->openDrafts();
+}
+
+QCoro::Task<std::optional<QString>> HomeChipActions::openMeetingInvites() {
+  return ref_.read(forYouApiProvider)->openMeetingInvites();
+}
+
+QCoro::Task<std::optional<QString>> HomeChipActions::catchUpOnWhatsApp() {
+  auto api = ref_.read(whatsAppLinkApiProvider);
+  QString id = co_await api->catchUp();
+  if (id.isEmpty()) co_return std::nullopt;
+  co_return id;
+}
+
+void HomeChipActions::reloadWhatsApp() { ref_.read(waPillsProvider)->reload(); }
+
+void HomeChipActions::tapPill(const QString& pillId) {
+  detach(ref_.read(forYouApiProvider)->tapPill(pillId), "pill tap");
+}
+
+const Provider<HomeChipActions> homeChipActionsProvider([](Ref& ref) {
+  return std::make_shared<HomeChipActions>(ref);
+});

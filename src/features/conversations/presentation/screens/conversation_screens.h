@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenRegistry;
+
+// The screens of "/", "/c/:id", "/chats" and the intents.
+void registerConversationScreens(ScreenRegistry& registry);
