@@ -8,6 +8,7 @@
 #include "features/apps/presentation/providers/apps_gateway.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/widgets/brivo_frame_image.h"
+#include "features/browser/presentation/widgets/live_task_card.h"
 #include "features/conversations/presentation/providers/new_chat_provider.h"
 #include "features/conversations/presentation/widgets/new_chat_view.h"
 #include "features/conversations/presentation/widgets/thread_composer.h"
@@ -86,6 +87,11 @@ TEST_F(HomeGallery, ALiveTaskOverTheIdleHome) {
   ASSERT_TRUE(runUntil([&] {
     auto* image = window->findChild<BrivoFrameImage*>();
     return image && image->hasPicture();
+  }));
+  // The card's title is the request once the thread's messages have loaded, which a loaded
+  // machine may finish after the frame.
+  ASSERT_TRUE(runUntil([&] {
+    return view->runCard()->card()->titleText() == "Book a table for four at Toit tonight";
   }));
   ASSERT_EQ(view->shownBody(), "live-task");
   shootBothThemes("home-live-task");
