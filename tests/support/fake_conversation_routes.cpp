@@ -212,7 +212,7 @@ std::vector<Json> FakeConversations::addSampleCards(const std::string& conversat
        {"status", "pending"},
        {"toolkit", "gmail"},
        {"title", "Connect Gmail"},
-       {"url", "https://accounts.example.com/consent"},
+       {"url", connectUrl},
        {"use", Json::array({{{"id", "acc-1"}, {"address", "me@example.com"}},
                             {{"id", "acc-2"}, {"address", "work@example.com"}}})}},
       {{"kind", "question"},

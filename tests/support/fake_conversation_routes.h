@@ -58,6 +58,8 @@ class FakeConversations {
 
   // Answers posted messages over the event stream.
   bool assistant = false;
+  // Where the sample connect card sends the user to grant access.
+  std::string connectUrl = "https://accounts.example.com/consent";
   std::chrono::milliseconds pieceInterval{30};
 
   // A conversation record; missing keys take defaults (idle chat, times now).

@@ -1,25 +1,59 @@
 #pragma once
 
+#include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "fake_service.h"
 
-// The endpoints behind the home suggestions: the drafted-replies and meeting-invite
-// conversations (a 404 while there is none), the WhatsApp catch-up (an empty id while nothing is
-// unread) and the pill tap report (204).
+// The For You deck and the endpoints behind the home suggestions, over an in-memory deck:
+// GET /v1/foryou answers the deck; a card action answers its scripted outcome (else by the
+// action's style: dismiss and snooze take the card away, anything else says a line); dismiss
+// takes the card away; a card that is not in the deck answers 404. Seen reports are kept, the
+// refresh answers queued, the invite count is set by the test. The drafted-replies and
+// meeting-invite conversations answer 404 while there is none, the WhatsApp catch-up an empty id
+// while nothing is unread, and the pill tap report 204.
 class FakeHome {
  public:
+  using Json = nlohmann::ordered_json;
+
   void setDrafts(std::string conversationId);
   void setInvites(std::string conversationId);
   void setWhatsApp(std::string conversationId);
 
+  // The deck body as GET /v1/foryou answers it ({"cards": [...], "pills": [...], ...}).
+  void setDeck(Json deck);
+  Json deck() const;
+  void setMeetingInvites(int count);
+  // The answer to the next runs of that action of that card.
+  void setOutcome(const std::string& cardId, const std::string& actionId, Json outcome);
+  // The ids reported seen, and read, in order.
+  std::vector<std::string> seen() const;
+  std::vector<std::string> read() const;
+
+  // A deck with a card of each kind (an inbox block among them, a card that expires in two
+  // minutes), pills of each action, and two meeting invites.
+  void seedForLocalRuns();
+
  private:
   friend void installHomeRoutes(FakeService& service, FakeHome& home);
+  FakeService::Response act(const std::string& cardId, const std::string& actionId);
+  FakeService::Response dismiss(const std::string& cardId);
+  Json* card(const std::string& cardId);
+  void removeCard(const std::string& cardId);
+
   mutable std::mutex mutex_;
   std::string drafts_;
   std::string invites_;
   std::string whatsApp_;
+  Json deck_ = Json{{"cards", Json::array()}};
+  int meetingInvites_ = 0;
+  std::map<std::pair<std::string, std::string>, Json> outcomes_;
+  std::vector<std::string> seen_;
+  std::vector<std::string> read_;
 };
 
 // The store must outlive the service's use of it.

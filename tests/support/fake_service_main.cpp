@@ -3,7 +3,8 @@
 // code), Google's token endpoint, Firebase Authentication, /v1/me and the user's settings (a few
 // memories, rules, routines, passwords and saved sign-ins) on 127.0.0.1:8787, so the whole
 // sign-in and the settings screens run on one machine; then conversations with an assistant
-// that answers over the live event stream.
+// that answers over the live event stream, a For You deck with its home pills, and the user's apps
+// with a consent page that connects one.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "fake_apps_routes.h"
 #include "fake_connection_routes.h"
 #include "fake_conversation_routes.h"
 #include "fake_home_routes.h"
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   FakeTasks tasks;
   FakeMedia media;
   FakeHome home;
+  FakeApps apps;
   FakeService service(port);
   if (!service.listening()) {
     std::fprintf(stderr, "port %d is busy\n", port);
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
   FakeEventFeed events(service);
   FakeConversations conversations(events);
   conversations.assistant = true;
+  conversations.connectUrl = service.baseUrl().toStdString() + "/_fake/consent?app=gmail";
   conversations.seedForLocalRuns();
   installConversationRoutes(service, conversations);
   // The scripted browser run plays over the same event stream, and its cards land in the thread.
@@ -69,8 +73,13 @@ int main(int argc, char** argv) {
   // Attachments and dictation.
   installMediaRoutes(service, media);
   media.seedForLocalRuns();
-  // The home suggestions' conversations and pill taps.
+  // The For You deck with its pills, and the home suggestions' conversations and pill taps.
+  home.seedForLocalRuns();
   installHomeRoutes(service, home);
+  // The user's apps; the consent page connects an app and announces it.
+  apps.seedForLocalRuns();
+  apps.publish = [&events](FakeApps::Json event) { events.push(std::move(event)); };
+  installAppsRoutes(service, apps);
 
   std::signal(SIGINT, stop);
   std::signal(SIGTERM, stop);
@@ -83,6 +92,9 @@ int main(int argc, char** argv) {
   std::printf(
       "play a browser run: curl -d '{\"conversationId\":\"<id>\"}' "
       "http://127.0.0.1:%d/_fake/browse-run\n",
+      port);
+  std::printf(
+      "grant an app as its consent page would: curl http://127.0.0.1:%d/_fake/consent?app=gmail\n",
       port);
   std::fflush(stdout);
   auto lastBeat = std::chrono::steady_clock::now();

@@ -11,7 +11,7 @@ QCoro::Task<FetchedFile> CappedFileFetcher::get(QUrl address, Headers) {
     throw FileFetchFailed("only https pictures are fetched");
   auto download = download_;
   // Awaited into a local first: GCC frees a result awaited inside a braced initialiser early.
-  QByteArray body = co_await download(std::move(address), most_);
+  QByteArray body = co_await download(std::move(address), most_, timeout_);
   FetchedFile file{200, std::move(body)};
   co_return file;
 }
@@ -25,12 +25,12 @@ QString ImageStores::defaultRoot() {
 }
 
 std::shared_ptr<FileStore> ImageStores::store(const QString& name, FileStoreRules rules,
-                                              qint64 most) {
+                                              qint64 most, Clock::Duration timeout) {
   auto& slot = open_[name];
   if (!slot)
-    slot =
-        std::make_shared<FileStore>(name, root_ + QLatin1Char('/') + name, rules,
-                                    std::make_shared<CappedFileFetcher>(download_, most), clock_);
+    slot = std::make_shared<FileStore>(
+        name, root_ + QLatin1Char('/') + name, rules,
+        std::make_shared<CappedFileFetcher>(download_, most, timeout), clock_);
   return slot;
 }
 

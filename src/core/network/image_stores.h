@@ -13,13 +13,15 @@ class AccountCleanup;
 // Fetches a plain https link through the capped download: no token, no headers of ours.
 class CappedFileFetcher final : public FileFetcher {
  public:
-  CappedFileFetcher(CappedDownload download, qint64 most)
-      : download_(std::move(download)), most_(most) {}
+  CappedFileFetcher(CappedDownload download, qint64 most,
+                    Clock::Duration timeout = CappedDownload::kDefaultTimeout)
+      : download_(std::move(download)), most_(most), timeout_(timeout) {}
   QCoro::Task<FetchedFile> get(QUrl address, Headers headers) override;
 
  private:
   CappedDownload download_;
   qint64 most_;
+  Clock::Duration timeout_;
 };
 
 // The application's picture stores from plain links, one folder each under one root: a store
@@ -28,9 +30,10 @@ class ImageStores {
  public:
   ImageStores(QString root, CappedDownload download, std::shared_ptr<Clock> clock);
 
-  // The store of this name; files larger than `most` bytes are not fetched to their end. The
-  // first call for a name fixes its rules.
-  std::shared_ptr<FileStore> store(const QString& name, FileStoreRules rules, qint64 most);
+  // The store of this name; files larger than `most` bytes are not fetched to their end, nor a
+  // download that stalls past `timeout`. The first call for a name fixes its rules.
+  std::shared_ptr<FileStore> store(const QString& name, FileStoreRules rules, qint64 most,
+                                   Clock::Duration timeout = CappedDownload::kDefaultTimeout);
   // Deletes every store's files (a user leaving takes their pictures along).
   bool emptyAll();
 

@@ -28,6 +28,7 @@ bool BrowserApp::isOn(const QString& host) const {
 
 const QList<BrowserApp>& browserAppTable() {
   using M = SignInMethod;
+  using S = ConnectorSection;
   static const QString ride =
       QStringLiteral("So Brivo can book your ride without stopping to ask.");
   static const QString order =
@@ -45,31 +46,34 @@ const QList<BrowserApp>& browserAppTable() {
        {"google.com"},
        {M::email},
        false,
-       "So Brivo can continue with Google on your apps without asking."},
-      {"uber", "Uber", {"uber.com"}, {M::phone, M::google, M::apple}, true, ride},
-      {"ola", "Ola", {"olacabs.com"}, {}, true, ride},
-      {"swiggy", "Swiggy", {"swiggy.com"}, {M::phone}, true, order},
-      {"zomato", "Zomato", {"zomato.com"}, {}, true, order},
-      {"blinkit", "Blinkit", {"blinkit.com"}, {M::phone}, true, groceries},
-      {"zepto", "Zepto", {"zeptonow.com", "zepto.com"}, {M::phone}, true, groceries},
-      {"amazon", "Amazon", {"amazon.in"}, {M::phone}, true, shop},
-      {"flipkart", "Flipkart", {"flipkart.com"}, {M::phone}, true, shop},
-      {"myntra", "Myntra", {"myntra.com"}, {M::phone}, true, shop},
-      {"district", "District", {"district.in"}, {}, true, tickets},
+       "So Brivo can continue with Google on your apps without asking.",
+       S::utilities},
+      {"uber", "Uber", {"uber.com"}, {M::phone, M::google, M::apple}, true, ride, S::rides},
+      {"ola", "Ola", {"olacabs.com"}, {}, true, ride, S::rides},
+      {"swiggy", "Swiggy", {"swiggy.com"}, {M::phone}, true, order, S::food},
+      {"zomato", "Zomato", {"zomato.com"}, {}, true, order, S::food},
+      {"blinkit", "Blinkit", {"blinkit.com"}, {M::phone}, true, groceries, S::food},
+      {"zepto", "Zepto", {"zeptonow.com", "zepto.com"}, {M::phone}, true, groceries, S::food},
+      {"amazon", "Amazon", {"amazon.in"}, {M::phone}, true, shop, S::shopping},
+      {"flipkart", "Flipkart", {"flipkart.com"}, {M::phone}, true, shop, S::shopping},
+      {"myntra", "Myntra", {"myntra.com"}, {M::phone}, true, shop, S::shopping},
+      {"district", "District", {"district.in"}, {}, true, tickets, S::entertainment},
       {"bookmyshow",
        "BookMyShow",
        {"bookmyshow.com"},
        {M::phone, M::google, M::apple},
        false,
-       tickets},
+       tickets,
+       S::entertainment},
       {"air_india",
        "Air India",
        {"airindia.com"},
        {},
        false,
-       "So Brivo can book and check you in without stopping to ask."},
-      {"makemytrip", "MakeMyTrip", {"makemytrip.com"}, {}, false, trips},
-      {"cleartrip", "Cleartrip", {"cleartrip.com"}, {}, false, trips},
+       "So Brivo can book and check you in without stopping to ask.",
+       S::travel},
+      {"makemytrip", "MakeMyTrip", {"makemytrip.com"}, {}, false, trips, S::travel},
+      {"cleartrip", "Cleartrip", {"cleartrip.com"}, {}, false, trips, S::travel},
   };
   return table;
 }

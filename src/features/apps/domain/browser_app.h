@@ -15,6 +15,7 @@ struct BrowserApp {
   QList<SignInMethod> methods;  // none: every method
   bool signInFirst = false;     // the site must be signed in to before a task goes on
   QString reason;               // why the assistant needs it, for the sheet's header
+  ConnectorSection section = ConnectorSection::utilities;  // where the catalogue lists it
 
   // Google and Apple among its methods, in its order (both when it takes any method).
   QList<SignInMethod> otherMethods() const;

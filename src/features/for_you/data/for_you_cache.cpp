@@ -1,6 +1,67 @@
 #include "features/for_you/data/for_you_cache.h"
 
 #include "core/auth/account_cleanup.h"
+#include "core/di/core_providers.h"
+#include "core/di/provider_container.h"
+#include "core/utils/json.h"
+
+const Provider<ForYouCache> forYouCacheProvider([](Ref& ref) {
+  return std::make_shared<ForYouCache>(ref.tryWatch(sharedPreferencesProvider),
+                                       ref.watch(clockProvider));
+});
+
+QString ForYouCache::deckKey(const QString& uid) {
+  return QLatin1String(kPrefix) + QStringLiteral("deck.") + uid;
+}
+
+QString ForYouCache::retiredKey(const QString& uid) {
+  return QLatin1String(kPrefix) + QStringLiteral("retired.") + uid;
+}
+
+std::optional<ForYouDeck> ForYouCache::read(const QString& uid) const {
+  if (!store_) return std::nullopt;
+  const std::optional<QString> text = store_->getString(deckKey(uid));
+  if (!text) return std::nullopt;
+  const std::optional<Json> stored = parseJsonOrNull(text->toUtf8());
+  if (!stored || !stored->is_object()) return std::nullopt;
+  const auto owner = stored->find("uid");
+  if (owner == stored->end() || !owner->is_string() || toQString(owner->get<std::string>()) != uid)
+    return std::nullopt;
+  const auto body = stored->find("deck");
+  ForYouDeck deck = ForYouDeck::fromJson(body == stored->end() ? Json() : *body);
+
+  const QStringList retired = store_->getStringList(retiredKey(uid)).value_or(QStringList());
+  const QDateTime now = clock_ ? clock_->now() : QDateTime::currentDateTimeUtc();
+  deck.cards.removeIf(
+      [&](const ForYouCard& card) { return retired.contains(card.id) || !card.liveAt(now); });
+  if (deck.pills)
+    deck.pills->removeIf([&now](const HomePill& pill) { return !pill.isLiveAt(now); });
+  deck.refreshing = false;
+  return deck;
+}
+
+QCoro::Task<> ForYouCache::write(QString uid, Json body) {
+  if (!store_) co_return;
+  const Json entry{{"uid", toStd(uid)}, {"deck", std::move(body)}};
+  store_->setString(deckKey(uid),
+                    toQString(entry.dump(-1, ' ', false, Json::error_handler_t::replace)));
+  store_->remove(retiredKey(uid));
+}
+
+QCoro::Task<> ForYouCache::retire(QString uid, QString cardId) {
+  if (!store_) co_return;
+  QStringList retired = store_->getStringList(retiredKey(uid)).value_or(QStringList());
+  if (retired.contains(cardId)) co_return;
+  retired.append(cardId);
+  store_->setStringList(retiredKey(uid), retired);
+}
+
+QCoro::Task<> ForYouCache::unretire(QString uid, QString cardId) {
+  if (!store_) co_return;
+  QStringList retired = store_->getStringList(retiredKey(uid)).value_or(QStringList());
+  if (retired.removeAll(cardId) == 0) co_return;
+  store_->setStringList(retiredKey(uid), retired);
+}
 
 QCoro::Task<> ForYouCache::clear() {
   if (!store_) co_return;

@@ -2,25 +2,52 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QString>
 #include <memory>
+#include <optional>
 
+#include "core/di/provider.h"
+#include "core/utils/clock.h"
+#include "core/utils/json_types.h"
 #include "core/utils/preference_store.h"
+#include "features/for_you/domain/for_you_deck.h"
 
 class AccountCleanup;
 
-// The For You deck and retired cards kept on the device, for every user.
+// The last deck of each user, kept in the preferences so it shows at once on the next start, and
+// the cards the user removed since it was written. Without a store every operation does nothing
+// and reads give none.
+//
+// "brivo.foryou.deck.<uid>": {"uid": the uid, "deck": the reply body as received};
+// "brivo.foryou.retired.<uid>": the ids of the cards removed locally, in order.
 class ForYouCache {
  public:
   static constexpr auto kPrefix = "brivo.foryou.";
 
-  explicit ForYouCache(std::shared_ptr<PreferenceStore> store) : store_(std::move(store)) {}
+  ForYouCache(std::shared_ptr<PreferenceStore> store, std::shared_ptr<Clock> clock = nullptr)
+      : store_(std::move(store)), clock_(std::move(clock)) {}
 
-  // Removes every key beginning "brivo.foryou.", one after another; nothing without a store.
+  static QString deckKey(const QString& uid);
+  static QString retiredKey(const QString& uid);
+
+  // The user's deck as stored, without its retired cards, the cards expired by now and the pills
+  // expired by now; never refreshing. None for a missing, unreadable or foreign entry.
+  std::optional<ForYouDeck> read(const QString& uid) const;
+  // Keeps the body as the user's deck; the retired list goes, as the new deck reflects it.
+  QCoro::Task<> write(QString uid, Json body);
+  // Adds the card to the user's retired list (once).
+  QCoro::Task<> retire(QString uid, QString cardId);
+  QCoro::Task<> unretire(QString uid, QString cardId);
+  // Removes every key beginning "brivo.foryou.": the decks and retired lists of every user.
   QCoro::Task<> clear();
 
  private:
   std::shared_ptr<PreferenceStore> store_;
+  std::shared_ptr<Clock> clock_;
 };
+
+// Over the shared preferences (none when no store is bound) and the clock.
+extern const Provider<ForYouCache> forYouCacheProvider;
 
 // Has the wipe of a leaving user forget the For You deck and retired cards of every user.
 void registerForYouCleanup(AccountCleanup& cleanup);

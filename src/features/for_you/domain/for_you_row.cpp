@@ -1,47 +1,27 @@
 #include "features/for_you/domain/for_you_row.h"
 
-#include "core/text/readable_text.h"
+#include "features/for_you/domain/for_you_reading.h"
 
-namespace {
-
-// The text form of a plain value; anything else reads as empty.
-QString textOf(const Json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end()) return {};
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  if (it->is_number() || it->is_boolean()) return QString::fromStdString(it->dump());
-  return {};
-}
-
-std::optional<QString> nonEmpty(const QString& text) {
-  return text.isEmpty() ? std::nullopt : std::optional(text);
-}
-
-}  // namespace
+using namespace for_you_reading;
 
 std::optional<ForYouRow> ForYouRow::tryParse(const Json& value) {
   if (!value.is_object()) return std::nullopt;
   ForYouRow row;
-  row.title = readableText(textOf(value, "title")).trimmed();
+  row.title = readable(value, "title");
   if (row.title.isEmpty()) return std::nullopt;
-  if (const QString icon = textOf(value, "icon").trimmed(); !icon.isEmpty()) row.icon = icon;
-  row.detail = nonEmpty(readableText(textOf(value, "detail")).trimmed());
-  row.badge = nonEmpty(textOf(value, "badge").trimmed());
-  const auto draft = value.find("draft");
-  row.draft = draft != value.end() && draft->is_boolean() && draft->get<bool>();
-  if (const auto button = value.find("button"); button != value.end() && button->is_object()) {
-    const QString id = textOf(*button, "id").trimmed();
-    const QString label = readableTitle(textOf(*button, "label")).trimmed();
-    if (!id.isEmpty() && !label.isEmpty()) {
-      row.buttonId = id;
-      row.buttonLabel = label;
-    }
-  }
+  if (const QString icon = trimmed(value, "icon"); !icon.isEmpty()) row.icon = icon;
+  row.detail = readableOrNone(value, "detail");
+  row.badge = trimmedOrNone(value, "badge");
+  row.draft = readBool(value, "draft");
+  row.button = ForYouRowButton::tryParse(valueAt(value, "button"));
+  row.mail = ForYouRowMail::tryParse(valueAt(value, "mail"));
+  row.track = ForYouRowTrack::tryParse(valueAt(value, "track"), row.title);
+  row.art = ForYouIcon::parse(valueAt(value, "art"));
   return row;
 }
 
 std::optional<QString> ForYouRow::shownDetail() const {
-  if (buttonId) {
+  if (button) {
     QStringList parts;
     if (badge) parts << *badge;
     if (detail) parts << *detail;
@@ -50,6 +30,8 @@ std::optional<QString> ForYouRow::shownDetail() const {
   if (!draft) return detail;
   return detail ? *detail + QStringLiteral(" · Draft ready") : QStringLiteral("Draft ready");
 }
+
+ForYouIcon ForYouRow::glyph() const { return art.value_or(ForYouIcon::named(icon)); }
 
 bool ForYouRow::isStatus() const {
   return icon == QStringLiteral("status") || icon == QStringLiteral("status_failed");

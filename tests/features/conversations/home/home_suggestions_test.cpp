@@ -8,11 +8,10 @@ const QDateTime kNow = QDateTime::fromString("2026-03-02T10:00:00Z", Qt::ISODate
 
 ForYouCard card(QString id, QString kind, QList<ForYouAction> actions = {},
                 std::optional<QDateTime> expiresAt = std::nullopt, QStringList needs = {}) {
-  return ForYouCard{.id = std::move(id),
-                    .kind = std::move(kind),
-                    .actions = std::move(actions),
-                    .expiresAt = expiresAt,
-                    .needs = std::move(needs)};
+  ForYouCard card{.id = std::move(id), .actions = std::move(actions), .expiresAt = expiresAt};
+  card.kind = std::move(kind);
+  card.needs = std::move(needs);
+  return card;
 }
 
 HomePill pill(QString id, HomePillAction action, std::optional<QDateTime> expiresAt = std::nullopt,
@@ -95,7 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                                          pill("routines", HomePillOpen{"brivo:///routines"}),
                                          pill("home", HomePillOpen{"/"}),
                                          pill("unknown-screen", HomePillOpen{"nowhere"}),
-                                         pill("other", HomePillOther{}),
                                      }}},
              {"chat", "later", "card", "drafts", "routines"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -557,7 +557,8 @@ TEST_P(HomeChipExpiry, FollowsTheClock) {
   const auto at = [&](int seconds) {
     return seconds ? std::optional(start.addSecs(seconds)) : std::nullopt;
   };
-  ForYouCard card{.id = "k", .kind = "reply_drafts", .actions = {{.id = "send", .label = "Send"}}};
+  ForYouCard card{.id = "k", .actions = {{.id = "send", .label = "Send"}}};
+  card.kind = QStringLiteral("reply_drafts");
   card.expiresAt = at(c.cardExpiresIn);
   HomePill pill{.id = "p1",
                 .label = "Send the reply",

@@ -1,8 +1,10 @@
 #include "features/apps/presentation/widgets/app_logo_badge.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
+#include <QSvgRenderer>
 #include <QUrl>
 
 #include "core/design/app_palette.h"
@@ -12,28 +14,49 @@
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
 #include "core/errors/settle.h"
-#include "core/network/image_stores.h"
 
 namespace {
 
-constexpr auto kStoreName = "brivo_app_logos";
-constexpr FileStoreRules kStoreRules{std::chrono::days(30), 100};
 // Shares of the tile's side, as the tile is drawn at any size.
 constexpr qreal kRadius = 0.28;
 constexpr qreal kPadding = 0.18;
 constexpr qreal kLetter = 0.42;
-
-QCoro::Task<QImage> fetchLogo(std::shared_ptr<FileStore> store, QString address) {
-  const auto start = [store, address] { return store->getFile(address); };
-  const auto [path, failure] = co_await settle(start);
-  if (failure || !path) co_return QImage();
-  QFile file(*path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > AppLogoBadge::kMaxBytes) co_return QImage();
-  QImage image = QImage::fromData(file.readAll());
-  co_return image;
-}
+// A logo is a small picture: a reader that would allocate more is not reading one.
+constexpr int kDecodeLimitMegabytes = 16;
+constexpr int kMaxLogoSide = 1024;
 
 }  // namespace
+
+QImage decodeAppLogo(const AppLogo& logo, QSize size) {
+  if (logo.bytes.isEmpty() || logo.bytes.size() > kAppLogoMaxBytes) return QImage();
+  const QSize target = size.isValid() && !size.isEmpty()
+                           ? size.boundedTo(QSize(kMaxLogoSide, kMaxLogoSide))
+                           : QSize(kMaxLogoSide, kMaxLogoSide);
+  if (logo.isSvg) {
+    if (!looksLikeSvg(std::nullopt, logo.bytes)) return QImage();
+    QSvgRenderer renderer(logo.bytes);
+    if (!renderer.isValid()) return QImage();
+    QSize drawn = renderer.defaultSize();
+    drawn = drawn.isEmpty() ? target : drawn.scaled(target, Qt::KeepAspectRatio);
+    QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+  }
+  QBuffer buffer;
+  buffer.setData(logo.bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(kDecodeLimitMegabytes);
+  // A picture the sniffing did not take for SVG is never drawn by the SVG reader.
+  const QByteArray format = reader.format().toLower();
+  if (format.isEmpty() || format.startsWith("svg")) return QImage();
+  const QSize natural = reader.size();
+  if (natural.isValid() && (natural.width() > kMaxLogoSide || natural.height() > kMaxLogoSide))
+    reader.setScaledSize(natural.scaled(target, Qt::KeepAspectRatio));
+  return reader.read();
+}
 
 AppLogoBadge::AppLogoBadge(ConnectedApp app, qreal size, QWidget* parent)
     : QWidget(parent), app_(std::move(app)), size_(size) {
@@ -61,19 +84,23 @@ void AppLogoBadge::showEvent(QShowEvent* event) {
 }
 
 void AppLogoBadge::fetch() {
-  const QUrl url(app_.logoUrl);
+  const QUrl url(app_.logo);
   ProviderContainer* container = ProviderScope::of(this);
   if (!container || url.scheme() != QLatin1String("https") || url.host().isEmpty()) return;
-  const auto store = container->read(imageStoresProvider)
-                         ->store(QString::fromLatin1(kStoreName), kStoreRules, kMaxBytes);
-  const auto run = [](QPointer<AppLogoBadge> self, std::shared_ptr<FileStore> store,
-                      QString address) -> QCoro::Task<> {
-    QImage image = co_await fetchLogo(std::move(store), std::move(address));
-    if (!self || image.isNull()) co_return;
+  const auto source = container->read(appLogoProvider);
+  const QSize pixels = (QSizeF(size_, size_) * devicePixelRatioF()).toSize();
+  const auto run = [](QPointer<AppLogoBadge> self, std::shared_ptr<AppLogoSource> source,
+                      QString address, QSize pixels) -> QCoro::Task<> {
+    const auto fetchLogo = [&source, &address] { return (*source)(address); };
+    const auto [logo, failure] = co_await settle(fetchLogo);
+    // Without its logo the tile keeps the letter; nothing else needs to know.
+    if (!self || failure) co_return;
+    QImage image = decodeAppLogo(*logo, pixels);
+    if (image.isNull()) co_return;
     self->logo_ = std::move(image);
     self->update();
   };
-  detach(run(QPointer(this), store, url.toString()), "app logo");
+  detach(run(QPointer(this), source, url.toString(), pixels), "app logo");
 }
 
 void AppLogoBadge::paintEvent(QPaintEvent*) {

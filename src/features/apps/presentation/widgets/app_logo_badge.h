@@ -4,6 +4,12 @@
 #include <QWidget>
 
 #include "features/apps/domain/connected_apps.h"
+#include "features/apps/presentation/providers/apps_providers.h"
+
+// An app logo file as a picture of about the given size: SVG only when the file looks like one and
+// renders, any other picture through a reader held to a small allocation; a null image for
+// anything else.
+QImage decodeAppLogo(const AppLogo& logo, QSize size);
 
 // An app's square logo tile: the logo fetched from the app's logo link (https only) once it has
 // come, else the first letter of its name ("?" without one) on the secondary fill.
@@ -11,8 +17,6 @@ class AppLogoBadge final : public QWidget {
   Q_OBJECT
  public:
   static constexpr qreal kSize = 28;
-  // Logos are small: a larger file is not one.
-  static constexpr qint64 kMaxBytes = 512 * 1024;
 
   explicit AppLogoBadge(ConnectedApp app, qreal size = kSize, QWidget* parent = nullptr);
 

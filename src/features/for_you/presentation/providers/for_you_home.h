@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/di/provider_container.h"
+#include "features/for_you/data/for_you_api.h"
 #include "features/for_you/domain/for_you_deck.h"
 
 // What the home screen reads of For You: the deck (none until it loads) and the number of

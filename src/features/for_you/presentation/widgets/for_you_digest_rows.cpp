@@ -97,7 +97,7 @@ QWidget* plainRow(const ForYouRow& row, int detailLines) {
     texts->addWidget(text);
   }
   layout->addLayout(texts, 1);
-  if (!row.buttonId && row.badge) {
+  if (!row.button && row.badge) {
     layout->addSpacing(8);
     layout->addWidget(
         new RowChip(

@@ -1,0 +1,342 @@
+// The apps state over the fake service: the list and its refreshes, connect and consent with
+// their analytics, the waitlist, the endpoints that read a 404 as nothing, and the logo fetch
+// that keeps outside pictures away from the decoders.
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+
+#include "core/network/capped_download.h"
+#include "core/utils/log.h"
+#include "core/utils/one_shot.h"
+#include "features/apps/data/apps_api.h"
+#include "features/apps/presentation/providers/apps_providers.h"
+#include "features/apps/presentation/widgets/app_logo_badge.h"
+#include "features/for_you/for_you_fixture.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QStringList slugsOf(const AsyncValue<QList<ConnectedApp>>& state) {
+  QStringList slugs;
+  if (const auto* apps = state.valueOrNull())
+    for (const ConnectedApp& app : *apps) slugs << app.slug;
+  return slugs;
+}
+
+class AppsNotifierTest : public ForYouServiceFixture {
+ protected:
+  void SetUp() override {
+    apps.seedForLocalRuns();
+    start();
+  }
+
+  AppsNotifier& loaded() {
+    kept.push_back(container->keep(appsProvider));
+    EXPECT_TRUE(runUntil([&] { return !state().isLoading(); }));
+    return *container->read(appsProvider);
+  }
+  AsyncValue<QList<ConnectedApp>> state() { return container->readState(appsProvider); }
+
+  // The properties of the last captured event of that name.
+  Json captured(const QString& name) const {
+    for (auto it = analytics->captured.rbegin(); it != analytics->captured.rend(); ++it)
+      if (it->first == name) return it->second;
+    return nullptr;
+  }
+  QStringList events() const {
+    QStringList names;
+    for (const auto& [name, properties] : analytics->captured) names << name;
+    return names;
+  }
+};
+
+TEST_F(AppsNotifierTest, AnUpsertWaitsForTheFirstLoadThenReplacesInPlaceOrAppends) {
+  FakeService::Response held = FakeService::Response::json(
+      200, Json{{"items", {{{"slug", "gmail"}, {"name", "Gmail"}}, {{"slug", "slack"}}}}}.dump());
+  held.hold = true;
+  service.enqueue("GET", "/v1/apps", held);
+  kept.push_back(container->keep(appsProvider));
+  AppsNotifier& notifier = *container->read(appsProvider);
+  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/apps") == 1; }));
+  notifier.upsert(ConnectedApp{.slug = "notion"});
+  EXPECT_TRUE(state().isLoading());
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return state().hasValue(); }));
+  EXPECT_EQ(slugsOf(state()), (QStringList{"gmail", "slack"}));
+
+  notifier.upsert(ConnectedApp{.slug = "gmail", .name = "Gmail", .connected = true});
+  notifier.upsert(ConnectedApp{.slug = "notion"});
+  EXPECT_EQ(slugsOf(state()), (QStringList{"gmail", "slack", "notion"}));
+  EXPECT_TRUE(state().value().first().connected);
+  EXPECT_EQ(notifier.linked(), QStringList{"gmail"});
+}
+
+TEST_F(AppsNotifierTest, AFailedRefreshKeepsTheListButAFailedLoadShowsTheNewError) {
+  service.enqueue("GET", "/v1/apps", failure(500, "Down."));
+  LogCapture log;
+  AppsNotifier& notifier = loaded();
+  ASSERT_TRUE(state().hasError());
+  EXPECT_TRUE(log.contains("[apps] load failed: 500 test Down."));
+  service.enqueue("GET", "/v1/apps", failure(500, "Still down."));
+  call(notifier.refresh());
+  ASSERT_TRUE(state().hasError());
+  EXPECT_EQ(describeError(state().error()), "Still down.");
+
+  call(notifier.refresh());
+  EXPECT_EQ(slugsOf(state()).size(), 4);
+  service.enqueue("GET", "/v1/apps", failure(500));
+  call(notifier.refresh());
+  EXPECT_FALSE(state().hasError());
+  EXPECT_EQ(slugsOf(state()).size(), 4);
+}
+
+TEST_F(AppsNotifierTest, AConnectWithoutAnAddressIsAlreadyConnectedAfterARefresh) {
+  AppsNotifier& notifier = loaded();
+  service.enqueue("POST", "/v1/apps/gmail/connect",
+                  FakeService::Response::json(200, R"({"alreadyConnected":false,"url":""})"));
+  const int listed = service.count("GET", "/v1/apps");
+  EXPECT_EQ(call(notifier.connectInApp("gmail", AppEntry::appPage)),
+            ConnectResult::alreadyConnected);
+  EXPECT_EQ(service.count("GET", "/v1/apps"), listed + 1);
+  EXPECT_TRUE(launcher->launched.isEmpty());
+  EXPECT_EQ(events(), (QStringList{"app_connect_started", "app_connect_result"}));
+  const Json result = captured("app_connect_result");
+  EXPECT_EQ(result["result"], "alreadyConnected");
+  EXPECT_EQ(result["source"], "app_page");
+  EXPECT_EQ(result["connected_apps_before"], Json({"googlecalendar", "slack"}));
+  EXPECT_FALSE(result.contains("connected_at"));
+}
+
+TEST_F(AppsNotifierTest, ConnectingOpensTheServicesConsentInTheBrowserAndCountsTheNewApp) {
+  AppsNotifier& notifier = loaded();
+  EXPECT_EQ(call(notifier.connectInApp("gmail", AppEntry::chat)), ConnectResult::openedOutside);
+  ASSERT_EQ(launcher->launched.size(), 1);
+  EXPECT_EQ(launcher->launched.first().path(), "/_fake/consent");
+  EXPECT_EQ(captured("app_connect_result")["result"], "openedOutside");
+
+  // The browser grants it; a refresh (on return, or a resync) shows it connected.
+  apps.markConnected("gmail");
+  call(notifier.refresh());
+  EXPECT_EQ(notifier.linked(), (QStringList{"gmail", "googlecalendar", "slack"}));
+
+  service.enqueue("POST", "/v1/apps/notion/connect", failure(409, "Not allowed."));
+  EXPECT_THROW(call(notifier.connectInApp("notion", AppEntry::chat)), ApiException);
+  const Json failed = captured("app_connect_result");
+  EXPECT_EQ(failed["result"], "failed");
+  EXPECT_EQ(failed["error"], "test");
+}
+
+struct ConsentCase {
+  const char* name;
+  const char* url;
+  bool browserStarts;
+  int launches;  // how many times the browser was asked
+  ConnectResult result;
+};
+
+class ConsentPageTest : public AppsNotifierTest,
+                        public ::testing::WithParamInterface<ConsentCase> {};
+
+TEST_P(ConsentPageTest, OpensOnlyWebLinksInTheBrowserAndRefreshesWhateverHappens) {
+  AppsNotifier& notifier = loaded();
+  launcher->answer = GetParam().browserStarts;
+  const int listed = service.count("GET", "/v1/apps");
+  EXPECT_EQ(call(notifier.openConsent(GetParam().url, "gmail", AppEntry::forYou)),
+            GetParam().result);
+  EXPECT_EQ(launcher->launched.size(), GetParam().launches);
+  EXPECT_EQ(service.count("GET", "/v1/apps"), listed + 1);
+  EXPECT_EQ(events(), (QStringList{"app_connect_started", "app_connect_result"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ConsentPageTest,
+    ::testing::Values(ConsentCase{"Https", "https://accounts.example.com/o?x=1", true, 1,
+                                  ConnectResult::openedOutside},
+                      ConsentCase{"BrowserDidNotStart", "https://accounts.example.com/o", false, 1,
+                                  ConnectResult::failed},
+                      ConsentCase{"Mailto", "mailto:help@example.com", true, 0,
+                                  ConnectResult::failed},
+                      ConsentCase{"Unparseable", "::not a link::", true, 0, ConnectResult::failed},
+                      ConsentCase{"File", "file:///etc/passwd", true, 0, ConnectResult::failed},
+                      ConsentCase{"PlainHttpElsewhere", "http://accounts.example.com/o", true, 0,
+                                  ConnectResult::failed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppsNotifierTest, AConsentThatEndsBeforeTheListLoadsReportsNoListBefore) {
+  FakeService::Response held =
+      FakeService::Response::json(200, Json{{"items", Json::array()}}.dump());
+  held.hold = true;
+  service.enqueue("GET", "/v1/apps", held);
+  kept.push_back(container->keep(appsProvider));
+  AppsNotifier& notifier = *container->read(appsProvider);
+  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/apps") == 1; }));
+  EXPECT_EQ(call(notifier.openConsent("https://a.example/consent", std::nullopt, AppEntry::chat)),
+            ConnectResult::openedOutside);
+  const Json started = captured("app_connect_started");
+  EXPECT_EQ(started, (Json{{"source", "chat"}}));
+  service.releaseHeld();
+}
+
+// A consent page that stays open until the test closes it.
+class GatedPage final : public ConsentPage {
+ public:
+  std::shared_ptr<OneShot> closed = std::make_shared<OneShot>();
+  QCoro::Task<ConsentOutcome> open(QString) override {
+    auto gate = closed;
+    co_await gate->wait();
+    co_return ConsentOutcome::openedOutside;
+  }
+};
+
+class ConsentTimingTest : public AppsNotifierTest {
+ protected:
+  void SetUp() override {}
+};
+
+TEST_F(ConsentTimingTest, AConsentWhileTheListLoadsReportsItsStartOnceTheListIsIn) {
+  auto page = std::make_shared<GatedPage>();
+  start({bind(consentPageProvider, std::static_pointer_cast<ConsentPage>(page))});
+  FakeService::Response held = FakeService::Response::json(
+      200, Json{{"items", {{{"slug", "slack"}, {"connected", true}}}}}.dump());
+  held.hold = true;
+  service.enqueue("GET", "/v1/apps", held);
+  kept.push_back(container->keep(appsProvider));
+  AppsNotifier& notifier = *container->read(appsProvider);
+  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/apps") == 1; }));
+
+  bool startedBeforeTheList = false;
+  const ConnectResult result =
+      call(notifier.openConsent("https://a.example/consent", "gmail", AppEntry::forYou), [&] {
+        if (!state().hasValue()) {
+          startedBeforeTheList = startedBeforeTheList || !events().isEmpty();
+          service.releaseHeld();
+        } else if (!page->closed->isComplete()) {
+          page->closed->complete();
+        }
+      });
+  EXPECT_EQ(result, ConnectResult::openedOutside);
+  EXPECT_FALSE(startedBeforeTheList);
+  EXPECT_EQ(captured("app_connect_started")["connected_apps_before"], Json({"slack"}));
+  EXPECT_EQ(events(), (QStringList{"app_connect_started", "app_connect_result"}));
+}
+
+TEST_F(AppsNotifierTest, DisconnectAndTheWaitlistReportWhatTheyDid) {
+  AppsNotifier& notifier = loaded();
+  call(notifier.disconnect("slack"));
+  EXPECT_EQ(notifier.linked(), QStringList{"googlecalendar"});
+  EXPECT_EQ(captured("app_disconnected"), (Json{{"app", "slack"}}));
+
+  kept.push_back(container->keep(appWaitlistProvider));
+  ASSERT_TRUE(runUntil([&] { return container->readState(appWaitlistProvider).hasValue(); }));
+  auto& waitlist = *container->read(appWaitlistProvider);
+  call(waitlist.join("whoop"));
+  call(waitlist.join("whoop"));
+  EXPECT_EQ(container->readState(appWaitlistProvider).value(), QSet<QString>{"whoop"});
+  EXPECT_EQ(service.count("POST", "/v1/apps/whoop/interest"), 2);
+  EXPECT_EQ(events().count("app_waitlist_joined"), 2);
+  service.enqueue("POST", "/v1/apps/calm/interest", failure(500));
+  EXPECT_THROW(call(waitlist.join("calm")), ApiException);
+  EXPECT_FALSE(container->readState(appWaitlistProvider).value().contains("calm"));
+}
+
+TEST_F(AppsNotifierTest, OneAppAndTheOrderReadA404AsNothing) {
+  auto api = container->read(appsApiProvider);
+  EXPECT_EQ(call(api->priority()), std::nullopt);
+  apps.setPriority(Json{"gmail", 7, "slack"});
+  EXPECT_EQ(call(api->priority()), (QStringList{"gmail", "slack"}));
+  service.enqueue("GET", "/v1/apps/priority", failure(500));
+  EXPECT_THROW(call(api->priority()), ApiException);
+  EXPECT_EQ(call(api->get("link")), std::nullopt);
+  EXPECT_EQ(call(api->get("slack"))->accounts.size(), 2);
+  EXPECT_EQ(call(api->get("a/b")), std::nullopt);
+  EXPECT_EQ(service.requests().back().target, "/v1/apps/a%2Fb");
+}
+
+TEST_F(AppsNotifierTest, OpeningAnAppPageRecordsItAndPushesItsRoute) {
+  loaded();
+  openAppPage(*container, "gmail", AppEntry::homeShortcut);
+  EXPECT_EQ(captured("app_opened"), (Json{{"app", "gmail"},
+                                          {"source", "home_shortcut"},
+                                          {"app_connected", false},
+                                          {"connected_apps_count", 2}}));
+}
+
+// ---- logos
+
+struct SvgCase {
+  const char* name;
+  std::optional<QString> contentType;
+  QByteArray bytes;
+  bool svg;
+};
+
+class LooksLikeSvgTest : public ::testing::TestWithParam<SvgCase> {};
+
+TEST_P(LooksLikeSvgTest, ReadsTheTypeElseTheFirstBytes) {
+  EXPECT_EQ(looksLikeSvg(GetParam().contentType, GetParam().bytes), GetParam().svg);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logos, LooksLikeSvgTest,
+    ::testing::Values(SvgCase{"SvgType", "image/svg+xml", "<html>", true},
+                      SvgCase{"LeadingBlanks", std::nullopt, " \n\t<SVG viewBox='0 0 1 1'/>", true},
+                      SvgCase{"XmlThenSvg", std::nullopt, "<?xml version='1.0'?><svg/>", true},
+                      SvgCase{"XmlWithoutSvg", std::nullopt, "<?xml version='1.0'?><html/>", false},
+                      SvgCase{"SvgPastTheFirstBytes", std::nullopt,
+                              "<?xml version='1.0'?>" + QByteArray(300, ' ') + "<svg/>", false},
+                      SvgCase{"Png", "image/png", "\x89PNG\r\n\x1a\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+QByteArray pngBytes(QSize size) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST(DecodeAppLogo, DrawsOnlyWhatItWasToldAndWhatIsSafe) {
+  EXPECT_FALSE(decodeAppLogo({pngBytes({40, 40}), false}, {28, 28}).isNull());
+  // Called an SVG but not one: never handed to the SVG renderer, nor read as a picture.
+  EXPECT_TRUE(decodeAppLogo({pngBytes({40, 40}), true}, {28, 28}).isNull());
+  EXPECT_TRUE(decodeAppLogo({"<svg this is not", true}, {28, 28}).isNull());
+  EXPECT_FALSE(decodeAppLogo({"<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                              "<rect width='10' height='10' fill='red'/></svg>",
+                              true},
+                             {28, 28})
+                   .isNull());
+  // An SVG that was not sniffed as one is not read by the picture reader either.
+  EXPECT_TRUE(
+      decodeAppLogo({"<svg xmlns='http://www.w3.org/2000/svg'/>", false}, {28, 28}).isNull());
+  EXPECT_TRUE(decodeAppLogo({QByteArray(kAppLogoMaxBytes + 1, 'x'), false}, {28, 28}).isNull());
+  // A picture that would take more memory than a logo may is refused by the reader.
+  EXPECT_TRUE(
+      decodeAppLogo({pngBytes({20000, 20000}).left(kAppLogoMaxBytes), false}, {28, 28}).isNull());
+}
+
+class AppLogoFetchTest : public ForYouServiceFixture {};
+
+TEST_F(AppLogoFetchTest, APlainHttpOrOversizedLogoNeverReachesADecoder) {
+  int downloads = 0;
+  qint64 asked = 0;
+  start({bind(cappedDownloadProvider,
+              std::make_shared<CappedDownload>(
+                  [&](QUrl, qint64 most, Clock::Duration) -> QCoro::Task<QByteArray> {
+                    ++downloads;
+                    asked = most;
+                    co_return QByteArray(kAppLogoMaxBytes + 10, 'x');
+                  }))});
+  QDir(imageRoot()).removeRecursively();
+  const auto fetch = container->read(appLogoProvider);
+  EXPECT_ANY_THROW(call((*fetch)(service.baseUrl() + "/logo.png")));
+  EXPECT_EQ(downloads, 0);
+  EXPECT_ANY_THROW(call((*fetch)("https://logos.example/big.png")));
+  EXPECT_EQ(downloads, 1);
+  EXPECT_EQ(asked, kAppLogoMaxBytes);
+  QDir(imageRoot()).removeRecursively();
+}
+
+}  // namespace

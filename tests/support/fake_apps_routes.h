@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake_service.h"
+
+// The user's apps at /v1/apps over an in-memory list: the list with the joined waitlists, one
+// app (404 when unknown), the service's connector order (404 until set), connect (already
+// connected, or a consent address on this service), disconnect, waitlist interest and the
+// shortcut reports. The consent address is GET /_fake/consent?app=<slug> (only from this
+// machine): it marks the app connected, announces "app.updated" through `publish` and answers a
+// page that says so, as a browser would show it.
+class FakeApps {
+ public:
+  using Json = nlohmann::ordered_json;
+
+  // Sends a live event (the event feed's push); unset, nothing is announced.
+  std::function<void(Json event)> publish;
+
+  void setApps(Json items);
+  Json apps() const;
+  Json app(const std::string& slug) const;
+  void setPriority(std::optional<Json> ids);
+  std::vector<std::string> waitlisted() const;
+  // Marks the app connected (as the consent page does) and announces it.
+  Json markConnected(const std::string& slug);
+
+  // A few apps: Gmail and Notion to connect, Google Calendar and Slack (two accounts) connected.
+  void seedForLocalRuns();
+
+ private:
+  friend void installAppsRoutes(FakeService& service, FakeApps& apps);
+  FakeService::Response route(const FakeService::Request& request);
+
+  mutable std::mutex mutex_;
+  Json items_ = Json::array();
+  std::optional<Json> priority_;
+  std::vector<std::string> waitlisted_;
+};
+
+// The store must outlive the service's use of it.
+void installAppsRoutes(FakeService& service, FakeApps& apps);
