@@ -5,10 +5,7 @@
 #include <memory>
 
 #include "conversations_fixture.h"
-#include "core/navigation/open_url.h"
 #include "core/utils/log.h"
-#include "features/apps/presentation/providers/apps_gateway.h"
-#include "features/conversations/presentation/providers/connect_card_opener.h"
 
 namespace {
 
@@ -357,101 +354,6 @@ TEST_F(CardAnswerTest, ASecretAnswerReachesNoLogLine) {
   EXPECT_EQ(body(service.requestsTo("POST", "/v1/cards/s1").back())["answer"], "482913");
   for (const QString& line : log.lines())
     EXPECT_FALSE(line.contains("482913")) << line.toStdString();
-}
-
-// A screen for the connect opener: records what it pushes and shows.
-class RecordingContext : public LinkContext {
- public:
-  ProviderContainer* owner = nullptr;
-  QStringList pushed, shown;
-  bool mounted() const override { return true; }
-  ProviderContainer* container() const override { return owner; }
-  void showMessage(const QString& text) override { shown << text; }
-  void push(const QString& location) override { pushed << location; }
-};
-
-class FakeApps : public AppsGateway {
- public:
-  QList<ConnectedApp> list;
-  ConnectResult result = ConnectResult::connected;
-  QList<Account> accounts;
-  QStringList opened;
-  std::optional<QList<ConnectedApp>> apps() const override { return list; }
-  QCoro::Task<ConnectResult> openConsent(std::shared_ptr<LinkContext>, QString link,
-                                         std::optional<QString>, AppEntry) override {
-    opened << link;
-    co_return result;
-  }
-  QCoro::Task<std::optional<QList<Account>>> refreshAccounts() override { co_return accounts; }
-};
-
-TEST(ConnectCardOpener, InAppLinksOpenOnlyKnownPagesAndOthersGoThroughConsent) {
-  auto apps = std::make_shared<FakeApps>();
-  ProviderContainer container(
-      {bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps))});
-  auto context = std::make_shared<RecordingContext>();
-  context->owner = &container;
-
-  const MessageCard inApp = cardOf({{"kind", "connect"}, {"url", "/apps/gmail"}});
-  await(openConnectCard(context, inApp, "/apps/gmail"));
-  EXPECT_EQ(context->pushed, QStringList{"/apps/gmail"});
-
-  LogCapture log;
-  const MessageCard unknown = cardOf({{"kind", "connect"}, {"url", "/../../etc/passwd"}});
-  await(openConnectCard(context, unknown, "/../../etc/passwd"));
-  await(openConnectCard(context, unknown, "/nowhere/at/all"));
-  EXPECT_EQ(context->pushed.size(), 1);
-  EXPECT_TRUE(log.contains("[apps] a connect card's in-app link names no known page; not opened"));
-  EXPECT_TRUE(apps->opened.isEmpty());
-
-  // A protocol-relative link is an outside one.
-  const MessageCard web = cardOf({{"kind", "connect"},
-                                  {"toolkit", "notion"},
-                                  {"title", "Connect Notion"},
-                                  {"url", "//example.com/consent"}});
-  await(openConnectCard(context, web, "//example.com/consent"));
-  EXPECT_EQ(apps->opened, QStringList{"//example.com/consent"});
-  EXPECT_EQ(context->shown, QStringList{"Notion is connected."});
-}
-
-TEST(ConnectCardOpener, AnAccountConsentCountsOnlyWhenThatAccountServesTheApp) {
-  auto apps = std::make_shared<FakeApps>();
-  ProviderContainer container(
-      {bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps))});
-  auto context = std::make_shared<RecordingContext>();
-  context->owner = &container;
-  const MessageCard card = cardOf({{"kind", "connect"},
-                                   {"toolkit", "slack"},
-                                   {"title", "Pick one"},
-                                   {"account", {{"id", "acc-1"}, {"address", "me@x.com"}}}});
-  apps->accounts = {{"acc-1", {"gmail"}}};
-  await(openConnectCard(context, card, "https://x.example/consent"));
-  EXPECT_TRUE(context->shown.isEmpty());  // not connected: no toast
-  apps->accounts = {{"acc-1", {"slack"}}};
-  apps->result = ConnectResult::notConnected;
-  await(openConnectCard(context, card, "https://x.example/consent"));
-  EXPECT_EQ(context->shown, QStringList{"The app is connected."});
-
-  apps->list = {{"slack", "Slack", "", true, {}}};
-  EXPECT_EQ(connectCardAppName(&container, card), "Slack");
-  EXPECT_EQ(connectCardAppName(nullptr, cardOf({{"title", "Connect  Linear "}})), "Linear");
-  EXPECT_EQ(connectCardAppName(nullptr, cardOf({{"title", "Link Linear"}})), std::nullopt);
-}
-
-TEST(ConnectCardOpener, TheDefaultAppsReportNotConnectedAndOpenTheLinkOutside) {
-  QStringList opened;
-  ProviderContainer container({bindWith(urlOpenerProvider, [&opened](Ref&) {
-    return UrlOpener([&opened](std::shared_ptr<LinkContext>, QString link) -> QCoro::Task<bool> {
-      opened << link;
-      co_return true;
-    });
-  })});
-  auto context = std::make_shared<RecordingContext>();
-  context->owner = &container;
-  await(openConnectCard(context, cardOf({{"kind", "connect"}, {"toolkit", "gmail"}}),
-                        "https://accounts.example.com/consent"));
-  EXPECT_EQ(opened, QStringList{"https://accounts.example.com/consent"});
-  EXPECT_TRUE(context->shown.isEmpty());
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/apps/presentation/providers/apps_providers.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
+#include "features/for_you/for_you_fixture.h"
 
 TEST(HomeFreshStart, CountsEveryResetAndCreatesNoCallMode) {
   ProviderContainer container;
@@ -26,33 +27,24 @@ TEST(HomeFreshStart, EndsALiveHomeCallModeOnly) {
   EXPECT_TRUE(container.readState(callModeProvider(QString("c1"))));
 }
 
-namespace {
+class HasConnectedAppTest : public ForYouServiceFixture {};
 
-// An app list the test changes, saying so as the apps feature's does.
-class ChangingApps final : public AppsGateway {
- public:
-  std::optional<QList<ConnectedApp>> list;
-  std::optional<QList<ConnectedApp>> apps() const override { return list; }
-  void set(std::optional<QList<ConnectedApp>> apps) {
-    list = std::move(apps);
-    emit appsChanged();
-  }
-};
-
-}  // namespace
-
-TEST(HasConnectedApp, FollowsTheAppListAsItLoadsAndChanges) {
-  auto apps = std::make_shared<ChangingApps>();
-  ProviderContainer container(
-      {bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps))});
+TEST_F(HasConnectedAppTest, FollowsTheAppListAsItLoadsAndChanges) {
+  FakeService::Response held =
+      FakeService::Response::json(200, R"({"items":[{"slug":"gmail","connected":false}]})");
+  held.hold = true;
+  service.enqueue("GET", "/v1/apps", held);
+  start();
   QList<std::optional<bool>> seen;
-  auto sub = container.listen(hasConnectedAppProvider,
-                              [&](const std::optional<bool>& value) { seen << value; });
-  EXPECT_EQ(container.readState(hasConnectedAppProvider), std::nullopt);  // still loading
-  apps->set(QList<ConnectedApp>{{.slug = "gmail", .connected = false}});
-  apps->set(QList<ConnectedApp>{{.slug = "gmail", .connected = false},
-                                {.slug = "slack", .connected = true}});
+  kept.push_back(container->listen(hasConnectedAppProvider,
+                                   [&](const std::optional<bool>& value) { seen << value; }));
+  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/apps") == 1; }));
+  EXPECT_EQ(container->readState(hasConnectedAppProvider), std::nullopt);  // still loading
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return !seen.isEmpty(); }));
+  auto apps = container->read(appsProvider);
+  apps->upsert({.slug = "slack", .connected = true});
   // The same answer again tells nobody.
-  apps->set(QList<ConnectedApp>{{.slug = "slack", .connected = true}});
+  apps->upsert({.slug = "gmail", .connected = true});
   EXPECT_EQ(seen, (QList<std::optional<bool>>{false, true}));
 }

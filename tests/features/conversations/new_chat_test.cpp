@@ -4,7 +4,6 @@
 #include <QPromise>
 
 #include "conversations_fixture.h"
-#include "features/apps/presentation/providers/apps_gateway.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/presentation/providers/home_providers.h"
 #include "features/conversations/presentation/providers/new_chat_provider.h"
@@ -166,27 +165,6 @@ TEST_F(NewChatTest, AFreshStartClearsTheFirstMessageAndEndsHomeCallMode) {
   EXPECT_FALSE(chat()->pillId());
   EXPECT_FALSE(container->readState(callModeProvider(std::nullopt)));
   EXPECT_EQ(container->readState(homeFreshStartProvider), before + 1);
-}
-
-class ListedApps final : public AppsGateway {
- public:
-  std::optional<QList<ConnectedApp>> list;
-  std::optional<QList<ConnectedApp>> apps() const override { return list; }
-};
-
-TEST(HasConnectedApp, IsNoneWhileLoadingThenWhetherAnyAppIsConnected) {
-  auto apps = std::make_shared<ListedApps>();
-  ProviderContainer container(
-      {bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps))});
-  const auto kept = container.keep(hasConnectedAppProvider);
-  auto connected = container.read(hasConnectedAppProvider);
-  EXPECT_EQ(connected->state(), std::nullopt);
-  apps->list = QList<ConnectedApp>{{.slug = "gmail", .connected = false}};
-  connected->refresh();
-  EXPECT_EQ(connected->state(), false);
-  apps->list->append({.slug = "slack", .connected = true});
-  connected->refresh();
-  EXPECT_EQ(connected->state(), true);
 }
 
 }  // namespace

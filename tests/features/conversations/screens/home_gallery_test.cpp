@@ -4,8 +4,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "fake_apps_routes.h"
 #include "fake_task_routes.h"
-#include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/apps/presentation/providers/apps_providers.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/widgets/brivo_frame_image.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
@@ -19,23 +20,17 @@
 
 namespace {
 
-class KnownApps final : public AppsGateway {
- public:
-  explicit KnownApps(QList<ConnectedApp> apps) : apps_(std::move(apps)) {}
-  std::optional<QList<ConnectedApp>> apps() const override { return apps_; }
-
- private:
-  QList<ConnectedApp> apps_;
-};
-
 class HomeGallery : public ScreenOverServiceFixture {
  protected:
+  FakeApps apps;
   NewChatView* view = nullptr;
 
   void open(bool connected) {
-    auto apps = std::make_shared<KnownApps>(
-        QList<ConnectedApp>{{.slug = "slack", .name = "Slack", .connected = connected}});
-    startWindow({bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps))});
+    apps.setApps(Json::array({{{"slug", "slack"}, {"name", "Slack"}, {"connected", connected}}}));
+    installAppsRoutes(service, apps);
+    startWindow();
+    // The apps are known before the row is laid out, as they were when the picture was taken.
+    ASSERT_TRUE(runUntil([&] { return container->readState(appsProvider).hasValue(); }));
     view = show(new NewChatView(*container));
   }
 };

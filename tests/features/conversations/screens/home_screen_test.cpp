@@ -9,9 +9,11 @@
 #include "core/network/capped_download.h"
 #include "core/network/file_store.h"
 #include "core/network/image_stores.h"
+#include "core/utils/json.h"
 #include "core/widgets/brivo_toast.h"
+#include "fake_apps_routes.h"
 #include "fake_home_routes.h"
-#include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/apps/presentation/providers/apps_providers.h"
 #include "features/browser/data/frame_stores.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
@@ -23,40 +25,67 @@
 #include "features/conversations/presentation/widgets/thread_composer.h"
 #include "features/conversations/presentation/widgets/thread_list_model.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
-#include "features/for_you/presentation/providers/for_you_home.h"
+#include "features/for_you/presentation/providers/for_you_providers.h"
 #include "thread_screen_fixture.h"
 
 namespace {
 
-class ListedApps final : public AppsGateway {
- public:
-  std::optional<QList<ConnectedApp>> list;
-  std::optional<QList<ConnectedApp>> apps() const override { return list; }
-};
-
-// A deck the test sets, and the refreshes it was asked for.
-class SetDeck final : public ForYouHome {
- public:
-  int refreshes = 0;
-  void set(ForYouHomeState state) { setState(std::move(state)); }
-  QCoro::Task<> refresh() override {
-    ++refreshes;
-    co_return;
-  }
-};
+// A card of the served deck, as the service writes it.
+Json servedCard(const std::string& id, Json extra = Json::object()) {
+  Json card = {{"id", id}, {"title", "Card " + id}};
+  card.update(extra);
+  return card;
+}
 
 class HomeScreenTest : public ScreenOverServiceFixture {
  protected:
-  std::shared_ptr<ListedApps> apps = std::make_shared<ListedApps>();
-  std::shared_ptr<SetDeck> deck = std::make_shared<SetDeck>();
   FakeHome home;
+  FakeApps apps;
   NewChatView* view = nullptr;
 
-  void open() {
+  // By default Gmail is connected: no connect chip and no welcome.
+  HomeScreenTest() { listApps(true); }
+
+  // The user's apps as the service lists them; without a list they stay loading.
+  void listApps(std::optional<bool> gmailConnected) {
+    appsHeld = !gmailConnected;
+    if (gmailConnected) {
+      apps.setApps(Json::array({{{"slug", "gmail"}, {"connected", *gmailConnected}}}));
+      return;
+    }
+    FakeService::Response held = FakeService::Response::json(200, R"({"items":[]})");
+    held.hold = true;
+    service.enqueue("GET", "/v1/apps", held);
+  }
+  void serveDeck(Json cards, std::optional<Json> pills = std::nullopt) {
+    Json deck = {{"cards", std::move(cards)}};
+    if (pills) deck["pills"] = *pills;
+    home.setDeck(std::move(deck));
+  }
+  // How many times the deck was fetched.
+  int deckLoads() const { return service.count("GET", "/v1/foryou"); }
+
+  void startHome(std::vector<Binding> extra = {}) {
     installHomeRoutes(service, home);
-    startWindow({bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps)),
-                 bind(forYouProvider, std::static_pointer_cast<ForYouHome>(deck))});
+    installAppsRoutes(service, apps);
+    startWindow(std::move(extra));
+  }
+  void open() {
+    startHome();
+    showHome();
+  }
+  void showHome() {
     view = show(new NewChatView(*container));
+    ASSERT_TRUE(runUntil([&] {
+      return !container->readState(forYouProvider).isLoading() &&
+             (appsHeld || !container->readState(appsProvider).isLoading());
+    }));
+    settleUi();
+  }
+  bool appsHeld = false;
+  void TearDown() override {
+    service.releaseHeld();
+    ScreenOverServiceFixture::TearDown();
   }
   ThreadComposer* composer() const { return view->composer(); }
   void type(const QString& text) {
@@ -122,9 +151,8 @@ class HomeBodies : public HomeScreenTest, public ::testing::WithParamInterface<B
 
 TEST_P(HomeBodies, ShowTheFirstCaseThatApplies) {
   const BodyCase& c = GetParam();
-  if (c.connected) apps->list = QList<ConnectedApp>{{.slug = "gmail", .connected = *c.connected}};
-  if (c.channelCard)
-    deck->set({.deck = ForYouDeck{.cards = {{.id = "w", .kind = "whatsapp_connect"}}}});
+  listApps(c.connected);
+  if (c.channelCard) serveDeck({servedCard("w", {{"kind", "whatsapp_connect"}})});
   if (c.running) addRunningChat();
   open();
   if (c.running) showFrame();
@@ -383,12 +411,9 @@ TEST_P(HomeAnnouncementIcon, IsDrawnOnlyWhenItCanBeHad) {
   service.on("GET", "/v1/announcement", [announcement](const FakeService::Request&) {
     return FakeService::Response::json(200, Json{{"announcement", announcement}}.dump());
   });
-  installHomeRoutes(service, home);
-  startWindow({bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps)),
-               bind(forYouProvider, std::static_pointer_cast<ForYouHome>(deck)),
-               bind(cappedDownloadProvider, download),
-               bind(imageStoreRootProvider, std::make_shared<QString>(pictures.path()))});
-  view = show(new NewChatView(*container));
+  startHome({bind(cappedDownloadProvider, download),
+             bind(imageStoreRootProvider, std::make_shared<QString>(pictures.path()))});
+  showHome();
   HomeTopCircle* circle = view->topBar()->announcement();
   ASSERT_TRUE(runUntil([&] { return circle->isVisible(); }));
   EXPECT_EQ(circle->accessibleName(), "What's new, new");
@@ -423,18 +448,18 @@ class HomeChipsTest : public HomeScreenTest {
     return {};
   }
   void servedDrafts() {
-    HomePill drafts{.id = "d1",
-                    .kind = "drafts",
-                    .label = "Drafts",
-                    .icon = "mail",
-                    .action = HomePillOpen{"drafts"}};
-    deck->set({.deck = ForYouDeck{.pills = QList<HomePill>{drafts}}});
+    serveDeck(Json::array(), Json{{{"id", "d1"},
+                                   {"kind", "drafts"},
+                                   {"label", "Drafts"},
+                                   {"icon", "mail"},
+                                   {"action", {{"type", "open"}, {"screen", "drafts"}}}}});
   }
 };
 
 TEST_F(HomeChipsTest, ATextChipStartsAChatWithItsPill) {
-  HomePill plan{.id = "p9", .label = "Plan", .action = HomePillChat{"Help me plan my day"}};
-  deck->set({.deck = ForYouDeck{.pills = QList<HomePill>{plan}}});
+  serveDeck(Json::array(), Json{{{"id", "p9"},
+                                 {"label", "Plan"},
+                                 {"action", {{"type", "chat"}, {"text", "Help me plan my day"}}}}});
   open();
   row()->tap(chip("p9"));
   ASSERT_TRUE(runUntil([&] { return !navigator->gone.isEmpty(); }));
@@ -447,8 +472,9 @@ TEST_F(HomeChipsTest, ASecondTapWhileFetchingDoesNothing) {
   FakeService::Response held = FakeService::Response::json(200, R"({"conversationId":"c5"})");
   held.hold = true;
   service.enqueue("POST", "/v1/foryou/drafts", held);
-  deck->set({.deck = ForYouDeck{.cards = {{.id = "r", .kind = "reply_drafts"}}}});
+  serveDeck({servedCard("r", {{"kind", "reply_drafts"}})});
   open();
+  const int loads = deckLoads();
   row()->tap(chip("show-drafts"));
   row()->tap(chip("show-drafts"));
   ASSERT_TRUE(
@@ -461,19 +487,21 @@ TEST_F(HomeChipsTest, ASecondTapWhileFetchingDoesNothing) {
   container->read(openConversationIdProvider)->set(QStringLiteral("c5"));
   container->read(openConversationIdProvider)->set(std::nullopt);
   EXPECT_FALSE(row()->busy());
-  EXPECT_EQ(deck->refreshes, 0);
+  drain();
+  EXPECT_EQ(deckLoads(), loads);
 }
 
 TEST_F(HomeChipsTest, AServedDraftsPillRefreshesTheDeckOnceItsThreadCloses) {
   home.setDrafts("c5");
   servedDrafts();
   open();
+  const int loads = deckLoads();
   row()->tap(chip("d1"));
   ASSERT_TRUE(runUntil([&] { return !navigator->pushed.isEmpty(); }));
-  EXPECT_EQ(deck->refreshes, 0);
+  EXPECT_EQ(deckLoads(), loads);
   container->read(openConversationIdProvider)->set(QStringLiteral("c5"));
   container->read(openConversationIdProvider)->set(std::nullopt);
-  EXPECT_EQ(deck->refreshes, 1);
+  EXPECT_TRUE(runUntil([&] { return deckLoads() == loads + 1; }));
 }
 
 TEST_F(HomeChipsTest, LeavingHomeBeforeTheAnswerOpensNothing) {
@@ -502,19 +530,16 @@ TEST_F(HomeChipsTest, NothingToOpenSaysSo) {
 TEST_F(HomeChipsTest, OnlyPillPicturePathsAreFetched) {
   service.on("GET", "/v1/pill-art/a.png",
              [](const auto&) { return FakeService::Response::empty(404); });
-  HomePill good{.id = "good",
-                .label = "Good",
-                .action = HomePillChat{"a"},
-                .image = HomePillImage{.url = "/v1/pill-art/a.png"}};
-  HomePill elsewhere{.id = "elsewhere",
-                     .label = "Elsewhere",
-                     .action = HomePillChat{"b"},
-                     .image = HomePillImage{.url = "@other.host/x"}};
-  deck->set({.deck = ForYouDeck{.pills = QList<HomePill>{good, elsewhere}}});
-  installHomeRoutes(service, home);
-  startWindow({bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(apps)),
-               bind(forYouProvider, std::static_pointer_cast<ForYouHome>(deck))});
-  view = show(new NewChatView(*container));
+  // A picture path that names another host never reaches the row: the deck drops it.
+  serveDeck(Json::array(), Json{{{"id", "good"},
+                                 {"label", "Good"},
+                                 {"action", {{"type", "chat"}, {"text", "a"}}},
+                                 {"image", {{"url", "/v1/pill-art/a.png"}}}},
+                                {{"id", "elsewhere"},
+                                 {"label", "Elsewhere"},
+                                 {"action", {{"type", "chat"}, {"text", "b"}}},
+                                 {"image", {{"url", "@other.host/x"}}}}});
+  open();
   ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/pill-art/a.png") == 1; }));
   drain();
   // Asked for once, though the drifting row shows the chip more than once.
@@ -557,14 +582,14 @@ TEST_P(HomeChipExpiry, FollowsTheClock) {
   const auto at = [&](int seconds) {
     return seconds ? std::optional(start.addSecs(seconds)) : std::nullopt;
   };
-  ForYouCard card{.id = "k", .actions = {{.id = "send", .label = "Send"}}};
-  card.kind = QStringLiteral("reply_drafts");
-  card.expiresAt = at(c.cardExpiresIn);
-  HomePill pill{.id = "p1",
-                .label = "Send the reply",
-                .action = HomePillCard{.cardId = "k", .action = "send"},
-                .expiresAt = at(c.pillExpiresIn)};
-  deck->set({.deck = ForYouDeck{.cards = {card}, .pills = QList<HomePill>{pill}}});
+  Json card = servedCard(
+      "k", {{"kind", "reply_drafts"}, {"actions", {{{"id", "send"}, {"label", "Send"}}}}});
+  Json pill = {{"id", "p1"},
+               {"label", "Send the reply"},
+               {"action", {{"type", "card"}, {"cardId", "k"}, {"action", "send"}}}};
+  if (const auto expires = at(c.cardExpiresIn)) card["expiresAt"] = iso(*expires).toStdString();
+  if (const auto expires = at(c.pillExpiresIn)) pill["expiresAt"] = iso(*expires).toStdString();
+  serveDeck({card}, Json{pill});
   open();
   ASSERT_EQ(row()->chips().size(), 1);
   clock->advance(std::chrono::seconds(c.advance));
@@ -585,27 +610,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpiryCase{"WithoutExpiryItStays", 0, 0, 90, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An app list the test changes, saying so as the apps feature's does.
-class ChangingApps final : public AppsGateway {
- public:
-  std::optional<QList<ConnectedApp>> list;
-  std::optional<QList<ConnectedApp>> apps() const override { return list; }
-  void set(QList<ConnectedApp> apps) {
-    list = std::move(apps);
-    emit appsChanged();
-  }
-};
-
 TEST_F(HomeChipsTest, TheWelcomeAndTheChipsFollowTheApps) {
-  auto changing = std::make_shared<ChangingApps>();
-  changing->set({{.slug = "gmail", .connected = false}});
-  installHomeRoutes(service, home);
-  startWindow({bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(changing)),
-               bind(forYouProvider, std::static_pointer_cast<ForYouHome>(deck))});
-  view = show(new NewChatView(*container));
-  ASSERT_TRUE(view->idleView()->firstRun());
+  listApps(false);
+  open();
+  ASSERT_TRUE(runUntil([&] { return view->idleView()->firstRun(); }));
   ASSERT_TRUE(row()->chips().contains(chip("connect-gmail")));
-  changing->set({{.slug = "gmail", .connected = true}});
+  container->read(appsProvider)->upsert({.slug = "gmail", .connected = true});
   settleUi();
   EXPECT_FALSE(view->idleView()->firstRun());
   for (const HomeSuggestion& c : row()->chips()) EXPECT_NE(c.id, "connect-gmail");

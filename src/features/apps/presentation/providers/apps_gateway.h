@@ -14,28 +14,17 @@
 
 class LinkContext;
 
-// What a thread needs of the connected apps: the user's apps and linked accounts, and the consent
-// flow that connects one. The default knows no apps, opens the consent link outside through
-// openExternalUrl and reports the app not connected; the apps feature binds the real one, which
-// says `appsChanged` whenever its list does.
+// What a thread needs of the linked accounts and the inbox controls after a connect. The default
+// knows no accounts and offers nothing.
 class AppsGateway : public QObject {
   Q_OBJECT
  public:
   ~AppsGateway() override = default;
 
-  // The loaded apps; none while they load.
-  virtual std::optional<QList<ConnectedApp>> apps() const { return std::nullopt; }
-  // Opens the consent page (web links only) and says how the connect ended. Throws on failure.
-  virtual QCoro::Task<ConnectResult> openConsent(std::shared_ptr<LinkContext> context, QString link,
-                                                 std::optional<QString> slug, AppEntry entry);
   // Reloads the linked accounts, keeping the last ones when that fails; none when none loaded.
   virtual QCoro::Task<std::optional<QList<Account>>> refreshAccounts();
   // Offers to read bank alerts too, after Gmail is connected.
   virtual QCoro::Task<> offerBankAlerts(std::shared_ptr<LinkContext> context);
-
- signals:
-  // The apps came in, or one of them changed.
-  void appsChanged();
 };
 
 extern const Provider<AppsGateway> appsGatewayProvider;

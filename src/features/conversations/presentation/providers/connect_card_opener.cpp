@@ -9,6 +9,7 @@
 #include "core/navigation/route_location.h"
 #include "core/utils/log.h"
 #include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/apps/presentation/providers/apps_providers.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ std::optional<QString> connectCardLocation(const QString& link) {
 
 std::optional<QString> connectCardAppName(ProviderContainer* container, const MessageCard& card) {
   const QString toolkit = card.toolkit.value_or(QString());
-  if (const auto apps = gatewayOf(container)->apps())
-    for (const ConnectedApp& app : *apps)
+  // The list as it stands; a card is no reason to load it.
+  const AppsNotifier* apps = container ? container->existing(appsProvider) : nullptr;
+  if (const QList<ConnectedApp>* list = apps ? apps->state().valueOrNull() : nullptr)
+    for (const ConnectedApp& app : *list)
       if (!toolkit.isEmpty() && app.slug == toolkit) return app.name;
   const QString title = card.title.trimmed();
   if (title.startsWith(QStringLiteral("Connect "))) return title.mid(8).trimmed();
@@ -55,7 +58,15 @@ QCoro::Task<> openConnectCard(std::shared_ptr<LinkContext> context, MessageCard 
   const std::optional<QString> appName = connectCardAppName(container, card);
   const std::optional<QString> slug = toolkit.isEmpty() ? std::nullopt : std::optional(toolkit);
 
-  auto consent = [&] { return gateway->openConsent(context, link, slug, AppEntry::chat); };
+  const auto consent = [&]() -> QCoro::Task<ConnectResult> {
+    if (!container) {
+      co_await openExternalUrl(context, link);
+      co_return ConnectResult::notConnected;
+    }
+    const ConnectResult result =
+        co_await container->read(appsProvider)->openConsent(link, slug, AppEntry::chat);
+    co_return result;
+  };
   const auto [opened, failure] = co_await settle(consent);
   if (failure) {
     logAppError(AppAction::connect, failure, toolkit);

@@ -6,7 +6,7 @@
 #include "core/errors/error_text.h"
 #include "core/errors/settle.h"
 #include "core/network/image_stores.h"
-#include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/apps/presentation/providers/apps_providers.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/presentation/providers/new_chat_provider.h"
 
@@ -23,10 +23,10 @@ const NotifierProvider<HomeFreshStart> homeFreshStartProvider([](Ref& ref) {
 
 namespace {
 
-std::optional<bool> anyConnected(const AppsGateway& gateway) {
-  const std::optional<QList<ConnectedApp>> apps = gateway.apps();
-  if (!apps) return std::nullopt;
-  for (const ConnectedApp& app : *apps)
+std::optional<bool> anyConnected(const AsyncValue<QList<ConnectedApp>>& apps) {
+  const QList<ConnectedApp>* list = apps.valueOrNull();
+  if (!list) return std::nullopt;
+  for (const ConnectedApp& app : *list)
     if (app.connected) return true;
   return false;
 }
@@ -34,13 +34,10 @@ std::optional<bool> anyConnected(const AppsGateway& gateway) {
 }  // namespace
 
 HasConnectedApp::HasConnectedApp(Ref& ref)
-    : Notifier(anyConnected(*ref.read(appsGatewayProvider))), apps_(ref.read(appsGatewayProvider)) {
-  connect(apps_.get(), &AppsGateway::appsChanged, this, &HasConnectedApp::refresh);
-}
-
-void HasConnectedApp::refresh() {
-  const std::optional<bool> now = anyConnected(*apps_);
-  if (now != state()) setState(now);
+    : Notifier(anyConnected(ref.container().readState(appsProvider))) {
+  ref.listen(appsProvider, [this](const AsyncValue<QList<ConnectedApp>>& apps) {
+    if (const std::optional<bool> now = anyConnected(apps); now != state()) setState(now);
+  });
 }
 
 const NotifierProvider<HasConnectedApp> hasConnectedAppProvider(

@@ -26,19 +26,12 @@ class HomeFreshStart final : public Notifier<int> {
 
 extern const NotifierProvider<HomeFreshStart> homeFreshStartProvider;
 
-class AppsGateway;
-
 // Whether the user has connected any app: none while the app list has not loaded. It follows the
 // app list as it changes.
 class HasConnectedApp final : public Notifier<std::optional<bool>> {
   Q_OBJECT
  public:
   explicit HasConnectedApp(Ref& ref);
-  // Reads the app list again.
-  void refresh();
-
- private:
-  std::shared_ptr<AppsGateway> apps_;
 };
 
 extern const NotifierProvider<HasConnectedApp> hasConnectedAppProvider;

@@ -44,7 +44,6 @@
 #include "features/conversations/presentation/widgets/thread_frame.h"
 #include "features/conversations/presentation/widgets/thread_list_model.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
-#include "features/for_you/presentation/providers/for_you_home.h"
 #include "features/settings/presentation/providers/settings_lists.h"
 #include "features/settings/presentation/widgets/routine_form.h"
 #include "features/tasks/domain/step_narration.h"

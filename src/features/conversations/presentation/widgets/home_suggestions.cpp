@@ -25,10 +25,11 @@
 #include "core/remote_config/remote_config.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"
-#include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/apps/presentation/providers/apps_providers.h"
 #include "features/browser/data/frame_cache_manager.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
-#include "features/for_you/presentation/providers/for_you_home.h"
+#include "features/for_you/data/for_you_api.h"
+#include "features/for_you/presentation/providers/for_you_providers.h"
 
 namespace {
 
@@ -242,9 +243,9 @@ HomeSuggestions::HomeSuggestions(ProviderContainer& container, QWidget* parent)
 
   const auto again = [this](const auto&) { rebuild(); };
   subscriptions_.push_back(container_.listen(forYouProvider, again));
+  subscriptions_.push_back(container_.listen(meetingInvitesProvider, again));
+  subscriptions_.push_back(container_.listen(appsProvider, again));
   subscriptions_.push_back(container_.listen(waPillsProvider, again));
-  apps_ = container_.read(appsGatewayProvider);
-  connect(apps_.get(), &AppsGateway::appsChanged, this, &HomeSuggestions::rebuild);
   // An expired pill or card leaves the row at the next reading of the time.
   clockTick_ = container_.read(clockProvider)->repeating(kClockEvery, [this] { rebuild(); });
   connect(container_.read(appLifecycleProvider).get(), &AppLifecycle::stateChanged, this,
@@ -257,11 +258,17 @@ HomeSuggestions::HomeSuggestions(ProviderContainer& container, QWidget* parent)
 HomeSuggestions::~HomeSuggestions() = default;
 
 void HomeSuggestions::rebuild() {
-  const ForYouHomeState forYou = container_.readState(forYouProvider);
-  HomeSuggestionInputs inputs{.deck = forYou.deck,
+  const AsyncValue<ForYouDeck> deck = container_.readState(forYouProvider);
+  const AsyncValue<QList<ConnectedApp>> apps = container_.readState(appsProvider);
+  const AsyncValue<int> invites = container_.readState(meetingInvitesProvider);
+  const auto known = [](const auto& value) {
+    using T = std::decay_t<decltype(*value.valueOrNull())>;
+    return value.hasValue() ? std::optional<T>(value.value()) : std::nullopt;
+  };
+  HomeSuggestionInputs inputs{.deck = known(deck),
                               .now = container_.read(clockProvider)->now(),
-                              .apps = apps_->apps(),
-                              .meetingInvites = forYou.meetingInvites,
+                              .apps = known(apps),
+                              .meetingInvites = known(invites),
                               .whatsApp = container_.readState(waPillsProvider)};
   QList<HomeSuggestion> chips = homeSuggestions(inputs);
   if (row_ && chips == chips_) return;
@@ -321,6 +328,14 @@ QCoro::Task<> HomeSuggestions::fetchArt(QUrl address) {
   }
 }
 
+QCoro::Task<> HomeSuggestions::runCardAction(ForYouCard card, ForYouAction action) {
+  QPointer self(this);
+  auto deck = container_.read(forYouProvider);
+  const auto run = [&deck, &card, &action] { return deck->act(card, action); };
+  const auto [outcome, failure] = co_await settle(run);
+  if (self && failure) showError(this, failure);
+}
+
 void HomeSuggestions::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   place();
@@ -339,7 +354,7 @@ void HomeSuggestions::tap(const HomeSuggestion& s) {
   if (opens && busy_) return;
   const bool fromPill = s.pill.has_value();
   if (s.card && s.action) {
-    detach(container_.read(forYouProvider)->runAction(*s.card, *s.action), "home card action");
+    detach(runCardAction(*s.card, *s.action), "home card action");
   } else if (s.opensDrafts) {
     auto chips = container_.read(homeChipActionsProvider);
     detach(openConversation([chips] { return chips->openDrafts(); },

@@ -21,7 +21,6 @@
 #include "features/conversations/presentation/providers/home_chips.h"
 #include "features/conversations/presentation/providers/home_suggestion.h"
 
-class AppsGateway;
 class ClockAnimation;
 class QPainter;
 class DriftingRow;
@@ -123,6 +122,9 @@ class HomeSuggestions final : public QWidget {
   // chip, and a picture that failed would otherwise be asked for again on every rebuild).
   void showArt(HomeSuggestionChip* chip, const std::optional<QUrl>& address);
   QCoro::Task<> fetchArt(QUrl address);
+  // Runs a served card action through the deck, which takes the card away or puts it back; a
+  // failure shows as a toast.
+  QCoro::Task<> runCardAction(ForYouCard card, ForYouAction action);
 
   ProviderContainer& container_;
   QHash<QUrl, QImage> art_;  // null while asked for, or when it could not be had
@@ -133,7 +135,6 @@ class HomeSuggestions final : public QWidget {
   QWidget* fadeLeft_;
   QWidget* fadeRight_;
   std::vector<Subscription> subscriptions_;
-  std::shared_ptr<AppsGateway> apps_;
   TimerHandle clockTick_;
   Subscription threadClosed_;
   bool threadSeen_ = false;

@@ -25,7 +25,6 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/thin_scroll_bar.h"
 #include "features/announcements/presentation/providers/announcement_provider.h"
-#include "features/apps/presentation/providers/apps_gateway.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/providers/browser_providers.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
@@ -44,7 +43,7 @@
 #include "features/conversations/presentation/widgets/thread_frame.h"
 #include "features/conversations/presentation/widgets/thread_list_model.h"
 #include "features/conversations/presentation/widgets/thread_view.h"
-#include "features/for_you/presentation/providers/for_you_home.h"
+#include "features/for_you/presentation/providers/for_you_providers.h"
 #include "features/settings/presentation/providers/settings_lists.h"
 #include "features/settings/presentation/widgets/routine_form.h"
 #include "features/tasks/domain/step_narration.h"
@@ -170,9 +169,9 @@ void NewChatView::render() {
     // A welcome only for a user known to have no app, and no channel card to show instead.
     bool firstRun = container_.readState(hasConnectedAppProvider) == false;
     if (firstRun) {
-      const ForYouHomeState forYou = container_.readState(forYouProvider);
-      if (forYou.deck)
-        for (const ForYouCard& card : forYou.deck->cards)
+      const AsyncValue<ForYouDeck> forYou = container_.readState(forYouProvider);
+      if (const ForYouDeck* deck = forYou.valueOrNull())
+        for (const ForYouCard& card : deck->cards)
           if (isForYouChannelCard(card)) firstRun = false;
     }
     idle_->setFirstRun(firstRun);

@@ -1,5 +1,0 @@
-#include "features/for_you/presentation/providers/for_you_home.h"
-
-const NotifierProvider<ForYouHome> forYouProvider([](Ref&) {
-  return std::make_shared<ForYouHome>();
-});
