@@ -1,34 +1,20 @@
 #include "fake_home_routes.h"
 
-#include <QByteArray>
 #include <QDateTime>
-#include <QUrl>
 #include <algorithm>
-#include <sstream>
+
+#include "fake_routes.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 using Response = FakeService::Response;
-
-Response error(int status, const std::string& code, const std::string& message) {
-  return Response::json(status, Json{{"error", {{"code", code}, {"message", message}}}}.dump());
-}
+using fake_routes::error;
+using fake_routes::segmentsOf;
 
 Response conversationOrMissing(const std::string& id) {
   if (id.empty()) return error(404, "not_found", "None.");
   return Response::json(200, Json{{"conversationId", id}}.dump());
-}
-
-// The segments of the path as sent, each decoded on its own: an id holding "/" stays one.
-std::vector<std::string> segmentsOf(const std::string& target) {
-  std::vector<std::string> out;
-  std::stringstream in(target.substr(0, target.find('?')));
-  std::string part;
-  while (std::getline(in, part, '/'))
-    if (!part.empty())
-      out.push_back(QUrl::fromPercentEncoding(QByteArray::fromStdString(part)).toStdString());
-  return out;
 }
 
 std::string at(std::chrono::minutes fromNow) {

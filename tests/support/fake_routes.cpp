@@ -1,0 +1,30 @@
+#include "fake_routes.h"
+
+#include <QByteArray>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace fake_routes {
+
+FakeService::Response error(int status, const std::string& code, const std::string& message) {
+  return FakeService::Response::json(
+      status, nlohmann::ordered_json{{"error", {{"code", code}, {"message", message}}}}.dump());
+}
+
+std::vector<std::string> segmentsOf(const std::string& target) {
+  std::vector<std::string> out;
+  std::stringstream in(target.substr(0, target.find('?')));
+  std::string part;
+  while (std::getline(in, part, '/'))
+    if (!part.empty())
+      out.push_back(QUrl::fromPercentEncoding(QByteArray::fromStdString(part)).toStdString());
+  return out;
+}
+
+bool fromLoopback(const FakeService::Request& request) {
+  const std::string peer = request.header("REMOTE_ADDR");
+  return peer == "127.0.0.1" || peer == "::1" || peer == "::ffff:127.0.0.1";
+}
+
+}  // namespace fake_routes
