@@ -25,8 +25,8 @@
 
 #include "core/design/design_context.h"
 #include "core/di/provider_container.h"
-#include "features/conversations/presentation/widgets/thread_list_model.h"
-#include "features/conversations/presentation/widgets/thread_view.h"
+#include "features/conversations/thread/thread_list_model.h"
+#include "features/conversations/thread/thread_view.h"
 #include "features/media/presentation/providers/media_providers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
-#include "features/conversations/presentation/widgets/thread_view.h"
+#include "features/conversations/thread/thread_view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/widgets/chat_call_composer.h"
+#include "features/conversations/composer/chat_call_composer.h"
 
 #include "composer_fixture.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"

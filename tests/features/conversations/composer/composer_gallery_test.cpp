@@ -5,8 +5,8 @@
 #include "composer_fixture.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/calls/presentation/widgets/call_question.h"
-#include "features/conversations/presentation/widgets/chat_call_composer.h"
-#include "features/conversations/presentation/widgets/home_header.h"
+#include "features/conversations/composer/chat_call_composer.h"
+#include "features/conversations/composer/home_header.h"
 #include "themed_shots.h"
 
 namespace {

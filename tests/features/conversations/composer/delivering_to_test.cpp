@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/widgets/delivering_to.h"
+#include "features/conversations/home/delivering_to.h"
 
 #include "core/design/delivering_to_bar.h"
 #include "core/widgets/brivo_toast.h"

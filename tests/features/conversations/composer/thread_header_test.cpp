@@ -5,7 +5,7 @@
 #include "core/design/page_header.h"
 #include "core/design/styled_text.h"
 #include "core/errors/uncaught_errors.h"
-#include "features/conversations/presentation/widgets/home_header.h"
+#include "features/conversations/composer/home_header.h"
 #include "widget_fixture.h"
 
 namespace {

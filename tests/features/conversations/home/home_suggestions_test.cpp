@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/widgets/home_suggestions.h"
+#include "features/conversations/home/home_suggestions.h"
 
 #include <gtest/gtest.h>
 

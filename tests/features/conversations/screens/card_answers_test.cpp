@@ -14,7 +14,7 @@
 #include "features/conversations/presentation/screens/thread_screen.h"
 #include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/conversations/presentation/widgets/card_view.h"
-#include "features/conversations/presentation/widgets/thread_view.h"
+#include "features/conversations/thread/thread_view.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"
 #include "features/tasks/presentation/widgets/payment_card.h"
 #include "thread_screen_fixture.h"

@@ -5,9 +5,9 @@
 
 #include "features/conversations/presentation/screens/conversations_screen.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
-#include "features/conversations/presentation/widgets/conversation_list_view.h"
-#include "features/conversations/presentation/widgets/thread_frame.h"
-#include "features/conversations/presentation/widgets/thread_view.h"
+#include "features/conversations/thread/conversation_list_view.h"
+#include "features/conversations/thread/thread_frame.h"
+#include "features/conversations/thread/thread_view.h"
 #include "gallery_images.h"
 #include "snapshot.h"
 #include "thread_screen_fixture.h"

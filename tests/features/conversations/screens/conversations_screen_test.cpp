@@ -12,7 +12,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
-#include "features/conversations/presentation/widgets/conversation_list_view.h"
+#include "features/conversations/thread/conversation_list_view.h"
 #include "thread_screen_fixture.h"
 
 namespace {

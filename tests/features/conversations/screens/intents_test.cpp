@@ -15,8 +15,8 @@
 #include "features/conversations/presentation/screens/thread_screen.h"
 #include "features/conversations/presentation/widgets/card_view.h"
 #include "features/conversations/presentation/widgets/group_thread.h"
-#include "features/conversations/presentation/widgets/message_row_layout.h"
-#include "features/conversations/presentation/widgets/thread_view.h"
+#include "features/conversations/thread/message_row_layout.h"
+#include "features/conversations/thread/thread_view.h"
 #include "thread_screen_fixture.h"
 
 namespace {

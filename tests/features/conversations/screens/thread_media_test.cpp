@@ -12,7 +12,7 @@
 #include "fake_platform.h"
 #include "features/conversations/presentation/screens/intents_screen.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
-#include "features/conversations/presentation/widgets/thread_view.h"
+#include "features/conversations/thread/thread_view.h"
 #include "features/media/data/private_files.h"
 #include "features/media/presentation/widgets/file_views.h"
 #include "features/media/presentation/widgets/media_image.h"

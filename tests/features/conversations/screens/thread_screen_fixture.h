@@ -13,7 +13,7 @@
 #include "core/platform/system_appearance.h"
 #include "core/widgets/brivo_toast.h"
 #include "fake_view_insets.h"
-#include "features/conversations/presentation/widgets/thread_frame.h"
+#include "features/conversations/thread/thread_frame.h"
 #include "themed_shots.h"
 
 // A navigator that notes where it was sent and stays on a given location.

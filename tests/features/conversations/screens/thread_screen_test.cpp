@@ -12,12 +12,12 @@
 #include "core/errors/detach.h"
 #include "core/widgets/offline_message.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
+#include "features/conversations/composer/chat_call_composer.h"
+#include "features/conversations/composer/composer_parts.h"
+#include "features/conversations/composer/home_header.h"
 #include "features/conversations/presentation/providers/thread_watchdog.h"
-#include "features/conversations/presentation/widgets/chat_call_composer.h"
-#include "features/conversations/presentation/widgets/composer_parts.h"
-#include "features/conversations/presentation/widgets/home_header.h"
-#include "features/conversations/presentation/widgets/thread_frame.h"
-#include "features/conversations/presentation/widgets/thread_view.h"
+#include "features/conversations/thread/thread_frame.h"
+#include "features/conversations/thread/thread_view.h"
 #include "thread_screen_fixture.h"
 
 namespace {

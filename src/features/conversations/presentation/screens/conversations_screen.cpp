@@ -17,7 +17,7 @@
 #include "core/widgets/state_views.h"
 #include "core/widgets/thin_scroll_bar.h"
 #include "features/conversations/presentation/widgets/conversation_actions.h"
-#include "features/conversations/presentation/widgets/conversation_list_view.h"
+#include "features/conversations/thread/conversation_list_view.h"
 
 namespace {
 // Rows past this one all enter together.

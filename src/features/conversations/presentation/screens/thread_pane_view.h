@@ -9,8 +9,8 @@
 #include "features/browser/presentation/widgets/live_task_card.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/conversations/presentation/widgets/group_thread.h"
-#include "features/conversations/presentation/widgets/thread_autoscroll.h"
-#include "features/conversations/presentation/widgets/thread_rows.h"
+#include "features/conversations/thread/thread_autoscroll.h"
+#include "features/conversations/thread/thread_rows.h"
 
 // Everything a thread pane is drawn from: what its subscriptions last heard and what the user
 // did on the pane.

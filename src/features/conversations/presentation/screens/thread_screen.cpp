@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include "features/conversations/home/new_chat_view.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
-#include "features/conversations/presentation/widgets/new_chat_view.h"
 
 ThreadScreen::ThreadScreen(ProviderContainer& container, std::optional<QString> conversationId,
                            ThreadLayout layout, bool atStart, QWidget* parent)

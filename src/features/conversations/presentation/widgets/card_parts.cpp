@@ -13,7 +13,7 @@
 #include "core/design/styled_text.h"
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/draft_scroll.h"
-#include "features/conversations/presentation/widgets/message_row_layout.h"
+#include "features/conversations/thread/message_row_layout.h"
 #include "features/dictation/presentation/widgets/mic_or_send.h"
 
 namespace {

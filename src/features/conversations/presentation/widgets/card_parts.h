@@ -12,12 +12,12 @@
 #include "core/design/design_utils.h"
 #include "core/design/text_style.h"
 #include "features/conversations/domain/card_look.h"
+#include "features/conversations/thread/message_row_layout.h"
 #include "features/tasks/domain/answer_kind.h"
 // cardToneColor: one mapping from a card look's tone to the palette, shared with the payment cards.
 #include "features/tasks/presentation/widgets/payment_parts.h"
 
 class ProviderContainer;
-class SafeMarkdownDocument;
 class StyledText;
 
 BrivoIcon cardIconGlyph(CardIcon icon);

@@ -9,7 +9,7 @@
 
 #include "features/conversations/domain/card_look.h"
 #include "features/conversations/domain/message.h"
-#include "features/conversations/presentation/widgets/thread_row_widgets.h"
+#include "features/conversations/thread/thread_row_widgets.h"
 
 class Clock;
 class ProviderContainer;

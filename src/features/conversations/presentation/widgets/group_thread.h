@@ -13,10 +13,10 @@
 
 #include "core/design/design_utils.h"
 #include "core/utils/clock.h"
+#include "features/conversations/composer/home_header.h"
 #include "features/conversations/domain/conversation.h"
 #include "features/conversations/domain/message.h"
-#include "features/conversations/presentation/widgets/home_header.h"
-#include "features/conversations/presentation/widgets/thread_row_widgets.h"
+#include "features/conversations/thread/thread_row_widgets.h"
 
 class QVBoxLayout;
 class StyledText;
