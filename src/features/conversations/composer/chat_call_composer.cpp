@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kQuestionInset = 16;
 
-// A voice message in call mode: once transcribed it becomes a call request; nothing made out
-// stays nothing and records nothing.
+}  // namespace
+
 QCoro::Task<std::optional<QString>> callRequestOf(QCoro::Task<std::optional<QString>> transcript,
                                                   std::shared_ptr<CallModeNotifier> callMode) {
   const std::optional<QString> words = co_await std::move(transcript);
@@ -20,8 +20,6 @@ QCoro::Task<std::optional<QString>> callRequestOf(QCoro::Task<std::optional<QStr
   callMode->requested(true);
   co_return callRequest(*words);
 }
-
-}  // namespace
 
 ChatCallComposer::ChatCallComposer(ProviderContainer& container, ChatCallOptions options,
                                    QWidget* parent)

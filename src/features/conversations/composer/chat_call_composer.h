@@ -4,8 +4,14 @@
 
 #include "features/conversations/composer/thread_composer.h"
 
+class CallModeNotifier;
 class CallQuestion;
 class WorkspaceProgressRow;
+
+// A voice message in call mode: once transcribed it becomes a call request (and is recorded as
+// one); nothing made out stays nothing and records nothing.
+QCoro::Task<std::optional<QString>> callRequestOf(QCoro::Task<std::optional<QString>> transcript,
+                                                  std::shared_ptr<CallModeNotifier> callMode);
 
 // What a thread gives its composer.
 struct ChatCallOptions {

@@ -51,19 +51,6 @@
 
 using namespace home_parts;
 
-namespace {
-
-// A call-mode voice message: once transcribed it is a call request.
-QCoro::Task<std::optional<QString>> asCallRequest(QCoro::Task<std::optional<QString>> transcript,
-                                                  std::shared_ptr<CallModeNotifier> callMode) {
-  const std::optional<QString> words = co_await std::move(transcript);
-  if (!words) co_return std::nullopt;
-  callMode->requested(true);
-  co_return callRequest(*words);
-}
-
-}  // namespace
-
 std::optional<QString> runningOf(const QList<Conversation>& conversations) {
   const Conversation* newest = nullptr;
   for (const Conversation& c : conversations) {
@@ -260,7 +247,7 @@ void NewChatView::sendVoice(QCoro::Task<std::optional<QString>> transcript) {
   if (chat->busy()) return;
   if (callOn())
     transcript =
-        asCallRequest(std::move(transcript), container_.read(callModeProvider(std::nullopt)));
+        callRequestOf(std::move(transcript), container_.read(callModeProvider(std::nullopt)));
   detach(open(chat->startVoice(std::move(transcript))), "home voice message");
 }
 
