@@ -6,4 +6,5 @@
 class QtClipboard final : public Clipboard {
  public:
   QCoro::Task<> setText(QString text) override;
+  QCoro::Task<QString> text() override;
 };

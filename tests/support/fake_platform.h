@@ -4,10 +4,32 @@
 
 #include <QList>
 #include <QStringList>
+#include <optional>
+#include <stdexcept>
 
 #include "core/network/connectivity.h"
 #include "core/platform/app_lifecycle.h"
+#include "core/platform/clipboard.h"
 #include "core/platform/url_launcher.h"
+
+// The clipboard's text, kept in memory; either way can be made to fail.
+class FakeClipboard final : public Clipboard {
+ public:
+  QCoro::Task<> setText(QString value) override {
+    if (refuseWrites) throw std::runtime_error("the clipboard is busy");
+    content = value;
+    ++writes;
+    co_return;
+  }
+  QCoro::Task<QString> text() override {
+    if (refuseReads) throw std::runtime_error("the clipboard is locked");
+    co_return content.value_or(QString());
+  }
+  std::optional<QString> content;
+  int writes = 0;
+  bool refuseWrites = false;
+  bool refuseReads = false;
+};
 
 // The application's lifecycle, moved by the test.
 class FakeLifecycle final : public AppLifecycle {

@@ -2,9 +2,9 @@
 // serves Google's authorisation page (an immediate redirect back to the loopback page with a
 // code), Google's token endpoint, Firebase Authentication, /v1/me and the user's settings (a few
 // memories, rules, routines, passwords and saved sign-ins) on 127.0.0.1:8787, so the whole
-// sign-in and the settings screens run on one machine; then conversations with an assistant
-// that answers over the live event stream, a For You deck with its home pills, and the user's apps
-// with a consent page that connects one.
+// sign-in, the settings screens and what Brivo knows run on one machine; then conversations with an
+// assistant that answers over the live event stream, a For You deck with its home pills, and the
+// user's apps with a consent page that connects one.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -19,6 +19,7 @@
 #include "fake_home_routes.h"
 #include "fake_identity_routes.h"
 #include "fake_invite_routes.h"
+#include "fake_know_you_routes.h"
 #include "fake_media_routes.h"
 #include "fake_service.h"
 #include "fake_settings_routes.h"
@@ -51,7 +52,9 @@ int main(int argc, char** argv) {
   FakeIdentity identity;
   installIdentityRoutes(service, identity);
   installInviteRoutes(service);
-  installSettingsRoutes(service, /*demo=*/true);
+  const auto settings = installSettingsRoutes(service, /*demo=*/true);
+  // The profile, the world and the context import over the same memories.
+  installKnowYouRoutes(service, settings);
   installConnectionRoutes(service);
   // Enough of the assistant service for the shell.
   service.on("POST", "/v1/presence", [](const auto&) { return FakeService::Response::empty(204); });

@@ -119,6 +119,17 @@ void FakeSettings::setSessionsEnabled(bool enabled) {
   sessionsEnabled_ = enabled;
 }
 
+bool FakeSettings::remove(const std::string& area, const std::string& id) {
+  std::lock_guard lock(mutex_);
+  Json& list = lists_[area];
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->value("id", std::string()) == id) {
+      list.erase(it);
+      return true;
+    }
+  return false;
+}
+
 void FakeSettings::setNextId(const std::string& id) {
   std::lock_guard lock(mutex_);
   nextId_ = id;
@@ -157,15 +168,8 @@ std::shared_ptr<FakeSettings> installSettingsRoutes(FakeService& service, bool d
   const auto deleteRoute = [settings](std::string area, std::string collection) {
     return [settings, area, collection](const Request& request) {
       const std::vector<std::string> segments = segmentsAfter(request, collection);
-      if (segments.size() != 1) return notFound();
-      std::lock_guard lock(settings->mutex_);
-      Json& list = settings->lists_[area];
-      for (auto it = list.begin(); it != list.end(); ++it)
-        if (it->value("id", std::string()) == segments[0]) {
-          list.erase(it);
-          return Response::empty(204);
-        }
-      return notFound();
+      if (segments.size() != 1 || !settings->remove(area, segments[0])) return notFound();
+      return Response::empty(204);
     };
   };
 

@@ -35,6 +35,8 @@ class FakeSettings {
   Json addSession(const std::string& site, const std::string& store = "local",
                   const std::string& savedAt = kCreatedAt);
   void setSessionsEnabled(bool enabled);
+  // Removes the record with the id from an area's list; false when none has it.
+  bool remove(const std::string& area, const std::string& id);
   // The next record added to any list takes this id (an id with a slash, say).
   void setNextId(const std::string& id);
 

@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   // reads what another left and nothing lands in the user's cache.
   QTemporaryDir cache;
   qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+  // The same for what is kept in the data folder (unfinished context imports).
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
   // The program's application object, so events are delivered as in the program. Where the
   // program reports an uncaught error and goes on, a test fails: tests of the reporting itself
   // install their own handlers.

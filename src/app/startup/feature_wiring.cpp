@@ -6,12 +6,14 @@
 #include "core/errors/detach.h"
 #include "core/navigation/screen_registry.h"
 #include "core/network/image_stores.h"
+#include "core/widgets/page_layout.h"
 #include "features/apps/data/shortcut_rotation_store.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/screens/auth_screens.h"
 #include "features/browser/data/frame_stores.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/screens/live_browser_screen.h"
+#include "features/conversations/composer/thread_composer.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/conversations/presentation/screens/conversation_screens.h"
@@ -19,6 +21,7 @@
 #include "features/events/presentation/event_targets.h"
 #include "features/for_you/data/for_you_cache.h"
 #include "features/inputs/data/import_draft_store.h"
+#include "features/inputs/presentation/screens/inputs_screen.h"
 #include "features/invite/presentation/providers/invite_providers.h"
 #include "features/invite/presentation/screens/invite_screen.h"
 #include "features/location/data/delivery_target_cache.h"
@@ -27,6 +30,7 @@
 #include "features/notifications/presentation/screens/notifications_screen.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 #include "features/onboarding/presentation/screens/onboarding_screen.h"
+#include "features/profile/presentation/screens/world_area_screen.h"
 #include "features/settings/presentation/screens/settings_screens.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 #include "features/whatsapp_link/data/wa_chat_cache.h"
@@ -43,6 +47,20 @@ void wireFeatures(ProviderContainer& container) {
   registerSettingsScreens(screens);
   registerConversationScreens(screens);
   registerBrowserScreens(screens);
+  registerInputsScreens(screens);
+  registerProfileScreens(screens);
+
+  // Pages that pin the conversation composer (the Inputs page) get the thread's own.
+  ComposerPage::setComposerFactory(
+      [](ProviderContainer& c, const QString& hint, std::function<void(const QString&)> onSend) {
+        auto* composer = new ThreadComposer(c, {.hint = hint});
+        QObject::connect(composer, &ThreadComposer::sent, composer,
+                         [onSend = std::move(onSend)](const QString& text, const QList<MediaRef>&) {
+                           onSend(text);
+                         });
+        return ComposerPage::Composer{composer,
+                                      [composer](const QString& text) { composer->setText(text); }};
+      });
 
   registerInviteOwner(*container.read(inviteOwnerProvider));
 
@@ -65,7 +83,7 @@ void wireFeatures(ProviderContainer& container) {
   registerDeliveryTargetCleanup(cleanup);
   registerWaChatCleanup(cleanup);
   registerAccountAccessCleanup(cleanup);
-  registerImportDraftCleanup(cleanup);
+  registerImportDraftCleanup(cleanup, container);
   registerOnboardingCleanup(cleanup);
   registerAiConsentCleanup(cleanup);
   registerShortcutRotationCleanup(cleanup);

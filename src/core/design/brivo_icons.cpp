@@ -16,7 +16,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, 74> kIcons{{
+constexpr std::array<IconEntry, 106> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -91,6 +91,38 @@ constexpr std::array<IconEntry, 74> kIcons{{
     {BrivoIcon::accountBalance, "account_balance", 0xE84F},
     {BrivoIcon::mail, "mail", 0xE158},
     {BrivoIcon::error, "error", 0xE000},
+    {BrivoIcon::restaurant, "restaurant", 0xE56C},
+    {BrivoIcon::flight, "flight", 0xE539},
+    {BrivoIcon::fitnessCenter, "fitness_center", 0xEB43},
+    {BrivoIcon::favorite, "favorite", 0xE87D},
+    {BrivoIcon::work, "work", 0xE8F9},
+    {BrivoIcon::shoppingBag, "shopping_bag", 0xF1CC},
+    {BrivoIcon::shoppingBasket, "shopping_basket", 0xE8CB},
+    {BrivoIcon::eco, "eco", 0xEA35},
+    {BrivoIcon::localPizza, "local_pizza", 0xE552},
+    {BrivoIcon::setMeal, "set_meal", 0xF1EA},
+    {BrivoIcon::eventSeat, "event_seat", 0xE903},
+    {BrivoIcon::wbSunny, "wb_sunny", 0xE430},
+    {BrivoIcon::person, "person", 0xE7FD},
+    {BrivoIcon::pool, "pool", 0xEB48},
+    {BrivoIcon::sportsTennis, "sports_tennis", 0xEA32},
+    {BrivoIcon::rocketLaunch, "rocket_launch", 0xEB9B},
+    {BrivoIcon::coffee, "coffee", 0xEFEF},
+    {BrivoIcon::diamond, "diamond", 0xEAD5},
+    {BrivoIcon::nutrition, "nutrition", 0xE110},
+    {BrivoIcon::shoppingCart, "shopping_cart", 0xE547},
+    {BrivoIcon::wallet, "account_balance_wallet", 0xE850},
+    {BrivoIcon::home, "home", 0xE88A},
+    {BrivoIcon::directionsCar, "directions_car", 0xE531},
+    {BrivoIcon::star, "star", 0xE838},
+    {BrivoIcon::medication, "medication", 0xF033},
+    {BrivoIcon::menuBook, "menu_book", 0xEA19},
+    {BrivoIcon::musicNote, "music_note", 0xE3A1},
+    {BrivoIcon::sell, "sell", 0xE54E},
+    {BrivoIcon::smartToy, "smart_toy", 0xF06C},
+    {BrivoIcon::shield, "shield", 0xE9E0},
+    {BrivoIcon::contentPaste, "content_paste", 0xE14F},
+    {BrivoIcon::openInNew, "open_in_new", 0xE895},
 }};
 
 const IconEntry& entry(BrivoIcon icon) {

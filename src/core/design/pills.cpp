@@ -43,6 +43,18 @@ void PillButton::setLabel(const QString& label) {
   update();
 }
 
+bool PillButton::showsLeading() const {
+  // Not isHidden(): a child not yet shown with its pill counts as shown.
+  return options_.leading && options_.leading->isVisibleTo(this);
+}
+
+void PillButton::setLeadingShown(bool shown) {
+  if (!options_.leading || showsLeading() == shown) return;
+  options_.leading->setVisible(shown);
+  updateGeometry();
+  update();
+}
+
 void PillButton::setOnTap(std::function<void()> onTap) {
   onTap_ = std::move(onTap);
   setEnabled(static_cast<bool>(onTap_));
@@ -54,7 +66,7 @@ QFont PillButton::labelFont() const {
 }
 
 qreal PillButton::leadingWidth() const {
-  if (options_.leading) return leadingSize(options_.leading).width();
+  if (showsLeading()) return leadingSize(options_.leading).width();
   return options_.icon ? 18 : 0;
 }
 
@@ -132,7 +144,7 @@ void PillButton::paintEvent(QPaintEvent*) {
   const qreal gap = lead > 0 ? kIconGap : 0;
   qreal x = (width() - (lead + gap + labelWidth)) / 2;
   const qreal cy = height() / 2.0;
-  if (options_.leading) {
+  if (showsLeading()) {
     const QSize s = leadingSize(options_.leading);
     options_.leading->setGeometry(QRectF(x, cy - s.height() / 2.0, s.width(), s.height()).toRect());
   } else if (options_.icon) {
@@ -147,6 +159,14 @@ void PillButton::paintEvent(QPaintEvent*) {
 }
 
 // Chips ----------------------------------------------------------------------------------------
+
+void ChipPill::setLabel(const QString& label) {
+  if (label == label_) return;
+  label_ = label;
+  setText(label);
+  updateGeometry();
+  update();
+}
 
 ChipPill::ChipPill(const QString& label, bool selected, std::function<void()> onTap,
                    QWidget* leading, qreal fontSize, QWidget* parent)

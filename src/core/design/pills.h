@@ -15,7 +15,7 @@ class QPlainTextEdit;
 // Options of the two action pills; most callers keep the defaults.
 struct PillOptions {
   std::optional<BrivoIcon> icon;  // drawn at 18 before the label
-  QWidget* leading = nullptr;     // wins over the icon
+  QWidget* leading = nullptr;     // wins over the icon while it is shown
   bool expand = true;             // as wide as the space offered
   bool fitLabel = false;          // one line scaled down to fit, instead of cut
   qreal height = 48;
@@ -36,6 +36,9 @@ class PillButton : public Tappable {
   QString label() const { return label_; }
   void setLabel(const QString& label);
   void setOnTap(std::function<void()> onTap);
+  // Shows or hides the leading element (a loader while busy, say); hidden, the icon is drawn.
+  void setLeadingShown(bool shown);
+  bool showsLeading() const;
   const PillOptions& options() const { return options_; }
 
   // Colours as painted now, for the state the pill is in.
@@ -93,6 +96,7 @@ class ChipPill : public Tappable {
 
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
+  void setLabel(const QString& label);
   void setOnTap(std::function<void()> onTap);
   QString label() const { return label_; }
 

@@ -10,6 +10,10 @@ class NoClipboard final : public Clipboard {
     throw std::runtime_error("no clipboard is bound");
     co_return;
   }
+  QCoro::Task<QString> text() override {
+    throw std::runtime_error("no clipboard is bound");
+    co_return QString();
+  }
 };
 
 }  // namespace

@@ -13,6 +13,8 @@ class Clipboard {
   virtual ~Clipboard() = default;
   // Completes once the text is on the clipboard; fails when it could not be put there.
   virtual QCoro::Task<> setText(QString text) = 0;
+  // The clipboard's plain text, empty when it holds none; fails when it cannot be read.
+  virtual QCoro::Task<QString> text() = 0;
 };
 
 // Start-up binds the desktop's clipboard; the default has none and fails.

@@ -229,6 +229,12 @@ std::optional<Json> parseJsonOrNull(QByteArrayView utf8) {
   return value;
 }
 
+const Json& readMember(const Json& object, std::string_view key) {
+  static const Json null;
+  const Json* value = field(object, key);
+  return value ? *value : null;
+}
+
 const Json& asJson(const Json& value) {
   if (!value.is_object())
     throw FormatError(std::string("Expected a JSON object, got ") + value.type_name());

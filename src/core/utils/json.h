@@ -45,6 +45,8 @@ std::vector<Json> itemsOf(const Json& value);
 std::vector<Json> itemsOf(Json&& value);
 
 // Field readers. An absent key reads like null, and a value that is not an object has no keys.
+// The value under the key itself (null when absent), for a list or an object inside a record.
+const Json& readMember(const Json& object, std::string_view key);
 QString readString(const Json& object, std::string_view key, const QString& fallback = QString());
 std::optional<QString> readStringOrNull(const Json& object, std::string_view key);
 std::optional<QStringList> readStringListOrNull(const Json& object, std::string_view key);

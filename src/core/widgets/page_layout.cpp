@@ -59,25 +59,30 @@ void ComposerPage::setComposerFactory(ComposerFactory factory) {
   composerFactory() = std::move(factory);
 }
 
-ComposerPage::ComposerPage(const BodyBuilder& body, const QString& hint,
-                           std::function<void(const QString&)> onSend, QWidget* parent)
+ComposerPage::ComposerPage(ProviderContainer& container, const BodyBuilder& body,
+                           const QString& hint, std::function<void(const QString&)> onSend,
+                           QWidget* parent)
     : QWidget(parent) {
   if (body) body_ = body(pagePadding(this, kComposerRoom));
   if (body_) body_->setParent(this);
-  if (composerFactory()) composer_ = composerFactory()(hint, std::move(onSend));
-  if (composer_) {
-    composer_->setParent(this);
-    composer_->raise();
+  if (composerFactory()) composer_ = composerFactory()(container, hint, std::move(onSend));
+  if (QWidget* composer = composer_.widget) {
+    composer->setParent(this);
+    composer->raise();
   }
+}
+
+void ComposerPage::setComposerText(const QString& text) {
+  if (composer_.widget && composer_.setText) composer_.setText(text);
 }
 
 void ComposerPage::resizeEvent(QResizeEvent*) {
   if (body_) body_->setGeometry(rect());
-  if (composer_) {
-    const int wanted = composer_->hasHeightForWidth() ? composer_->heightForWidth(width())
-                                                      : composer_->sizeHint().height();
-    const int h = std::clamp(wanted, composer_->minimumHeight(), composer_->maximumHeight());
-    composer_->setGeometry(0, height() - h, width(), h);
+  if (QWidget* composer = composer_.widget) {
+    const int wanted = composer->hasHeightForWidth() ? composer->heightForWidth(width())
+                                                     : composer->sizeHint().height();
+    const int h = std::clamp(wanted, composer->minimumHeight(), composer->maximumHeight());
+    composer->setGeometry(0, height() - h, width(), h);
   }
 }
 

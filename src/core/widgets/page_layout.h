@@ -9,6 +9,7 @@
 #include "core/design/styled_text.h"
 #include "core/widgets/brivo_sheet.h"
 
+class ProviderContainer;
 class QLineEdit;
 class QScrollArea;
 class QPlainTextEdit;
@@ -33,27 +34,35 @@ TextStyle pageTitleStyle(const QWidget* context, qreal size,
 class ComposerPage : public QWidget {
   Q_OBJECT
  public:
-  // The composer comes from the conversations feature, which registers how to make it.
-  using ComposerFactory =
-      std::function<QWidget*(const QString& hint, std::function<void(const QString&)> onSend)>;
+  // The composer a factory makes: its widget, and how to put a text back into its field (a send
+  // that failed keeps the user's words).
+  struct Composer {
+    QWidget* widget = nullptr;
+    std::function<void(const QString&)> setText;
+  };
+  // The composer comes from the conversations feature, which start-up registers.
+  using ComposerFactory = std::function<Composer(ProviderContainer& container, const QString& hint,
+                                                 std::function<void(const QString&)> onSend)>;
   using BodyBuilder = std::function<QWidget*(const QMargins& insets)>;
   // Leaves room for the composer under the body's last item.
   static constexpr int kComposerRoom = 138;
 
   static void setComposerFactory(ComposerFactory factory);
 
-  ComposerPage(const BodyBuilder& body, const QString& hint,
+  ComposerPage(ProviderContainer& container, const BodyBuilder& body, const QString& hint,
                std::function<void(const QString&)> onSend, QWidget* parent = nullptr);
 
   QWidget* body() const { return body_; }
-  QWidget* composer() const { return composer_; }
+  QWidget* composer() const { return composer_.widget; }
+  // Puts a text into the composer's field; nothing without a composer.
+  void setComposerText(const QString& text);
 
  protected:
   void resizeEvent(QResizeEvent*) override;
 
  private:
   QWidget* body_ = nullptr;
-  QWidget* composer_ = nullptr;
+  Composer composer_;
 };
 
 enum class KeyboardType { text, multiline, phone, email, number, url };

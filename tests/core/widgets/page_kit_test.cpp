@@ -203,13 +203,15 @@ TEST_F(FieldTest, SoftCircleSizesItsIcon) {
 
 TEST_F(FieldTest, ComposerPageLeavesRoomForTheComposer) {
   QMargins given;
-  ComposerPage::setComposerFactory([](const QString& hint, auto) {
+  ComposerPage::setComposerFactory([](ProviderContainer&, const QString& hint, auto) {
     auto* composer = new QLineEdit;
     composer->setPlaceholderText(hint);
     composer->setFixedHeight(90);
-    return composer;
+    return ComposerPage::Composer{composer,
+                                  [composer](const QString& text) { composer->setText(text); }};
   });
   auto* page = new ComposerPage(
+      container,
       [&](const QMargins& insets) {
         given = insets;
         return new QWidget;
@@ -223,6 +225,8 @@ TEST_F(FieldTest, ComposerPageLeavesRoomForTheComposer) {
   EXPECT_EQ(composer->placeholderText(), QString::fromUtf8("Teach Brivo how you buy…"));
   EXPECT_EQ(composer->geometry(), QRect(0, 900 - 90, 480, 90));
   EXPECT_EQ(page->body()->geometry(), QRect(0, 0, 480, 900));
+  page->setComposerText("Likes jazz");
+  EXPECT_EQ(composer->text(), "Likes jazz");
   ComposerPage::setComposerFactory({});
 }
 

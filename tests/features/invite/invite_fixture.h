@@ -6,25 +6,13 @@
 #include <stdexcept>
 
 #include "core/design/pills.h"
-#include "core/platform/clipboard.h"
 #include "core/platform/share_sheet.h"
 #include "core/widgets/text_action.h"
 #include "fake_invite_routes.h"
+#include "fake_platform.h"
 #include "features/auth/screens/screen_fixture.h"
 #include "features/invite/presentation/providers/invite_providers.h"
 #include "features/invite/presentation/screens/invite_screen.h"
-
-// The clipboard's text, kept in memory.
-class FakeClipboard final : public Clipboard {
- public:
-  QCoro::Task<> setText(QString value) override {
-    text = value;
-    ++writes;
-    co_return;
-  }
-  std::optional<QString> text;
-  int writes = 0;
-};
 
 // A share sheet that records what it was handed and closes at once, or fails.
 class RecordingShareSheet final : public ShareSheet {

@@ -36,8 +36,8 @@ TEST_F(InviteScreenTest, CopyPutsTheLinkNotTheCodeOnTheClipboard) {
   EXPECT_TRUE(screen->copyButton()->isEnabled());
   EXPECT_TRUE(screen->shareButton()->isEnabled());
   click(screen->copyButton());
-  ASSERT_TRUE(runUntil([&] { return clipboard->text.has_value(); }));
-  EXPECT_EQ(clipboard->text, "https://brivo.app/join/ADA7Q2");
+  ASSERT_TRUE(runUntil([&] { return clipboard->content.has_value(); }));
+  EXPECT_EQ(clipboard->content, "https://brivo.app/join/ADA7Q2");
   EXPECT_EQ(toastText(), "Link copied");
 }
 
@@ -48,8 +48,8 @@ TEST_F(InviteScreenTest, AnInviteWithoutACodeIsReadyAndStillCopiesItsLink) {
   ASSERT_TRUE(settledInvite());
   EXPECT_EQ(line(), "Your link is ready");
   click(screen->copyButton());
-  ASSERT_TRUE(runUntil([&] { return clipboard->text.has_value(); }));
-  EXPECT_EQ(clipboard->text, "https://brivo.app/j/xyz");
+  ASSERT_TRUE(runUntil([&] { return clipboard->content.has_value(); }));
+  EXPECT_EQ(clipboard->content, "https://brivo.app/j/xyz");
 }
 
 TEST_F(InviteScreenTest, AnInviteWithoutALinkIsAnErrorThatTryAgainFetchesAnew) {
@@ -101,8 +101,8 @@ TEST_F(InviteScreenTest, AFailingShareSheetCopiesTheLinkInstead) {
   open();
   ASSERT_TRUE(settledInvite());
   click(screen->shareButton());
-  ASSERT_TRUE(runUntil([&] { return clipboard->text.has_value(); }));
-  EXPECT_EQ(clipboard->text, "https://brivo.app/join/ADA7Q2");
+  ASSERT_TRUE(runUntil([&] { return clipboard->content.has_value(); }));
+  EXPECT_EQ(clipboard->content, "https://brivo.app/join/ADA7Q2");
   EXPECT_EQ(toastText(), "Link copied — paste it anywhere");
 }
 
@@ -112,7 +112,7 @@ TEST_F(InviteScreenTest, WithoutAShareSheetSharingCopiesTheLink) {
   open();
   ASSERT_TRUE(settledInvite());
   click(screen->shareButton());
-  ASSERT_TRUE(runUntil([&] { return clipboard->text.has_value(); }));
+  ASSERT_TRUE(runUntil([&] { return clipboard->content.has_value(); }));
   EXPECT_EQ(toastText(), "Link copied — paste it anywhere");
 }
 

@@ -16,24 +16,13 @@
 #include "features/settings/presentation/providers/settings_lists.h"
 #include "features/settings/presentation/widgets/settings_parts.h"
 #include "recording_analytics.h"
+#include "recording_navigator.h"
 
 inline void PrintTo(const QStringList& list, std::ostream* os) {
   *os << '[';
   for (const QString& item : list) *os << '"' << item.toStdString() << "\" ";
   *os << ']';
 }
-
-// Remembers where the screens asked to go.
-class RecordingNavigator final : public QObject, public Navigator {
- public:
-  void go(const QString& location) override { calls << "go " + location; }
-  void push(const QString& location) override { calls << "push " + location; }
-  bool canPop() const override { return false; }
-  void pop() override {}
-  void back(const QString& fallback) override { calls << "back " + fallback; }
-  QString location() const override { return QStringLiteral("/"); }
-  QStringList calls;
-};
 
 // A signed-in user over the fake service with the settings routes, the real settings layer and a
 // themed window for the screens; analytics are recorded.

@@ -12,6 +12,7 @@
 #include "core/navigation/route_location.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/widget_link_context.h"
 #include "features/apps/domain/connected_apps.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/composer/thread_composer.h"
@@ -22,33 +23,6 @@
 #include "features/conversations/thread/thread_view.h"
 #include "features/sends/data/sends_api.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
-
-namespace {
-
-// Links opened from a screen that may be gone by the time the launch answers.
-class WidgetLinkContext final : public LinkContext {
- public:
-  WidgetLinkContext(QWidget* widget, ProviderContainer& container)
-      : widget_(widget), container_(&container) {}
-  bool mounted() const override { return widget_ != nullptr; }
-  ProviderContainer* container() const override { return widget_ ? container_ : nullptr; }
-  void showMessage(const QString& text) override {
-    if (widget_) BrivoToast::show(widget_, text);
-  }
-  void push(const QString& location) override {
-    if (!widget_) return;
-    if (Navigator* navigator = Navigator::of(widget_))
-      navigator->push(location);
-    else
-      container_->read(navigatorProvider)->push(location);
-  }
-
- private:
-  QPointer<QWidget> widget_;
-  ProviderContainer* container_;
-};
-
-}  // namespace
 
 QCoro::Task<bool> ThreadPane::stop() {
   // One stop at a time: a second tap on End sends nothing.

@@ -11,6 +11,7 @@
 #include "core/design/brivo_icons.h"
 #include "core/design/design_utils.h"
 #include "core/design/text_style.h"
+#include "core/widgets/wrap_row.h"
 #include "features/conversations/domain/card_look.h"
 #include "features/conversations/thread/message_row_layout.h"
 #include "features/tasks/domain/answer_kind.h"
@@ -21,28 +22,6 @@ class ProviderContainer;
 class StyledText;
 
 BrivoIcon cardIconGlyph(CardIcon icon);
-
-// Children side by side, wrapping onto new lines when the width runs out.
-class WrapRow final : public QWidget {
-  Q_OBJECT
- public:
-  explicit WrapRow(int gap = 8, QWidget* parent = nullptr);
-  void add(QWidget* child);
-  const QList<QWidget*>& children() const { return items_; }
-
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void resizeEvent(QResizeEvent*) override;
-
- private:
-  int place(int width, bool move) const;
-  int gap_;
-  QList<QWidget*> items_;
-};
 
 // Markdown from the assistant (no HTML, nothing fetched), in one colour and size.
 class CardMarkdown final : public QWidget {

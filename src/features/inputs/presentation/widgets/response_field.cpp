@@ -1,0 +1,82 @@
+#include "features/inputs/presentation/widgets/response_field.h"
+
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QtMath>
+
+#include "core/design/app_palette.h"
+#include "core/design/design_utils.h"
+#include "core/design/pills.h"
+#include "core/design/styled_text.h"
+#include "core/widgets/thin_scroll_bar.h"
+
+namespace {
+
+constexpr qreal kBoxRadius = 18;
+constexpr int kBoxPadding = 14;
+constexpr qreal kTextSize = 14;
+
+}  // namespace
+
+ResponseField::ResponseField(const QString& label, const QString& text,
+                             std::function<void(const QString&)> onChanged, bool enabled,
+                             QWidget* parent)
+    : QWidget(parent), onChanged_(std::move(onChanged)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  label_ = new StyledText(
+      label, TextStyle{.size = 12.5, .weight = 600}, [](const AppPalette& p) { return p.muted; },
+      this);
+  column->addWidget(label_);
+  editor_ = new QPlainTextEdit(this);
+  bareInputDecoration(editor_, QString::fromUtf8("Paste what your other AI knows about you…"),
+                      kTextSize);
+  editor_->setPlainText(text);
+  editor_->setTabChangesFocus(true);
+  styleThinScrollBar(editor_->verticalScrollBar());
+  const qreal line = QFontMetricsF(editor_->font()).lineSpacing();
+  editor_->setMinimumHeight(qCeil(line * kMinLines + 8));
+  editor_->setMaximumHeight(qCeil(line * kMaxLines + 8));
+  editor_->setFixedHeight(qCeil(line * kMinLines + 8));
+  auto* box = new QVBoxLayout;
+  box->setContentsMargins(kBoxPadding, kBoxPadding - 4, kBoxPadding, kBoxPadding - 4);
+  box->addWidget(editor_);
+  column->addLayout(box);
+  connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+    // Grows with the text up to its largest size.
+    const qreal lineHeight = QFontMetricsF(editor_->font()).lineSpacing();
+    const int lines = std::clamp(int(editor_->document()->size().height()), kMinLines, kMaxLines);
+    editor_->setFixedHeight(qCeil(lineHeight * lines + 8));
+    if (onChanged_) onChanged_(editor_->toPlainText());
+  });
+  setFieldEnabled(enabled);
+}
+
+void ResponseField::setLabel(const QString& label) { label_->setText(label); }
+
+void ResponseField::setText(const QString& text) {
+  if (editor_->toPlainText() == text) return;
+  const QSignalBlocker quiet(editor_);
+  editor_->setPlainText(text);
+}
+
+void ResponseField::setFieldEnabled(bool enabled) { editor_->setReadOnly(!enabled); }
+
+QString ResponseField::text() const { return editor_->toPlainText(); }
+
+void ResponseField::paintEvent(QPaintEvent*) {
+  const AppPalette palette = AppPalette::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(editor_->geometry())
+                         .adjusted(-kBoxPadding, -(kBoxPadding - 4), kBoxPadding, kBoxPadding - 4);
+  const QPainterPath shape = roundedPath(box.adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius);
+  p.fillPath(shape, palette.secondary);
+  p.setPen(QPen(palette.inputBorder, 1));
+  p.drawPath(shape);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QPlainTextEdit;
+class StyledText;
+
+// One pasted part: its label over a rounded box with a multi-line field (6 to 10 lines). The
+// field takes a text set from elsewhere (a paste, a clear); while the user types, the field and
+// the part already agree and nothing is replaced.
+class ResponseField : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMinLines = 6;
+  static constexpr int kMaxLines = 10;
+
+  ResponseField(const QString& label, const QString& text,
+                std::function<void(const QString&)> onChanged, bool enabled,
+                QWidget* parent = nullptr);
+
+  void setLabel(const QString& label);
+  // Takes the part's text when it differs from what the field shows.
+  void setText(const QString& text);
+  void setFieldEnabled(bool enabled);
+  QString text() const;
+  QPlainTextEdit* editor() const { return editor_; }
+  StyledText* labelText() const { return label_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  StyledText* label_;
+  QPlainTextEdit* editor_;
+  std::function<void(const QString&)> onChanged_;
+};
