@@ -19,8 +19,8 @@
 #include "features/browser/domain/browse_run.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
-#include "features/tasks/domain/step_narration.h"
 #include "median_reporter.h"
+#include "records/step_narration.h"
 
 namespace {
 

@@ -72,7 +72,7 @@ function(brivo_feature name)
   _brivo_feature_module(feature_${name} "${deps}"
     DIRS features/${name}
     EXCLUDE features/${name}/presentation/screens features/${name}/presentation/widgets ${rooms}
-    DEPS brivo_core platform ${deps} ${F_LIBS})
+    DEPS brivo_core platform records ${deps} ${F_LIBS})
   set_property(GLOBAL PROPERTY BRIVO_ROOMS_OF_${name} "${rooms}")
   if(F_UI_LATER)
     if(F_UI_DEPS)

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/utils/clock.h"
-#include "features/conversations/domain/conversation.h"
+#include "records/conversation.h"
 
 // The drawer's recent conversations as a list model.
 class RecentsModel : public QAbstractListModel {

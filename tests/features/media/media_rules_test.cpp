@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "features/media/domain/file_kind.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 namespace {
 

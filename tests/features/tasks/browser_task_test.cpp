@@ -1,11 +1,11 @@
-#include "features/tasks/domain/browser_task.h"
+#include "records/browser_task.h"
 
 #include <gtest/gtest.h>
 
 #include "core/errors/app_exception.h"
 #include "core/utils/json.h"
 #include "features/tasks/data/tasks_api.h"
-#include "features/tasks/domain/option_photo.h"
+#include "records/option_photo.h"
 #include "task_fixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The payment hand-over as the service sends it: the request's fields, the UPI link's reading,
 // amounts, the apps' own links, and what the wallet card says of each status.
-#include "features/tasks/domain/payment_request.h"
+#include "records/payment_request.h"
 
 #include <gtest/gtest.h>
 
 #include "core/platform/url_launcher.h"
-#include "features/tasks/domain/upi_request.h"
 #include "features/tasks/presentation/widgets/link_pay_card.h"
+#include "records/upi_request.h"
 
 namespace {
 

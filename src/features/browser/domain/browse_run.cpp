@@ -4,7 +4,7 @@
 
 #include "features/browser/domain/browse_timeline.h"
 #include "features/browser/domain/browser_approval.h"
-#include "features/tasks/domain/step_narration.h"
+#include "records/step_narration.h"
 
 namespace {
 

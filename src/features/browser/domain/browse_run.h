@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "features/browser/domain/browser_frame.h"
-#include "features/conversations/domain/conversation.h"
-#include "features/conversations/domain/message.h"
-#include "features/conversations/domain/message_list.h"
-#include "features/tasks/domain/browser_task.h"
-#include "features/tasks/domain/payment_request.h"
+#include "records/browser_task.h"
+#include "records/conversation.h"
+#include "records/message.h"
+#include "records/message_list.h"
+#include "records/payment_request.h"
 
 // What the user sees of the assistant's remote-browser work for the latest
 // request, derived afresh from the conversation, its messages, the newest frame

@@ -5,9 +5,9 @@
 #include <optional>
 #include <variant>
 
-#include "features/conversations/domain/message.h"
-#include "features/tasks/domain/browser_task.h"
-#include "features/tasks/domain/step_narration.h"
+#include "records/browser_task.h"
+#include "records/message.h"
+#include "records/step_narration.h"
 
 // A run of consecutive activity messages, in thread order; never empty.
 struct StepsItem {

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/text/text_patterns.h"
-#include "features/tasks/domain/step_narration.h"
+#include "records/step_narration.h"
 
 using humanizer::isBlank;
 using humanizer::jsRegex;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "features/conversations/domain/card_action.h"
+#include "records/card_action.h"
 
 // What the user is asked by an approval card about the assistant's remote
 // browser: a question to answer yes or no, what happens then, the site acted on

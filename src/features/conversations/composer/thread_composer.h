@@ -14,8 +14,8 @@
 #include "core/platform/app_lifecycle.h"
 #include "features/dictation/domain/dictation_state.h"
 #include "features/dictation/presentation/widgets/mic_or_send.h"
-#include "features/media/domain/media_ref.h"
 #include "features/media/presentation/composer_attachments.h"
+#include "records/media_ref.h"
 
 class AttachmentChips;
 class ComposerAboveLine;

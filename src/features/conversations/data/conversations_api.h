@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/di/provider_container.h"
-#include "features/conversations/domain/conversation.h"
-#include "features/conversations/domain/message.h"
+#include "records/conversation.h"
+#include "records/message.h"
 
 class ApiClient;
 

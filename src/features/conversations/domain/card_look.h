@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "features/conversations/domain/message_card.h"
+#include "records/message_card.h"
 
 // Which view draws a card, first match wins.
 enum class CardViewKind { info, question, countdown, payment, browserApproval, generic };

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "features/apps/domain/browser_app.h"
-#include "features/conversations/domain/message.h"
-#include "features/conversations/domain/message_list.h"
-#include "features/tasks/domain/browser_task.h"
+#include "records/browser_task.h"
+#include "records/message.h"
+#include "records/message_list.h"
 
 // What a sign-in question asks for.
 enum class SignInAsk { code, password, phone };

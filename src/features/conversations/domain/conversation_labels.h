@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "core/utils/clock.h"
-#include "features/conversations/domain/conversation.h"
+#include "records/conversation.h"
 
 // The thread header's caption: the category and the day of the last change, upper-cased
 // (TRAVEL · YESTERDAY).

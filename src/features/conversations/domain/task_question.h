@@ -4,8 +4,8 @@
 #include <QString>
 #include <optional>
 
-#include "features/conversations/domain/message_card.h"
-#include "features/tasks/domain/answer_kind.h"
+#include "records/answer_kind.h"
+#include "records/message_card.h"
 
 // A question card as its view shows it, read from the card.
 struct TaskQuestion {

@@ -5,10 +5,10 @@
 #include <QString>
 #include <vector>
 
-#include "features/conversations/domain/conversation.h"
-#include "features/conversations/domain/message.h"
-#include "features/conversations/domain/message_list.h"
 #include "features/events/domain/app_event.h"
+#include "records/conversation.h"
+#include "records/message.h"
+#include "records/message_list.h"
 
 // The pure rules by which a thread and the conversation list change. None changes what it is
 // given: each answers a new list, or the very list it was given when nothing changes. `now` is

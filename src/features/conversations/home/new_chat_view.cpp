@@ -46,8 +46,8 @@
 #include "features/for_you/presentation/providers/for_you_providers.h"
 #include "features/settings/presentation/providers/settings_lists.h"
 #include "features/settings/presentation/widgets/routine_form.h"
-#include "features/tasks/domain/step_narration.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
+#include "records/step_narration.h"
 
 using namespace home_parts;
 

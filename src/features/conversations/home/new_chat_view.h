@@ -15,8 +15,8 @@
 #include "core/design/design_utils.h"
 #include "core/di/provider_container.h"
 #include "features/browser/domain/browse_run.h"
-#include "features/conversations/domain/conversation.h"
-#include "features/media/domain/media_ref.h"
+#include "records/conversation.h"
+#include "records/media_ref.h"
 
 class BrivoWordmark;
 class CallQuestion;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/utils/clock.h"
-#include "features/conversations/domain/conversation.h"
 #include "features/conversations/thread/conversation_tile.h"
+#include "records/conversation.h"
 
 class ClockAnimation;
 

@@ -7,7 +7,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/brivo_icons.h"
-#include "features/conversations/domain/conversation.h"
+#include "records/conversation.h"
 
 class Clock;
 class QPainter;

@@ -16,7 +16,7 @@
 #include "features/conversations/domain/conversation_labels.h"
 #include "features/conversations/thread/row_builder.h"
 #include "features/media/presentation/widgets/media_thumbnails.h"
-#include "features/tasks/domain/step_narration.h"
+#include "records/step_narration.h"
 
 using namespace row_parts;
 

@@ -15,7 +15,7 @@
 #include "features/calls/domain/call_outcome.h"
 #include "features/conversations/domain/conversation_labels.h"
 #include "features/media/presentation/widgets/media_thumbnails.h"
-#include "features/tasks/domain/step_narration.h"
+#include "records/step_narration.h"
 
 using namespace row_parts;
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "core/design/glass_panel.h"
-#include "features/conversations/domain/conversation.h"
-#include "features/conversations/domain/message.h"
+#include "records/conversation.h"
+#include "records/message.h"
 
 class ThreadView;
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "features/browser/domain/browse_timeline.h"
-#include "features/conversations/domain/conversation.h"
-#include "features/conversations/domain/message.h"
+#include "records/conversation.h"
+#include "records/message.h"
 
 struct ThreadState;
 

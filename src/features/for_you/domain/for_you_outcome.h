@@ -7,7 +7,7 @@
 
 #include "core/utils/json_types.h"
 #include "features/for_you/domain/for_you_card.h"
-#include "features/sends/domain/pending_send.h"
+#include "records/pending_send.h"
 
 // What the service answered to a card action. The deck state makes two outcomes of its own:
 // ForYouGone and ForYouDropped.

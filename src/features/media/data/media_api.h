@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/di/provider.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 class ApiClient;
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "core/di/provider_container.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 class QWidget;
 

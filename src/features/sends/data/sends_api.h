@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/network/network_providers.h"
-#include "features/sends/domain/pending_send.h"
+#include "records/pending_send.h"
 
 // The client of the service's pending-send endpoints. Each answers the send in the state the
 // service left it, or none when the reply holds no readable send.

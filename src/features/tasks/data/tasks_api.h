@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/network/network_providers.h"
-#include "features/tasks/domain/browser_task.h"
+#include "records/browser_task.h"
 
 // The client of the service's browser-task endpoints.
 class TasksApi {

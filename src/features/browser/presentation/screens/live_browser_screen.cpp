@@ -31,8 +31,8 @@
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/tasks/data/tasks_api.h"
-#include "features/tasks/domain/step_narration.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
+#include "records/step_narration.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "core/di/provider_container.h"
 #include "core/utils/json_types.h"
 #include "features/browser/domain/browse_run.h"
-#include "features/conversations/domain/conversation.h"
-#include "features/conversations/domain/message_list.h"
-#include "features/tasks/domain/browser_task.h"
+#include "records/browser_task.h"
+#include "records/conversation.h"
+#include "records/message_list.h"
 
 class BrivoMascot;
 class LiveBadge;

@@ -19,8 +19,8 @@
 #include "features/browser/presentation/widgets/browser_frame_view.h"
 #include "features/browser/presentation/widgets/run_clock.h"
 #include "features/browser/presentation/widgets/task_state_mark.h"
-#include "features/tasks/domain/step_narration.h"
 #include "features/tasks/presentation/widgets/payment_block.h"
+#include "records/step_narration.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "features/browser/domain/browse_run.h"
-#include "features/tasks/domain/browser_task.h"
-#include "features/tasks/domain/payment_request.h"
+#include "records/browser_task.h"
+#include "records/payment_request.h"
 
 class BrivoLoader;
 class BrowserFrameView;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "features/tasks/domain/browser_task.h"
+#include "records/browser_task.h"
 
 // The 16 x 16 mark of a run's state beside its label: a pulsing dot while working, a paused
 // circle while waiting, the loader while stopping, and a still mark once over.

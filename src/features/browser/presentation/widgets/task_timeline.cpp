@@ -8,7 +8,7 @@
 #include "core/design/design_utils.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/pulsing_dot.h"
-#include "features/tasks/domain/step_narration.h"
+#include "records/step_narration.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "features/conversations/domain/message_card.h"
+#include "records/message_card.h"
 
 class LinkContext;
 class ProviderContainer;

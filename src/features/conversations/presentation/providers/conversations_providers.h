@@ -12,9 +12,9 @@
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
 #include "features/conversations/data/conversations_api.h"
-#include "features/conversations/domain/conversation.h"
-#include "features/conversations/domain/message.h"
 #include "features/events/presentation/event_targets.h"
+#include "records/conversation.h"
+#include "records/message.h"
 
 using ConversationList = QList<Conversation>;
 

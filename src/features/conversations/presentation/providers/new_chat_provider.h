@@ -8,8 +8,8 @@
 
 #include "core/di/provider_container.h"
 #include "core/utils/lifetime_guard.h"
-#include "features/conversations/domain/message.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
+#include "records/message.h"
 
 // The first message of a conversation that does not exist yet, or none.
 struct NewChatState {

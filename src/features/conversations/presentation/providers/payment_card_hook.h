@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "core/di/provider.h"
-#include "features/conversations/domain/message.h"
+#include "records/message.h"
 
 class QWidget;
 

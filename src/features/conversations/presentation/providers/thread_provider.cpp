@@ -13,7 +13,7 @@
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/location/presentation/message_location.h"
 #include "features/tasks/data/tasks_api.h"
-#include "features/tasks/domain/step_narration.h"
+#include "records/step_narration.h"
 
 namespace {
 

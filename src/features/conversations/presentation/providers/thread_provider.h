@@ -15,12 +15,12 @@
 #include "core/utils/lifetime_guard.h"
 #include "core/utils/one_shot.h"
 #include "features/conversations/data/conversations_api.h"
-#include "features/conversations/domain/conversation.h"
-#include "features/conversations/domain/message.h"
-#include "features/conversations/domain/message_list.h"
 #include "features/events/domain/app_event.h"
 #include "features/events/presentation/event_targets.h"
 #include "features/location/presentation/message_location.h"
+#include "records/conversation.h"
+#include "records/message.h"
+#include "records/message_list.h"
 
 // One open conversation thread.
 struct ThreadState {

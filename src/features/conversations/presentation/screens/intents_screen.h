@@ -9,8 +9,8 @@
 
 #include "core/design/design_utils.h"
 #include "core/di/provider_container.h"
-#include "features/conversations/domain/conversation.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
+#include "records/conversation.h"
 
 class ChipPill;
 class InkPill;

@@ -10,7 +10,7 @@
 
 #include "core/di/provider_container.h"
 #include "features/conversations/presentation/screens/thread_pane_view.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 class BeingHandledView;
 class ChatCallComposer;

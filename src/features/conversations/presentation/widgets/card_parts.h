@@ -14,7 +14,7 @@
 #include "core/widgets/wrap_row.h"
 #include "features/conversations/domain/card_look.h"
 #include "features/conversations/thread/message_row_layout.h"
-#include "features/tasks/domain/answer_kind.h"
+#include "records/answer_kind.h"
 // cardToneColor: one mapping from a card look's tone to the palette, shared with the payment cards.
 #include "features/tasks/presentation/widgets/payment_parts.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "features/conversations/domain/card_look.h"
-#include "features/conversations/domain/message.h"
 #include "features/conversations/thread/thread_row_widgets.h"
+#include "records/message.h"
 
 class Clock;
 class ProviderContainer;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "features/conversations/domain/conversation.h"
+#include "records/conversation.h"
 
 class ProviderContainer;
 class QWidget;

@@ -21,7 +21,7 @@
 #include "core/design/surfaces.h"
 #include "core/design/text_style.h"
 #include "core/utils/time_format.h"
-#include "features/tasks/domain/step_narration.h"
+#include "records/step_narration.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "core/design/design_utils.h"
 #include "core/utils/clock.h"
 #include "features/conversations/composer/home_header.h"
-#include "features/conversations/domain/conversation.h"
-#include "features/conversations/domain/message.h"
 #include "features/conversations/thread/thread_row_widgets.h"
+#include "records/conversation.h"
+#include "records/message.h"
 
 class QVBoxLayout;
 class StyledText;

@@ -10,7 +10,7 @@
 
 #include "core/di/provider.h"
 #include "core/utils/lifetime_guard.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 class MediaApi;
 class PrivateFiles;

@@ -7,7 +7,7 @@
 
 #include "core/design/brivo_icons.h"
 #include "core/design/design_utils.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 // The icon of a file's kind.
 namespace FileMarkIcon {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/utils/lifetime_guard.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 // How a picture fills its box: whole inside it, or cropped to cover it.
 enum class MediaFit { contain, cover };

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/design/design_utils.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 // One tile of a media row: a picture that opens in the viewer, or a document's mark that opens
 // in the desktop's application.

@@ -5,7 +5,7 @@
 #include <QPointF>
 
 #include "core/widgets/modal_overlay.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 class MediaImage;
 class Tappable;

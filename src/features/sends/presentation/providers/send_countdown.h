@@ -15,7 +15,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/lifetime_guard.h"
 #include "features/sends/data/sends_api.h"
-#include "features/sends/domain/pending_send.h"
+#include "records/pending_send.h"
 
 // What the user can do with a pending send.
 enum class SendAction { now, stop, again, edit };

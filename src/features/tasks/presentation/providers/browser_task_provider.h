@@ -12,7 +12,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/lifetime_guard.h"
 #include "features/events/presentation/event_targets.h"
-#include "features/tasks/domain/browser_task.h"
+#include "records/browser_task.h"
 
 // A conversation's newest browser task with its steps, or none. Fed by the live task events and
 // by fetches it spaces itself; it never fetches unless asked.

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/di/provider_container.h"
-#include "features/tasks/domain/upi_request.h"
+#include "records/upi_request.h"
 
 class QWidget;
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "features/conversations/domain/card_look.h"
-#include "features/conversations/domain/message_card.h"
 #include "features/tasks/presentation/widgets/payment_card.h"
+#include "records/message_card.h"
 
 class PillButton;
 

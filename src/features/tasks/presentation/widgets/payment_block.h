@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "core/design/design_utils.h"
-#include "features/tasks/domain/payment_request.h"
+#include "records/payment_request.h"
 
 // The site's own payment QR code, captured from its payment page: the frame fitted in a white
 // box of a fixed height, with "Tap to zoom"; a tap opens it full screen.

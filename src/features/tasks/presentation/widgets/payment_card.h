@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "core/di/provider_container.h"
-#include "features/conversations/domain/message_card.h"
+#include "records/message_card.h"
 
 class PillButton;
 class QVBoxLayout;

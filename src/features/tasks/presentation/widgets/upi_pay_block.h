@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/design/design_utils.h"
-#include "features/tasks/domain/upi_request.h"
+#include "records/upi_request.h"
 
 class QBoxLayout;
 class QHBoxLayout;

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "features/tasks/domain/qr_code.h"
-#include "features/tasks/domain/upi_request.h"
+#include "records/upi_request.h"
 
 // The UPI link as a QR code another phone can scan: black square modules on a white rounded
 // box, each module a whole number of device pixels so the code stays crisp at any scale.

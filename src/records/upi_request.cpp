@@ -1,4 +1,4 @@
-#include "features/tasks/domain/upi_request.h"
+#include "records/upi_request.h"
 
 #include <QHashFunctions>
 #include <QLocale>

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/utils/json_types.h"
-#include "features/conversations/domain/card_action.h"
-#include "features/conversations/domain/connect_accounts.h"
-#include "features/media/domain/media_ref.h"
-#include "features/sends/domain/pending_send.h"
-#include "features/tasks/domain/option_photo.h"
-#include "features/tasks/domain/payment_request.h"
+#include "records/card_action.h"
+#include "records/connect_accounts.h"
+#include "records/media_ref.h"
+#include "records/option_photo.h"
+#include "records/payment_request.h"
+#include "records/pending_send.h"
 
 // What a card asks of the user.
 enum class CardKind { approval, question, connect, payment, humanCheck, takeover, countdown };

@@ -1,9 +1,9 @@
-#include "features/tasks/domain/payment_request.h"
+#include "records/payment_request.h"
 
 #include <QHashFunctions>
 
 #include "core/utils/json.h"
-#include "features/tasks/domain/step_narration.h"
+#include "records/step_narration.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "features/conversations/domain/card_action.h"
+#include "records/card_action.h"
 
 #include <QHashFunctions>
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "core/utils/json_types.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 // The picture the service attaches to one option of a question card.
 struct OptionPhoto {

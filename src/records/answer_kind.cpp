@@ -1,4 +1,4 @@
-#include "features/tasks/domain/answer_kind.h"
+#include "records/answer_kind.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "features/conversations/domain/conversation.h"
+#include "records/conversation.h"
 
 #include <QHashFunctions>
 #include <QTimeZone>

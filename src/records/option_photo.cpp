@@ -1,4 +1,4 @@
-#include "features/tasks/domain/option_photo.h"
+#include "records/option_photo.h"
 
 #include <QHashFunctions>
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/utils/json_types.h"
-#include "features/tasks/domain/upi_request.h"
+#include "records/upi_request.h"
 
 // One line of a wallet checkout: the amount is in minor units of the currency.
 struct LinkPayItem {

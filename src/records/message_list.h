@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "features/conversations/domain/message.h"
+#include "records/message.h"
 
 // A thread's messages, oldest first: an immutable value that versions of a thread share.
 //

@@ -1,4 +1,4 @@
-#include "features/conversations/domain/connect_accounts.h"
+#include "records/connect_accounts.h"
 
 #include <QHashFunctions>
 

@@ -1,10 +1,10 @@
-#include "features/conversations/domain/message_card.h"
+#include "records/message_card.h"
 
 #include <QHashFunctions>
 #include <array>
 
 #include "core/utils/json.h"
-#include "features/conversations/domain/conversation.h"
+#include "records/conversation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
 
 #include <QHashFunctions>
 

@@ -1,4 +1,4 @@
-#include "features/conversations/domain/message.h"
+#include "records/message.h"
 
 #include <QHashFunctions>
 #include <QTimeZone>

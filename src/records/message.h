@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/utils/json_types.h"
-#include "features/conversations/domain/message_card.h"
-#include "features/media/domain/media_ref.h"
+#include "records/media_ref.h"
+#include "records/message_card.h"
 
 // Who or what an entry of a thread is.
 enum class MessageRole { user, assistant, activity, card, system };

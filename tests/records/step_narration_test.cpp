@@ -1,4 +1,4 @@
-#include "features/tasks/domain/step_narration.h"
+#include "records/step_narration.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/utils/json_types.h"
-#include "features/tasks/domain/payment_request.h"
+#include "records/payment_request.h"
 
 // The service's status of a browser task; an unknown or missing value reads as `running`.
 enum class TaskStatus {

@@ -1,4 +1,4 @@
-#include "features/conversations/domain/message_list.h"
+#include "records/message_list.h"
 
 #include <gtest/gtest.h>
 

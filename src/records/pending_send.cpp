@@ -1,4 +1,4 @@
-#include "features/sends/domain/pending_send.h"
+#include "records/pending_send.h"
 
 #include <QHashFunctions>
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "features/tasks/domain/option_photo.h"
+#include "records/option_photo.h"
 
 // What a question's typed answer is.
 enum class AnswerKind { text, code, password, cardDetails };

@@ -1,4 +1,4 @@
-#include "features/tasks/domain/browser_task.h"
+#include "records/browser_task.h"
 
 #include <QHashFunctions>
 #include <array>
