@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <QTimeZone>
 
+#include "core/text/bounded_markdown.h"
 #include "core/utils/json.h"
 
 namespace {
@@ -45,7 +46,7 @@ Message Message::fromJson(const Json& json) {
   m.id = readString(json, "id");
   m.conversationId = readString(json, "conversationId");
   m.role = messageRoleNamed(readString(json, "role"));
-  m.text = readString(json, "text");
+  m.text = cutToLength(readString(json, "text"), kMaxMessageLength);
   m.title = readStringOrNull(json, "title");
   if (json.is_object())
     if (const auto card = json.find("card"); card != json.end() && card->is_object())

@@ -1,12 +1,11 @@
 #include "records/upi_request.h"
 
 #include <QHashFunctions>
-#include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "core/utils/json.h"
 
@@ -22,12 +21,6 @@ constexpr std::array<UpiAppInfo, 5> kApps{{
 
 bool isHex(QChar c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-bool holdsPercentEscape(const QString& text) {
-  for (qsizetype i = 0; i + 2 < text.size(); ++i)
-    if (text[i] == u'%' && isHex(text[i + 1]) && isHex(text[i + 2])) return true;
-  return false;
 }
 
 // Percent-decodes one URI component strictly: a "%" without two hex digits after it, or bytes
@@ -51,40 +44,54 @@ std::optional<QString> decodeComponent(const QString& text) {
   return out;
 }
 
-// The payee name as the user should read it: senders encode it once, twice or three times.
-QString readable(QString text) {
-  text = text.trimmed();
-  for (int round = 0; round < 2 && holdsPercentEscape(text); ++round) {
-    const auto decoded = decodeComponent(text);
-    if (!decoded) break;
-    text = decoded->trimmed();
-  }
-  return text;
-}
-
 // Form decoding of one key or value: "+" is a space, escapes are UTF-8.
 std::optional<QString> formDecode(QString text) {
   text.replace(u'+', u' ');
   return decodeComponent(text);
 }
 
-// The query as form pairs; none when an escape or its bytes are malformed.
-std::optional<QList<std::pair<QString, QString>>> formPairs(const QString& query) {
-  QList<std::pair<QString, QString>> pairs;
+struct FormItem {
+  QString key;
+  QString value;
+  QString raw;  // the item as the link wrote it
+};
+
+// The query as form items; none when an escape or its bytes are malformed, a key is more than
+// letters, digits, "_", "." and "-", or a key comes twice in any case (which of two payees or
+// amounts an app takes is its own choice, not the card's).
+std::optional<QList<FormItem>> formItems(const QString& query) {
+  static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+  QList<FormItem> items;
+  QSet<QString> keys;
   for (const QString& item : query.split(u'&', Qt::SkipEmptyParts)) {
     const qsizetype eq = item.indexOf(u'=');
     const auto key = formDecode(eq < 0 ? item : item.left(eq));
     const auto value = formDecode(eq < 0 ? QString() : item.mid(eq + 1));
-    if (!key || !value) return std::nullopt;
-    pairs.append({*key, *value});
+    if (!key || !value || !plainKey.match(*key).hasMatch()) return std::nullopt;
+    const QString folded = key->toLower();
+    if (keys.contains(folded)) return std::nullopt;
+    keys.insert(folded);
+    items.append({*key, *value, item});
   }
-  return pairs;
+  return items;
 }
 
-QString firstValue(const QList<std::pair<QString, QString>>& pairs, const QString& key) {
-  for (const auto& [k, v] : pairs)
-    if (k == key) return v;
+QString valueOf(const QList<FormItem>& items, const QString& key) {
+  for (const FormItem& item : items)
+    if (item.key == key) return item.value;
   return {};
+}
+
+// An amount as the UPI form writes it: digits, and at most two decimals after a point.
+bool isPlainAmount(const QString& text) {
+  static const QRegularExpression plain(QStringLiteral(R"(^[0-9]+(\.[0-9]{1,2})?$)"));
+  return plain.match(text).hasMatch();
+}
+
+// A key or value written for a payment app: everything but letters, digits and "-._~@" escaped,
+// the space as %20 (a "+" would read as a space in a form and as a plus elsewhere).
+QString encodeForApp(const QString& text) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(text, "@"));
 }
 
 }  // namespace
@@ -99,24 +106,38 @@ std::optional<UpiRequest> UpiRequest::parse(const Json& value) {
   const qsizetype mark = link.indexOf(u'?');
   QString query = mark < 0 ? QString() : link.mid(mark + 1);
   if (const qsizetype hash = query.indexOf(u'#'); hash >= 0) query.truncate(hash);
-  const auto pairs = formPairs(query);
-  if (!pairs) return std::nullopt;
+  const auto items = formItems(query);
+  if (!items) return std::nullopt;
   UpiRequest request;
   request.link = link;
-  request.payeeAddress = firstValue(*pairs, QStringLiteral("pa")).trimmed();
+  request.payeeAddress = valueOf(*items, QStringLiteral("pa")).trimmed();
   if (request.payeeAddress.isEmpty()) return std::nullopt;
-  request.payeeName = readable(firstValue(*pairs, QStringLiteral("pn")));
-  request.amountText = firstValue(*pairs, QStringLiteral("am")).trimmed();
+  // Decoded once, as any payment app reads it: a name that decodes again (%2541mazon) is shown
+  // as the app will show it, not as the name it pretends to be.
+  request.payeeName = valueOf(*items, QStringLiteral("pn")).trimmed();
+  request.amountText = valueOf(*items, QStringLiteral("am")).trimmed();
+  if (!request.amountText.isEmpty() && !isPlainAmount(request.amountText)) return std::nullopt;
+  const std::pair<QString, const QString*> shown[] = {{QStringLiteral("pa"), &request.payeeAddress},
+                                                      {QStringLiteral("pn"), &request.payeeName},
+                                                      {QStringLiteral("am"), &request.amountText}};
+  for (const FormItem& item : *items) {
+    const auto own = std::find_if(std::begin(shown), std::end(shown),
+                                  [&](const auto& s) { return s.first == item.key; });
+    request.appQuery.append(
+        own == std::end(shown) ? item.raw : own->first + u'=' + encodeForApp(*own->second));
+  }
   return request;
 }
 
 std::optional<QString> UpiRequest::amountLabel() const {
-  bool ok = false;
-  const double amount = QLocale::c().toDouble(amountText, &ok);
-  if (!ok || !std::isfinite(amount) || amount <= 0) return std::nullopt;
-  const QString fixed = QString::number(amount, 'f', 2);
-  const qsizetype point = fixed.indexOf(u'.');
-  return QStringLiteral("₹") + indianGroups(fixed.left(point)) + u'.' + fixed.mid(point + 1);
+  // Written from the digits themselves: a number type would round what it cannot hold.
+  if (!isPlainAmount(amountText)) return std::nullopt;
+  const qsizetype point = amountText.indexOf(u'.');
+  QString whole = point < 0 ? amountText : amountText.left(point);
+  const QString decimals = point < 0 ? QString() : amountText.mid(point + 1);
+  while (whole.size() > 1 && whole.front() == u'0') whole.remove(0, 1);
+  if (whole == u"0" && decimals.count(u'0') == decimals.size()) return std::nullopt;
+  return QStringLiteral("₹") + indianGroups(whole) + u'.' + decimals.leftJustified(2, u'0');
 }
 
 QString UpiRequest::indianGroups(const QString& digits) {
@@ -139,8 +160,7 @@ QString upiAppLabel(UpiApp app) { return QString::fromUtf8(upiAppInfo(app).label
 
 QUrl upiAppUri(UpiApp app, const UpiRequest& request) {
   const UpiAppInfo& info = upiAppInfo(app);
-  const qsizetype mark = request.link.indexOf(u'?');
-  const QString query = mark < 0 ? QString() : request.link.mid(mark + 1);
+  const QString query = request.appQuery.join(u'&');
   QString text =
       QString::fromLatin1(info.scheme) + QStringLiteral("://") + QString::fromLatin1(info.path);
   if (!query.isEmpty()) text += u'?' + query;

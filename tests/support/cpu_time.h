@@ -29,3 +29,12 @@ std::chrono::nanoseconds leastCpuTimeOf(int runs, F&& work) {
   for (int run = 1; run < runs; ++run) least = std::min(least, cpuTimeOf(work));
   return least;
 }
+
+// The processor time a test allows work that must not hold the window for more than a frame or
+// two: a small fraction of the seconds or minutes a quadratic path costs, with room for a loaded
+// machine and for AddressSanitizer, whose allocator makes long texts several times dearer.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::chrono::milliseconds kResponsiveLimit{2000};
+#else
+inline constexpr std::chrono::milliseconds kResponsiveLimit{500};
+#endif

@@ -1,6 +1,7 @@
 #include "core/navigation/open_url.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 
 #include "build_config.h"
 #include "core/utils/mail_links.h"
@@ -25,6 +26,15 @@ bool mailScreenOn(const LinkContext& context) {
   }
 }
 
+// A phone number and nothing else: digits with the marks people write between them. What the
+// system's dialler takes beyond that (line breaks, parameters after ";", a query) is not ours to
+// pass on.
+bool isPhoneNumber(const QUrl& url) {
+  static const QRegularExpression number(QStringLiteral(R"(\A\+?[0-9()\- ]*[0-9][0-9()\- ]*\z)"));
+  return !url.hasQuery() && !url.hasFragment() && url.host().isEmpty() &&
+         number.match(url.path(QUrl::FullyDecoded)).hasMatch();
+}
+
 }  // namespace
 
 bool isLaunchAllowed(const QUrl& url) {
@@ -33,8 +43,8 @@ bool isLaunchAllowed(const QUrl& url) {
   if (scheme == QLatin1String("https")) return !url.host().isEmpty();
   if (scheme == QLatin1String("http"))
     return !url.host().isEmpty() && !build_config::kRelease && isLoopback(url.host());
-  if (scheme == QLatin1String("mailto") || scheme == QLatin1String("tel"))
-    return !url.path().isEmpty();
+  if (scheme == QLatin1String("tel")) return isPhoneNumber(url);
+  if (scheme == QLatin1String("mailto")) return !url.path().isEmpty();
   return false;
 }
 

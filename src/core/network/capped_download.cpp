@@ -16,7 +16,7 @@ QCoro::Task<QByteArray> cappedDownload(QNetworkAccessManager& http, Clock& clock
   QVariant status;
   // Redirects are followed here, so that every hop passes the same address rules as the link.
   for (int hop = 0;; ++hop) {
-    if (!isFetchAllowed(link) || hop > kMaxRedirects)
+    if (!isOutsideFetchAllowed(link) || hop > kMaxRedirects)
       throw DownloadRefused(QString::fromUtf8(kDownloadRefusedText));
     QNetworkRequest request(link);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

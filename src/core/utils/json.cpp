@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/utils/json_limits.h"
+
 namespace {
 
 const Json* field(const Json& object, std::string_view key) {
@@ -35,31 +37,34 @@ bool deeperThan(const Json& value, int limit) {
 // A syntax check of JSON text in one pass that builds nothing. The parser's own failure path
 // quotes what it read, escaping it character by character, which for some malformed texts (a
 // long run of tabs) costs hundreds of times what parsing does; text reaches the parser only once
-// it is known to be well formed (UTF-8 included, and escaped surrogates in pairs) and no deeper
-// than `maxDepth`.
+// it is known to be well formed (UTF-8 included, and escaped surrogates in pairs), no deeper
+// than kMaxJsonDepth and within kMaxJsonValues and kMaxJsonMembers.
 class SyntaxCheck {
  public:
   explicit SyntaxCheck(QByteArrayView text) : p_(text.data()), end_(p_ + text.size()) {}
 
-  bool wellFormed(int maxDepth) {
+  bool wellFormed() {
     // The parser skips a byte order mark at the start.
     if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
-    std::vector<char> open;  // the closing bracket of each list or object we are in
+    std::vector<char> open;    // the closing bracket of each list or object we are in
+    std::vector<int> members;  // the members read so far of each object we are in
+    int values = 0;
     for (;;) {
       // A value is expected here.
       skipSpace();
-      if (p_ == end_) return false;
+      if (p_ == end_ || ++values > kMaxJsonValues) return false;
       const char c = *p_;
       if (c == '[' || c == '{') {
-        if (int(open.size()) >= maxDepth) return false;
+        if (int(open.size()) >= kMaxJsonDepth) return false;
         ++p_;
         open.push_back(c == '[' ? ']' : '}');
+        if (c == '{') members.push_back(0);
         skipSpace();
         if (p_ != end_ && *p_ == open.back()) {
           ++p_;
-          open.pop_back();
+          close(open, members);
         } else {
-          if (c == '{' && !key()) return false;
+          if (c == '{' && !member(members)) return false;
           continue;
         }
       } else if (!scalar()) {
@@ -72,11 +77,11 @@ class SyntaxCheck {
         if (p_ == end_) return false;
         const char next = *p_++;
         if (next == open.back()) {
-          open.pop_back();
+          close(open, members);
           continue;
         }
         if (next != ',') return false;
-        if (open.back() == '}' && !key()) return false;
+        if (open.back() == '}' && !member(members)) return false;
         break;
       }
     }
@@ -85,6 +90,14 @@ class SyntaxCheck {
  private:
   const char* p_;
   const char* end_;
+
+  static void close(std::vector<char>& open, std::vector<int>& members) {
+    if (open.back() == '}') members.pop_back();
+    open.pop_back();
+  }
+
+  // The key of one more member of the innermost object.
+  bool member(std::vector<int>& members) { return ++members.back() <= kMaxJsonMembers && key(); }
 
   void skipSpace() {
     while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
@@ -223,7 +236,7 @@ class SyntaxCheck {
 }  // namespace
 
 std::optional<Json> parseJsonOrNull(QByteArrayView utf8) {
-  if (!SyntaxCheck(utf8).wellFormed(kMaxJsonDepth)) return std::nullopt;
+  if (!SyntaxCheck(utf8).wellFormed()) return std::nullopt;
   Json value = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;
@@ -420,7 +433,11 @@ std::optional<QDateTime> readDateOrNull(const Json& object, std::string_view key
                                         const QTimeZone& zone) {
   const Json* v = field(object, key);
   if (!v || !v->is_string()) return std::nullopt;
-  return parseIsoDateTime(toQString(v->get_ref<const std::string&>()), zone);
+  const auto instant = parseIsoDateTime(toQString(v->get_ref<const std::string&>()), zone);
+  static const QDateTime earliest(QDate(kEarliestDateYear, 1, 1), QTime(0, 0), QTimeZone::utc());
+  static const QDateTime latest(QDate(kLatestDateYear, 1, 1), QTime(0, 0), QTimeZone::utc());
+  if (!instant || *instant < earliest || *instant >= latest) return std::nullopt;
+  return instant;
 }
 
 QDateTime readDate(const Json& object, std::string_view key, const QTimeZone& zone) {

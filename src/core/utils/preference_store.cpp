@@ -1,6 +1,27 @@
 #include "core/utils/preference_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The file holds the user's id, a pending invite code and the analytics identities: only the
+// user may read it or list its folder. QSettings writes through a new file that takes the
+// permissions of the one it replaces, so a file made private before the first write stays so.
+std::unique_ptr<QSettings> keptPrivate(std::unique_ptr<QSettings> settings) {
+  const QFileInfo file(settings->fileName());
+  const QString folder = file.absolutePath();
+  QDir().mkpath(folder);
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile f(file.absoluteFilePath());
+  if (!f.exists() && f.open(QIODevice::WriteOnly)) f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  return settings;
+}
+
+}  // namespace
 
 std::optional<QString> PreferenceStore::getString(const QString& key) const {
   const auto v = value(key);
@@ -49,11 +70,12 @@ void PreferenceStore::removeWithPrefix(const QString& prefix) {
 }
 
 SettingsPreferenceStore::SettingsPreferenceStore()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("Brivo"), QStringLiteral("brivo"))) {}
+    : settings_(keptPrivate(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                        QStringLiteral("Brivo"),
+                                                        QStringLiteral("brivo")))) {}
 
 SettingsPreferenceStore::SettingsPreferenceStore(const QString& iniPath)
-    : settings_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+    : settings_(keptPrivate(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))) {}
 
 QVariant SettingsPreferenceStore::value(const QString& key) const {
   const auto v = settings_->value(key);

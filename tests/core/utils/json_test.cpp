@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+
+#include "core/utils/json_limits.h"
+#include "cpu_time.h"
 
 namespace {
 
@@ -165,6 +169,45 @@ TEST(ParseJsonOrNull, RefusesNestingDeeperThanTheLimit) {
       "[" + nested(kMaxJsonDepth - 1, "[", "]").repeated(1000).replace("][", "],[") + "]"));
 }
 
+TEST(ParseJsonOrNull, RefusesMoreValuesOrMembersThanTheLimits) {
+  const auto list = [](int count, const QByteArray& item) {
+    return "[" + (item + ",").repeated(count - 1) + item + "]";
+  };
+  const auto object = [](int members) {
+    QByteArray text = "{";
+    for (int i = 0; i < members; ++i) text += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":0";
+    return text + "}";
+  };
+  // The list itself is one value.
+  EXPECT_TRUE(parseJsonOrNull(list(kMaxJsonValues - 1, "0")));
+  EXPECT_FALSE(parseJsonOrNull(list(kMaxJsonValues, "0")));
+  EXPECT_TRUE(parseJsonOrNull(list(kMaxJsonValues / 2 - 1, "{}")));
+  EXPECT_FALSE(parseJsonOrNull(list(kMaxJsonValues / 2, "{\"a\":1}")));
+  EXPECT_TRUE(parseJsonOrNull(object(kMaxJsonMembers)));
+  EXPECT_FALSE(parseJsonOrNull(object(kMaxJsonMembers + 1)));
+  // Members are counted per object: many objects of many members each pass.
+  EXPECT_TRUE(parseJsonOrNull(list(100, object(kMaxJsonMembers))));
+  // A key repeated is a member each time.
+  EXPECT_FALSE(
+      parseJsonOrNull("{" + QByteArray("\"k\":0,").repeated(kMaxJsonMembers) + "\"k\":0}"));
+}
+
+TEST(ParseJsonOrNull, RefusesHugeRepliesWithoutBuildingThem) {
+  // A 32 MiB page of minimal messages, and an object of a million keys (each key looked up among
+  // those before it) took tens of seconds and gigabytes; refusing them is one pass over the text.
+  const QByteArray page =
+      "{\"items\":[" + QByteArray("{\"id\":\"m\",\"text\":\"\"},").repeated(1 << 20) + "{}]}";
+  QByteArray keys = "{";
+  for (int i = 0; i < 1'000'000; ++i) keys += (i ? ",\"" : "\"") + QByteArray::number(i) + "\":0";
+  keys += "}";
+  for (const QByteArray* text : std::initializer_list<const QByteArray*>{&page, &keys}) {
+    std::optional<Json> parsed;
+    const auto took = cpuTimeOf([&] { parsed = parseJsonOrNull(*text); });
+    EXPECT_FALSE(parsed);
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+  }
+}
+
 struct StringCase {
   const char* json;
   std::optional<QString> orNull;
@@ -268,6 +311,15 @@ TEST(JsonReaders, ReadDateOrNullReadsIsoTextsWithAndWithoutZone) {
       {"2025-01-06T09:05Zjunk", std::nullopt},
       {"6 Jan 2025", std::nullopt},
       {"", std::nullopt},
+      // Only instants from 1900 up to 2200 (UTC) are dates the service means.
+      {"1900-01-01T00:00:00Z", QDateTime(QDate(1900, 1, 1), QTime(0, 0), QTimeZone::utc())},
+      {"1899-12-31T23:59:59.999Z", std::nullopt},
+      {"2199-12-31T23:59:59.999Z",
+       QDateTime(QDate(2199, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc())},
+      {"2200-01-01T00:00:00Z", std::nullopt},
+      {"0001-01-01T00:00:00Z", std::nullopt},
+      // Year 10000 in UTC, from the latest text the form allows.
+      {"9999-12-31T23:30-05:00", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto got = readDateOrNull(Json{{"k", c.text}}, "k", kBerlin);
@@ -279,8 +331,8 @@ TEST(JsonReaders, ReadDateOrNullReadsIsoTextsWithAndWithoutZone) {
 }
 
 TEST(JsonReaders, ReadDateFallsBackToTheEpochForAnythingButADateText) {
-  const Json j = Json::parse(R"({"n": 1736154300, "b": true, "s": "soon"})");
-  for (const char* key : {"n", "b", "s", "missing"}) {
+  const Json j = Json::parse(R"({"n": 1736154300, "b": true, "s": "soon", "far": "9999-01-01"})");
+  for (const char* key : {"n", "b", "s", "far", "missing"}) {
     EXPECT_EQ(readDateOrNull(j, key), std::nullopt) << key;
     EXPECT_EQ(readDate(j, key).toMSecsSinceEpoch(), 0) << key;
   }

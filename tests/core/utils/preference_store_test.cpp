@@ -1,8 +1,11 @@
 #include "core/utils/preference_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -53,6 +56,13 @@ class PreferenceStoreTest : public ::testing::TestWithParam<StoreCase> {
   int copies_ = 0;
   std::unique_ptr<PreferenceStore> store_;
 };
+
+// The permission bits of a file or folder.
+mode_t modeOf(const QString& path) {
+  struct stat info {};
+  if (stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
 
 QStringList sorted(QStringList list) {
   list.sort();
@@ -140,3 +150,32 @@ INSTANTIATE_TEST_SUITE_P(Stores, PreferenceStoreTest,
                                            StoreCase{"Settings", Kind::settings},
                                            StoreCase{"SettingsFromText", Kind::settingsFromText}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsPreferenceStore, OnlyTheUserMayReadTheFileOrListItsFolder) {
+  // The file keeps the user id, a pending invite and the analytics identities.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.filePath("Brivo");
+  const QString fresh = folder + "/brivo.ini";
+  // A folder and a file left open to others by an earlier version are made private too.
+  const QString earlier = dir.filePath("earlier/brivo.ini");
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("earlier")));
+  ASSERT_EQ(chmod(QFile::encodeName(dir.filePath("earlier")).constData(), 0755), 0);
+  {
+    QFile old(earlier);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("[General]\nbrivo.name=Ada\n");
+  }
+  ASSERT_EQ(chmod(QFile::encodeName(earlier).constData(), 0644), 0);
+  for (const QString& file : {fresh, earlier}) {
+    SCOPED_TRACE(file.toStdString());
+    {
+      SettingsPreferenceStore store(file);
+      store.setString("brivo.invite.pending", "INVITE-1234");
+    }  // written when the store closes
+    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(modeOf(QFileInfo(file).absolutePath()), 0700);
+    EXPECT_EQ(SettingsPreferenceStore(file).getString("brivo.invite.pending"), "INVITE-1234");
+  }
+  EXPECT_EQ(SettingsPreferenceStore(earlier).getString("brivo.name"), "Ada");
+}

@@ -158,9 +158,14 @@ TEST_F(AuthSessionTest, ARefusedInviteMovesToTheRefusedSlot) {
   service.enqueue("POST", "/v1/me/invite",
                   FakeService::Response::json(400, R"({"error":{"code":"bad_code"}})"));
   prefs->setString("brivo.invite.pending", "OLD-1");
+  LogCapture log;
   start();
   signIn();
   EXPECT_EQ(settledAccess()->state, AccessState::waitlisted);
   EXPECT_FALSE(prefs->contains("brivo.invite.pending"));
   EXPECT_EQ(prefs->getString("brivo.invite.refused"), "OLD-1");
+  // The log says how it went, never the code.
+  EXPECT_TRUE(log.contains("[auth] invite not redeemed: 400"));
+  for (const QString& line : log.lines())
+    EXPECT_FALSE(line.contains("OLD-1")) << line.toStdString();
 }

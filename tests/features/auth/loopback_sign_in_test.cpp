@@ -333,13 +333,25 @@ TEST_F(LoopbackSignIn, ATokenAnswerWithoutAnIdentityTokenFails) {
        "[google desktop] token 200: invalid_scope"},
       {R"({"id_token":""})", "Sign-in failed: HTTP 200", "[google desktop] token 200: null"},
       {R"(not json)", "Sign-in failed: HTTP 200", "[google desktop] token 200: null"},
+      // Only the reason: never the error object, nor the control characters it may hold.
+      {R"({"id_token":"","error":{"status":"PERMISSION_DENIED","message":"x\n[auth] forged"}})",
+       "Sign-in failed: PERMISSION_DENIED", "[google desktop] token 200: PERMISSION_DENIED"},
+      {R"({"id_token":"","error":{"message":"x\n[auth] forged","details":[1,2]}})",
+       "Sign-in failed: HTTP 200", "[google desktop] token 200: null"},
+      {R"({"id_token":"","error":"invalid\r\n[auth] forged\u001b[2J"})",
+       "Sign-in failed: invalid [auth] forged [2J",
+       "[google desktop] token 200: invalid [auth] forged [2J"},
   };
   for (const auto& c : cases) {
     identity.tokenReply = c.reply;
     LogCapture log;
     EXPECT_EQ(failureText(), c.text) << c.reply;
     EXPECT_TRUE(log.contains(c.logged)) << log.lines().join('|').toStdString();
-    for (const auto& line : log.lines()) EXPECT_FALSE(line.contains("GOCSPX"));
+    for (const auto& line : log.lines()) {
+      EXPECT_FALSE(line.contains("GOCSPX"));
+      EXPECT_FALSE(line.contains('\n') || line.contains('\r') || line.contains(QChar(0x1b)))
+          << line.toStdString();
+    }
     EXPECT_FALSE(auth->current());
   }
 }

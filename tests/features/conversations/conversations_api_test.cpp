@@ -199,6 +199,31 @@ TEST_F(ConversationsApiTest, APageWithAnOddCardStillLoadsWhole) {
   EXPECT_EQ(page[3].text, "Done");
 }
 
+TEST_F(ConversationsApiTest, APageKeepsAtMostWhatWasAskedFor) {
+  // A service that ignores the limit sends more than 50 messages: the page keeps the first 50.
+  std::string items;
+  for (int i = 0; i < 60; ++i)
+    items += (i ? "," : "") + std::string(R"({"id":"m)") + std::to_string(i) + R"(","text":"x"})";
+  service.enqueue("GET", "/v1/conversations/c1/messages",
+                  FakeService::Response::json(200, R"({"items":[)" + items + "]}"));
+  const auto page = call(conversations.messages("c1"));
+  ASSERT_EQ(page.size(), 50u);
+  EXPECT_EQ(page.front().id, "m0");
+  EXPECT_EQ(page.back().id, "m49");
+  // A page of 32 MiB of minimal messages (the client asks for 50) built 396,054 messages in
+  // 1.2 GB over 35 s: it is refused while it is read, as an unreadable reply.
+  const std::string huge =
+      R"({"items":[)" + QByteArray(R"({"id":"m"},)").repeated(2'900'000).toStdString() + "{}]}";
+  ASSERT_LT(qint64(huge.size()), ApiClient::kMaxReplyBytes);
+  service.enqueue("GET", "/v1/conversations/c1/messages", FakeService::Response::json(200, huge));
+  try {
+    call(conversations.messages("c1"));
+    FAIL() << "a page of millions of messages must be refused";
+  } catch (const ApiException& e) {
+    EXPECT_EQ(e.message(), "The server sent an unreadable reply.");
+  }
+}
+
 TEST_F(ConversationsApiTest, RepliesThatMustBeObjectsFailWithAFormatError) {
   service.enqueue("POST", "/v1/chat",
                   FakeService::Response::json(200, R"({"conversation":{"id":"c9"}})"));

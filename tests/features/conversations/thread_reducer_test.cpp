@@ -5,7 +5,9 @@
 #include <functional>
 #include <random>
 
+#include "core/text/bounded_markdown.h"
 #include "core/utils/json.h"
+#include "cpu_time.h"
 
 namespace {
 
@@ -137,6 +139,53 @@ TEST(ThreadReducer, ConversationsGoNewestFirst) {
   EXPECT_EQ(ids(ThreadReducer::upsertConversation(list, conversation("d", 3))),
             (QStringList{"a", "b", "d", "c"}));
   EXPECT_EQ(ids(ThreadReducer::removeConversation(list, "b")), (QStringList{"a", "c"}));
+}
+
+TEST(ThreadReducer, AStreamStopsGrowingAtTheLongestMessage) {
+  // 40,000 pieces of 100 characters: each used to copy the whole text so far (7 s, four times
+  // that for twice the pieces), and the text had no end.
+  const QString piece = QString("0123456789").repeated(10);
+  std::vector<AppEvent> stream;
+  for (int i = 0; i < 40'000; ++i) stream.push_back(delta("a1", piece));
+  MessageList list{stored("m1", "Hi", 0, std::nullopt, MessageRole::user)};
+  int unchanged = 0;
+  const auto took = cpuTimeOf([&] {
+    for (const AppEvent& e : stream) {
+      const MessageList next = ThreadReducer::applyEvent(list, e, "c1", kNow);
+      if (next.isSameAs(list)) ++unchanged;
+      list = next;
+    }
+  });
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list[1].text.size(), kMaxMessageLength);
+  EXPECT_TRUE(list[1].text.startsWith(piece + piece));
+  // Once full, a piece changes nothing at all.
+  EXPECT_EQ(unchanged, 40'000 - (kMaxMessageLength + piece.size() - 1) / piece.size());
+  // A reset starts the text again, within the same bound.
+  list = ThreadReducer::applyEvent(list, delta("a1", "Again", true), "c1", kNow);
+  EXPECT_EQ(list[1].text, "Again");
+  list =
+      ThreadReducer::applyEvent(list, delta("a2", QString(kMaxMessageLength + 7, 'x')), "c1", kNow);
+  EXPECT_EQ(list[2].text.size(), kMaxMessageLength);
+}
+
+TEST(ThreadReducer, AMessageIsCutToTheLongestAndNeverBetweenTheHalvesOfACharacter) {
+  // A message of megabytes (one unbroken word of 800,000 characters took 26 s to lay out) is
+  // kept to the longest the service sends.
+  const QString word(800'000, 'w');
+  const Message read = Message::fromJson(stored("a1", word, 0).toJson());
+  EXPECT_EQ(read.text, word.left(kMaxMessageLength));
+  const QString smile = QString::fromUtf16(u"\U0001F600");
+  const QString almost(kMaxMessageLength - 1, 'x');
+  EXPECT_EQ(Message::fromJson(stored("a1", almost + smile, 0).toJson()).text, almost);
+  MessageList list{stored("a1", almost, 0)};
+  list = ThreadReducer::applyEvent(list, delta("a1", smile), "c1", kNow);
+  EXPECT_EQ(list[0].text, almost);
+  list = ThreadReducer::applyEvent(list, delta("a1", "y"), "c1", kNow);
+  EXPECT_EQ(list[0].text, almost + "y");
+  EXPECT_EQ(cutToLength(smile + smile, 3), smile);
+  EXPECT_EQ(cutToLength("abc", 5), "abc");
 }
 
 // The events that built a page, applied in any order (pieces stream as growing prefixes, copies

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "features/media/domain/file_kind.h"
 #include "records/media_ref.h"
 
@@ -80,7 +82,19 @@ TEST(MediaRules, OldOfficeIsTheCompoundDocumentSignature) {
 
 TEST(MediaRules, TransferDeadlineGrowsByStartedMebibyte) {
   const std::pair<qint64, std::chrono::milliseconds> cases[] = {
-      {0, 30s}, {1, 40s}, {1048576, 40s}, {1048577, 50s}, {3 * 1048576, 60s}, {20971520, 230s}};
+      {0, 30s},
+      {1, 40s},
+      {1048576, 40s},
+      {1048577, 50s},
+      {3 * 1048576, 60s},
+      {20971520, 230s},
+      // A size from outside is taken no larger than the largest accepted file, and no smaller
+      // than nothing: never a deadline of months, nor a negative one.
+      {20971521, 230s},
+      {qint64(1) << 40, 230s},
+      {std::numeric_limits<qint64>::max(), 230s},
+      {-1, 30s},
+      {std::numeric_limits<qint64>::min(), 30s}};
   for (const auto& [bytes, deadline] : cases)
     EXPECT_EQ(MediaRules::transferDeadline(bytes), deadline) << bytes;
 }

@@ -291,12 +291,21 @@ TEST_F(PaymentCardsTest, TheBlockPrefersUpiThenTheSitesCodeThenSaysThereIsNone) 
   settle();
   EXPECT_EQ(window->findChild<QWidget*>("payment-qr-page"), nullptr);
 
-  // An unreadable UPI link falls back like a missing one; a card without a request still draws.
-  auto* none = block(Json{{"upi", {{"uri", "https://pay.example"}}}});
-  EXPECT_EQ(none->form(), PaymentBlock::Form::none);
-  EXPECT_EQ(textNamed(none, "payment-no-code-text"),
-            "Brivo couldn't find a UPI code on the site's payment page, so there's nothing to "
-            "pay with here yet.");
+  // An unreadable UPI link falls back like a missing one, and so does one too long for any QR
+  // code (it drew a blank white box); a card without a request still draws.
+  const std::string tooLong = "upi://pay?pa=a@b&tn=" + std::string(3000, 'x');
+  for (const Json& payment :
+       {Json{{"upi", {{"uri", "https://pay.example"}}}}, Json{{"upi", {{"uri", tooLong}}}}}) {
+    auto* none = block(payment);
+    EXPECT_EQ(none->form(), PaymentBlock::Form::none);
+    EXPECT_EQ(none->findChild<UpiQr*>(), nullptr);
+    EXPECT_EQ(textNamed(none, "payment-no-code-text"),
+              "Brivo couldn't find a UPI code on the site's payment page, so there's nothing to "
+              "pay with here yet.");
+  }
+  // The longest link a code holds still shows as one.
+  const std::string longest = "upi://pay?pa=a@b&tn=" + std::string(2331 - 20, 'x');
+  EXPECT_EQ(block(Json{{"upi", {{"uri", longest}}}})->form(), PaymentBlock::Form::upi);
   auto* bare = place(new PaymentCard(paymentCard(nullptr), {}, false));
   EXPECT_EQ(textNamed(bare, "payment-title"), "Pay on the site");
   EXPECT_EQ(bare->findChild<HoldCountdown*>(), nullptr);
@@ -412,7 +421,7 @@ TEST_F(PaymentCardsTest, SaysWhatIsPaidToWhom) {
        "Tap your UPI app below, or scan the code from another phone."},
       {"pa=tickets@okaxis&am=0", "PAY WITH UPI", "to tickets@okaxis",
        "This code doesn't set an amount. Your UPI app will ask for it."},
-      {"pa=tickets@okaxis&am=abc", "PAY WITH UPI", "to tickets@okaxis",
+      {"pa=tickets@okaxis&am=", "PAY WITH UPI", "to tickets@okaxis",
        "This code doesn't set an amount. Your UPI app will ask for it."},
   };
   for (const Case& c : cases) {
@@ -680,7 +689,7 @@ TEST_F(PaymentCardsTest, Gallery) {
   launcher->installed = {"tez", "phonepe"};
   const QDateTime now = clock->now();
   const Json upi{
-      {"upi", {{"uri", "upi://pay?pa=tickets@okaxis&pn=City%2520Cinemas&am=499.00&cu=INR"}}},
+      {"upi", {{"uri", "upi://pay?pa=tickets@okaxis&pn=City%20Cinemas&am=499.00&cu=INR"}}},
       {"total", "₹499"},
       {"site", "City Cinemas"},
       {"expiresAt", iso(now.addSecs(545)).toStdString()}};

@@ -97,11 +97,33 @@ TEST(UpiRequest, ReadsOnlyAUpiLinkWithAPayee) {
   };
   const Case cases[] = {
       {"upi://pay?pa=shop@okaxis&pn=Shop&am=10", "shop@okaxis", "Shop", "10"},
-      {"UPI://PAY?PA=x&pa=shop@ybl", "shop@ybl", "", ""},  // keys are case-sensitive
-      {"  upi://pay?pa=+a%40b+&pn=City%2520Cinemas  ", "a@b", "City Cinemas", ""},
-      // Read as a form once, then made readable at most twice more.
-      {"upi://pay?pa=a@b&pn=%25252541", "a@b", "%41", ""},
+      {"  upi://pay?pa=+a%40b+&pn=City+Cinemas  ", "a@b", "City Cinemas", ""},
+      // Read as a form once, as a payment app reads it: a name that decodes again is shown as
+      // it reads, not as the name it would pretend to be.
+      {"upi://pay?pa=a@b&pn=%2541mazon", "a@b", "%41mazon", ""},
+      {"upi://pay?pa=a@b&pn=City%2520Cinemas", "a@b", "City%20Cinemas", ""},
       {"upi://pay?pa=a@b&pn=Tom+%26+Jerry&am=+5+", "a@b", "Tom & Jerry", "5"},
+      {"upi://pay?pa=a@b&am=1234.5", "a@b", "", "1234.5"},
+      {"upi://pay?pa=a@b&am=", "a@b", "", ""},
+      // A key given twice, in any case or spelling, could show one payee or amount and pay
+      // another.
+      {"upi://pay?pa=shop@bank&pa=thief@bank", nullopt, "", ""},
+      {"upi://pay?pa=shop@bank&p%61=thief@bank", nullopt, "", ""},
+      {"UPI://PAY?PA=x&pa=shop@ybl", nullopt, "", ""},
+      {"upi://pay?pa=a@b&am=1&am=1000", nullopt, "", ""},
+      {"upi://pay?pa=a@b&pn=Shop&pn=Bank", nullopt, "", ""},
+      {"upi://pay?pa=a@b&tn=x&tn=y", nullopt, "", ""},
+      {"upi://pay?pa=a@b&p%00a=x", nullopt, "", ""},
+      // Only digits with at most two decimals are an amount.
+      {"upi://pay?pa=a@b&am=1,000", nullopt, "", ""},
+      {"upi://pay?pa=a@b&am=1e3", nullopt, "", ""},
+      {"upi://pay?pa=a@b&am=%2B5", nullopt, "", ""},
+      {"upi://pay?pa=a@b&am=1.005", nullopt, "", ""},
+      {"upi://pay?pa=a@b&am=0.001", nullopt, "", ""},
+      {"upi://pay?pa=a@b&am=-5", nullopt, "", ""},
+      {"upi://pay?pa=a@b&am=.5", nullopt, "", ""},
+      {"upi://pay?pa=a@b&am=5.", nullopt, "", ""},
+      {"upi://pay?pa=a@b&am=%E0%A5%AB", nullopt, "", ""},  // a Devanagari five
       {"upi://pay?pa=a@b&pn=%E0%A4%AA", "a@b", QString::fromUtf16(u"\u092A"), ""},
       {"upi:pay?pa=a@b", "a@b", "", ""},
       {"upi://pay?pn=Shop", nullopt, "", ""},
@@ -130,9 +152,16 @@ TEST(UpiRequest, LabelsAPositiveAmountInRupees) {
   const std::pair<QString, std::optional<QString>> cases[] = {
       {"1234567.5", "₹12,34,567.50"},
       {"99", "₹99.00"},
-      {"1e3", "₹1,000.00"},
-      {"0.005", "₹0.01"},
+      {"0.01", "₹0.01"},
+      {"007.5", "₹7.50"},
+      // Beyond what a floating-point number holds, still exactly as written.
+      {"123456789012345678901", "₹12,34,56,78,90,12,34,56,78,901.00"},
+      {"1e3", nullopt},
+      {"0.005", nullopt},
+      {"1,000", nullopt},
+      {" 5", nullopt},
       {"0", nullopt},
+      {"0.00", nullopt},
       {"-5", nullopt},
       {"abc", nullopt},
       {"", nullopt},
@@ -150,7 +179,7 @@ TEST(UpiRequest, LabelsAPositiveAmountInRupees) {
   for (const auto& [digits, grouped] : groups) EXPECT_EQ(UpiRequest::indianGroups(digits), grouped);
 }
 
-TEST(UpiApp, HandsEachAppTheLinksQueryVerbatim) {
+TEST(UpiApp, HandsEachAppWhatTheCardShows) {
   const auto request =
       *UpiRequest::parse(Json{{"uri", "UPI://pay?pa=a@b&pn=A%2520B&am=1.00&sign=x+y/z=="}});
   const std::pair<UpiApp, const char*> cases[] = {
@@ -168,6 +197,29 @@ TEST(UpiApp, HandsEachAppTheLinksQueryVerbatim) {
   }
   EXPECT_EQ(upiAppUri(UpiApp::googlePay, UpiRequest{"upi://pay", "a", "", ""}).toString(),
             "tez://upi/pay");
+  // The payee, name and amount go as the card shows them; the items the card does not read go as
+  // written, so a signature over them still holds.
+  const struct {
+    const char* link;
+    const char* app;
+  } written[] = {
+      {"upi://pay?pa=+shop%40bank+&pn=Shop+%26+Co&am=+5+&tn=Order+5&sign=a+b%2B==",
+       "upi://pay?pa=shop@bank&pn=Shop%20%26%20Co&am=5&tn=Order+5&sign=a+b%2B=="},
+      {"upi://mandate/x?p%61=a@b&pn=%2541mazon#more", "upi://pay?pa=a@b&pn=%2541mazon"},
+      {"upi://pay?pa=a@b&pn=", "upi://pay?pa=a@b&pn="},
+  };
+  for (const auto& w : written) {
+    const auto parsedLink = UpiRequest::parse(Json{{"uri", w.link}});
+    ASSERT_TRUE(parsedLink) << w.link;
+    EXPECT_EQ(upiAppUri(UpiApp::other, *parsedLink).toString(QUrl::FullyEncoded), w.app);
+    // The app reads back what the card shows.
+    const auto read = UpiRequest::parse(Json{
+        {"uri", upiAppUri(UpiApp::other, *parsedLink).toString(QUrl::FullyEncoded).toStdString()}});
+    ASSERT_TRUE(read) << w.link;
+    EXPECT_EQ(read->payeeAddress, parsedLink->payeeAddress);
+    EXPECT_EQ(read->payeeName, parsedLink->payeeName);
+    EXPECT_EQ(read->amountText, parsedLink->amountText);
+  }
   EXPECT_EQ(upiAppsForPlatform(),
             (QList<UpiApp>{UpiApp::googlePay, UpiApp::phonePe, UpiApp::paytm, UpiApp::cred}));
   EXPECT_EQ(upiAppLabel(UpiApp::other), "Any UPI app");

@@ -19,6 +19,28 @@ constexpr auto kFirebaseUnreachable =
 
 QString failed(const QString& detail) { return QStringLiteral("Sign-in failed: ") + detail; }
 
+// The reason Google gives for refusing a code, fit for a log line and a sentence: its error word
+// (or, for an error object, its status word) without control characters and cut short. The
+// object itself may hold anything, line breaks and a page of text included.
+std::optional<QString> refusalReason(const Json& reply) {
+  constexpr qsizetype kLongest = 100;
+  const auto error = reply.find("error");
+  if (error == reply.end()) return std::nullopt;
+  const Json* word = &*error;
+  if (error->is_object()) {
+    const auto status = error->find("status");
+    if (status == error->end()) return std::nullopt;
+    word = &*status;
+  }
+  if (!word->is_string()) return std::nullopt;
+  QString text = toQString(word->get<std::string>());
+  for (QChar& c : text)
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = u' ';
+  text = text.simplified().left(kLongest);
+  if (text.isEmpty()) return std::nullopt;
+  return text;
+}
+
 }  // namespace
 
 GoogleDesktopSignInFlow::Settings GoogleDesktopSignInFlow::Settings::forBuild() {
@@ -114,13 +136,9 @@ QCoro::Task<GoogleTokens> GoogleDesktopSignInFlow::exchange(const GoogleDesktopO
     GoogleTokens result = *tokens;
     co_return result;
   }
-  const auto error = object.find("error");
-  const bool hasError = error != object.end() && !error->is_null();
-  const QString errorText = !hasError ? QString()
-                                      : (error->is_string() ? toQString(error->get<std::string>())
-                                                            : toQString(error->dump()));
+  const std::optional<QString> reason = refusalReason(object);
   logLine(QStringLiteral("[google desktop] token %1: %2")
               .arg(reply.status)
-              .arg(hasError ? errorText : QStringLiteral("null")));
-  throw SignInException(failed(hasError ? errorText : QStringLiteral("HTTP %1").arg(reply.status)));
+              .arg(reason.value_or(QStringLiteral("null"))));
+  throw SignInException(failed(reason.value_or(QStringLiteral("HTTP %1").arg(reply.status))));
 }

@@ -54,7 +54,7 @@ QCoro::Task<FrameFileResponse> AuthedFrameFileService::send(QUrl address, Header
   // Redirects are followed here: each hop passes the address rules, and the token goes only to
   // the service's own origin.
   for (int hop = 0;; ++hop) {
-    if (!isFetchAllowed(address) || hop > kMaxRedirects)
+    if (!isOutsideFetchAllowed(address) || hop > kMaxRedirects)
       throw FrameDownloadFailed("frame address refused");
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

@@ -59,8 +59,12 @@ QCoro::Task<std::vector<Message>> ConversationsApi::messages(QString id,
   Query query{{QStringLiteral("limit"), QString::number(kPageSize)}};
   if (before) query.insert(QStringLiteral("before"), iso(*before));
   Json reply = co_await client->getJson(pathOf(id) + QStringLiteral("/messages"), query);
+  // A page holds at most what was asked for: a reply of more is cut, not read whole.
   std::vector<Message> page;
-  for (const Json& item : itemsOf(std::move(reply))) page.push_back(Message::fromJson(item));
+  for (const Json& item : itemsOf(std::move(reply))) {
+    if (page.size() == size_t(kPageSize)) break;
+    page.push_back(Message::fromJson(item));
+  }
   co_return page;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/text/bounded_markdown.h"
 #include "core/utils/json.h"
 
 namespace {
@@ -62,12 +63,21 @@ MessageList ThreadReducer::appendDelta(const MessageList& messages, const QStrin
     started.id = messageId;
     started.conversationId = conversationId;
     started.role = MessageRole::assistant;
-    started.text = delta;
+    started.text = cutToLength(delta, kMaxMessageLength);
     started.createdAt = now.toUTC();
     return messages.appended(std::move(started));
   }
   const Message& held = messages.at(at);
-  return messages.replaced(at, held.withText(reset ? delta : held.text + delta));
+  if (reset) return messages.replaced(at, held.withText(cutToLength(delta, kMaxMessageLength)));
+  // A reply stops growing at the longest message the service sends; what streams past it is
+  // dropped, and the thread stays the very same list.
+  if (held.text.size() >= kMaxMessageLength) return messages;
+  // One character more than fits, so that a cut never parts the halves of a character.
+  const QStringView fitting = QStringView(delta).left(kMaxMessageLength - held.text.size() + 1);
+  QString text;
+  text.reserve(held.text.size() + fitting.size());
+  text.append(held.text).append(fitting);
+  return messages.replaced(at, held.withText(cutToLength(text, kMaxMessageLength)));
 }
 
 MessageList ThreadReducer::merge(const MessageList& current, const std::vector<Message>& page) {

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "core/text/bounded_markdown.h"
 #include "core/text/readable_text.h"
 #include "core/utils/time_format.h"
 #include "core/widgets/brivo_loader.h"
@@ -31,7 +32,7 @@ std::shared_ptr<QTextDocument> plainDocument(const QString& text, const QFont& f
   doc->setDefaultFont(font);
   QTextOption option = doc->defaultTextOption();
   option.setAlignment(align);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setWrapMode(wrapModeFor(text));
   doc->setDefaultTextOption(option);
   doc->setPlainText(text);
   doc->setTextWidth(width);

@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "core/text/bounded_markdown.h"
 #include "features/conversations/thread/message_row_layout.h"
 #include "features/conversations/thread/row_builder.h"
 
@@ -44,9 +45,11 @@ SafeMarkdownDocument::SafeMarkdownDocument(const QString& markdown, const QFont&
   setUndoRedoEnabled(false);
   setDocumentMargin(0);
   setDefaultFont(font);
-  setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                        QTextDocument::MarkdownNoHTML));
-  keepSafeImages(markdown, palette);
+  // Beyond what the reader can take within a frame, the text is shown plain, without pictures.
+  if (setBoundedMarkdown(*this, markdown,
+                         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                         QTextDocument::MarkdownNoHTML)))
+    keepSafeImages(markdown, palette);
   style(palette);
 }
 
@@ -54,7 +57,10 @@ QVariant SafeMarkdownDocument::loadResource(int, const QUrl&) { return {}; }
 
 void SafeMarkdownDocument::keepSafeImages(const QString& markdown, const AppPalette& palette) {
   // An image inside a link opens the link; a later pair for the same image wins.
-  static const QRegularExpression linked(QStringLiteral(R"(\[!\[[^\]]*\]\((\S+)\)\]\((\S+)\))"));
+  // The addresses stop at a parenthesis, as the reader's own do: "\S+" would scan the rest of an
+  // unbroken text from every "[![" and back.
+  static const QRegularExpression linked(
+      QStringLiteral(R"(\[!\[[^\]]*\]\(([^\s()]+)\)\]\(([^\s()]+)\))"));
   std::map<QUrl, QString> links;
   for (auto it = linked.globalMatch(markdown); it.hasNext();) {
     const auto m = it.next();

@@ -1,6 +1,7 @@
 #include "features/media/domain/media_rules.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <initializer_list>
 
 namespace MediaRules {
@@ -54,7 +55,10 @@ std::optional<QString> sniffMime(const QByteArray& content, const QString& fileN
 
 std::chrono::milliseconds transferDeadline(qint64 byteCount) {
   constexpr qint64 kMebibyte = 1024 * 1024;
-  const qint64 started = byteCount <= 0 ? 0 : (byteCount + kMebibyte - 1) / kMebibyte;
+  // A size from outside is taken no larger than the largest file we accept: the arithmetic
+  // below overflows near the largest 64-bit size, and no transfer needs more than that file's.
+  const qint64 bytes = std::clamp<qint64>(byteCount, 0, kMaxBytes);
+  const qint64 started = (bytes + kMebibyte - 1) / kMebibyte;
   return std::chrono::seconds(30) + std::chrono::seconds(10) * started;
 }
 

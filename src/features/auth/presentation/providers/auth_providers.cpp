@@ -135,7 +135,8 @@ QCoro::Task<std::optional<AccountAccess>> AccountAccessNotifier::tryPendingInvit
     co_return admitted;
   }
   if (refusedStatus == 400) co_await PendingInvite::markRefused(store, *code);
-  logLine(QStringLiteral("[auth] invite %1 not redeemed: %2").arg(*code).arg(*refusedStatus));
+  // The code is a key to an account: the line says only how it went.
+  logLine(QStringLiteral("[auth] invite not redeemed: %1").arg(*refusedStatus));
   co_return std::nullopt;
 }
 

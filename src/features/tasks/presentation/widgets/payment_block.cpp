@@ -14,6 +14,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "features/tasks/presentation/providers/payment_providers.h"
 #include "features/tasks/presentation/widgets/upi_pay_block.h"
+#include "features/tasks/presentation/widgets/upi_qr.h"
 
 namespace {
 
@@ -144,7 +145,8 @@ void PaymentQrFrame::paintEvent(QPaintEvent*) {
 }
 
 PaymentBlock::Form PaymentBlock::formOf(const PaymentRequest& request) {
-  if (request.upi()) return Form::upi;
+  // A link longer than any QR code holds has no code to show, and is offered like none.
+  if (const auto upi = request.upi(); upi && !UpiQr::codeFor(*upi).isNull()) return Form::upi;
   if (request.hasQrFrame()) return Form::qrFrame;
   return Form::none;
 }
