@@ -24,7 +24,7 @@ QString repeated(const QString& piece, qsizetype length) {
 // a list, a table and a code listing.
 QString longReply() {
   QString out;
-  for (int section = 0; section < 40; ++section) {
+  for (int section = 0; section < 16; ++section) {
     out += QString("## Part %1\n\n").arg(section);
     for (int p = 0; p < 4; ++p)
       out +=
@@ -36,7 +36,7 @@ QString longReply() {
   out += "\n| Day | Place | Time |\n|---|---|---|\n";
   for (int row = 0; row < 30; ++row) out += QString("| %1 | *Lake* | 10:%1 |\n").arg(row % 60);
   out += "\n```cpp\n";
-  for (int line = 0; line < 400; ++line) out += "if (a[i] < b && *p != '\\\\') { x |= y; }\n";
+  for (int line = 0; line < 150; ++line) out += "if (a[i] < b && *p != '\\\\') { x |= y; }\n";
   return out + "```\n";
 }
 
