@@ -8,6 +8,7 @@
 #include "core/network/image_stores.h"
 #include "core/widgets/page_layout.h"
 #include "features/apps/data/shortcut_rotation_store.h"
+#include "features/apps/presentation/providers/inbox_controls_provider.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/screens/auth_screens.h"
 #include "features/browser/data/frame_stores.h"
@@ -20,6 +21,7 @@
 #include "features/dictation/data/prefs_ai_consent_store.h"
 #include "features/events/presentation/event_targets.h"
 #include "features/for_you/data/for_you_cache.h"
+#include "features/for_you/presentation/providers/for_you_providers.h"
 #include "features/inputs/data/import_draft_store.h"
 #include "features/inputs/presentation/screens/inputs_screen.h"
 #include "features/invite/presentation/providers/invite_providers.h"
@@ -69,6 +71,8 @@ void wireFeatures(ProviderContainer& container) {
   registerBrowserTaskEvents(events);
   registerBrowserFrameEvents(events);
   registerWorkspaceEvents(events);
+
+  registerForYouInboxRefresh(*container.read(inboxSwitchedOffHookProvider));
 
   // A sent message is the moment to ask for notification permission.
   container.read(messageSentHookProvider)->run = [](ProviderContainer& c) {

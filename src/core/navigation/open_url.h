@@ -11,6 +11,8 @@
 #include "core/di/provider_container.h"
 #include "core/platform/url_launcher.h"
 
+class QWidget;
+
 // Where a link is opened from: a screen. The widget layer implements it; a launch answers later,
 // when the screen may be gone, so the context is shared and says whether it is still shown.
 class LinkContext {
@@ -23,6 +25,9 @@ class LinkContext {
   virtual void showMessage(const QString& text) = 0;
   // Pushes an in-app location on the router.
   virtual void push(const QString& location) = 0;
+  // The widget that sheets, dialogs and toasts of this screen open over; null when it has none
+  // or is gone.
+  virtual QWidget* widget() const { return nullptr; }
 };
 
 inline constexpr auto kInvalidLinkText = "That link isn't valid.";

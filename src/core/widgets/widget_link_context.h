@@ -15,6 +15,7 @@ class WidgetLinkContext final : public LinkContext {
   ProviderContainer* container() const override { return widget_ ? container_ : nullptr; }
   void showMessage(const QString& text) override;
   void push(const QString& location) override;
+  QWidget* widget() const override { return widget_; }
 
  private:
   QPointer<QWidget> widget_;

@@ -6,7 +6,6 @@
 
 #include "core/navigation/open_url.h"
 #include "core/utils/log.h"
-#include "features/apps/presentation/providers/apps_gateway.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/for_you/for_you_fixture.h"
 
@@ -25,13 +24,6 @@ class RecordingContext : public LinkContext {
   ProviderContainer* container() const override { return owner; }
   void showMessage(const QString& text) override { shown << text; }
   void push(const QString& location) override { pushed << location; }
-};
-
-// Linked accounts the test sets.
-class KnownAccounts final : public AppsGateway {
- public:
-  QList<Account> accounts;
-  QCoro::Task<std::optional<QList<Account>>> refreshAccounts() override { co_return accounts; }
 };
 
 // A consent page the user comes back from.
@@ -87,20 +79,23 @@ TEST_F(ConnectCardOpenerTest, InAppLinksOpenOnlyKnownPagesAndOthersGoThroughCons
 }
 
 TEST_F(ConnectCardOpenerTest, AnAccountConsentCountsOnlyWhenThatAccountServesTheApp) {
-  auto accounts = std::make_shared<KnownAccounts>();
-  startWith({bind(appsGatewayProvider, std::static_pointer_cast<AppsGateway>(accounts)),
-             bind(consentPageProvider,
+  startWith({bind(consentPageProvider,
                   std::static_pointer_cast<ConsentPage>(std::make_shared<ReturningPage>()))});
   const MessageCard card = cardOf({{"kind", "connect"},
                                    {"toolkit", "slack"},
                                    {"title", "Pick one"},
                                    {"account", {{"id", "acc-1"}, {"address", "me@x.com"}}}});
-  accounts->accounts = {{"acc-1", {"gmail"}}};
-  call(openConnectCard(context, card, "https://x.example/consent"));
+  apps.setAccounts(Json::array({{{"id", "acc-1"}, {"apps", {"gmail"}}}}));
+  EXPECT_FALSE(call(openConnectCard(context, card, "https://x.example/consent")));
   EXPECT_TRUE(context->shown.isEmpty());  // not connected: no toast
-  accounts->accounts = {{"acc-1", {"slack"}}};
-  call(openConnectCard(context, card, "https://x.example/consent"));
+  apps.setAccounts(Json::array({{{"id", "acc-1"}, {"apps", {"slack"}}}}));
+  EXPECT_FALSE(call(openConnectCard(context, card, "https://x.example/consent")));
   EXPECT_EQ(context->shown, QStringList{"Slack is connected."});
+
+  // Gmail ending connected asks the caller to offer bank alerts.
+  apps.markConnected("gmail");
+  const MessageCard gmail = cardOf({{"kind", "connect"}, {"toolkit", "gmail"}, {"title", "Gmail"}});
+  EXPECT_TRUE(call(openConnectCard(context, gmail, "https://x.example/consent")));
 
   EXPECT_EQ(connectCardAppName(container.get(), card), "Slack");
   EXPECT_EQ(connectCardAppName(nullptr, cardOf({{"title", "Connect  Linear "}})), "Linear");

@@ -175,13 +175,6 @@ QString wireName(AppAction action) {
   return QStringLiteral("connect");
 }
 
-bool connectLanded(const QString& toolkit, const QString& accountId,
-                   const QList<Account>& accounts) {
-  for (const Account& account : accounts)
-    if (account.id == accountId) return account.apps.contains(toolkit);
-  return false;
-}
-
 std::optional<ConnectToast> connectResultToast(const QString& appName, ConnectResult result) {
   switch (result) {
     case ConnectResult::connected:

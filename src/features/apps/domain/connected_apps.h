@@ -46,13 +46,6 @@ struct ConnectedApp {
 };
 size_t qHash(const ConnectedApp& app, size_t seed = 0);
 
-// A linked account and the tool-kits it serves.
-struct Account {
-  QString id;
-  QStringList apps;
-  bool operator==(const Account&) const = default;
-};
-
 // The sections of the connector catalogue, in display order.
 enum class ConnectorSection {
   communication,
@@ -83,10 +76,6 @@ enum class AppEntry { appsList, homeShortcut, inputs, mail, appPage, forYou, cha
 QString sourceOf(AppEntry entry);
 
 QString wireName(AppAction action);
-
-// Whether the account with that id lists the tool-kit among its apps.
-bool connectLanded(const QString& toolkit, const QString& accountId,
-                   const QList<Account>& accounts);
 
 enum class ConnectToastTone { success, info, error };
 struct ConnectToast {

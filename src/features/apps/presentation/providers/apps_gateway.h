@@ -12,23 +12,6 @@
 #include "features/apps/domain/browser_app.h"
 #include "features/apps/domain/connected_apps.h"
 
-class LinkContext;
-
-// What a thread needs of the linked accounts and the inbox controls after a connect. The default
-// knows no accounts and offers nothing.
-class AppsGateway : public QObject {
-  Q_OBJECT
- public:
-  ~AppsGateway() override = default;
-
-  // Reloads the linked accounts, keeping the last ones when that fails; none when none loaded.
-  virtual QCoro::Task<std::optional<QList<Account>>> refreshAccounts();
-  // Offers to read bank alerts too, after Gmail is connected.
-  virtual QCoro::Task<> offerBankAlerts(std::shared_ptr<LinkContext> context);
-};
-
-extern const Provider<AppsGateway> appsGatewayProvider;
-
 // What the in-chat sign-in needs of the apps and the account: the browser apps the assistant can
 // sign in to, the account's known phone ending and the user's saved sign-ins. The default knows
 // no browser app, no phone ending and no saved sign-ins, so no sheet opens early; start-up binds

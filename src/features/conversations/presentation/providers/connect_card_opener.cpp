@@ -8,16 +8,8 @@
 #include "core/navigation/open_url.h"
 #include "core/navigation/route_location.h"
 #include "core/utils/log.h"
-#include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/apps/presentation/providers/accounts_providers.h"
 #include "features/apps/presentation/providers/apps_providers.h"
-
-namespace {
-
-std::shared_ptr<AppsGateway> gatewayOf(ProviderContainer* container) {
-  return container ? container->read(appsGatewayProvider) : std::make_shared<AppsGateway>();
-}
-
-}  // namespace
 
 std::optional<QString> connectCardLocation(const QString& link) {
   const QString trimmed = link.trimmed();
@@ -38,8 +30,8 @@ std::optional<QString> connectCardAppName(ProviderContainer* container, const Me
   return std::nullopt;
 }
 
-QCoro::Task<> openConnectCard(std::shared_ptr<LinkContext> context, MessageCard card,
-                              QString link) {
+QCoro::Task<bool> openConnectCard(std::shared_ptr<LinkContext> context, MessageCard card,
+                                  QString link) {
   if (card.opensInApp()) {
     if (const auto location = connectCardLocation(link)) {
       if (context && context->mounted()) context->push(*location);
@@ -47,11 +39,10 @@ QCoro::Task<> openConnectCard(std::shared_ptr<LinkContext> context, MessageCard 
       logLine(
           QStringLiteral("[apps] a connect card's in-app link names no known page; not opened"));
     }
-    co_return;
+    co_return false;
   }
 
   ProviderContainer* container = context ? context->container() : nullptr;
-  const auto gateway = gatewayOf(container);
   const QString toolkit = card.toolkit.value_or(QString());
   const std::optional<AccountChoice> account =
       card.accounts ? card.accounts->account : std::nullopt;
@@ -72,23 +63,22 @@ QCoro::Task<> openConnectCard(std::shared_ptr<LinkContext> context, MessageCard 
     logAppError(AppAction::connect, failure, toolkit);
     if (context && context->mounted())
       context->showMessage(appErrorMessage(failure, AppAction::connect, appName));
-    co_return;
+    co_return false;
   }
   ConnectResult result = *opened;
 
-  if (account && !toolkit.isEmpty() &&
+  if (container && account && !toolkit.isEmpty() &&
       (result == ConnectResult::connected || result == ConnectResult::notConnected)) {
-    auto refresh = [&] { return gateway->refreshAccounts(); };
-    const auto [accounts, refreshFailure] = co_await settle(refresh);
-    const QList<Account> loaded =
-        !refreshFailure && accounts && *accounts ? **accounts : QList<Account>{};
-    result = connectLanded(toolkit, account->id, loaded) ? ConnectResult::connected
-                                                         : ConnectResult::notConnected;
+    auto accounts = container->read(accountsProvider);
+    co_await accounts->refresh();
+    const AsyncValue<QList<Account>> loaded = accounts->state();
+    const QList<Account>* list = loaded.valueOrNull();
+    result = list && connectLanded(toolkit, account->id, *list) ? ConnectResult::connected
+                                                                : ConnectResult::notConnected;
   }
 
-  if (!context || !context->mounted()) co_return;
+  if (!context || !context->mounted()) co_return false;
   if (const auto toast = connectResultToast(appName.value_or(QStringLiteral("The app")), result))
     context->showMessage(toast->text);
-  if (toolkit == QStringLiteral("gmail") && result == ConnectResult::connected)
-    co_await gateway->offerBankAlerts(context);
+  co_return toolkit == QStringLiteral("gmail") && result == ConnectResult::connected;
 }

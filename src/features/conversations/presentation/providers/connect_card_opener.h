@@ -20,5 +20,7 @@ std::optional<QString> connectCardLocation(const QString& link);
 std::optional<QString> connectCardAppName(ProviderContainer* container, const MessageCard& card);
 
 // What the connect button does: an in-app link opens its page; any other goes through the
-// consent flow, and the outcome is told in a toast. Completes when the attempt is over.
-QCoro::Task<> openConnectCard(std::shared_ptr<LinkContext> context, MessageCard card, QString link);
+// consent flow, and the outcome is told in a toast. Completes when the attempt is over, with
+// whether Gmail ended connected (the caller then offers to read bank alerts too).
+QCoro::Task<bool> openConnectCard(std::shared_ptr<LinkContext> context, MessageCard card,
+                                  QString link);

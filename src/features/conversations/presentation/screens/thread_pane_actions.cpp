@@ -14,6 +14,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/widget_link_context.h"
 #include "features/apps/domain/connected_apps.h"
+#include "features/apps/presentation/widgets/bank_alerts_offer.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/composer/thread_composer.h"
 #include "features/conversations/presentation/providers/connect_card_opener.h"
@@ -125,9 +126,14 @@ void ThreadPane::installCards() {
   };
   host.connect = [self](const MessageCard& card, QString link) {
     if (!self) return;
-    detach(openConnectCard(std::make_shared<WidgetLinkContext>(self, self->container_), card,
-                           std::move(link)),
-           "connect card");
+    const auto connect = [](std::shared_ptr<LinkContext> context, MessageCard card,
+                            QString link) -> QCoro::Task<> {
+      if (co_await openConnectCard(context, std::move(card), std::move(link)))
+        co_await offerBankAlerts(context);
+    };
+    detach(
+        connect(std::make_shared<WidgetLinkContext>(self, self->container_), card, std::move(link)),
+        "connect card");
   };
   host.pageUrl = [self]() -> std::optional<QString> {
     return self ? self->shown_.pageUrl : std::nullopt;

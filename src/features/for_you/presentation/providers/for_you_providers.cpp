@@ -9,6 +9,7 @@
 #include "core/errors/settle.h"
 #include "core/platform/app_lifecycle.h"
 #include "features/apps/presentation/providers/apps_providers.h"
+#include "features/apps/presentation/providers/inbox_controls_provider.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/for_you/data/for_you_api.h"
 #include "features/for_you/data/for_you_cache.h"
@@ -273,3 +274,10 @@ const NotifierProvider<ValueHolder<HomeDeckPlace>> homeDeckPlaceProvider([](Ref&
   (void)ref.watchState(currentUidProvider);
   return std::make_shared<ValueHolder<HomeDeckPlace>>();
 });
+
+void registerForYouInboxRefresh(InboxSwitchedOffHook& hook) {
+  hook.run = [](ProviderContainer& container) {
+    if (auto* deck = container.existing(forYouProvider))
+      detach(deck->refresh(), "reload the For You deck after an inbox switch");
+  };
+}

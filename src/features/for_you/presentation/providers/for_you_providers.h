@@ -17,6 +17,7 @@
 
 class ForYouApi;
 class ForYouCache;
+struct InboxSwitchedOffHook;
 
 // The user's For You deck, the one source of it in the application: the cached deck at once,
 // then a fresh one from the service; card actions and dismissals remove a card before the
@@ -116,3 +117,7 @@ class ValueHolder : public Notifier<T> {
 extern const NotifierProvider<ValueHolder<int>> forYouIndexProvider;
 // The home carousel's place; back to the start when the signed-in user changes.
 extern const NotifierProvider<ValueHolder<HomeDeckPlace>> homeDeckPlaceProvider;
+
+// Turning an inbox switch off makes the service clear the cards it made from that mail: the deck
+// loads again when it exists.
+void registerForYouInboxRefresh(InboxSwitchedOffHook& hook);
