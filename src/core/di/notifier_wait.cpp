@@ -46,7 +46,9 @@ QCoro::Task<bool> untilState(NotifierBase* notifier, std::function<bool()> ready
   QPointer<NotifierBase> watched(notifier);
   while (watched) {
     if (ready()) co_return true;
-    co_await NextChange(watched.data());
+    // Named: GCC 12 destroys a temporary awaiter twice.
+    NextChange next(watched.data());
+    co_await next;
   }
   co_return false;
 }

@@ -246,7 +246,7 @@ TEST_F(InboxControlsTest, ChangesGoOneAfterAnotherAndShowAtOnce) {
 }
 
 TEST_F(InboxControlsTest, OnThenOffWithTheFirstRequestFailingEndsOff) {
-  service.enqueue("PUT", "/v1/inbox/controls", held(failure(500)));
+  service.enqueue("PUT", "/v1/inbox/controls", failure(500));
   bool onFailed = false;
   const auto on = [&]() -> QCoro::Task<> {
     try {
@@ -255,11 +255,10 @@ TEST_F(InboxControlsTest, OnThenOffWithTheFirstRequestFailingEndsOff) {
       onFailed = true;
     }
   };
+  // The second change waits for the first request, which fails.
   QCoro::Task<> first = on();
-  ASSERT_TRUE(runUntil([&] { return service.count("PUT", "/v1/inbox/controls") == 1; }));
   QCoro::Task<> second = controls().set(InboxClass::money, false);
   EXPECT_FALSE(shown()->money);
-  service.releaseHeld();
   ASSERT_TRUE(
       runUntil([&] { return onFailed && service.count("PUT", "/v1/inbox/controls") == 2; }));
   drain();

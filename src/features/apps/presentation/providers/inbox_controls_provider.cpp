@@ -37,7 +37,7 @@ class InboxControlsNotifier::Link {
   struct Awaiter {
     std::shared_ptr<Link> link;
     bool await_ready() const noexcept { return !link || link->done_; }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { link->waiter_ = waiter; }
+    void await_suspend(std::coroutine_handle<> waiter) const noexcept { link->waiter_ = waiter; }
     void await_resume() const noexcept {}
   };
 
@@ -108,7 +108,9 @@ QCoro::Task<> InboxControlsNotifier::set(InboxClass kind, bool on) {
   std::shared_ptr<Link> previous = tail_;
   auto mine = std::make_shared<Link>();
   tail_ = mine;
-  co_await Link::Awaiter{previous};
+  // Named: GCC 12 destroys a temporary awaiter twice.
+  const Link::Awaiter afterPrevious{previous};
+  co_await afterPrevious;
   if (!alive) {
     mine->finish();
     co_return;
