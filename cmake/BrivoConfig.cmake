@@ -71,6 +71,15 @@ if(BRIVO_GOOGLE_DESKTOP_CLIENT_ID STREQUAL "" AND DEFINED _brivo_client_id_defau
   set(BRIVO_GOOGLE_DESKTOP_CLIENT_SECRET_EFFECTIVE "${_brivo_client_secret_default}")
 endif()
 
+# A development build may take the device's position from a recorded NMEA log instead of the
+# system's location service (a machine without one, a test run); release builds ignore it.
+set(BRIVO_NMEA_LOG "" CACHE FILEPATH "NMEA log replayed as the device's position (empty: none)")
+if(BRIVO_RELEASE)
+  set(BRIVO_NMEA_LOG_EFFECTIVE "")
+else()
+  set(BRIVO_NMEA_LOG_EFFECTIVE "${BRIVO_NMEA_LOG}")
+endif()
+
 # Product analytics: one PostHog project per flavour.
 set(BRIVO_POSTHOG_PROD_KEY "phc_p8OIUnPZbmoH95Xv7hxxbV9sb6PdbZufh1kvb2XMK1YP" CACHE STRING "")
 set(BRIVO_POSTHOG_PROD_HOST "https://us.i.posthog.com" CACHE STRING "")

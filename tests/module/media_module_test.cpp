@@ -1,6 +1,6 @@
-// The libraries the program loads, and the media module as the program opens it: this test
-// program links the application library (not the media code) and lives beside the module, as the
-// program does.
+// The libraries the program loads, and the media and location modules as the program opens them:
+// this test program links the application library (not the modules' code) and lives beside the
+// modules, as the program does.
 
 #include <gtest/gtest.h>
 #include <link.h>
@@ -12,6 +12,9 @@
 // From the application library (features/media/data/media_module.h).
 QString mediaModulePath();
 QFunctionPointer mediaModuleEntry(const char* name);
+// From the application library (core/utils/late_module.h).
+QString lateModulePath(const QString& fileName);
+QFunctionPointer lateModuleEntry(const QString& fileName, const char* name, const QString& tag);
 
 QStringList loadedLibraries() {
   QStringList names;
@@ -29,10 +32,10 @@ QStringList loadedLibraries() {
 TEST(StartUp, LoadsNoLibraryThatOnlyALaterActionNeeds) {
   const QStringList loaded = loadedLibraries();
   ASSERT_TRUE(loaded.contains(QStringLiteral("libbrivo_app.so")));
-  // Recording and the camera open the media module; opening a link opens GIO; a payment's QR code
-  // opens libqrencode.
-  for (const char* later :
-       {"libQt6Multimedia", "libgstreamer", "libgio-2.0", "libmount", "libqrencode"}) {
+  // Recording and the camera open the media module; asking where the device is opens the
+  // location module; opening a link opens GIO; a payment's QR code opens libqrencode.
+  for (const char* later : {"libQt6Multimedia", "libgstreamer", "libQt6Positioning",
+                            "libbrivo_location", "libgio-2.0", "libmount", "libqrencode"}) {
     for (const QString& name : loaded)
       EXPECT_FALSE(name.startsWith(QLatin1String(later))) << name.toStdString();
   }
@@ -43,6 +46,13 @@ TEST(MediaModule, OpensBesideTheProgramWithEverySymbolBoundAndGivesItsEntries) {
   EXPECT_NE(mediaModuleEntry("brivoNewVoiceRecorder"), nullptr);
   EXPECT_NE(mediaModuleEntry("brivoOpenCamera"), nullptr);
   EXPECT_EQ(mediaModuleEntry("brivoNoSuchEntry"), nullptr);
+}
+
+TEST(LocationModule, OpensBesideTheProgramAndGivesItsEntry) {
+  const QString module = QStringLiteral("libbrivo_location.so");
+  EXPECT_TRUE(QFileInfo(lateModulePath(module)).isFile()) << lateModulePath(module).toStdString();
+  EXPECT_NE(lateModuleEntry(module, "brivoNewDeviceLocation", QStringLiteral("[test]")), nullptr);
+  EXPECT_EQ(lateModuleEntry(module, "brivoNoSuchEntry", QStringLiteral("[test]")), nullptr);
 }
 
 int main(int argc, char** argv) {

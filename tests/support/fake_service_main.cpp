@@ -3,8 +3,9 @@
 // code), Google's token endpoint, Firebase Authentication, /v1/me and the user's settings (a few
 // memories, rules, routines, passwords and saved sign-ins) on 127.0.0.1:8787, so the whole
 // sign-in, the settings screens and what Brivo knows run on one machine; then conversations with an
-// assistant that answers over the live event stream, a For You deck with its home pills, and the
-// user's apps with a consent page that connects one.
+// assistant that answers over the live event stream, a For You deck with its home pills, the
+// user's apps with a consent page that connects one, and saved places, address search and the
+// day map.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include "fake_invite_routes.h"
 #include "fake_know_you_routes.h"
 #include "fake_media_routes.h"
+#include "fake_place_routes.h"
 #include "fake_service.h"
 #include "fake_settings_routes.h"
 #include "fake_task_routes.h"
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
   FakeMedia media;
   FakeHome home;
   FakeApps apps;
+  FakePlaces places;
   FakeService service(port);
   if (!service.listening()) {
     std::fprintf(stderr, "port %d is busy\n", port);
@@ -83,6 +86,9 @@ int main(int argc, char** argv) {
   apps.seedForLocalRuns();
   apps.publish = [&events](FakeApps::Json event) { events.push(std::move(event)); };
   installAppsRoutes(service, apps);
+  // Where the user is, saved places, address search and the day map.
+  places.seedDemo();
+  installPlaceRoutes(service, places);
 
   std::signal(SIGINT, stop);
   std::signal(SIGTERM, stop);

@@ -7,14 +7,7 @@
 
 #include "core/design/design_utils.h"
 #include "core/design/motion.h"
-
-// A delivery place as the bar names it.
-struct PlaceLabel {
-  QString emoji;
-  QString label;
-  std::optional<QString> area;
-  bool operator==(const PlaceLabel&) const = default;
-};
+#include "core/utils/place_label.h"
 
 class DeliveringToBar;
 

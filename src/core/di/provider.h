@@ -107,6 +107,17 @@ class Notifier : public NotifierBase {
   S state_;
 };
 
+// A value held in a provider: a setting screens change, or a value a factory computes from the
+// providers it watches. It publishes only when the value changes.
+template <class T>
+class ValueNotifier final : public Notifier<T> {
+ public:
+  explicit ValueNotifier(T initial = T{}) : Notifier<T>(std::move(initial)) {}
+  void set(T value) {
+    if (!(value == this->state())) this->setState(std::move(value));
+  }
+};
+
 namespace di_detail {
 template <class T, class R>
 std::shared_ptr<T> wrap(R&& result) {

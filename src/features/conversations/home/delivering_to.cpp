@@ -8,12 +8,13 @@
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"
 #include "features/location/presentation/delivery_target.h"
+#include "features/places/presentation/providers/places_provider.h"
 
 namespace {
 
 std::optional<PlaceLabel> labelOf(const std::optional<DeliveryTarget>& target) {
-  if (!target || !target->place) return std::nullopt;
-  return PlaceLabel{target->place->emoji, target->place->label, target->place->area};
+  if (!target) return std::nullopt;
+  return target->place;
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ void DeliveringTo::render() {
 
 QCoro::Task<> DeliveringTo::toggleLive() {
   const auto picker = container_.read(deliveryPickerProvider);
-  const std::optional<QString> defaultPlace = container_.readState(defaultPlaceProvider);
+  const std::optional<Place> defaultPlace = container_.readState(defaultPlaceProvider);
   const auto target = container_.readState(deliveryTargetProvider);
   if (!target || !target->live) {
     if (busy_) co_return;
@@ -72,5 +73,5 @@ QCoro::Task<> DeliveringTo::toggleLive() {
     co_return;
   }
   // Following the live location with no saved place to fall back on: nothing to switch to.
-  if (defaultPlace) co_await picker->usePlace(*defaultPlace);
+  if (defaultPlace) co_await picker->usePlace(defaultPlace->id);
 }

@@ -6,40 +6,19 @@
 #include <optional>
 
 #include "core/di/provider_container.h"
+#include "features/location/domain/delivery_target.h"
 
 class QWidget;
 
-// A place as the delivery bar names it.
-struct DeliveryPlace {
-  QString emoji;
-  QString label;
-  std::optional<QString> area;
-  bool operator==(const DeliveryPlace&) const = default;
-};
+// What the user chose for deliveries; automatic again for another user. Kept in memory only.
+using DeliveryChoiceNotifier = ValueNotifier<DeliveryChoice>;
+extern const NotifierProvider<DeliveryChoiceNotifier> deliveryChoiceProvider;
 
-// Where deliveries go now: the live location, or a saved place.
-struct DeliveryTarget {
-  bool live = false;
-  std::optional<DeliveryPlace> place;
-  bool operator==(const DeliveryTarget&) const = default;
-};
-
-// A shared value that publishes only when it changes.
-template <class T>
-class OptionalValueNotifier final : public Notifier<std::optional<T>> {
- public:
-  void set(std::optional<T> value) {
-    if (value != this->state()) this->setState(std::move(value));
-  }
-};
-
-using DeliveryTargetNotifier = OptionalValueNotifier<DeliveryTarget>;
-// The optional record of where deliveries go now; the places feature keeps it current.
+// Where deliveries go now, recomputed whenever the choice, the places, the fix or the named place
+// changes. While the places first load, or the open-time share has not finished without a fresh
+// fix, it shows the target remembered for the user; an automatic target is remembered.
+using DeliveryTargetNotifier = ValueNotifier<std::optional<DeliveryTarget>>;
 extern const NotifierProvider<DeliveryTargetNotifier> deliveryTargetProvider;
-
-// The id of the default saved place (the first marked default, else the first), or none.
-using DefaultPlaceNotifier = OptionalValueNotifier<QString>;
-extern const NotifierProvider<DefaultPlaceNotifier> defaultPlaceProvider;
 
 // Changes where deliveries go.
 class DeliveryPicker {
@@ -53,5 +32,19 @@ class DeliveryPicker {
   virtual void show(QWidget* context) = 0;
 };
 
-// The places feature binds its picker; until then no screen offers a delivery target.
+// The picker's choices over the location and the delivery choice; the sheet that shows them
+// comes from the screens that draw it.
+class LiveDeliveryPicker : public DeliveryPicker {
+ public:
+  explicit LiveDeliveryPicker(Ref& ref) : ref_(ref) {}
+
+  QCoro::Task<std::optional<QString>> useCurrentLocation() override;
+  QCoro::Task<> usePlace(QString placeId) override;
+
+ protected:
+  Ref& ref_;
+};
+
+// Start-up binds the sheet's picker (deliveryPickerBinding); until then no screen offers a
+// delivery target.
 extern const Provider<DeliveryPicker> deliveryPickerProvider;

@@ -4,6 +4,7 @@
 
 #include "core/errors/detach.h"
 #include "core/platform/app_lifecycle.h"
+#include "features/location/presentation/providers/live_location_provider.h"
 
 namespace {
 
@@ -14,6 +15,19 @@ QCoro::Task<> shareIgnoringFailure(std::shared_ptr<LocationShareOnOpen> sharer) 
   } catch (const std::exception&) {
   }
 }
+
+// The live location's own open-time share.
+class LiveShareOnOpen final : public LocationShareOnOpen {
+ public:
+  explicit LiveShareOnOpen(Ref& ref) : ref_(ref) {}
+  QCoro::Task<> shareOnOpen() override {
+    auto live = ref_.read(liveLocationProvider);
+    co_await live->shareOnOpen();
+  }
+
+ private:
+  Ref& ref_;
+};
 
 }  // namespace
 
@@ -48,6 +62,7 @@ void ShareLocationOnOpen::share() {
          "location share on open");
 }
 
-const Provider<LocationShareOnOpen> locationShareOnOpenProvider([](Ref&) {
-  return std::make_shared<LocationShareOnOpen>();
-});
+const Provider<LocationShareOnOpen> locationShareOnOpenProvider(
+    [](Ref& ref) -> std::shared_ptr<LocationShareOnOpen> {
+      return std::make_shared<LiveShareOnOpen>(ref);
+    });

@@ -8,12 +8,12 @@
 
 #include "core/di/provider_container.h"
 
-// The open-time share of the device location. The location feature binds its live location
-// here; until then there is nothing to share.
+// The open-time share of the device location: by default the live location's, and a fake in
+// tests of the shell.
 class LocationShareOnOpen {
  public:
   virtual ~LocationShareOnOpen() = default;
-  virtual QCoro::Task<> shareOnOpen() { co_return; }
+  virtual QCoro::Task<> shareOnOpen() = 0;
 };
 
 extern const Provider<LocationShareOnOpen> locationShareOnOpenProvider;

@@ -3,6 +3,7 @@
 #include "core/design/delivering_to_bar.h"
 #include "core/widgets/brivo_toast.h"
 #include "features/location/presentation/delivery_target.h"
+#include "features/places/presentation/providers/places_provider.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -37,10 +38,14 @@ class DeliveringToTest : public WidgetFixture {
   std::unique_ptr<ProviderContainer> places;
 
   DeliveringTo* open(std::optional<DeliveryTarget> target, std::optional<QString> defaultPlace) {
-    places = std::make_unique<ProviderContainer>(
-        std::vector<Binding>{bind(clockProvider, clock), bind(deliveryPickerProvider, picker)});
-    places->read(deliveryTargetProvider)->set(std::move(target));
-    places->read(defaultPlaceProvider)->set(std::move(defaultPlace));
+    std::optional<Place> place;
+    if (defaultPlace) place = Place{.id = *defaultPlace, .label = QStringLiteral("Home")};
+    places = std::make_unique<ProviderContainer>(std::vector<Binding>{
+        bind(clockProvider, clock), bind(deliveryPickerProvider, picker),
+        bindWith(deliveryTargetProvider,
+                 [target](Ref&) { return std::make_shared<DeliveryTargetNotifier>(target); }),
+        bindWith(defaultPlaceProvider,
+                 [place](Ref&) { return std::make_shared<DefaultPlaceNotifier>(place); })});
     auto* widget = new DeliveringTo(*places, window.get());
     widget->setGeometry(0, 0, 480, 60);
     widget->show();
@@ -60,7 +65,7 @@ TEST_F(DeliveringToTest, ShowsNothingUntilAPickerIsBound) {
 
 TEST_F(DeliveringToTest, SwitchingToTheLiveLocationIsBusyUntilItAnswersAndShowsItsError) {
   auto* widget =
-      open(DeliveryTarget{.live = false, .place = DeliveryPlace{"🏠", "Home", {}}}, QString("p1"));
+      open(DeliveryTarget{.live = false, .place = PlaceLabel{"🏠", "Home", {}}}, QString("p1"));
   EXPECT_EQ(widget->bar()->place()->label, "Home");
   picker->error = QStringLiteral("Got your location, but couldn't name the area yet.");
   tap(widget->bar()->liveButton());

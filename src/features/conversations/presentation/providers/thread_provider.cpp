@@ -17,9 +17,6 @@
 
 namespace {
 
-// An older fix no longer says where the user is.
-constexpr auto kFreshFix = std::chrono::minutes(30);
-
 bool isNotFound(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -88,7 +85,7 @@ std::optional<Json> hereForMessage(Ref& ref) {
 }
 
 std::optional<Json> hereForMessage(MessageLocation& location) {
-  std::optional<Json> fix = location.freshFix(kFreshFix);
+  std::optional<Json> fix = location.freshFix();
   if (!fix) location.refreshIfAllowed();
   return fix;
 }
