@@ -1,8 +1,10 @@
 // What the application resolves when it opens this module (see features/media/data/media_module.h).
 
+#include "features/calls/data/call_audio.h"
 #include "features/dictation/data/module_voice_recorder.h"
 #include "features/media/data/private_files.h"
 #include "features/media/presentation/widgets/camera_dialog.h"
+#include "media_module/player_call_audio.h"
 #include "media_module/qt_camera_capture.h"
 #include "media_module/record_voice_recorder.h"
 
@@ -12,3 +14,7 @@ extern "C" Q_DECL_EXPORT VoiceRecorder* brivoNewVoiceRecorder(
 }
 
 extern "C" Q_DECL_EXPORT CameraCapture* brivoOpenCamera() { return openQtCamera().release(); }
+
+extern "C" Q_DECL_EXPORT CallAudio* brivoNewCallAudio(const std::shared_ptr<PrivateFiles>& files) {
+  return new PlayerCallAudio(files);
+}

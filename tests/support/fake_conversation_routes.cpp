@@ -523,6 +523,15 @@ Response FakeConversations::stop(const std::string& conversationId) {
 }
 
 Response FakeConversations::resolveCard(const std::string& messageId, const Json& body) {
+  bool stored = false;
+  {
+    std::lock_guard lock(mutex_);
+    stored = findMessage(messageId) != nullptr;
+  }
+  // Outside the lock: the other store reads and changes conversations.
+  if (!stored && resolveElsewhere) {
+    if (std::optional<Json> answered = resolveElsewhere(messageId, body)) return ok(*answered);
+  }
   Json updated;
   {
     std::lock_guard lock(mutex_);

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -61,6 +63,8 @@ class FakeConversations {
   // Where the sample connect card sends the user to grant access.
   std::string connectUrl = "https://accounts.example.com/consent";
   std::chrono::milliseconds pieceInterval{30};
+  // Resolves a card that is not a stored message (a post-call question); none answers 404.
+  std::function<std::optional<Json>(const std::string& id, const Json& body)> resolveElsewhere;
 
   // A conversation record; missing keys take defaults (idle chat, times now).
   Json addConversation(Json conversation);

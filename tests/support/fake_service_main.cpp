@@ -4,8 +4,8 @@
 // memories, rules, routines, passwords and saved sign-ins) on 127.0.0.1:8787, so the whole
 // sign-in, the settings screens and what Brivo knows run on one machine; then conversations with an
 // assistant that answers over the live event stream, a For You deck with its home pills, the
-// user's apps with a consent page that connects one, and saved places, address search and the
-// day map.
+// user's apps with a consent page that connects one, saved places, address search and the day
+// map, and phone calls that play live.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "fake_apps_routes.h"
+#include "fake_call_routes.h"
 #include "fake_connection_routes.h"
 #include "fake_conversation_routes.h"
 #include "fake_home_routes.h"
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
   // Where the user is, saved places, address search and the day map.
   places.seedDemo();
   installPlaceRoutes(service, places);
+  // The user's calls, a forwarding set-up to finish, and calls that play over the event stream.
+  FakeCalls calls(conversations, events);
+  calls.seedForLocalRuns();
+  installCallRoutes(service, calls);
 
   std::signal(SIGINT, stop);
   std::signal(SIGTERM, stop);
@@ -105,6 +110,9 @@ int main(int argc, char** argv) {
   std::printf(
       "grant an app as its consent page would: curl http://127.0.0.1:%d/_fake/consent?app=gmail\n",
       port);
+  std::printf(
+      "play a placed call: curl -d '{\"callId\":\"<id>\"}' http://127.0.0.1:%d/_fake/call-run\n",
+      port);
   std::fflush(stdout);
   auto lastBeat = std::chrono::steady_clock::now();
   while (!stopRequested) {
@@ -116,5 +124,6 @@ int main(int argc, char** argv) {
   }
   // The run threads use the event feed: they end before it does.
   tasks.stopRuns();
+  calls.stopRuns();
   return 0;
 }

@@ -27,6 +27,8 @@
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/data/loopback_browser.h"
 #include "features/browser/presentation/widgets/payment_frame_views.h"
+#include "features/calls/parts/recording_player.h"
+#include "features/calls/questions/call_questions.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/dictation/presentation/providers/dictation_provider.h"
 #include "features/dictation/presentation/widgets/ai_consent_sheet.h"
@@ -206,6 +208,8 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   bindings.push_back(paymentCardBinding());
   bindings.push_back(paymentFrameViewsBinding());
   bindings.push_back(savedSignInSourceBinding());
+  for (Binding& binding : callQuestionBindings()) bindings.push_back(std::move(binding));
+  bindings.push_back(recordingPlayerBinding());
 
   auto container = std::make_unique<ProviderContainer>(std::move(bindings));
   wireFeatures(*container);

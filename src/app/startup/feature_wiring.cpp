@@ -14,6 +14,8 @@
 #include "features/browser/data/frame_stores.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/screens/live_browser_screen.h"
+#include "features/calls/presentation/providers/call_live_events.h"
+#include "features/calls/presentation/screens/call_screens.h"
 #include "features/conversations/composer/thread_composer.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
@@ -51,6 +53,7 @@ void wireFeatures(ProviderContainer& container) {
   registerBrowserScreens(screens);
   registerInputsScreens(screens);
   registerProfileScreens(screens);
+  registerCallScreens(screens);
 
   // Pages that pin the conversation composer (the Inputs page) get the thread's own.
   ComposerPage::setComposerFactory(
@@ -71,6 +74,7 @@ void wireFeatures(ProviderContainer& container) {
   registerBrowserTaskEvents(events);
   registerBrowserFrameEvents(events);
   registerWorkspaceEvents(events);
+  registerCallEvents(events);
 
   registerForYouInboxRefresh(*container.read(inboxSwitchedOffHookProvider));
 

@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "features/calls/domain/call_request.h"
+#include "features/calls/parts/call_question.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
-#include "features/calls/presentation/widgets/call_question.h"
 #include "features/workspace/presentation/widgets/workspace_progress_row.h"
 
 namespace {

@@ -36,7 +36,10 @@ qreal estimatedRowHeight(const ThreadRow& row, qreal width) {
     case ThreadRow::Kind::liveTask:
       return 380;
     case ThreadRow::Kind::card:
+    case ThreadRow::Kind::callResult:
       return 180;
+    case ThreadRow::Kind::liveCall:
+      return 44;
     case ThreadRow::Kind::message:
       break;
   }

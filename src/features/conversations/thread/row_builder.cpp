@@ -13,7 +13,6 @@
 #include "core/text/readable_text.h"
 #include "core/utils/time_format.h"
 #include "core/widgets/brivo_loader.h"
-#include "features/calls/domain/call_outcome.h"
 #include "features/conversations/domain/conversation_labels.h"
 #include "features/media/presentation/widgets/media_thumbnails.h"
 #include "records/step_narration.h"
@@ -95,7 +94,10 @@ std::unique_ptr<RowLayout> RowBuilder::build(const ThreadRow& row) {
       if (style_.hostedHeight) y_ = style_.hostedHeight(row, width_);
       break;
     case ThreadRow::Kind::liveTask:
-      // The live task card is a widget laid over the row; the row keeps its room.
+    case ThreadRow::Kind::callResult:
+    case ThreadRow::Kind::liveCall:
+      // A widget laid over the row draws it (the live task card, a call's result card, the
+      // running call); the row keeps its room.
       if (style_.hostedHeight) y_ = style_.hostedHeight(row, width_);
       break;
   }
@@ -119,8 +121,6 @@ void RowBuilder::message(const Message& m, bool streaming) {
       userBubble(m);
       return;
     case MessageRole::assistant:
-      // A call's outcome is the call result card's, which draws it.
-      if (isCallOutcome(m.title, m.text)) return;
       if (streaming && style_.streaming)
         streamingText(m);
       else

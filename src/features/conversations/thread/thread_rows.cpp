@@ -1,6 +1,7 @@
 #include "features/conversations/thread/thread_rows.h"
 
 #include "features/browser/domain/browse_run.h"
+#include "features/calls/domain/call_outcome.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 
 QList<Message> shownMessages(const ThreadState& state, ThreadLayout layout) {
@@ -24,7 +25,8 @@ bool showsWorkingRow(const ThreadState& state, ThreadLayout layout) {
 }
 
 QList<ThreadRow> threadRows(const ThreadState& state, ThreadLayout layout,
-                            const std::optional<TaskSnapshot>& snapshot, bool hasRun) {
+                            const std::optional<TaskSnapshot>& snapshot, bool hasRun,
+                            const std::optional<PhoneCall>& liveCall) {
   const QList<Message> shown = shownMessages(state, layout);
   const QList<ThreadItem> items = groupSteps(shown);
   const ConversationStatus status =
@@ -68,6 +70,8 @@ QList<ThreadRow> threadRows(const ThreadState& state, ThreadLayout layout,
                         .key = m.id,
                         .message = m,
                         .busy = state.resolving.contains(m.id)});
+      } else if (m.role == MessageRole::assistant && isCallOutcome(m.title, m.text)) {
+        rows.push_back({.kind = ThreadRow::Kind::callResult, .key = m.id, .message = m});
       } else {
         rows.push_back({.kind = ThreadRow::Kind::message,
                         .key = m.id,
@@ -84,5 +88,9 @@ QList<ThreadRow> threadRows(const ThreadState& state, ThreadLayout layout,
     rows.push_back({.kind = ThreadRow::Kind::status,
                     .key = QString::fromLatin1(kThinkingKey),
                     .conversation = state.conversation});
+  else if (liveCall)
+    rows.push_back({.kind = ThreadRow::Kind::liveCall,
+                    .key = QString::fromLatin1(kThinkingKey),
+                    .call = liveCall});
   return rows;
 }

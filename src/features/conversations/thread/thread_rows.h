@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "features/browser/domain/browse_timeline.h"
+#include "features/calls/domain/phone_call.h"
 #include "records/conversation.h"
 #include "records/message.h"
 
@@ -15,7 +16,7 @@ enum class ThreadLayout { chat, group };
 // One row of the thread list; its fields are everything the row is drawn from, so a row whose
 // value is unchanged keeps its layout.
 struct ThreadRow {
-  enum class Kind { loadOlder, message, steps, liveTask, status, card };
+  enum class Kind { loadOlder, message, steps, liveTask, status, card, callResult, liveCall };
 
   Kind kind = Kind::message;
   // The message id (the first message's for a run of steps); "load-older", "live-task" and
@@ -33,6 +34,8 @@ struct ThreadRow {
   bool busy = false;
   // The status row: the conversation whose working row is shown.
   std::optional<Conversation> conversation;
+  // The live-call row: the running call of the conversation.
+  std::optional<PhoneCall> call;
 
   bool operator==(const ThreadRow&) const = default;
 };
@@ -52,7 +55,9 @@ bool showsWorkingRow(const ThreadState& state, ThreadLayout layout);
 // message, each run of activity lines folded into one row of steps (with the browser task's own
 // steps from the snapshot); in a chat with a browser run, the live task card's place right after
 // the message that started the run (at the end when none did); and the status row last when the
-// working row shows.
+// working row shows, else the live-call row while the conversation's call runs. A message that
+// reports a call's outcome is a call result row.
 QList<ThreadRow> threadRows(const ThreadState& state, ThreadLayout layout,
                             const std::optional<TaskSnapshot>& snapshot = std::nullopt,
-                            bool hasRun = false);
+                            bool hasRun = false,
+                            const std::optional<PhoneCall>& liveCall = std::nullopt);

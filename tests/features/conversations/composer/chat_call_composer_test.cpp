@@ -1,8 +1,8 @@
 #include "features/conversations/composer/chat_call_composer.h"
 
 #include "composer_fixture.h"
+#include "features/calls/parts/call_question.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
-#include "features/calls/presentation/widgets/call_question.h"
 
 namespace {
 

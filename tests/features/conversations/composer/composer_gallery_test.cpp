@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "composer_fixture.h"
+#include "features/calls/parts/call_question.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
-#include "features/calls/presentation/widgets/call_question.h"
 #include "features/conversations/composer/chat_call_composer.h"
 #include "features/conversations/composer/home_header.h"
 #include "themed_shots.h"

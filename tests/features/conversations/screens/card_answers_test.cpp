@@ -10,7 +10,7 @@
 #include "core/widgets/brivo_sheet.h"
 #include "fake_connection_routes.h"
 #include "fake_dictation.h"
-#include "features/calls/presentation/widgets/contact_step_field.h"
+#include "features/calls/parts/contact_step_field.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
 #include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/conversations/presentation/widgets/card_view.h"

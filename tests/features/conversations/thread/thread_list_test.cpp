@@ -198,12 +198,9 @@ Message with(Message m, Delivery delivery) { return m.withDelivery(delivery); }
 
 TEST_F(ThreadListFixture, RowsByRoleAndDelivery) {
   const Message user = message("u", Role::user, "Book a table for two");
-  Message callOutcome = message("c", Role::assistant, "It went well");
-  callOutcome.title = "Call with Ravi";
   const RowCase cases[] = {
       {"blank assistant text", message("a", Role::assistant, "   "), false, 1, false, false},
       {"assistant text", message("a", Role::assistant, "**Done.**"), true, 1, false, true},
-      {"call outcome", callOutcome, false, 1, false, false},
       {"user delivered", user, true, 1, false, true},
       {"user sending", with(user, Delivery::sending), true, 0.7, false, true},
       {"user transcribing", with(user, Delivery::transcribing), true, 0.7, false, false},

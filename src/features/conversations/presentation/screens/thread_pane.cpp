@@ -23,6 +23,7 @@
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/providers/browser_providers.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
+#include "features/calls/presentation/providers/calls_providers.h"
 #include "features/conversations/composer/chat_call_composer.h"
 #include "features/conversations/composer/home_header.h"
 #include "features/conversations/domain/conversation_labels.h"
@@ -33,6 +34,7 @@
 #include "features/conversations/presentation/widgets/card_view.h"
 #include "features/conversations/presentation/widgets/chat_sign_in_sheet.h"
 #include "features/conversations/presentation/widgets/conversation_actions.h"
+#include "features/conversations/thread/call_rows.h"
 #include "features/conversations/thread/markdown_images.h"
 #include "features/conversations/thread/thread_frame.h"
 #include "features/conversations/thread/thread_list_model.h"
@@ -79,6 +81,8 @@ void ThreadPane::buildList(bool atStart) {
   view_->setModel(model_);
   connect(header_, &ThreadHeader::backTapped, this, [this] { goBack(this, leaveTo()); });
   installCards();
+  view_->setRowWidgets(ThreadRow::Kind::callResult, std::make_shared<CallResultRows>(container_));
+  view_->setRowWidgets(ThreadRow::Kind::liveCall, std::make_shared<LiveCallRows>(container_));
   signIn_ = new ChatSignInListener(container_, id_, this, [this] { return onScreen(); });
   // A chat shows the card in its list, a group at the top of its handled tab.
   if (layout == ThreadLayout::chat) view_->setLiveTaskWidget(liveCard_);
@@ -286,7 +290,23 @@ void ThreadPane::onThread(const ThreadState& state) {
   }
 }
 
+void ThreadPane::followLiveCall() {
+  if (showsWorkingRow(inputs_.thread, inputs_.layout)) {
+    liveCall_.close();
+    inputs_.liveCall.reset();
+    return;
+  }
+  if (liveCall_.active()) return;
+  liveCall_ = container_.listen(liveCallProvider(id_),
+                                [this](const std::shared_ptr<std::optional<PhoneCall>>& call) {
+                                  inputs_.liveCall = *call;
+                                  refresh(Source::pane);
+                                });
+  inputs_.liveCall = *container_.read(liveCallProvider(id_));
+}
+
 void ThreadPane::refresh(Source source) {
+  followLiveCall();
   ThreadPaneView next = threadPaneView(inputs_);
   const bool first = !drawn_;
   const ThreadPaneView& was = shown_;

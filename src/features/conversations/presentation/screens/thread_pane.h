@@ -98,6 +98,8 @@ class ThreadPane final : public QWidget {
   void buildComposer();
   void buildFrame();
   void subscribe();
+  // The running call is followed only while the working row does not take its place.
+  void followLiveCall();
   // Computes the view afresh and draws what changed. A change of the thread, its live frame or
   // its task also lets the list follow its newest end and the sign-in sheet look again.
   void refresh(Source source);
@@ -172,4 +174,5 @@ class ThreadPane final : public QWidget {
 
   std::vector<Subscription> subscriptions_;
   Subscription catchUp_;
+  Subscription liveCall_;
 };

@@ -32,6 +32,8 @@ struct ThreadPaneInputs {
   // The thread's events stalled; the offline banner shows.
   bool stalled = false;
   bool offline = false;
+  // The conversation's running phone call, followed while the working row is not shown.
+  std::optional<PhoneCall> liveCall;
 };
 
 // What the body of the pane shows.

@@ -16,7 +16,7 @@
 #include "core/widgets/mail_signature.h"
 #include "features/apps/presentation/widgets/app_logo_badge.h"
 #include "features/browser/domain/browser_approval.h"
-#include "features/calls/presentation/widgets/contact_step_field.h"
+#include "features/calls/parts/contact_step_field.h"
 #include "features/conversations/domain/task_question.h"
 #include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/for_you/presentation/widgets/for_you_digest_rows.h"

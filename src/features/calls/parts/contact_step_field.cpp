@@ -1,4 +1,4 @@
-#include "features/calls/presentation/widgets/contact_step_field.h"
+#include "features/calls/parts/contact_step_field.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "features/calls/presentation/widgets/call_question.h"
+#include "features/calls/parts/call_question.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,0 +1,508 @@
+#include "features/calls/presentation/screens/call_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "core/design/bits.h"
+#include "core/design/page_header.h"
+#include "core/design/pills.h"
+#include "core/design/styled_text.h"
+#include "core/di/core_providers.h"
+#include "core/errors/detach.h"
+#include "core/errors/settle.h"
+#include "core/navigation/app_routes.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/screen_registry.h"
+#include "core/widgets/brivo_toast.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/page_layout.h"
+#include "core/widgets/state_views.h"
+#include "features/calls/domain/call_words.h"
+#include "features/calls/domain/turn_times.h"
+#include "features/calls/parts/call_badge.h"
+#include "features/calls/parts/call_composer.h"
+#include "features/calls/parts/call_navigation.h"
+#include "features/calls/presentation/providers/call_views.h"
+#include "features/calls/presentation/providers/calls_providers.h"
+#include "features/calls/questions/call_needs_answer.h"
+
+namespace {
+
+constexpr int kCardPad = 16;
+constexpr qreal kCardRadius = 20;
+constexpr int kComposerSide = 20;
+constexpr int kComposerAbove = 12;
+constexpr int kRoomWithBar = 92;
+
+QColor ink(const AppPalette& p) { return p.ink; }
+QColor muted(const AppPalette& p) { return p.muted; }
+
+// A plain rounded card around one child: card fill, hairline border, 16 inside.
+class PlainCard final : public QWidget {
+ public:
+  explicit PlainCard(QWidget* child, QWidget* parent = nullptr) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kCardPad, kCardPad, kCardPad, kCardPad);
+    column->addWidget(child);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette palette = AppPalette::of(this);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.fillPath(roundedPath(box, kCardRadius), palette.card);
+    p.setPen(QPen(palette.hairline, 1));
+    p.drawPath(roundedPath(box, kCardRadius));
+  }
+};
+
+SectionCaps* caption(const QString& text) { return new SectionCaps(text, QMargins(4, 10, 0, 8)); }
+
+// One turn of the transcript: a caption with who and when, over a bubble on that side.
+QWidget* turnView(const CallTurn& turn, const QString& name, qint64 seconds) {
+  const bool brivo = turn.speaker == CallSpeaker::brivo;
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  auto* who = new StyledText((brivo ? QStringLiteral("Brivo (AI)") : name) + QStringLiteral(" · ") +
+                                 formatCallLength(seconds),
+                             TextStyle{.size = 11}, &muted);
+  who->setAlignment(brivo ? Qt::AlignRight : Qt::AlignLeft);
+  column->addWidget(who);
+  auto* text = new StyledText(
+      turn.text, TextStyle{.size = 14, .lineHeight = 1.5},
+      brivo ? StyledText::ColorFn([](const AppPalette& p) { return p.onPrimary; })
+            : StyledText::ColorFn([](const AppPalette& p) { return p.onSecondary; }));
+  auto* bubble = new QWidget;
+  bubble->setAttribute(Qt::WA_StyledBackground, false);
+  auto* inside = new QVBoxLayout(bubble);
+  inside->setContentsMargins(14, 10, 14, 10);
+  inside->addWidget(text);
+  // The bubble's colour by side, painted behind the text.
+  class Bubble final : public QObject {
+   public:
+    Bubble(QWidget* bubble, bool brivo) : QObject(bubble), brivo_(brivo) {
+      bubble->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() != QEvent::Paint) return false;
+      auto* w = static_cast<QWidget*>(watched);
+      QPainter p(w);
+      p.setRenderHint(QPainter::Antialiasing);
+      const AppPalette palette = AppPalette::of(w);
+      p.fillPath(roundedPath(QRectF(w->rect()), 18), brivo_ ? palette.primary : palette.secondary);
+      return false;
+    }
+
+   private:
+    bool brivo_;
+  };
+  new Bubble(bubble, brivo);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  if (brivo) row->addStretch(15);
+  row->addWidget(bubble, 85);
+  if (!brivo) row->addStretch(15);
+  column->addLayout(row);
+  return box;
+}
+
+}  // namespace
+
+// ---- live card
+
+CallLiveCard::CallLiveCard(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("call-live"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kCardPad, kCardPad, kCardPad, kCardPad);
+  column->setSpacing(12);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  row->addWidget(new StatusDot(true, 8, AppPalette::of(this).success), 0, Qt::AlignVCenter);
+  state_ = new StyledText({}, TextStyle{.size = 14, .weight = 600}, &ink);
+  row->addWidget(state_, 1);
+  column->addLayout(row);
+  question_ = new StyledText({}, TextStyle{.size = 15, .lineHeight = 1.4}, &ink);
+  question_->setObjectName(QStringLiteral("call-question"));
+  column->addWidget(question_);
+  field_ =
+      new BrivoField({.hint = QStringLiteral("Your answer, said on the call"),
+                      .key = QStringLiteral("call-answer"),
+                      .onChanged = [this](const QString&) { render(); },
+                      .onSubmit = [this](const QString&) { detach(send(), "answer a call"); }});
+  column->addWidget(field_);
+  send_ = new InkPill(QStringLiteral("Tell them"), {}, {.key = QStringLiteral("call-answer-send")});
+  column->addWidget(send_);
+}
+
+void CallLiveCard::setCall(const PhoneCall& call) {
+  call_ = call;
+  render();
+}
+
+void CallLiveCard::render() {
+  switch (call_.phase()) {
+    case CallPhase::placing:
+      state_->setText(QStringLiteral("Brivo is calling…"));
+      break;
+    case CallPhase::ringing:
+      state_->setText(QStringLiteral("Ringing…"));
+      break;
+    default:
+      state_->setText(QStringLiteral("Brivo is on the call"));
+  }
+  const bool asking = call_.pendingQuestion.has_value();
+  question_->setVisible(asking);
+  question_->setText(call_.pendingQuestion.value_or(QString()));
+  field_->setVisible(asking);
+  send_->setVisible(asking);
+  send_->setLabel(sending_ ? QStringLiteral("Sending…") : QStringLiteral("Tell them"));
+  const bool can = !sending_ && !field_->text().trimmed().isEmpty();
+  send_->setOnTap(can ? std::function<void()>([this] { detach(send(), "answer a call"); })
+                      : std::function<void()>());
+}
+
+QCoro::Task<> CallLiveCard::send() {
+  const QString text = field_->text().trimmed();
+  if (text.isEmpty() || sending_) co_return;
+  QPointer<CallLiveCard> self(this);
+  sending_ = true;
+  render();
+  auto call = container_.read(callProvider(call_.id));
+  const std::exception_ptr failure = (co_await settle(call->answer(text))).error;
+  if (!self) co_return;
+  if (failure)
+    BrivoToast::error(this, answerCallError(failure));
+  else
+    field_->setText(QString());
+  sending_ = false;
+  render();
+}
+
+void CallLiveCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppPalette palette = AppPalette::of(this);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.fillPath(roundedPath(box, kCardRadius), palette.card);
+  p.setPen(QPen(palette.hairline, 1));
+  p.drawPath(roundedPath(box, kCardRadius));
+}
+
+// ---- delete buttons
+
+namespace {
+
+// "Delete call": a text button in the danger colour with a capsule outline.
+class DangerButton final : public Tappable {
+ public:
+  explicit DangerButton(QWidget* parent = nullptr) : Tappable(parent) {
+    setObjectName(QStringLiteral("call-delete"));
+    setAccessibleName(QStringLiteral("Delete call"));
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(TextStyle{.size = 14, .weight = 500}.font());
+    return {14 + 20 + 6 + metrics.horizontalAdvance(QStringLiteral("Delete call")) + 14, 38};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette palette = AppPalette::of(this);
+    QColor danger = palette.danger;
+    if (!isEnabled()) danger.setAlphaF(0.5);
+    QColor outline = palette.danger;
+    outline.setAlphaF(0.35);
+    const QPainterPath shape = stadiumPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    paintInk(p, shape, palette.danger);
+    p.setPen(QPen(outline, 1));
+    p.drawPath(shape);
+    paintIcon(p, QRectF(14, (height() - 20) / 2.0, 20, 20), BrivoIcon::deleteOutline, danger, 18);
+    p.setFont(TextStyle{.size = 14, .weight = 500}.font());
+    p.setPen(danger);
+    p.drawText(QRectF(40, 0, width() - 54, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Delete call"));
+  }
+};
+
+}  // namespace
+
+CallDeleteButtons::CallDeleteButtons(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  recording_ = new OutlinePill(QStringLiteral("Delete recording"), {},
+                               {.icon = BrivoIcon::deleteOutline,
+                                .expand = false,
+                                .height = 38,
+                                .fontSize = 14,
+                                .padding = 14,
+                                .key = QStringLiteral("call-delete-recording")});
+  call_ = new DangerButton;
+  connect(call_, &QAbstractButton::clicked, this, [this] { detach(run(true), "delete a call"); });
+  row->addWidget(recording_);
+  row->addWidget(call_);
+  row->addStretch(1);
+}
+
+void CallDeleteButtons::setCall(const PhoneCall& call) {
+  shown_ = call;
+  render();
+}
+
+void CallDeleteButtons::render() {
+  recording_->setVisible(shown_.hasRecording);
+  recording_->setOnTap(busy_ ? std::function<void()>()
+                             : [this] { detach(run(false), "delete a recording"); });
+  call_->setEnabled(!busy_);
+}
+
+QCoro::Task<> CallDeleteButtons::run(bool wholeCall) {
+  QPointer<CallDeleteButtons> self(this);
+  const bool yes = co_await confirm(
+      this, QStringLiteral("Delete"),
+      wholeCall ? QStringLiteral("Delete this call?") : QStringLiteral("Delete the recording?"),
+      wholeCall ? QStringLiteral("It leaves All Calls. Its chat stays.")
+                : QStringLiteral("The summary and transcript stay."),
+      true);
+  if (!yes || !self) co_return;
+  busy_ = true;
+  render();
+  auto call = container_.read(callProvider(shown_.id));
+  const auto action = [&call, wholeCall] {
+    return wholeCall ? call->deleteCall() : call->deleteRecording();
+  };
+  const std::exception_ptr failure = (co_await settle(action)).error;
+  if (!self) co_return;
+  if (failure) {
+    BrivoToast::error(this, deleteCallError(failure));
+  } else {
+    BrivoToast::show(
+        this, wholeCall ? QStringLiteral("Call deleted") : QStringLiteral("Recording deleted"));
+    if (wholeCall) {
+      Navigator& navigator = navigatorFor(this, container_);
+      if (navigator.canPop())
+        navigator.pop();
+      else
+        navigator.go(QStringLiteral("/calls"));
+      co_return;
+    }
+  }
+  busy_ = false;
+  render();
+}
+
+// ---- the page
+
+CallDetailScreen::CallDetailScreen(ProviderContainer& container, QString id, QWidget* parent)
+    : QWidget(parent), container_(container), id_(std::move(id)) {
+  setObjectName(screenName(ScreenId::callDetail));
+  scroll_ = fillWithPageScroll(this);
+  auto* page = new QWidget;
+  page_ = new QVBoxLayout(page);
+  page_->setContentsMargins(pagePadding(this));
+  page_->setSpacing(0);
+  page_->addWidget(new PageHeader(PageHeaderVariant::back, QStringLiteral("All Calls")));
+  page_->addSpacing(18);
+  auto* bodyBox = new QWidget;
+  bodies_ = new QStackedLayout(bodyBox);
+  body_ = new QWidget;
+  buildBody();
+  bodies_->addWidget(body_);
+  page_->addWidget(bodyBox);
+  page_->addStretch(1);
+  scroll_->setWidget(page);
+  openChat_ = new CallComposer(QStringLiteral("Tell Brivo what to do about this call…"), this);
+  openChat_->setObjectName(QStringLiteral("call-open-chat"));
+  connect(openChat_, &QAbstractButton::clicked, this, [this] {
+    if (!shown_) return;
+    if (!shown_->conversationId) {
+      BrivoToast::show(this, QStringLiteral("This call has no chat yet."));
+      return;
+    }
+    navigatorFor(this, container_).push(AppRoutes::thread(*shown_->conversationId));
+  });
+  openChat_->hide();
+  sub_ = container_.listen(
+      callProvider(id_), [this](const AsyncValue<PhoneCall>& state) { render(state); }, Fire::now);
+}
+
+void CallDetailScreen::buildBody() {
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* heading = new QHBoxLayout;
+  heading->setSpacing(14);
+  badge_ = new CallBadge(PhoneCall{}, 52);
+  heading->addWidget(badge_, 0, Qt::AlignTop);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(4);
+  title_ = new StyledText({}, TextStyle{.size = 22, .weight = 600}, &ink);
+  title_->setObjectName(QStringLiteral("call-title"));
+  meta_ = new StyledText({}, TextStyle{.size = 13}, &muted);
+  meta_->setObjectName(QStringLiteral("call-meta"));
+  names->addWidget(title_);
+  names->addWidget(meta_);
+  heading->addLayout(names, 1);
+  column->addLayout(heading);
+  column->addSpacing(14);
+  tags_ = new CallTagRow;
+  tags_->setObjectName(QStringLiteral("call-tags"));
+  column->addWidget(tags_);
+  column->addSpacing(18);
+  live_ = new CallLiveCard(container_);
+  column->addWidget(live_);
+  auto* summaryColumn = new QWidget;
+  auto* summaryInside = new QVBoxLayout(summaryColumn);
+  summaryInside->setContentsMargins(0, 0, 0, 0);
+  summaryInside->setSpacing(8);
+  summaryInside->addWidget(new SectionCaps(QStringLiteral("Summary")));
+  summaryText_ = new StyledText({}, TextStyle{.size = 15, .lineHeight = 1.5}, &ink);
+  summaryInside->addWidget(summaryText_);
+  summary_ = new PlainCard(summaryColumn);
+  summary_->setObjectName(QStringLiteral("call-summary"));
+  column->addWidget(summary_);
+  needsAnswer_ = new CallNeedsAnswer(container_);
+  column->addWidget(needsAnswer_);
+  noteBlock_ = new QWidget;
+  auto* note = new QVBoxLayout(noteBlock_);
+  note->setContentsMargins(0, 0, 0, 0);
+  note->addWidget(caption(QStringLiteral("What Brivo was asked")));
+  noteText_ = new StyledText({}, TextStyle{.size = 14, .lineHeight = 1.45}, &ink);
+  note->addWidget(new PlainCard(noteText_));
+  column->addWidget(noteBlock_);
+  recordingBlock_ = new QWidget;
+  recordingColumn_ = new QVBoxLayout(recordingBlock_);
+  recordingColumn_->setContentsMargins(0, 0, 0, 0);
+  recordingColumn_->addWidget(caption(QStringLiteral("Recording")));
+  column->addWidget(recordingBlock_);
+  transcriptBlock_ = new QWidget;
+  auto* transcript = new QVBoxLayout(transcriptBlock_);
+  transcript->setContentsMargins(0, 0, 0, 0);
+  transcript->addWidget(caption(QStringLiteral("Conversation")));
+  column->addWidget(transcriptBlock_);
+  emptyLine_ = new StyledText({}, TextStyle{.size = 13, .lineHeight = 1.4}, &muted);
+  emptyLine_->setObjectName(QStringLiteral("call-empty-line"));
+  emptyLine_->setContentsMargins(4, 14, 0, 0);
+  column->addWidget(emptyLine_);
+  column->addSpacing(20);
+  delete_ = new CallDeleteButtons(container_);
+  column->addWidget(delete_);
+}
+
+QString CallDetailScreen::shownBody() const {
+  if (shown_) return QStringLiteral("call");
+  return stateView_ && qobject_cast<ErrorView*>(stateView_) ? QStringLiteral("error")
+                                                            : QStringLiteral("loading");
+}
+
+void CallDetailScreen::render(const AsyncValue<PhoneCall>& state) {
+  const PhoneCall* call = state.valueOrNull();
+  if (stateView_) {
+    bodies_->removeWidget(stateView_);
+    stateView_->deleteLater();
+    stateView_ = nullptr;
+  }
+  QMargins padding = pagePadding(this, call ? kRoomWithBar : 32);
+  page_->setContentsMargins(padding);
+  openChat_->setVisible(call != nullptr);
+  if (!call) {
+    shown_.reset();
+    if (state.hasError())
+      stateView_ = new ErrorView(state.error(), [this] {
+        detach(container_.read(callProvider(id_))->refresh(), "call retry");
+      });
+    else
+      stateView_ = new LoadingView;
+    bodies_->addWidget(stateView_);
+    bodies_->setCurrentWidget(stateView_);
+    return;
+  }
+  shown_ = *call;
+  bodies_->setCurrentWidget(body_);
+  renderCall(*call);
+  placeComposer();
+}
+
+void CallDetailScreen::renderCall(const PhoneCall& call) {
+  const auto clock = container_.read(clockProvider);
+  badge_->setCall(call);
+  title_->setText(callTitle(call));
+  QStringList meta;
+  if (call.direction == CallDirection::outbound) meta << call.to;
+  meta << callWhen(call.startedAt, clock->now(), clock->timeZone());
+  if (call.durationSeconds && *call.durationSeconds > 0)
+    meta << formatCallLength(*call.durationSeconds);
+  meta_->setText(meta.join(QStringLiteral(" · ")));
+  tags_->setTags(callPageTags(call));
+  live_->setVisible(!call.isFinished());
+  if (!call.isFinished()) live_->setCall(call);
+  const QString summary = call.summary.value_or(QString()).trimmed();
+  summary_->setVisible(!summary.isEmpty());
+  summaryText_->setText(summary);
+  static_cast<CallNeedsAnswer*>(needsAnswer_)->setCall(call);
+  const QString note = call.note.value_or(QString()).trimmed();
+  noteBlock_->setVisible(!note.isEmpty());
+  noteText_->setText(note);
+  recordingBlock_->setVisible(call.hasRecording);
+  if (call.hasRecording && !player_) {
+    const auto views = container_.read(callViewsProvider);
+    if (views->recordingPlayer) {
+      player_ = views->recordingPlayer(container_, call.id, call.durationSeconds);
+      if (player_) recordingColumn_->addWidget(player_);
+    }
+  } else if (!call.hasRecording && player_) {
+    player_->deleteLater();
+    player_ = nullptr;
+  }
+  renderTranscript(call);
+  const bool noTranscript = !call.transcript || call.transcript->isEmpty();
+  QString empty;
+  if (noTranscript && call.isFinished() && summary.isEmpty())
+    empty = call.phase() == CallPhase::done
+                ? QStringLiteral("The summary and transcript will show up here in a moment.")
+                : QStringLiteral("Nobody talked on this call, so there is no transcript.");
+  emptyLine_->setText(empty);
+  emptyLine_->setVisible(!empty.isEmpty());
+  delete_->setVisible(call.isFinished());
+  if (call.isFinished()) delete_->setCall(call);
+}
+
+void CallDetailScreen::renderTranscript(const PhoneCall& call) {
+  const QList<CallTurn> turns = call.transcript.value_or(QList<CallTurn>());
+  transcriptBlock_->setVisible(!turns.isEmpty());
+  if (drawnTranscript_ == call.transcript && transcript_) return;
+  drawnTranscript_ = call.transcript;
+  if (transcript_) transcript_->deleteLater();
+  transcript_ = new QWidget;
+  transcript_->setObjectName(QStringLiteral("call-transcript"));
+  auto* column = new QVBoxLayout(transcript_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+  const QList<qint64> times = turnTimes(turns, call.durationSeconds);
+  const QString name = callTitle(call);
+  for (int i = 0; i < turns.size(); ++i) column->addWidget(turnView(turns[i], name, times[i]));
+  static_cast<QVBoxLayout*>(transcriptBlock_->layout())->addWidget(transcript_);
+}
+
+void CallDetailScreen::placeComposer() {
+  const QMargins insets = pagePadding(this, 0);
+  const int bottom = insets.bottom() + kComposerAbove;
+  openChat_->setGeometry(kComposerSide, height() - bottom - CallComposer::kHeight,
+                         width() - 2 * kComposerSide, CallComposer::kHeight);
+  openChat_->raise();
+}
+
+void CallDetailScreen::resizeEvent(QResizeEvent*) { placeComposer(); }

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <QListView>
+#include <QPlainTextEdit>
+
+#include "calls_screen_fixture.h"
+#include "core/design/pills.h"
+#include "core/design/styled_text.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/page_layout.h"
+#include "core/widgets/state_views.h"
+#include "features/calls/parts/call_badge.h"
+#include "features/calls/parts/call_composer.h"
+#include "features/calls/parts/call_result_card.h"
+#include "features/calls/presentation/providers/calls_providers.h"
+#include "features/calls/presentation/providers/forward_providers.h"
+#include "features/calls/presentation/providers/place_call.h"
+#include "features/calls/presentation/screens/call_detail_screen.h"
+#include "features/calls/presentation/screens/calls_screen.h"
+#include "features/calls/presentation/widgets/call_row.h"
+#include "features/calls/presentation/widgets/place_call_sheet.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// ---- tags
+
+struct TagCase {
+  const char* name;
+  const char* json;
+  QList<CallTagSpec> row;
+};
+
+std::vector<TagCase> tagCases() {
+  const CallTagSpec called{"Called by Brivo"};
+  const CallTagSpec answered{"Answered by Brivo"};
+  return {
+      {"Placing", R"({"status": "queued"})", {{"Calling…", true}, called}},
+      {"Ringing", R"({"status": "ringing"})", {{"Ringing…", true}, called}},
+      {"OnTheCall",
+       R"({"status": "in-progress", "durationSeconds": 12})",
+       {{"On the call", true}, called, {"0:12"}}},
+      {"WaitingOnYou",
+       R"({"status": "in-progress", "pendingQuestion": "Which day?"})",
+       {{"Waiting on you", true}, called}},
+      {"EndedShowsNoState",
+       R"({"status": "completed", "direction": "inbound", "durationSeconds": 65})",
+       {answered, {"1:05"}}},
+      {"MissedIsPlain",
+       R"({"status": "no-answer", "durationSeconds": 0})",
+       {{"Didn't pick up"}, called}},
+      {"FailedIsDanger", R"({"status": "error"})", {{"Couldn't connect", false, true}, called}},
+  };
+}
+
+class CallRowTags : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(CallRowTags, FollowThePhaseTheDirectionAndTheLength) {
+  EXPECT_EQ(callRowTags(PhoneCall::fromJson(Json::parse(GetParam().json))), GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, CallRowTags, ::testing::ValuesIn(tagCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- placing
+
+struct PlaceErrorCase {
+  const char* name;
+  std::exception_ptr error;
+  QString sentence;
+};
+
+std::vector<PlaceErrorCase> placeErrors() {
+  const auto api = [](int status, std::optional<QString> code) {
+    return std::make_exception_ptr(ApiException(status, std::move(code), "No."));
+  };
+  return {
+      {"LimitBeforeStatus", api(429, "daily_limit"),
+       "That's all the calls for today. More tomorrow."},
+      {"InProgressBeforeBadRequest", api(400, "call_in_progress"),
+       "A call is already going. Wait for it to end."},
+      {"Unavailable", api(503, "calls_unavailable"), "Calls aren't set up yet."},
+      {"Gateway", api(502, "bad_gateway"), "The call couldn't be placed. Try again in a moment."},
+      {"BadRequest", api(400, "invalid"), "That number can't be dialed."},
+      {"OtherStatus", api(500, std::nullopt), "The call couldn't be placed. Try again."},
+      {"Timeout", std::make_exception_ptr(NetworkException("Took too long.", "timeout")),
+       "The call couldn't be placed. Try again."},
+  };
+}
+
+class PlaceCallErrors : public ::testing::TestWithParam<PlaceErrorCase> {};
+
+TEST_P(PlaceCallErrors, TestTheCodeBeforeTheStatus) {
+  EXPECT_EQ(placeCallError(GetParam().error), GetParam().sentence);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, PlaceCallErrors, ::testing::ValuesIn(placeErrors()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class PlaceCallSheetTest : public CallsScreenFixture {};
+
+TEST_F(PlaceCallSheetTest, CallsOnlyWithADialableNumberAndANameAndKeepsTheFieldsOnFailure) {
+  startWindow();
+  auto* sheet = show(new PlaceCallSheet(*container));
+  sheet->numberField()->setText("98765 43210");
+  EXPECT_FALSE(sheet->callButton()->isEnabled());
+  sheet->whoField()->setText("Asha");
+  sheet->numberField()->setText("98765 4321");
+  EXPECT_FALSE(sheet->callButton()->isEnabled());
+  sheet->numberField()->setText("98765 43210");
+  EXPECT_TRUE(sheet->callButton()->isEnabled());
+  QTest::mouseClick(sheet->languageChip(CallLanguage::hindi), Qt::LeftButton);
+  EXPECT_EQ(sheet->language(), CallLanguage::hindi);
+
+  service.enqueue("POST", "/v1/calls", failure(429, "daily_limit"));
+  run(sheet->place());
+  EXPECT_EQ(sheet->error(), "That's all the calls for today. More tomorrow.");
+  EXPECT_EQ(sheet->whoField()->text(), "Asha");
+  EXPECT_EQ(sheet->language(), CallLanguage::hindi);
+  EXPECT_TRUE(sheet->callButton()->isEnabled());
+  EXPECT_EQ(analytics->captured.back().first, "call_place_failed");
+  EXPECT_EQ(analytics->captured.back().second, (Json{{"error", "daily_limit"}}));
+
+  std::optional<PhoneCall> placed;
+  QObject::connect(sheet, &PlaceCallSheet::placed, [&](const PhoneCall& c) { placed = c; });
+  run(sheet->place());
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(service.requestsTo("POST", "/v1/calls").back().body,
+            R"({"to":"9876543210","caller":"Asha","language":"hindi"})");
+  EXPECT_EQ(analytics->captured.back().second,
+            (Json{{"call_id", toStd(placed->id)}, {"language", "hindi"}, {"has_note", false}}));
+}
+
+// ---- the list
+
+class CallsScreenTest : public CallsScreenFixture {
+ protected:
+  CallsScreen* open() {
+    auto* screen = show(new CallsScreen(*container));
+    EXPECT_TRUE(runUntil([&] { return screen->body() != CallsBody::loading; }));
+    settleUi();
+    return screen;
+  }
+};
+
+TEST_F(CallsScreenTest, SearchesNamesNotesSummariesAndNumbers) {
+  calls.addCall({{"id", "a"}, {"callerName", "Asha"}, {"to", "+91 98765 43210"}});
+  calls.addCall({{"id", "b"}, {"callerName", "Bank"}, {"summary", "Card blocked"}, {"to", "1800"}});
+  startWindow();
+  auto* screen = open();
+  ASSERT_EQ(screen->body(), CallsBody::list);
+  EXPECT_EQ(screen->model()->rowCount(), 2);
+  EXPECT_EQ(screen->model()->index(0).data(CallsListModel::keyRole).toString(), "call-b");
+  screen->search()->setText("CARD");
+  EXPECT_EQ(screen->model()->rowCount(), 1);
+  screen->search()->setText("765 43");
+  ASSERT_EQ(screen->model()->rowCount(), 1);
+  EXPECT_EQ(screen->model()->calls()[0].id, "a");
+  screen->search()->setText("  zed ");
+  EXPECT_EQ(screen->body(), CallsBody::noMatch);
+  EXPECT_EQ(screen->noMatchText()->text(), "No calls match \"zed\".");
+  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, screen->rowRect("a").center());
+  screen->search()->setText("");
+  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, screen->rowRect("a").center());
+  EXPECT_EQ(navigator->pushed, QStringList{"/calls/a"});
+}
+
+TEST_F(CallsScreenTest, AnEmptyListSaysSoWhateverTheSearch) {
+  startWindow();
+  auto* screen = open();
+  EXPECT_EQ(screen->body(), CallsBody::empty);
+  screen->search()->setText("asha");
+  EXPECT_EQ(screen->body(), CallsBody::empty);
+  EXPECT_NE(screen->findChild<EmptyView*>(), nullptr);
+}
+
+TEST_F(CallsScreenTest, TheBannerShowsOnlyOnceTheSetUpLoadedWithoutANumber) {
+  // No set-up yet, answered only once the list shows.
+  service.enqueue(
+      "GET", "/v1/calls/inbound/number",
+      FakeService::Response{.status = 404,
+                            .body = R"({"error":{"code":"not_found","message":"No set-up yet."}})",
+                            .hold = true});
+  startWindow();
+  auto* screen = open();
+  EXPECT_FALSE(screen->setupBanner()->isVisible());
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return screen->setupBanner()->isVisible(); }));
+  QTest::mouseClick(screen->setupBanner(), Qt::LeftButton);
+  EXPECT_EQ(navigator->pushed, QStringList{"/calls/settings"});
+  run(container->read(forwardSetupProvider)->save("+919845012345"));
+  EXPECT_FALSE(screen->setupBanner()->isVisible());
+}
+
+// ---- a call's page
+
+class CallDetailTest : public CallsScreenFixture {
+ protected:
+  CallDetailScreen* open(const QString& id) {
+    auto* screen = show(new CallDetailScreen(*container, id));
+    EXPECT_TRUE(runUntil([&] { return screen->shownBody() != "loading"; }));
+    settleUi();
+    return screen;
+  }
+  static QStringList labels(const QList<CallTagSpec>& tags) {
+    QStringList out;
+    for (const CallTagSpec& t : tags) out << t.label;
+    return out;
+  }
+};
+
+TEST_F(CallDetailTest, APlacedCallShowsTheLiveCardAndNoDeleteButtons) {
+  calls.addCall({{"id", "c1"},
+                 {"callerName", "Asha"},
+                 {"status", "queued"},
+                 {"to", "+919876543210"},
+                 {"startedAt", at(-std::chrono::minutes(1))}});
+  startWindow();
+  auto* screen = open("c1");
+  EXPECT_EQ(labels(screen->tags()->tags()), (QStringList{"Calling…", "Called by Brivo"}));
+  EXPECT_TRUE(screen->liveCard()->isVisible());
+  EXPECT_EQ(screen->liveCard()->stateText()->text(), "Brivo is calling…");
+  EXPECT_FALSE(screen->liveCard()->answerField()->isVisible());
+  EXPECT_FALSE(screen->deleteButtons()->isVisible());
+  EXPECT_TRUE(screen->metaText()->text().startsWith("+919876543210 · Today, "));
+}
+
+TEST_F(CallDetailTest, AFailedAnswerKeepsTheTextAndSaysWhy) {
+  calls.addCall({{"id", "c1"}, {"status", "in-progress"}, {"pendingQuestion", "Which day?"}});
+  startWindow();
+  auto* screen = open("c1");
+  CallLiveCard* live = screen->liveCard();
+  EXPECT_EQ(live->questionText()->text(), "Which day?");
+  live->answerField()->setText("   ");
+  EXPECT_FALSE(live->sendButton()->isEnabled());
+  live->answerField()->setText("Friday");
+  EXPECT_TRUE(live->sendButton()->isEnabled());
+  service.enqueue("POST", "/v1/calls/c1/answer", failure(409));
+  run(live->send());
+  EXPECT_EQ(toastText(), "Brivo is no longer waiting on that.");
+  EXPECT_EQ(live->answerField()->text(), "Friday");
+  EXPECT_FALSE(live->sending());
+  run(live->send());
+  ASSERT_TRUE(runUntil([&] { return !live->answerField()->isVisible(); }));
+  EXPECT_EQ(live->answerField()->text(), "");
+}
+
+struct PageCase {
+  const char* name;
+  const char* json;
+  QStringList tags;
+  QString emptyLine;
+};
+
+std::vector<PageCase> pageCases() {
+  return {
+      {"DoneWaitsForTheSummary",
+       R"({"status": "completed", "endedAt": "2026-03-05T09:00:00Z"})",
+       {"Important", "Call ended", "Called by Brivo"},
+       "The summary and transcript will show up here in a moment."},
+      {"MissedHadNobodyTalking",
+       R"({"status": "no-answer", "direction": "inbound"})",
+       {"Important", "Didn't pick up", "Answered by Brivo"},
+       "Nobody talked on this call, so there is no transcript."},
+      {"FailedToo",
+       R"({"status": "failed"})",
+       {"Important", "Couldn't connect", "Called by Brivo"},
+       "Nobody talked on this call, so there is no transcript."},
+      {"ASummaryNeedsNoLine",
+       R"({"status": "completed", "summary": "Done."})",
+       {"Important", "Call ended", "Called by Brivo"},
+       ""},
+  };
+}
+
+class CallPagePhases : public CallDetailTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(CallPagePhases, ShowTheirTagsAndWhatIsStillToCome) {
+  Json call = Json::parse(GetParam().json);
+  call["id"] = "c1";
+  calls.addCall(call);
+  startWindow();
+  auto* screen = open("c1");
+  EXPECT_EQ(labels(screen->tags()->tags()), GetParam().tags);
+  EXPECT_EQ(screen->emptyLine()->isVisibleTo(window.get()), !GetParam().emptyLine.isEmpty());
+  EXPECT_EQ(screen->emptyLine()->text(), GetParam().emptyLine);
+  EXPECT_FALSE(screen->liveCard()->isVisibleTo(window.get()));
+  EXPECT_TRUE(screen->deleteButtons()->isVisibleTo(window.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, CallPagePhases, ::testing::ValuesIn(pageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CallDetailTest, TheTranscriptEstimatesTimesAndTheBarOpensTheChat) {
+  calls.addCall({{"id", "c1"},
+                 {"callerName", "asha"},
+                 {"status", "completed"},
+                 {"durationSeconds", 20},
+                 {"transcript", Json::array({{{"role", "assistant"}, {"text", "0123456789"}},
+                                             {{"role", "caller"}, {"text", "abcdefghij"}}})}});
+  startWindow();
+  auto* screen = open("c1");
+  ASSERT_NE(screen->transcript(), nullptr);
+  QStringList captions;
+  for (auto* text : screen->transcript()->findChildren<StyledText*>())
+    if (text->text().contains(" · ")) captions << text->text();
+  EXPECT_EQ(captions, (QStringList{"Brivo (AI) · 0:00", "Asha · 0:10"}));
+  QTest::mouseClick(screen->openChat(), Qt::LeftButton);
+  EXPECT_EQ(toastText(), "This call has no chat yet.");
+  EXPECT_TRUE(navigator->pushed.isEmpty());
+}
+
+TEST_F(CallDetailTest, CancellingADeleteChangesNothingAndADeleteLeavesThePage) {
+  calls.addCall({{"id", "c1"}, {"status", "completed"}, {"summary", "Done."}});
+  startWindow();
+  auto* screen = open("c1");
+  QTest::mouseClick(screen->deleteButtons()->deleteCallButton(), Qt::LeftButton);
+  settleUi();
+  auto* dialog = window->findChild<ConfirmDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+  settleUi();
+  drain();
+  EXPECT_EQ(service.count("DELETE", "/v1/calls/c1"), 0);
+  QTest::mouseClick(screen->deleteButtons()->deleteCallButton(), Qt::LeftButton);
+  settleUi();
+  ASSERT_TRUE(runUntil([&] { return window->findChild<ConfirmDialog*>() != nullptr; }));
+  QTest::mouseClick(window->findChild<ConfirmDialog*>()->confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(runUntil([&] { return navigator->gone.size() == 1; }));
+  EXPECT_EQ(navigator->gone, QStringList{"/calls"});
+  EXPECT_EQ(toastText(), "Call deleted");
+}
+
+// ---- the result card in a thread
+
+class CallResultCardTest : public CallsScreenFixture {};
+
+TEST_F(CallResultCardTest, FindsTheCallOfTheMessageOrFallsBackToItsTitle) {
+  startWindow();
+  const CallResultCard::Message message{"v1", QString("Call with Asha"), clock->now()};
+  auto* card = show(new CallResultCard(*container, message));
+  ASSERT_TRUE(runUntil([&] { return container->readState(callsProvider).hasValue(); }));
+  settleUi();
+  EXPECT_EQ(card->titleText()->text(), "Asha");
+  EXPECT_EQ(card->stateText()->text(), "Call ended");
+  EXPECT_EQ(card->openButton()->label(), "All Calls");
+  QTest::mouseClick(card->openButton(), Qt::LeftButton);
+  EXPECT_EQ(navigator->pushed, QStringList{"/calls"});
+
+  container->read(callsProvider)
+      ->upsert(PhoneCall::fromJson(Json{{"id", "c1"},
+                                        {"callerName", "Asha M"},
+                                        {"status", "completed"},
+                                        {"durationSeconds", 31},
+                                        {"conversationId", "v1"},
+                                        {"startedAt", at(std::chrono::seconds(-60))},
+                                        {"summary", "She can come."}}));
+  calls.addCall({{"id", "c1"},
+                 {"callerName", "Asha M"},
+                 {"status", "completed"},
+                 {"durationSeconds", 31},
+                 {"summary", "She can come."}});
+  ASSERT_TRUE(runUntil([&] { return card->call().has_value(); }));
+  EXPECT_EQ(card->titleText()->text(), "Asha M");
+  EXPECT_EQ(card->stateText()->text(), "Call ended · 0:31");
+  EXPECT_EQ(card->bodyText()->text(), "She can come.");
+  // The card follows the call's detail while it shows.
+  EXPECT_TRUE(container->exists(callProvider("c1")));
+  QTest::mouseClick(card->openButton(), Qt::LeftButton);
+  EXPECT_EQ(navigator->pushed.last(), "/calls/c1");
+}
+
+}  // namespace
