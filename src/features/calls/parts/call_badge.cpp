@@ -138,11 +138,11 @@ void CallTagRow::setTags(QList<CallTagSpec> tags) {
   update();
 }
 
-QList<QRectF> CallTagRow::layoutAt(qreal width) const {
+QList<QRectF> CallTagRow::layout(const QList<CallTagSpec>& tags, qreal width) {
   QList<QRectF> boxes;
   qreal x = 0;
   qreal y = 0;
-  for (const CallTagSpec& tag : tags_) {
+  for (const CallTagSpec& tag : tags) {
     const QSizeF size = CallTag::sizeOf(tag.label);
     if (x > 0 && x + size.width() > width) {
       x = 0;
@@ -155,7 +155,7 @@ QList<QRectF> CallTagRow::layoutAt(qreal width) const {
 }
 
 int CallTagRow::heightForWidth(int width) const {
-  const QList<QRectF> boxes = layoutAt(width);
+  const QList<QRectF> boxes = layout(tags_, width);
   return boxes.isEmpty() ? 0 : int(std::ceil(boxes.last().bottom()));
 }
 
@@ -168,6 +168,6 @@ QSize CallTagRow::sizeHint() const {
 void CallTagRow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const AppPalette palette = AppPalette::of(this);
-  const QList<QRectF> boxes = layoutAt(width());
+  const QList<QRectF> boxes = layout(tags_, width());
   for (int i = 0; i < tags_.size(); ++i) CallTag::paint(p, boxes[i].topLeft(), tags_[i], palette);
 }

@@ -72,11 +72,12 @@ class CallTagRow final : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
+  // Where each tag goes within `width`, from the top left: side by side, wrapping, 6 apart.
+  static QList<QRectF> layout(const QList<CallTagSpec>& tags, qreal width);
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
-  QList<QRectF> layoutAt(qreal width) const;
   QList<CallTagSpec> tags_;
 };

@@ -7,7 +7,7 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/errors/detach.h"
-#include "features/calls/parts/wrap_box.h"
+#include "core/widgets/wrap_row.h"
 #include "features/calls/questions/call_questions.h"
 #include "features/conversations/composer/thread_composer.h"
 
@@ -110,7 +110,7 @@ void CallNeedsAnswer::render() {
     connect(box, &QAbstractButton::clicked, this, [this, id = q.id] { tap(id); });
     column->addWidget(box);
     if (!q.options.isEmpty()) {
-      auto* chips = new WrapBox(8);
+      auto* chips = new WrapRow(8);
       chips->setObjectName(QStringLiteral("call-options-") + QString::number(i));
       for (const QString& option : q.options)
         chips->add(new ChipPill(

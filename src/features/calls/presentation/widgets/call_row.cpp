@@ -21,23 +21,6 @@ TextStyle titleStyle() { return TextStyle{.size = 15, .weight = 600}; }
 TextStyle whenStyle() { return TextStyle{.size = 12}; }
 TextStyle lineStyle() { return TextStyle{.size = 13, .lineHeight = 1.35}; }
 
-// Where the tags of a row go, from the left of the text column.
-QList<QRectF> tagBoxes(const QList<CallTagSpec>& tags, qreal width) {
-  QList<QRectF> boxes;
-  qreal x = 0;
-  qreal y = 0;
-  for (const CallTagSpec& tag : tags) {
-    const QSizeF size = CallTag::sizeOf(tag.label);
-    if (x > 0 && x + size.width() > width) {
-      x = 0;
-      y += size.height() + 6;
-    }
-    boxes.append(QRectF(QPointF(x, y), size));
-    x += size.width() + 6;
-  }
-  return boxes;
-}
-
 struct RowLayout {
   QRectF badge;
   QRectF title;
@@ -62,7 +45,7 @@ RowLayout layoutRow(const PhoneCall& call, const QString& when, qreal width) {
   r.line = layoutTextLines(callLine(call), lineStyle().font(), column, 3);
   const qreal lineHeight = textLineBox(lineStyle()) * r.line.size();
   r.tagsAt = QPointF(left, r.lineAt.y() + lineHeight + kTagsAbove);
-  r.tags = tagBoxes(callRowTags(call), column);
+  r.tags = CallTagRow::layout(callRowTags(call), column);
   const qreal tagsHeight = r.tags.isEmpty() ? 0 : r.tags.last().bottom();
   r.height = std::max(r.badge.bottom(), r.tagsAt.y() + tagsHeight) + kPadY;
   return r;

@@ -8,8 +8,8 @@
 #include "core/errors/settle.h"
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/page_layout.h"
+#include "core/widgets/wrap_row.h"
 #include "features/calls/domain/call_words.h"
-#include "features/calls/parts/wrap_box.h"
 #include "features/calls/presentation/providers/place_call.h"
 
 PlaceCallSheet::PlaceCallSheet(ProviderContainer& container, QWidget* parent)
@@ -50,7 +50,7 @@ PlaceCallSheet::PlaceCallSheet(ProviderContainer& container, QWidget* parent)
   column->addWidget(new StyledText(QStringLiteral("Speak in"), TextStyle{.size = 13, .weight = 500},
                                    [](const AppPalette& p) { return p.muted; }));
   column->addSpacing(8);
-  auto* chips = new WrapBox(8);
+  auto* chips = new WrapRow(8);
   for (CallLanguage language : callLanguages()) {
     auto* chip = new ChipPill(label(language), language == language_, [this, language] {
       if (busy_) return;
