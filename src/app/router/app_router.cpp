@@ -12,6 +12,7 @@
 #include "core/errors/error_text.h"
 #include "core/navigation/app_routes.h"
 #include "core/utils/log.h"
+#include "core/utils/object_wait.h"
 
 namespace {
 
@@ -192,6 +193,10 @@ void AppRouter::discard(Entry& entry) {
   }
   entry.page.widget = nullptr;
   entry.page.screen = nullptr;
+  if (QObject* leaving = entry.leaving.data()) {
+    entry.leaving = nullptr;
+    leaving->deleteLater();
+  }
 }
 
 void AppRouter::go(const QString& location) {
@@ -230,6 +235,7 @@ void AppRouter::replaceStack(const Resolution& resolution) {
         } else {
           Entry fresh = makeEntry(match, location);
           fresh.serial = entry.serial;
+          fresh.leaving = std::exchange(entry.leaving, nullptr);
           discard(entry);
           entry = std::move(fresh);
         }
@@ -243,20 +249,29 @@ void AppRouter::replaceStack(const Resolution& resolution) {
 }
 
 void AppRouter::push(const QString& location) {
-  run([this, location] {
-    const Resolution resolution = resolve(location);
-    Entry entry;
-    if (!resolution.chain) {
-      entry = makeErrorEntry(resolution.location);
-    } else {
-      const RouteMatch& match = resolution.chain->back();
-      // Every push is a page of its own, even for a location already on the stack.
-      entry = makeEntry(match, resolution.location);
-      entry.page.key += "#" + QString::number(entry.serial);
-    }
-    stack_.push_back(std::move(entry));
-    settle();
-  });
+  run([this, location] { pushEntry(location, nullptr); });
+}
+
+QCoro::Task<> AppRouter::pushAndWait(QString location) {
+  QPointer<QObject> leaving = new QObject(this);
+  run([this, location, leaving] { pushEntry(location, leaving); });
+  co_await untilDestroyed(leaving);
+}
+
+void AppRouter::pushEntry(const QString& location, QObject* leaving) {
+  const Resolution resolution = resolve(location);
+  Entry entry;
+  if (!resolution.chain) {
+    entry = makeErrorEntry(resolution.location);
+  } else {
+    const RouteMatch& match = resolution.chain->back();
+    // Every push is a page of its own, even for a location already on the stack.
+    entry = makeEntry(match, resolution.location);
+    entry.page.key += "#" + QString::number(entry.serial);
+  }
+  entry.leaving = leaving;
+  stack_.push_back(std::move(entry));
+  settle();
 }
 
 bool AppRouter::canPop() const { return stack_.size() > 1; }

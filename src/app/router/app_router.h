@@ -84,6 +84,7 @@ class AppRouter : public QObject, public Navigator {
   Q_INVOKABLE void go(const QString& location) override;
   // Puts the location's page on top of the back stack.
   Q_INVOKABLE void push(const QString& location) override;
+  QCoro::Task<> pushAndWait(QString location) override;
   Q_INVOKABLE bool canPop() const override;
   // Removes the top page; the one below shows again. Nothing when only one page is left.
   Q_INVOKABLE void pop() override;
@@ -123,6 +124,8 @@ class AppRouter : public QObject, public Navigator {
     const RouteDef* route = nullptr;  // null for the error page
     ScreenArgs args;
     quint64 serial = 0;
+    // Deleted when the page leaves the back stack: a waiting push completes on its destruction.
+    QPointer<QObject> leaving;
   };
   struct Resolution {
     QString location;
@@ -138,6 +141,7 @@ class AppRouter : public QObject, public Navigator {
   RoutePage buildPage(const RouteDef& route, const QString& key, const QString& name,
                       const ScreenArgs& args);
   void replaceStack(const Resolution& resolution);
+  void pushEntry(const QString& location, QObject* leaving);
   void popTop();
   void discard(Entry& entry);
   void settle();

@@ -77,6 +77,9 @@ void wireFeatures(ProviderContainer& container) {
   registerCallEvents(events);
 
   registerForYouInboxRefresh(*container.read(inboxSwitchedOffHookProvider));
+  // A For You action with a ready text hands it to the home composer.
+  container.read(forYouComposeHookProvider)->prefill =
+      [](ProviderContainer& c, const QString& text) { c.read(composerPrefillProvider)->set(text); };
 
   // A sent message is the moment to ask for notification permission.
   container.read(messageSentHookProvider)->run = [](ProviderContainer& c) {

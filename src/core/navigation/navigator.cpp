@@ -24,6 +24,11 @@ class NoNavigator final : public Navigator {
 
 }  // namespace
 
+QCoro::Task<> Navigator::pushAndWait(QString location) {
+  push(location);
+  co_return;
+}
+
 Navigator* Navigator::of(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
     const QVariant held = w->property(kNavigatorProperty);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <memory>
 
@@ -17,6 +19,9 @@ class Navigator {
   virtual void go(const QString& location) = 0;
   // Puts the location's page on top of the back stack.
   virtual void push(const QString& location) = 0;
+  // Puts the location's page on top and completes once that page has left the back stack
+  // (popped, or replaced by a go). A navigator that cannot tell completes at once.
+  virtual QCoro::Task<> pushAndWait(QString location);
   virtual bool canPop() const = 0;
   // Removes the top page; nothing when only one page is left.
   virtual void pop() = 0;

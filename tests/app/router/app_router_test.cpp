@@ -322,6 +322,35 @@ TEST_F(RouterFixture, EveryPushIsAPageOfItsOwn) {
   EXPECT_TRUE(pages[1].key.startsWith("thread-1"));
 }
 
+// A waited push completes once its page is popped or replaced, not before.
+TEST_F(RouterFixture, AWaitedPushCompletesWhenItsPageLeaves) {
+  const auto settle = [] {
+    flushDeletes();
+    QCoreApplication::processEvents();
+  };
+  router().go("/chats");
+  bool popped = false;
+  const auto waitFor = [this](QString location, bool& done) -> QCoro::Task<> {
+    co_await router().pushAndWait(location);
+    done = true;
+  };
+  QCoro::Task<> first = waitFor("/calls/c1", popped);
+  router().push("/memory");  // another page on top: the waited one is still there
+  router().pop();
+  settle();
+  EXPECT_FALSE(popped);
+  EXPECT_EQ(router().location(), "/calls/c1");
+  router().pop();
+  settle();
+  EXPECT_TRUE(popped);
+
+  bool replaced = false;
+  QCoro::Task<> second = waitFor("/calls/c2", replaced);
+  router().go("/");
+  settle();
+  EXPECT_TRUE(replaced);
+}
+
 TEST_F(RouterFixture, BackPopsOrGoesToTheFallback) {
   router().go("/chats");
   router().push("/calls/c1");

@@ -25,11 +25,13 @@
 #include "core/remote_config/remote_config.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/widget_link_context.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/browser/data/frame_cache_manager.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/for_you/data/for_you_api.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
+#include "features/for_you/presentation/widgets/for_you_action_runner.h"
 
 namespace {
 
@@ -287,6 +289,7 @@ void HomeSuggestions::rebuild() {
           if (chip.image)
             art = pillArtAddress(*container_.read(apiBaseUrlProvider), chip.image->url);
           auto* view = new HomeSuggestionChip(chip);
+          view->setEnabled(!running_.contains(chip.id));
           connect(view, &QAbstractButton::clicked, this, [this, chip] { tap(chip); });
           showArt(view, art);
           if (original) view->setObjectName(QStringLiteral("home-suggestion-") + chip.id);
@@ -328,12 +331,21 @@ QCoro::Task<> HomeSuggestions::fetchArt(QUrl address) {
   }
 }
 
-QCoro::Task<> HomeSuggestions::runCardAction(ForYouCard card, ForYouAction action) {
+QCoro::Task<> HomeSuggestions::runCardAction(QString chipId, ForYouCard card, ForYouAction action) {
   QPointer self(this);
-  auto deck = container_.read(forYouProvider);
-  const auto run = [&deck, &card, &action] { return deck->act(card, action); };
-  const auto [outcome, failure] = co_await settle(run);
-  if (self && failure) showError(this, failure);
+  running_.insert(chipId);
+  showRunning(chipId);
+  // Holds the pill until the run is over, a thread it opened closed again included.
+  co_await runForYouAction(std::make_shared<WidgetLinkContext>(this, container_), std::move(card),
+                           std::move(action));
+  if (!self) co_return;
+  running_.remove(chipId);
+  showRunning(chipId);
+}
+
+void HomeSuggestions::showRunning(const QString& chipId) {
+  for (HomeSuggestionChip* chip : findChildren<HomeSuggestionChip*>())
+    if (chip->suggestion().id == chipId) chip->setEnabled(!running_.contains(chipId));
 }
 
 void HomeSuggestions::resizeEvent(QResizeEvent* event) {
@@ -354,7 +366,8 @@ void HomeSuggestions::tap(const HomeSuggestion& s) {
   if (opens && busy_) return;
   const bool fromPill = s.pill.has_value();
   if (s.card && s.action) {
-    detach(runCardAction(*s.card, *s.action), "home card action");
+    if (running_.contains(s.id)) return;
+    detach(runCardAction(s.id, *s.card, *s.action), "home card action");
   } else if (s.opensDrafts) {
     auto chips = container_.read(homeChipActionsProvider);
     detach(openConversation([chips] { return chips->openDrafts(); },

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -124,12 +125,14 @@ class HomeSuggestions final : public QWidget {
   QCoro::Task<> fetchArt(QUrl address);
   // Runs a served card action through the deck, which takes the card away or puts it back; a
   // failure shows as a toast.
-  QCoro::Task<> runCardAction(ForYouCard card, ForYouAction action);
+  QCoro::Task<> runCardAction(QString chipId, ForYouCard card, ForYouAction action);
+  void showRunning(const QString& chipId);
 
   ProviderContainer& container_;
   QHash<QUrl, QImage> art_;  // null while asked for, or when it could not be had
   QList<HomeSuggestion> chips_;
   bool busy_ = false;
+  QSet<QString> running_;  // the chips whose card action runs
   DiscoverPill* discover_ = nullptr;
   DriftingRow* row_ = nullptr;
   QWidget* fadeLeft_;

@@ -275,6 +275,10 @@ const NotifierProvider<ValueHolder<HomeDeckPlace>> homeDeckPlaceProvider([](Ref&
   return std::make_shared<ValueHolder<HomeDeckPlace>>();
 });
 
+const Provider<ForYouComposeHook> forYouComposeHookProvider([](Ref&) {
+  return std::make_shared<ForYouComposeHook>();
+});
+
 void registerForYouInboxRefresh(InboxSwitchedOffHook& hook) {
   hook.run = [](ProviderContainer& container) {
     if (auto* deck = container.existing(forYouProvider))

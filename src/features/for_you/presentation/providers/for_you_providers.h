@@ -118,6 +118,13 @@ extern const NotifierProvider<ValueHolder<int>> forYouIndexProvider;
 // The home carousel's place; back to the start when the signed-in user changes.
 extern const NotifierProvider<ValueHolder<HomeDeckPlace>> homeDeckPlaceProvider;
 
+// What a For You action with a ready text needs of the home composer: the composer opened next
+// takes the text. The conversations feature fills it at start-up; empty, the text is dropped.
+struct ForYouComposeHook {
+  std::function<void(ProviderContainer&, const QString& text)> prefill;
+};
+extern const Provider<ForYouComposeHook> forYouComposeHookProvider;
+
 // Turning an inbox switch off makes the service clear the cards it made from that mail: the deck
 // loads again when it exists.
 void registerForYouInboxRefresh(InboxSwitchedOffHook& hook);
