@@ -6,6 +6,7 @@
 #include "core/errors/detach.h"
 #include "core/navigation/screen_registry.h"
 #include "core/network/image_stores.h"
+#include "core/network/network_providers.h"
 #include "core/widgets/page_layout.h"
 #include "features/apps/data/shortcut_rotation_store.h"
 #include "features/apps/presentation/providers/inbox_controls_provider.h"
@@ -17,13 +18,16 @@
 #include "features/calls/presentation/providers/call_live_events.h"
 #include "features/calls/presentation/screens/call_screens.h"
 #include "features/conversations/composer/thread_composer.h"
+#include "features/conversations/home/home_suggestions.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
+#include "features/conversations/presentation/providers/home_suggestion.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/conversations/presentation/screens/conversation_screens.h"
 #include "features/dictation/data/prefs_ai_consent_store.h"
 #include "features/events/presentation/event_targets.h"
 #include "features/for_you/data/for_you_cache.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
+#include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/inputs/data/import_draft_store.h"
 #include "features/inputs/presentation/screens/inputs_screen.h"
 #include "features/invite/presentation/providers/invite_providers.h"
@@ -80,6 +84,16 @@ void wireFeatures(ProviderContainer& container) {
   // A For You action with a ready text hands it to the home composer.
   container.read(forYouComposeHookProvider)->prefill =
       [](ProviderContainer& c, const QString& text) { c.read(composerPrefillProvider)->set(text); };
+  // For You pictures the service serves come from the home pills' picture store.
+  auto& art = *container.read(forYouArtSourceProvider);
+  art.address = [](ProviderContainer& c, const QString& path) {
+    return pillArtAddress(*c.read(apiBaseUrlProvider), path);
+  };
+  art.file = [](ProviderContainer& c, QUrl address) -> QCoro::Task<QString> {
+    auto store = c.read(pillArtCacheManagerProvider);
+    QString file = co_await store->getFile(address.toString());
+    co_return file;
+  };
 
   // A sent message is the moment to ask for notification permission.
   container.read(messageSentHookProvider)->run = [](ProviderContainer& c) {

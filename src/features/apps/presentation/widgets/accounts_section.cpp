@@ -77,10 +77,13 @@ AccountsSection::AccountsSection(ProviderContainer& container, ConnectedApp app,
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(10);
   if (oneAccount_) oneAccount_->setParent(this);
-  sub_ = container_.listen(accountsProvider, [this](const AsyncValue<QList<Account>>& state) {
-    const QList<Account>* list = state.valueOrNull();
-    render(list ? *list : QList<Account>());
-  });
+  sub_ = container_.listen(
+      accountsProvider,
+      [this](const AsyncValue<QList<Account>>& state) {
+        const QList<Account>* list = state.valueOrNull();
+        render(list ? *list : QList<Account>());
+      },
+      Fire::now);
 }
 
 bool AccountsSection::applies(const ConnectedApp& app) {
@@ -239,8 +242,8 @@ class AccountSheet final : public QWidget {
     setObjectName(QStringLiteral("account-sheet"));
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(14);
-    sub_ = container_.listen(accountsProvider,
-                             [this](const AsyncValue<QList<Account>>&) { render(); });
+    sub_ = container_.listen(
+        accountsProvider, [this](const AsyncValue<QList<Account>>&) { render(); }, Fire::now);
   }
 
  private:

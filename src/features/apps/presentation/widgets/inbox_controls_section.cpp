@@ -44,6 +44,7 @@ class GlyphView final : public QWidget {
   GlyphView(char32_t glyph, qreal size) : glyph_(glyph), size_(size) {
     setFixedSize(qCeil(size), qCeil(size));
   }
+  QSize sizeHint() const override { return {qCeil(size_), qCeil(size_)}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -91,7 +92,7 @@ InboxControlsSection::InboxControlsSection(ProviderContainer& container, QWidget
   column_->setSpacing(10);
   sub_ = container_.listen(
       inboxControlsProvider,
-      [this](const AsyncValue<std::optional<InboxControls>>& state) { render(state); });
+      [this](const AsyncValue<std::optional<InboxControls>>& state) { render(state); }, Fire::now);
 }
 
 QString InboxControlsSection::toggleKey(InboxClass kind) {

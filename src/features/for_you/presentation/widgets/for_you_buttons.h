@@ -1,0 +1,145 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/design/app_palette.h"
+#include "core/di/provider_container.h"
+#include "features/for_you/domain/for_you_card.h"
+#include "features/sends/presentation/providers/send_countdown.h"
+
+// ---- icons
+
+// A named icon of the service: a Material glyph and its palette colour.
+struct ForYouNamedIcon {
+  char32_t glyph = 0;
+  QColor (*color)(const AppPalette&) = nullptr;
+};
+// The named-icon table; none for a name it does not hold.
+std::optional<ForYouNamedIcon> forYouNamedIcon(const QString& name);
+
+// The glyph (rounded) an outlined action button shows for its style: close or help for the
+// declining and unsure answers, check for other answers, a clock for snooze, an arrow for a link.
+std::optional<char32_t> forYouActionGlyph(const ForYouAction& action);
+
+// The light or dark half of a colour pair, as the theme is.
+std::optional<QColor> forYouPairInk(const std::optional<ForYouColorPair>& pair, bool dark);
+
+// Whether a served picture's path names a vector picture (".svg", in any case).
+bool isSvgPath(const QString& path);
+// Whether the bytes are a vector picture: "<svg" within their first 512 bytes.
+bool looksLikeSvg(const QByteArray& bytes);
+// A served picture drawn at `pixels` square: a vector picture only when its path and its bytes
+// say so, else a raster decoded at that size; a null image when neither can be drawn (the view
+// then shows its fallback). Tinted in `tint` when given.
+QImage servedPicture(const QString& path, const QByteArray& bytes, int pixels,
+                     std::optional<QColor> tint);
+
+// Where a served picture comes from: its full address for a path (none for a path that is not a
+// served picture's) and the local file of that address. The home fills it at start-up with the
+// pill pictures' store; empty, served pictures show their fallback.
+struct ForYouArtSource {
+  std::function<std::optional<QUrl>(ProviderContainer&, const QString& path)> address;
+  std::function<QCoro::Task<QString>(ProviderContainer&, QUrl address)> file;
+};
+extern const Provider<ForYouArtSource> forYouArtSourceProvider;
+
+// Draws a service-chosen icon: an emoji, a served picture (the fallback while it loads and when it
+// cannot be drawn), or a named icon (the fallback for an unknown name).
+class ForYouIconView final : public QWidget {
+  Q_OBJECT
+ public:
+  ForYouIconView(ProviderContainer& container, std::optional<ForYouIcon> icon, qreal size,
+                 QWidget* fallback, std::optional<QColor> color = std::nullopt,
+                 QWidget* parent = nullptr);
+
+  // Whether the icon itself shows (not the fallback).
+  bool drawsIcon() const { return drawn_; }
+  QSize sizeHint() const override { return size(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QCoro::Task<> load(QString path);
+  QColor ink() const;
+  void showFallback(bool on);
+
+  ProviderContainer& container_;
+  std::optional<ForYouIcon> icon_;
+  qreal size_;
+  QPointer<QWidget> fallback_;
+  std::optional<QColor> color_;
+  std::optional<ForYouNamedIcon> named_;
+  QImage picture_;
+  bool drawn_ = false;
+};
+
+// ---- the action buttons
+
+struct ForYouButtonsOptions {
+  std::optional<QList<ForYouAction>> actions;  // instead of the card's
+  bool busy = false;
+  bool compact = false;
+  bool quietPrimary = false;
+  std::optional<int> limit;
+  bool highlightFirst = false;
+  bool row = false;
+  bool showAbout = false;
+  std::optional<QString> runningId;
+};
+
+struct ForYouButtonSpec {
+  ForYouAction action;
+  bool filled = false;
+  bool running = false;
+  bool enabled = true;
+  bool styleIcon = false;  // an outlined button shows its style's glyph
+  bool operator==(const ForYouButtonSpec&) const = default;
+};
+
+struct ForYouButtonsPlan {
+  QList<ForYouButtonSpec> buttons;
+  std::optional<QString> about;  // the line under the buttons
+  bool operator==(const ForYouButtonsPlan&) const = default;
+};
+
+// Which buttons a card shows and how: fill and toggle actions never (they show elsewhere), at most
+// `limit`; the first filled when highlightFirst, else every primary one unless quietPrimary.
+ForYouButtonsPlan forYouButtonsPlan(const ForYouCard& card, const ForYouButtonsOptions& options);
+
+// A card's action buttons; while the service is about to send a message for the card, its
+// countdown (stop, send now) stands in their place.
+class ForYouActionButtons final : public QWidget {
+  Q_OBJECT
+ public:
+  ForYouActionButtons(ProviderContainer& container, ForYouCard card, ForYouButtonsOptions options,
+                      QWidget* parent = nullptr);
+
+  void setOptions(ForYouButtonsOptions options);
+  // Whether the countdown shows instead of the buttons.
+  bool showsCountdown() const { return countdown_ != nullptr; }
+
+ signals:
+  void actionTapped(const ForYouAction& action);
+
+ private:
+  void render();
+  void renderCountdown();
+
+  ProviderContainer& container_;
+  ForYouCard card_;
+  ForYouButtonsOptions options_;
+  QPointer<SendCountdown> countdown_;
+  Subscription sub_;
+};

@@ -1,0 +1,145 @@
+// The pictures of the For You card's parts and of what its actions open, and of the apps' inbox
+// switches and linked accounts, in both themes.
+#include <gtest/gtest.h>
+
+#include <QVBoxLayout>
+
+#include "core/design/app_theme.h"
+#include "core/design/design_context.h"
+#include "core/errors/detach.h"
+#include "core/widgets/brivo_toast.h"
+#include "features/apps/presentation/providers/accounts_providers.h"
+#include "features/apps/presentation/providers/apps_providers.h"
+#include "features/apps/presentation/providers/inbox_controls_provider.h"
+#include "features/apps/presentation/widgets/accounts_section.h"
+#include "features/apps/presentation/widgets/inbox_controls_section.h"
+#include "features/for_you/for_you_fixture.h"
+#include "features/for_you/presentation/widgets/for_you_action_runner.h"
+#include "features/for_you/presentation/widgets/for_you_buttons.h"
+#include "gallery_images.h"
+#include "themed_shots.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class ForYouGallery : public ForYouServiceFixture {
+ protected:
+  std::unique_ptr<QWidget> window;
+  QVBoxLayout* column = nullptr;
+
+  void open() {
+    start();
+    window = std::make_unique<QWidget>();
+    window->resize(480, 900);
+    column = new QVBoxLayout(window.get());
+    column->setContentsMargins(20, 24, 20, 24);
+    column->setSpacing(24);
+    ProviderScope::attach(window.get(), *container);
+    AppTheme::light().applyTo(window.get());
+  }
+  void showAll() {
+    column->addStretch(1);
+    window->show();
+    settle();
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+  void shoot(const QString& name) {
+    shootBothThemes(*window, name, [this] { settle(); });
+  }
+
+  void TearDown() override {
+    BrivoToast::hide();
+    window.reset();
+    settle();
+    ForYouServiceFixture::TearDown();
+  }
+};
+
+TEST_F(ForYouGallery, InboxSwitchesAndLinkedAccounts) {
+  apps.setInboxControls(
+      Json{{"transactional", true}, {"threads", true}, {"money", false}, {"health", false}});
+  apps.setAccounts(
+      Json::array({{{"id", "a1"}, {"address", "asha@example.com"}, {"apps", {"gmail"}}},
+                   {{"id", "a2"},
+                    {"address", "asha@work.example.com"},
+                    {"group", "work"},
+                    {"groupConfirmed", false},
+                    {"apps", {"gmail"}}}}));
+  open();
+  kept.push_back(container->keep(inboxControlsProvider));
+  kept.push_back(container->keep(accountsProvider));
+  ASSERT_TRUE(runUntil([&] {
+    return container->readState(inboxControlsProvider).hasValue() &&
+           container->readState(accountsProvider).hasValue();
+  }));
+  ConnectedApp gmail;
+  gmail.slug = "gmail";
+  gmail.name = "Gmail";
+  gmail.connected = true;
+  column->addWidget(new AccountsSection(*container, gmail, new QWidget));
+  column->addWidget(new InboxControlsSection(*container));
+  showAll();
+  ASSERT_NE(window->findChild<QWidget*>("accounts-keep-a2"), nullptr);
+  ASSERT_NE(window->findChild<QWidget*>("inbox-controls-money"), nullptr);
+  shoot("apps-accounts-and-inbox");
+}
+
+TEST_F(ForYouGallery, ActionButtonsInTheirSettings) {
+  open();
+  ForYouCard card;
+  card.id = "c1";
+  card.title = "Electricity bill due";
+  const auto action = [](const char* id, const char* label, ForYouActionStyle style,
+                         std::optional<QString> value = {}) {
+    ForYouAction a;
+    a.id = id;
+    a.label = label;
+    a.style = style;
+    a.value = std::move(value);
+    return a;
+  };
+  ForYouAction pay = action("pay", "Pay ₹1,240", ForYouActionStyle::primary);
+  pay.about = "Pays from your saved UPI account.";
+  card.actions = {pay, action("later", "Tomorrow", ForYouActionStyle::snooze),
+                  action("bill", "See the bill", ForYouActionStyle::link),
+                  action("no", "Not mine", ForYouActionStyle::answer, "declined")};
+  column->addWidget(new ForYouActionButtons(*container, card, {.showAbout = true}));
+  column->addWidget(new ForYouActionButtons(
+      *container, card, {.compact = true, .limit = 2, .row = true, .showAbout = true}));
+  column->addWidget(new ForYouActionButtons(
+      *container, card, {.busy = true, .highlightFirst = true, .runningId = QString("later")}));
+  showAll();
+  shoot("for-you-action-buttons");
+}
+
+TEST_F(ForYouGallery, TheConnectSheet) {
+  open();
+  showAll();
+  ForYouConnect need;
+  need.title = "Connect your work calendar?";
+  need.body = "I need it to find a free slot with Rahul next week.";
+  need.accountId = "acc-2";
+  need.app = "googlecalendar";
+  need.appName = "Google Calendar";
+  need.connectLabel = "Connect Google Calendar";
+  need.notNowLabel = "Not now";
+  need.use = {{"acc-1", "asha@example.com"}};
+  const auto sheet = [this, need]() -> QCoro::Task<> {
+    co_await showConnectSheet(window.get(), need);
+  };
+  QCoro::Task<> shown = sheet();
+  ASSERT_TRUE(runUntil([&] { return window->findChild<QWidget*>("for-you-connect-not-now"); }));
+  clock->advance(std::chrono::seconds(1));
+  settle();
+  shoot("for-you-connect-sheet");
+  window.reset();
+  settle();
+}
+
+}  // namespace
