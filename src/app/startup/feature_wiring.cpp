@@ -23,11 +23,13 @@
 #include "features/conversations/presentation/providers/home_suggestion.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/conversations/presentation/screens/conversation_screens.h"
+#include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/dictation/data/prefs_ai_consent_store.h"
 #include "features/events/presentation/event_targets.h"
 #include "features/for_you/data/for_you_cache.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
+#include "features/for_you/presentation/widgets/for_you_card_view.h"
 #include "features/inputs/data/import_draft_store.h"
 #include "features/inputs/presentation/screens/inputs_screen.h"
 #include "features/invite/presentation/providers/invite_providers.h"
@@ -84,6 +86,12 @@ void wireFeatures(ProviderContainer& container) {
   // A For You action with a ready text hands it to the home composer.
   container.read(forYouComposeHookProvider)->prefill =
       [](ProviderContainer& c, const QString& text) { c.read(composerPrefillProvider)->set(text); };
+  // For You card text with a link shows as the chat's cards show Markdown.
+  container.read(forYouMarkdownViewProvider)->make =
+      [](const QString& markdown, const TextStyle& style,
+         std::function<QColor(const AppPalette&)> color) -> QWidget* {
+    return new CardMarkdown(markdown, style, std::move(color));
+  };
   // For You pictures the service serves come from the home pills' picture store.
   auto& art = *container.read(forYouArtSourceProvider);
   art.address = [](ProviderContainer& c, const QString& path) {

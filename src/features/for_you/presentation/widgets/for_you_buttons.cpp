@@ -348,7 +348,8 @@ void ForYouActionButtons::render() {
                      .height = height,
                      .fontSize = fontSize,
                      .padding = padding};
-    pill.key = QStringLiteral("for-you-action-") + spec.action.id;
+    pill.key = options_.keyFor ? options_.keyFor(spec.action.id)
+                               : QStringLiteral("for-you-action-") + spec.action.id;
     if (spec.running) {
       pill.leading = new BrivoLoader(14, std::nullopt);
     } else if (spec.styleIcon) {

@@ -97,6 +97,8 @@ struct ForYouButtonsOptions {
   bool row = false;
   bool showAbout = false;
   std::optional<QString> runningId;
+  // The key of an action's button; "for-you-action-" and the action id when not given.
+  std::function<QString(const QString& actionId)> keyFor;
 };
 
 struct ForYouButtonSpec {
