@@ -9,7 +9,10 @@
 
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
+#include "core/widgets/widget_link_context.h"
 #include "features/for_you/for_you_fixture.h"
+#include "features/for_you/presentation/providers/for_you_providers.h"
+#include "features/for_you/presentation/widgets/for_you_tracker_view.h"
 #include "themed_shots.h"
 
 namespace {
@@ -65,6 +68,54 @@ TEST(ForYouCardWords, OnlyAShownSourceUnderFiftyIsUnverified) {
   five[1].credibility = 100;
   five[4].credibility = 40;
   EXPECT_FALSE(forYouSourcesLine(five).unverified);
+}
+
+ForYouTracker trackerOf(const Json& json) {
+  const auto tracker = ForYouTracker::tryParse(json);
+  EXPECT_TRUE(tracker);
+  return tracker.value_or(ForYouTracker{});
+}
+
+TEST(ForYouTrackerPlan, FewStepsAreSegmentsAndManyALine) {
+  EXPECT_EQ(forYouProgressPlan({3, 5, {}}, ForYouBarStyle::segments),
+            (ForYouProgressPlan{false, 0.6, 5, 3}));
+  const ForYouProgressPlan line = forYouProgressPlan({3, 20, {}}, ForYouBarStyle::segments);
+  EXPECT_TRUE(line.line);
+  EXPECT_DOUBLE_EQ(line.filled, 0.15);
+  EXPECT_TRUE(forYouProgressPlan({1, 2, {}}, ForYouBarStyle::line).line);
+}
+
+TEST(ForYouTrackerPlan, PartsFollowTheLayoutAndWhatTheTrackerHas) {
+  const ForYouTracker noBar = trackerOf(
+      {{"progress", {{"done", 1}, {"total", 3}}},
+       {"now", {{"text", "Waiting on the bank"}}},
+       {"steps", Json::array({{{"id", "s1"}, {"title", "Asked"}}})},
+       {"layout", {{"bar", "none"}, {"sections", Json::array({"now", "steps", "bar"})}}}});
+  EXPECT_EQ(forYouTrackerParts(noBar, false),
+            (QList<ForYouTrackerPart>{ForYouTrackerPart::now, ForYouTrackerPart::steps}));
+  EXPECT_EQ(forYouTrackerGap(ForYouTrackerPart::now, ForYouTrackerPart::steps, false), 18);
+  EXPECT_EQ(forYouTrackerGap(ForYouTrackerPart::bar, ForYouTrackerPart::now, false), 8);
+  EXPECT_EQ(forYouTrackerGap(ForYouTrackerPart::now, ForYouTrackerPart::steps, true), 12);
+}
+
+TEST(ForYouTrackerPlan, MailReferencesGoWhileTheMailScreenIsOff) {
+  const ForYouTracker tracker = trackerOf(
+      {{"homeSteps", 1},
+       {"steps",
+        Json::array(
+            {{{"id", "s1"},
+              {"title", "Refund asked"},
+              {"refs",
+               Json::array({{{"label", "The mail"}, {"open", "mail"}, {"mail", {{"id", "m1"}}}},
+                            {{"label", "Status page"},
+                             {"open", "link"},
+                             {"url", "https://shop.example/r"}}})}},
+             {{"id", "s2"}, {"title", "Approved"}}})}});
+  EXPECT_EQ(forYouTrackerSteps(tracker, false, true).front().refs.size(), 2);
+  const QList<ForYouStep> off = forYouTrackerSteps(tracker, false, false);
+  ASSERT_EQ(off.front().refs.size(), 1);
+  EXPECT_EQ(off.front().refs.front().label, "Status page");
+  EXPECT_EQ(forYouTrackerSteps(tracker, true, true).size(), 1);
 }
 
 class ForYouCardViewTest : public ForYouServiceFixture {
@@ -153,6 +204,72 @@ TEST_F(ForYouCardViewTest, Gallery) {
   ASSERT_NE(window->findChild<QWidget*>("foryou-facts-bill"), nullptr);
   ASSERT_NE(window->findChild<QWidget*>("foryou-unverified"), nullptr);
   shootBothThemes(*window, "for-you-card", [] { settle(); });
+}
+
+TEST_F(ForYouCardViewTest, ATrackerCard) {
+  open();
+  show(cardOf(
+      {{"id", "refund"},
+       {"category", "inbox"},
+       {"tier", "doing"},
+       {"title", "Refund of ₹2,499 from Myntra"},
+       {"tracker",
+        {{"progress", {{"done", 2}, {"total", 4}, {"label", "2 of 4"}}},
+         {"now", {{"text", "The bank is crediting it; usually 3–5 days."}, {"tone", "attention"}}},
+         {"steps", Json::array({{{"id", "s1"},
+                                 {"title", "Return picked up"},
+                                 {"glyph", "check"},
+                                 {"tone", "good"},
+                                 {"when", "Mon"}},
+                                {{"id", "s2"},
+                                 {"title", "Refund approved"},
+                                 {"glyph", "check"},
+                                 {"tone", "good"},
+                                 {"when", "Tue"},
+                                 {"line", "Myntra confirmed by mail."},
+                                 {"refs", Json::array({{{"label", "Status page"},
+                                                        {"open", "link"},
+                                                        {"url", "https://myntra.example/r"}}})}},
+                                {{"id", "s3"},
+                                 {"title", "Money in your account"},
+                                 {"glyph", "clock"},
+                                 {"tone", "attention"},
+                                 {"tag", "Waiting"}},
+                                {{"id", "s4"}, {"title", "Closed"}, {"tone", "muted"}}})}}},
+       {"actions",
+        Json::array({{{"id", "ask"}, {"label", "Ask the bank"}, {"style", "primary"}}})}}));
+  ASSERT_NE(window->findChild<QWidget*>("for-you-tracker-progress"), nullptr);
+  shootBothThemes(*window, "for-you-card-tracker", [] { settle(); });
+}
+
+TEST_F(ForYouCardViewTest, TheTrackSheetRunsOneActionAndClosesWhenItIsHandled) {
+  home.setDeck(Json{{"cards", Json::array({{{"id", "c1"}, {"title", "Refund"}}})}});
+  home.setOutcome("c1", "chase", {{"said", "Asked them again."}});
+  open();
+  window->show();
+  const auto track = ForYouRowTrack::tryParse(
+      {{"title", "Refund"},
+       {"tracker", {{"steps", Json::array({{{"id", "s1"}, {"title", "Asked"}}})}}},
+       {"actions", Json::array({{{"id", "chase"}, {"label", "Chase"}, {"style", "primary"}}})}},
+      "Refund");
+  ASSERT_TRUE(track);
+  kept.push_back(container->keep(forYouProvider));
+  ASSERT_TRUE(runUntil([&] { return container->readState(forYouProvider).hasValue(); }));
+  bool closed = false;
+  const auto sheet = [&]() -> QCoro::Task<> {
+    co_await showForYouTrackSheet(std::make_shared<WidgetLinkContext>(window.get(), *container),
+                                  container->readState(forYouProvider).value().cards.front(),
+                                  *track);
+    closed = true;
+  };
+  QCoro::Task<> shown = sheet();
+  QAbstractButton* chase = nullptr;
+  ASSERT_TRUE(runUntil(
+      [&] { return (chase = window->findChild<QAbstractButton*>("for-you-track-action-chase")); }));
+  EXPECT_EQ(analytics->captured.back().first, "for_you_row_track_opened");
+  chase->click();
+  ASSERT_TRUE(runUntil([&] { return closed; }));
+  EXPECT_EQ(service.count("POST", "/v1/foryou/c1/actions/chase"), 1);
 }
 
 }  // namespace

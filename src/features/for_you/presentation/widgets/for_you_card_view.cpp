@@ -20,6 +20,7 @@
 #include "core/widgets/wrap_row.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/for_you/presentation/widgets/for_you_fit.h"
+#include "features/for_you/presentation/widgets/for_you_tracker_view.h"
 
 namespace {
 
@@ -574,6 +575,11 @@ QWidget* ForYouCardView::buildColumn() {
       column->addWidget(new SectionCaps(QStringLiteral("Agenda"), QMargins(0, 0, 0, 8), 0.2));
       column->addWidget(draftBox(*agenda, std::nullopt, false));
     }
+  } else if (card.tracker) {
+    column->addSpacing(20);
+    auto* tracker = new ForYouTrackerSection(container_, card, *card.tracker, false, false, busy_);
+    connect(tracker, &ForYouTrackerSection::actionTapped, this, &ForYouCardView::actionTapped);
+    column->addWidget(tracker);
   } else if (card.isList() || listExpands) {
     column->addSpacing(16);
     for (const for_you_fit::ListRow& row :
