@@ -9,6 +9,16 @@
 
 #include "fake_service.h"
 
+// A card action's outcome for one run is set with POST /_fake/next ({"method": "POST", "path":
+// "/v1/foryou/<card>/actions/<action>", "body": ...}); the bodies of each kind:
+//   task     {"kind": "task", "conversationId": "<a stored conversation>", "stays": true}
+//   open     {"kind": "open", "url": "https://…"} and, for a consent page, "app": "gmail"
+//   connect  {"kind": "connect", "title": "…", "need": {"accountId": "acc-2", "app":
+//            "googlecalendar", "appName": "Google Calendar"}, "use": [{"accountId": "acc-1",
+//            "address": "me@example.com"}]}
+//   sending  {"kind": "sending", "send": {"id": "s1", "at": "<ISO time>", "seconds": 30, …}}
+//   snoozed  {"kind": "snoozed"}; said {"said": "…"}; gone: "status": 404 with an error body.
+//
 // The For You deck and the endpoints behind the home suggestions, over an in-memory deck:
 // GET /v1/foryou answers the deck; a card action answers its scripted outcome (else by the
 // action's style: dismiss and snooze take the card away, anything else says a line); dismiss

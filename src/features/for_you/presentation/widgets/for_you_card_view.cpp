@@ -19,6 +19,7 @@
 #include "core/widgets/text_action.h"
 #include "core/widgets/wrap_row.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
+#include "features/for_you/presentation/widgets/for_you_digest_rows.h"
 #include "features/for_you/presentation/widgets/for_you_fit.h"
 #include "features/for_you/presentation/widgets/for_you_tracker_view.h"
 
@@ -580,6 +581,9 @@ QWidget* ForYouCardView::buildColumn() {
     auto* tracker = new ForYouTrackerSection(container_, card, *card.tracker, false, false, busy_);
     connect(tracker, &ForYouTrackerSection::actionTapped, this, &ForYouCardView::actionTapped);
     column->addWidget(tracker);
+  } else if (!card.rows.isEmpty()) {
+    column->addSpacing(18);
+    column->addWidget(new ForYouDigestRows(card.rows));
   } else if (card.isList() || listExpands) {
     column->addSpacing(16);
     for (const for_you_fit::ListRow& row :
