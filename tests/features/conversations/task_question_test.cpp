@@ -178,9 +178,78 @@ TEST(ChatSignIn, MobileDigits) {
                         {"09876543210", QString("9876543210")},
                         {"9876543210", QString("9876543210")},
                         {"987654321", std::nullopt},
+                        {"19876543210", std::nullopt},
                         {"12345", std::nullopt},
                         {"449876543210", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(mobileDigits(c.typed), c.digits) << c.typed;
+}
+
+TEST(ChatSignIn, AppToConnectFirstInterruptsOnlyAFreshTaskOnAConnectFirstSiteWithoutASignIn) {
+  struct Case {
+    const char* name;
+    std::optional<QString> startUrl;
+    std::optional<QString> page;
+    bool keepSignIn = false;
+    TaskStatus status = TaskStatus::running;
+    bool askedInChat = false;
+    bool knownPhone = false;
+    std::optional<QList<SavedSignIn>> saved = QList<SavedSignIn>{};
+    qint64 steps = 0;
+    std::optional<QString> app;
+  };
+  const QString zomato = "https://www.zomato.com/";
+  const QString swiggy = "https://www.swiggy.com/";
+  const Case cases[] = {
+      {.name = "StartUrlApp", .startUrl = zomato, .page = std::nullopt, .app = "zomato"},
+      {.name = "Queued",
+       .startUrl = zomato,
+       .page = std::nullopt,
+       .status = TaskStatus::queued,
+       .app = "zomato"},
+      {.name = "FallsBackToThePage",
+       .startUrl = "https://example.com/",
+       .page = swiggy,
+       .app = "swiggy"},
+      {.name = "NotConnectFirstStartFallsBackToThePage",
+       .startUrl = "https://in.bookmyshow.com/",
+       .page = zomato,
+       .app = "zomato"},
+      {.name = "NoSavedSignInsKnown",
+       .startUrl = zomato,
+       .page = std::nullopt,
+       .saved = std::nullopt},
+      {.name = "SignInTask", .startUrl = zomato, .page = std::nullopt, .keepSignIn = true},
+      {.name = "AskedInChat", .startUrl = zomato, .page = std::nullopt, .askedInChat = true},
+      {.name = "Waiting",
+       .startUrl = zomato,
+       .page = std::nullopt,
+       .status = TaskStatus::waitingUser},
+      {.name = "FourSteps", .startUrl = zomato, .page = std::nullopt, .steps = 4},
+      {.name = "ThreeSteps", .startUrl = zomato, .page = std::nullopt, .steps = 3, .app = "zomato"},
+      {.name = "AlreadySaved",
+       .startUrl = zomato,
+       .page = std::nullopt,
+       .saved = QList<SavedSignIn>{{"www.zomato.com"}}},
+      {.name = "PhoneOnlyWithAKnownPhone",
+       .startUrl = swiggy,
+       .page = std::nullopt,
+       .knownPhone = true},
+      {.name = "AnyMethodWithAKnownPhone",
+       .startUrl = zomato,
+       .page = std::nullopt,
+       .knownPhone = true,
+       .app = "zomato"},
+  };
+  for (const Case& c : cases) {
+    BrowserTask task;
+    task.id = "t1";
+    task.startUrl = c.startUrl;
+    task.keepSignIn = c.keepSignIn;
+    task.status = c.status;
+    const auto found = appToConnectFirst(browserAppTable(), task, c.askedInChat, c.page,
+                                         c.knownPhone, c.saved, c.steps);
+    EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.app) << c.name;
+  }
 }
 
 TEST(ChatSignIn, ASheetOpensOncePerQuestionAndOnlyOverTheThread) {

@@ -136,7 +136,7 @@ std::optional<BrowserApp> appToConnectFirst(const QList<BrowserApp>& apps, const
   if (stepsTaken >= kTooFarIn) return std::nullopt;
   const auto firstAt = [&](const std::optional<QString>& link) -> std::optional<BrowserApp> {
     const auto app = browserAppAt(apps, link);
-    return app && app->signInFirst ? app : std::nullopt;
+    return app && app->connectFirst ? app : std::nullopt;
   };
   std::optional<BrowserApp> app = firstAt(task.startUrl);
   if (!app) app = firstAt(page);

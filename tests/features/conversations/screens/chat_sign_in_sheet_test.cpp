@@ -43,9 +43,9 @@ class ChatSignInSheetTest : public ScreenOverServiceFixture {
     installTaskRoutes(service, tasks);
     source->apps = {BrowserApp{.id = "zomato",
                                .name = "Zomato",
-                               .sites = {"zomato.com"},
+                               .host = "zomato.com",
                                .methods = {SignInMethod::phone, SignInMethod::google},
-                               .signInFirst = true}};
+                               .connectFirst = true}};
   }
 
   // With `real`, the saved sign-ins and the account record come from the fake service, as
