@@ -155,6 +155,8 @@ TEST_F(InputsGallery, TheImportSheetStepByStep) {
   shoot("import-review", {"import-selected", "import-select-safe"});
   detach(flow()->save(), "gallery: save");
   ASSERT_TRUE(runUntil([&] { return flowState().stage == ImportStage::done; }));
+  // The save reloads what Brivo knows behind the sheet: the picture waits for it.
+  ASSERT_TRUE(runUntil([&] { return knowsAll(); }));
   shoot("import-done", {"import-saved", "import-done"});
 }
 
