@@ -355,6 +355,14 @@ Json* FakeConversations::findConversation(const std::string& id) {
   return nullptr;
 }
 
+Json FakeConversations::message(const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [conversation, list] : messages_)
+    for (const Json& m : list)
+      if (text(m, "id") == id) return m;
+  return nullptr;
+}
+
 Json* FakeConversations::findMessage(const std::string& id) {
   for (auto& [conversation, list] : messages_)
     for (Json& m : list)

@@ -85,6 +85,8 @@ class FakeConversations {
 
   Json conversation(const std::string& id) const;
   std::vector<Json> messagesOf(const std::string& conversationId) const;
+  // A stored message of any conversation, or null.
+  Json message(const std::string& id) const;
   // Waits (real time, bounded) until no reply is being played.
   void waitForQuiet(std::chrono::milliseconds limit = std::chrono::seconds(5));
 

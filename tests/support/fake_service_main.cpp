@@ -76,6 +76,15 @@ int main(int argc, char** argv) {
                  {"conversationId", stored.value("conversationId", "")},
                  {"data", stored}});
   };
+  // Sign-ins play by themselves: the code they ask for is answered in the sheet, and once done
+  // the site's saved sign-in is kept.
+  tasks.playSignIns = true;
+  tasks.signedIn = [&settings](const std::string& host) { settings->addSession(host); };
+  tasks.cardAnswered = [&conversations](const std::string& cardId) {
+    const FakeTasks::Json message = conversations.message(cardId);
+    return message.is_object() && message["card"].is_object() &&
+           message["card"].value("status", "") != "pending";
+  };
   installTaskRoutes(service, tasks);
   // Attachments and dictation.
   installMediaRoutes(service, media);
@@ -85,6 +94,8 @@ int main(int argc, char** argv) {
   installHomeRoutes(service, home);
   // The user's apps; the consent page connects an app and announces it.
   apps.seedForLocalRuns();
+  // The home shortcuts: a site to sign in to first, then apps to connect.
+  apps.setPriority(FakeApps::Json::array({"swiggy", "gmail", "uber", "notion", "zomato"}));
   apps.publish = [&events](FakeApps::Json event) { events.push(std::move(event)); };
   installAppsRoutes(service, apps);
   // Where the user is, saved places, address search and the day map.
@@ -106,6 +117,9 @@ int main(int argc, char** argv) {
   std::printf(
       "play a browser run: curl -d '{\"conversationId\":\"<id>\"}' "
       "http://127.0.0.1:%d/_fake/browse-run\n",
+      port);
+  std::printf(
+      "move a sign-in on: curl -d '{\"stage\":\"code\"}' http://127.0.0.1:%d/_fake/sign-in\n",
       port);
   std::printf(
       "grant an app as its consent page would: curl http://127.0.0.1:%d/_fake/consent?app=gmail\n",

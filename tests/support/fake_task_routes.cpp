@@ -158,6 +158,10 @@ Response FakeTasks::route(const FakeService::Request& request) {
   if (segments.empty()) {
     if (request.method == "POST") {
       const Json body = bodyOf(request);
+      if (body.value("keepSignIn", false)) {
+        lock.unlock();
+        return Response::json(200, Json{{"task", startSignIn(body)}}.dump());
+      }
       Json task{{"id", "task-" + std::to_string(++nextId_)},
                 {"goal", body.value("goal", "")},
                 {"startUrl", body.value("startUrl", "")},
@@ -256,6 +260,17 @@ void installTaskRoutes(FakeService& service, FakeTasks& store) {
     const int width = std::clamp(w.empty() ? 1200 : std::atoi(w.c_str()), 16, 2400);
     const QByteArray picture = framePicture(segments[0], width);
     return Response{200, picture.toStdString(), "image/jpeg"};
+  });
+  // Moves the newest sign-in task (or the one named) on: {"stage": ..., "taskId": ..., and the
+  // stage's own keys}.
+  service.on("POST", "/_fake/sign-in", [&store](const FakeService::Request& r) {
+    if (r.header("REMOTE_ADDR") != "" && r.header("REMOTE_ADDR") != "127.0.0.1")
+      return Response::json(403, "{}");
+    const Json body = bodyOf(r);
+    const std::string taskId = body.value("taskId", store.latestSignIn());
+    const Json task = store.signInStage(taskId, body.value("stage", ""), body);
+    if (task.is_null()) return notFound();
+    return Response::json(200, Json{{"task", task}}.dump());
   });
   service.on("POST", "/_fake/browse-run", [&store](const FakeService::Request& r) {
     if (r.header("REMOTE_ADDR") != "" && r.header("REMOTE_ADDR") != "127.0.0.1")

@@ -58,6 +58,25 @@ class FakeTasks {
   // Waits (real time, bounded) until no run plays.
   void waitForRuns(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+  // Sign-in tasks: a POST /v1/tasks that keeps the sign-in gets a conversation of its own and
+  // stays queued until signInStage moves it on (or the script of a local run does).
+  // Called with the start page's host when a sign-in task ends done (a saved sign-in, say).
+  std::function<void(const std::string& host)> signedIn;
+  // Whether the card (its message id) was answered; the local run's script waits for it.
+  std::function<bool(const std::string& cardId)> cardAnswered;
+  // Local runs: each sign-in plays by itself: running, the code, password or approval it needs
+  // (by what it was started with), then done once that was answered.
+  bool playSignIns = false;
+  // Moves a sign-in task on and announces it: "queued" or "running" (a step narrated by
+  // extra["narration"] when given), "code", "password", "captcha" or "approval" (waiting on a
+  // new card, extra["cardId"] and extra["question"] when given, posted to its conversation),
+  // "done", "failed", "cancelled" or "interrupted" (extra["error"] and extra["outcome"] when
+  // given). Returns the task, or null for an unknown id.
+  Json signInStage(const std::string& taskId, const std::string& stage,
+                   const Json& extra = Json::object());
+  // The newest sign-in task's id, or empty.
+  std::string latestSignIn() const;
+
   // The time as the service writes it: UTC with milliseconds and a Z.
   static std::string isoNow(std::chrono::milliseconds offset = std::chrono::milliseconds(0));
 
@@ -66,6 +85,8 @@ class FakeTasks {
   FakeService::Response route(const FakeService::Request& request);
   FakeService::Response workspaceRoute(const FakeService::Request& request);
   void play(std::string conversationId);
+  Json startSignIn(const Json& body);
+  void playSignIn(std::string taskId, Json body);
   void send(const std::string& type, const std::string& conversationId, Json data);
 
   mutable std::mutex mutex_;

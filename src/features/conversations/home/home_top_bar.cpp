@@ -25,6 +25,8 @@
 #include "core/widgets/thin_scroll_bar.h"
 #include "features/announcements/presentation/providers/announcement_provider.h"
 #include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/apps/shortcuts/home_shortcuts_provider.h"
+#include "features/apps/shortcuts/open_shortcut.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/providers/browser_providers.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
@@ -139,7 +141,7 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, QWidget* parent)
   auto* row = new QHBoxLayout(end_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(kEndGap);
-  // The connect shortcuts stand before the announcement once the apps feature serves them.
+  // The connect shortcuts stand before the announcement.
   announcement_->setObjectName(QStringLiteral("home-announcement"));
   connect(announcement_, &QAbstractButton::clicked, this, &HomeTopBar::announcementTapped);
   row->addWidget(announcement_);
@@ -147,6 +149,40 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, QWidget* parent)
       announcementProvider,
       [this](const AsyncValue<std::optional<Announcement>>&) { renderAnnouncement(); });
   renderAnnouncement();
+  shortcutsSub_ =
+      container_.listen(homeShortcutsProvider, [this](const HomeShortcuts&) { renderShortcuts(); });
+  renderShortcuts();
+}
+
+void HomeTopBar::renderShortcuts() {
+  const HomeShortcuts shown = container_.readState(homeShortcutsProvider);
+  QStringList ids;
+  for (const ShortcutApp& app : shown.apps) ids << app.id;
+  if (ids == shortcutIds_) return;
+  shortcutIds_ = ids;
+  auto* row = static_cast<QHBoxLayout*>(end_->layout());
+  for (HomeTopCircle* old : shortcuts_) {
+    row->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+  }
+  shortcuts_.clear();
+  for (const ShortcutApp& app : shown.apps) {
+    const BrivoIcon icon = app.id == QLatin1String(ShortcutApp::kTrustedPeople)   ? BrivoIcon::group
+                           : app.id == QLatin1String(ShortcutApp::kCallAssistant) ? BrivoIcon::call
+                                                                                  : BrivoIcon::link;
+    auto* tile = new HomeTopCircle(icon, QStringLiteral("Connect ") + app.title, false);
+    tile->setObjectName(QStringLiteral("home-shortcut-") + app.id);
+    // A missing logo keeps the icon.
+    if (app.asset) tile->setImage(QImage(QStringLiteral(":/") + *app.asset));
+    connect(tile, &QAbstractButton::clicked, this,
+            [this, app, since = shown.since] { openHomeShortcut(this, container_, app, since); });
+    row->insertWidget(row->indexOf(announcement_), tile);
+    // Shown now, so the end group is measured with it.
+    tile->show();
+    shortcuts_.append(tile);
+  }
+  place();
 }
 
 void HomeTopBar::renderAnnouncement() {
@@ -190,7 +226,8 @@ void HomeTopBar::place() {
   const int top = HomeTopBarLayout::kBelowInset + safeAreaInsets(this).top();
   const int h = HomeTopBarLayout::kHeight;
   const QSize endSize = end_->layout()->sizeHint();
-  const int endWidth = announcement_->isVisibleTo(end_) ? endSize.width() : 0;
+  const int endWidth =
+      announcement_->isVisibleTo(end_) || !shortcuts_.isEmpty() ? endSize.width() : 0;
   end_->setGeometry(HomeTopBarLayout::endX(width(), endWidth), top + (h - endSize.height()) / 2,
                     endWidth, endSize.height());
   const QSize mark = wordmark_->sizeHint();

@@ -80,6 +80,8 @@ class HomeTopBar final : public QWidget {
   BrivoWordmark* wordmark() const { return wordmark_; }
   QWidget* endGroup() const { return end_; }
   HomeTopCircle* announcement() const { return announcement_; }
+  // The connect shortcuts' buttons, in order (keys "home-shortcut-" + id).
+  const QList<HomeTopCircle*>& shortcuts() const { return shortcuts_; }
   QSize sizeHint() const override;
 
  signals:
@@ -91,13 +93,17 @@ class HomeTopBar final : public QWidget {
  private:
   void place();
   void renderAnnouncement();
+  void renderShortcuts();
   QCoro::Task<> fetchIcon(QString address);
 
   ProviderContainer& container_;
   BrivoWordmark* wordmark_;
   QWidget* end_;
   HomeTopCircle* announcement_;
+  QList<HomeTopCircle*> shortcuts_;
+  QStringList shortcutIds_;  // what the buttons show, in order
   Subscription announcementSub_;
+  Subscription shortcutsSub_;
   QString iconAddress_;  // the icon asked for last
 };
 

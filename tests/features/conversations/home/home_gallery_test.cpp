@@ -5,8 +5,10 @@
 #include <QTest>
 
 #include "fake_apps_routes.h"
+#include "fake_settings_routes.h"
 #include "fake_task_routes.h"
 #include "features/apps/presentation/providers/apps_providers.h"
+#include "features/apps/presentation/providers/home_shortcut_providers.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/widgets/brivo_frame_image.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
@@ -15,6 +17,7 @@
 #include "features/conversations/presentation/providers/new_chat_provider.h"
 #include "features/conversations/screens/thread_screen_fixture.h"
 #include "features/conversations/thread/thread_frame.h"
+#include "features/settings/presentation/providers/settings_lists.h"
 #include "gallery_images.h"
 #include "snapshot.h"
 
@@ -32,6 +35,13 @@ class HomeGallery : public ScreenOverServiceFixture {
     // The apps are known before the row is laid out, as they were when the picture was taken.
     ASSERT_TRUE(runUntil([&] { return container->readState(appsProvider).hasValue(); }));
     view = show(new NewChatView(*container));
+    // The bar's connect shortcuts settle before the picture: the order and the saved sign-ins
+    // have answered.
+    ASSERT_TRUE(runUntil([&] {
+      return container->readState(connectorOrderProvider).hasValue() &&
+             !container->readState(savedSessionsProvider).isLoading();
+    }));
+    settleUi();
   }
 };
 
@@ -39,6 +49,21 @@ TEST_F(HomeGallery, IdleHomeWithSuggestions) {
   open(true);
   ASSERT_EQ(view->shownBody(), "idle");
   shootBothThemes("home");
+}
+
+TEST_F(HomeGallery, TwoConnectShortcutsInTheBar) {
+  installSettingsRoutes(service);
+  apps.setPriority(Json::array({"swiggy", "gmail", "notion"}));
+  apps.setApps(Json::array({{{"slug", "gmail"}, {"name", "Gmail"}, {"connected", false}}}));
+  installAppsRoutes(service, apps);
+  startWindow();
+  view = show(new NewChatView(*container));
+  HomeTopBar* bar = view->findChild<HomeTopBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(runUntil([&] { return bar->shortcuts().size() == 2; }));
+  EXPECT_EQ(bar->shortcuts()[0]->objectName(), "home-shortcut-swiggy");
+  EXPECT_EQ(bar->shortcuts()[1]->objectName(), "home-shortcut-gmail");
+  shootBothThemes("home-shortcuts");
 }
 
 TEST_F(HomeGallery, FirstRunWelcome) {

@@ -13,6 +13,7 @@
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/keep_in_vault.h"
 #include "features/apps/presentation/providers/apps_gateway.h"
+#include "features/apps/presentation/widgets/sign_in_parts.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/conversations/presentation/providers/chat_sign_in_flow.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr int kButtonHeight = 48;
-constexpr auto kPromise =
-    "Brivo never keeps your codes. Signing in doesn't allow any purchase without your OK.";
 
 StyledText* line(const QString& text, TextStyle style, StyledText::ColorFn color,
                  const QString& key = {}) {
@@ -65,31 +64,10 @@ ChatSignInSheet::ChatSignInSheet(ProviderContainer& container, BrowserApp app,
   });
   connect(flow_, &ChatSignInFlow::closeRequested, this, [this] { emit closeRequested(); });
 
-  // Header: whose sign-in this is and why.
-  auto* header = new QWidget;
-  auto* headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
-  headerColumn->setSpacing(4);
-  headerColumn->addWidget(line(
-      QStringLiteral("Connect to ") + app_.name, TextStyle{.size = 20, .weight = 600},
-      [](const AppPalette& p) { return p.ink; }, QStringLiteral("sign-in-title")));
-  if (!app_.reason.isEmpty())
-    headerColumn->addWidget(
-        line(app_.reason, TextStyle{.size = 14}, [](const AppPalette& p) { return p.muted; }));
-  column_->addWidget(header);
+  // Whose sign-in this is and why, then (after the body) the promise.
+  column_->addWidget(new SignInHeader(app_));
   column_->addStretch(0);
-  auto* promise = new QWidget;
-  promise->setObjectName(QStringLiteral("sign-in-promise"));
-  auto* promiseRow = new QHBoxLayout(promise);
-  promiseRow->setContentsMargins(0, 8, 0, 0);
-  promiseRow->setSpacing(8);
-  promiseRow->addWidget(
-      new IconView(BrivoIcon::lock, 16, [](const AppPalette& p) { return p.muted; }), 0,
-      Qt::AlignTop);
-  promiseRow->addWidget(line(QString::fromUtf8(kPromise), TextStyle{.size = 12.5},
-                             [](const AppPalette& p) { return p.muted; }),
-                        1);
-  column_->addWidget(promise);
+  column_->addWidget(new SignInPromise);
 
   subscriptions_.push_back(container_.listen(threadProvider(conversationId_),
                                              [this](const ThreadState&) { onThread(); }));
@@ -242,16 +220,12 @@ void ChatSignInSheet::addAskBlock(QVBoxLayout* column, SignInAsk ask,
   field_ = field;
 
   if (ask == SignInAsk::password && card && card->site) {
-    auto* vault = new KeepInVault(app_.name, flow_->saveToVault(),
+    auto* vault = new SaveToVault(app_.name, flow_->saveToVault(),
                                   [this](bool value) { flow_->setSaveToVault(value); });
-    vault->setObjectName(QStringLiteral("sign-in-save-to-vault"));
     vault->setEnabled(!flow_->sending());
     column->addWidget(vault);
   }
-  if (const auto error = flow_->error())
-    column->addWidget(line(
-        *error, TextStyle{.size = 13.5}, [](const AppPalette& p) { return p.danger; },
-        QStringLiteral("sign-in-error")));
+  if (const auto error = flow_->error()) column->addWidget(new SignInError(*error));
   const QString label = flow_->sending()          ? QStringLiteral("Sending…")
                         : ask == SignInAsk::phone ? QStringLiteral("Continue")
                                                   : QStringLiteral("Verify");
