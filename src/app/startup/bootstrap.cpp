@@ -33,6 +33,7 @@
 #include "features/dictation/presentation/providers/dictation_provider.h"
 #include "features/dictation/presentation/widgets/ai_consent_sheet.h"
 #include "features/invite/data/pending_invite.h"
+#include "features/location/presentation/widgets/delivery_picker_sheet.h"
 #include "features/media/data/private_files.h"
 #include "features/media/presentation/widgets/attach_source_sheet.h"
 #include "features/settings/presentation/providers/me_provider.h"
@@ -210,6 +211,7 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   bindings.push_back(savedSignInSourceBinding());
   for (Binding& binding : callQuestionBindings()) bindings.push_back(std::move(binding));
   bindings.push_back(recordingPlayerBinding());
+  bindings.push_back(deliveryPickerBinding());
 
   auto container = std::make_unique<ProviderContainer>(std::move(bindings));
   wireFeatures(*container);

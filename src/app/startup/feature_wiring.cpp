@@ -24,6 +24,7 @@
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/conversations/presentation/screens/conversation_screens.h"
 #include "features/conversations/presentation/widgets/card_parts.h"
+#include "features/daymap/presentation/screens/day_map_screen.h"
 #include "features/dictation/data/prefs_ai_consent_store.h"
 #include "features/events/presentation/event_targets.h"
 #include "features/for_you/data/for_you_cache.h"
@@ -40,6 +41,7 @@
 #include "features/notifications/presentation/screens/notifications_screen.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 #include "features/onboarding/presentation/screens/onboarding_screen.h"
+#include "features/places/presentation/screens/places_screen.h"
 #include "features/profile/presentation/screens/world_area_screen.h"
 #include "features/settings/presentation/screens/settings_screens.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
@@ -60,6 +62,8 @@ void wireFeatures(ProviderContainer& container) {
   registerInputsScreens(screens);
   registerProfileScreens(screens);
   registerCallScreens(screens);
+  registerPlacesScreens(screens);
+  registerDayMapScreens(screens);
 
   // Pages that pin the conversation composer (the Inputs page) get the thread's own.
   ComposerPage::setComposerFactory(

@@ -16,7 +16,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, 106> kIcons{{
+constexpr std::array<IconEntry, 107> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -123,6 +123,7 @@ constexpr std::array<IconEntry, 106> kIcons{{
     {BrivoIcon::shield, "shield", 0xE9E0},
     {BrivoIcon::contentPaste, "content_paste", 0xE14F},
     {BrivoIcon::openInNew, "open_in_new", 0xE895},
+    {BrivoIcon::chevronLeft, "chevron_left", 0xE5CB},
 }};
 
 const IconEntry& entry(BrivoIcon icon) {

@@ -119,6 +119,7 @@ enum class BrivoIcon {
   shield,
   contentPaste,
   openInNew,
+  chevronLeft,
 };
 
 enum class IconStyle { outlined, rounded };

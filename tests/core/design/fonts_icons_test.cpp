@@ -126,7 +126,8 @@ const BrivoIcon kAllIcons[] = {BrivoIcon::check,
                                BrivoIcon::smartToy,
                                BrivoIcon::shield,
                                BrivoIcon::contentPaste,
-                               BrivoIcon::openInNew};
+                               BrivoIcon::openInNew,
+                               BrivoIcon::chevronLeft};
 
 TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
   for (bool rounded : {false, true}) {
