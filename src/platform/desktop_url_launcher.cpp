@@ -11,6 +11,17 @@ DesktopUrlLauncher::DesktopUrlLauncher(std::shared_ptr<SchemeHandlers> handlers)
 
 QCoro::Task<bool> DesktopUrlLauncher::launch(QUrl url, LaunchMode) {
   if (!isLaunchAllowed(url)) co_return false;
+  const QString scheme = url.scheme().toLower();
+  // A text or a call goes to the application the desktop names for it: without one the desktop's
+  // opener would take the link and fail out of sight, and the user would never hear of it.
+  if (scheme == QLatin1String("sms") || scheme == QLatin1String("tel")) {
+    auto handler = handlers_->defaultFor(scheme);
+    if (!handler) {
+      logLine(QStringLiteral("[links] no application opens %1: links").arg(scheme));
+      co_return false;
+    }
+    co_return handler->launch(launchableUrl(url));
+  }
   co_return QDesktopServices::openUrl(launchableUrl(url));
 }
 

@@ -82,6 +82,25 @@ TEST(DesktopUrlLauncher, ThePaymentPathTakesOnlyUpiLinksAndTheGeneralOneNone) {
     EXPECT_FALSE(await(launcher.launch(QUrl(link), LaunchMode::externalApplication))) << link;
 }
 
+TEST(DesktopUrlLauncher, ATextOrACallGoesToItsHandlerAndFailsWithoutOne) {
+  FakeDesktop desktop;
+  desktop.defaults = {{"tel", {"phone.desktop"}}};
+  DesktopUrlLauncher launcher(std::make_shared<FakeSchemeHandlers>(&desktop));
+  EXPECT_TRUE(await(launcher.launch(QUrl("tel:+919876543210"), LaunchMode::externalApplication)));
+  // No application takes texts here: the launch says so instead of vanishing into the opener.
+  EXPECT_FALSE(await(
+      launcher.launch(QUrl("sms:+919876543210?body=Hi%20there"), LaunchMode::externalApplication)));
+  ASSERT_EQ(desktop.started.size(), 1);
+  EXPECT_EQ(desktop.started[0].first, "phone.desktop");
+  EXPECT_EQ(desktop.started[0].second, QUrl("tel:+919876543210"));
+
+  desktop.defaults = {{"sms", {"messages.desktop"}}};
+  EXPECT_TRUE(await(
+      launcher.launch(QUrl("sms:+919876543210?body=Hi%20there"), LaunchMode::externalApplication)));
+  ASSERT_EQ(desktop.started.size(), 2);
+  EXPECT_EQ(desktop.started[1].second.toEncoded(), "sms:+919876543210?body=Hi%20there");
+}
+
 TEST(DesktopUrlLauncher, NoHandlerForASchemeNobodyRegistered) {
   DesktopUrlLauncher launcher;
   EXPECT_FALSE(await(launcher.canLaunch(QUrl("brivo-test-no-such-scheme://x"))));

@@ -5,7 +5,7 @@
 // sign-in, the settings screens and what Brivo knows run on one machine; then conversations with an
 // assistant that answers over the live event stream, a For You deck with its home pills, the
 // user's apps with a consent page that connects one, saved places, address search and the day
-// map, and phone calls that play live.
+// map, a few trusted people and places, and phone calls that play live.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
   const auto settings = installSettingsRoutes(service, /*demo=*/true);
   // The profile, the world and the context import over the same memories.
   installKnowYouRoutes(service, settings);
-  installConnectionRoutes(service);
   // Enough of the assistant service for the shell.
   service.on("POST", "/v1/presence", [](const auto&) { return FakeService::Response::empty(204); });
   FakeEventFeed events(service);
@@ -68,6 +67,8 @@ int main(int argc, char** argv) {
   conversations.connectUrl = service.baseUrl().toStdString() + "/_fake/consent?app=gmail";
   conversations.seedForLocalRuns();
   installConversationRoutes(service, conversations);
+  // Trusted people and places: asking about one opens a conversation here.
+  installConnectionRoutes(service, &conversations, settings)->seedForLocalRuns();
   // The scripted browser run plays over the same event stream, and its cards land in the thread.
   tasks.publish = [&events](FakeTasks::Json event) { events.push(std::move(event)); };
   tasks.postMessage = [&events, &conversations](FakeTasks::Json message) {

@@ -71,6 +71,11 @@ Json* FakeSettings::findLocked(const std::string& area, const std::string& id) {
   return nullptr;
 }
 
+void FakeSettings::linkRoutine(const std::string& routineId, const std::string& connectionId) {
+  std::lock_guard lock(mutex_);
+  if (Json* routine = findLocked("routines", routineId)) (*routine)["connectionId"] = connectionId;
+}
+
 Json FakeSettings::addMemory(const std::string& text, const std::string& createdAt) {
   std::lock_guard lock(mutex_);
   return addLocked("memories", "m", {{"text", text}, {"createdAt", createdAt}});

@@ -37,6 +37,9 @@ class FakeSettings {
   void setSessionsEnabled(bool enabled);
   // Removes the record with the id from an area's list; false when none has it.
   bool remove(const std::string& area, const std::string& id);
+  // Marks a routine as made for a trusted person or place, as a routine posted with its
+  // connectionId is.
+  void linkRoutine(const std::string& routineId, const std::string& connectionId);
   // The next record added to any list takes this id (an id with a slash, say).
   void setNextId(const std::string& id);
 

@@ -17,6 +17,9 @@
 #include "features/browser/presentation/screens/live_browser_screen.h"
 #include "features/calls/presentation/providers/call_live_events.h"
 #include "features/calls/presentation/screens/call_screens.h"
+#include "features/calls/presentation/widgets/contact_picker_sheet.h"
+#include "features/connections/presentation/providers/contact_picker_hook.h"
+#include "features/connections/presentation/screens/connections_screens.h"
 #include "features/conversations/composer/thread_composer.h"
 #include "features/conversations/home/home_suggestions.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
@@ -59,6 +62,7 @@ void wireFeatures(ProviderContainer& container) {
   registerSettingsScreens(screens);
   registerConversationScreens(screens);
   registerBrowserScreens(screens);
+  registerConnectionsScreens(screens);
   registerInputsScreens(screens);
   registerProfileScreens(screens);
   registerCallScreens(screens);
@@ -78,6 +82,8 @@ void wireFeatures(ProviderContainer& container) {
       });
 
   registerInviteOwner(*container.read(inviteOwnerProvider));
+  // The connection form picks people with the contacts' picker.
+  registerContactPicker(*container.read(contactPickerProvider));
 
   auto& events = *container.read(eventTargetsProvider);
   registerConversationEvents(events);

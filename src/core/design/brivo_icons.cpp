@@ -16,7 +16,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, 107> kIcons{{
+constexpr std::array<IconEntry, 112> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -124,6 +124,11 @@ constexpr std::array<IconEntry, 107> kIcons{{
     {BrivoIcon::contentPaste, "content_paste", 0xE14F},
     {BrivoIcon::openInNew, "open_in_new", 0xE895},
     {BrivoIcon::chevronLeft, "chevron_left", 0xE5CB},
+    {BrivoIcon::personAdd, "person_add", 0xE7FE},
+    {BrivoIcon::storefront, "storefront", 0xEA12},
+    {BrivoIcon::linkOff, "link_off", 0xE16F},
+    {BrivoIcon::merge, "merge", 0xEB98},
+    {BrivoIcon::save, "save", 0xE161},
 }};
 
 const IconEntry& entry(BrivoIcon icon) {

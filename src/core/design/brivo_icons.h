@@ -120,6 +120,11 @@ enum class BrivoIcon {
   contentPaste,
   openInNew,
   chevronLeft,
+  personAdd,
+  storefront,
+  linkOff,
+  merge,
+  save,
 };
 
 enum class IconStyle { outlined, rounded };

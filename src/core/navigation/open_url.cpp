@@ -45,6 +45,11 @@ bool isLaunchAllowed(const QUrl& url) {
     return !url.host().isEmpty() && !build_config::kRelease && isLoopback(url.host());
   if (scheme == QLatin1String("tel")) return isPhoneNumber(url);
   if (scheme == QLatin1String("mailto")) return !url.path().isEmpty();
+  if (scheme == QLatin1String("sms")) {
+    // The number to text, as a hand-off writes it: a leading "+" and digits.
+    static const QRegularExpression number(QStringLiteral("^\\+?[0-9]+\\z"));
+    return url.host().isEmpty() && number.match(url.path()).hasMatch();
+  }
   return false;
 }
 

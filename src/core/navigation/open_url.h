@@ -34,8 +34,9 @@ inline constexpr auto kInvalidLinkText = "That link isn't valid.";
 inline constexpr auto kCouldNotOpenText = "Couldn't open ";
 
 // Whether we hand a URL to the system: https anywhere, plain http only to this machine in
-// development builds, mailto and tel with an address or number. Nothing else (file:, data:,
-// javascript:, other applications' schemes) leaves the application.
+// development builds, mailto and tel with an address or number, sms with a number ("+" and
+// digits). Nothing else (file:, data:, javascript:, other applications' schemes) leaves the
+// application.
 bool isLaunchAllowed(const QUrl& url);
 // The URL as it is handed to the system. A mailto link keeps only the fields of the message
 // (to, cc, bcc, subject, body): some mail programs act on others, such as attaching a file.

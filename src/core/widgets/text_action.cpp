@@ -10,6 +10,7 @@
 namespace {
 constexpr qreal kPaddingH = 10;
 constexpr int kHeight = 36;
+constexpr qreal kIconGap = 6;
 }  // namespace
 
 TextAction::TextAction(const QString& label, std::function<void()> onTap, TextActionStyle style,
@@ -41,9 +42,13 @@ QFont TextAction::labelFont() const {
   return TextStyle{.size = style_.fontSize, .weight = style_.weight}.font();
 }
 
+qreal TextAction::iconSize() const { return style_.fontSize + 4; }
+
+qreal TextAction::iconRoom() const { return style_.icon ? iconSize() + kIconGap : 0; }
+
 QSize TextAction::sizeHint() const {
   const QFontMetricsF fm(labelFont());
-  return {qCeil(fm.horizontalAdvance(text()) + 2 * kPaddingH), kHeight};
+  return {qCeil(fm.horizontalAdvance(text()) + iconRoom() + 2 * kPaddingH), kHeight};
 }
 
 void TextAction::paintEvent(QPaintEvent*) {
@@ -56,6 +61,11 @@ void TextAction::paintEvent(QPaintEvent*) {
   const QFontMetricsF fm(font);
   p.setFont(font);
   p.setPen(color);
-  const QString shown = fm.elidedText(text(), Qt::ElideRight, width() - 2 * kPaddingH);
-  p.drawText(QPointF(kPaddingH, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), shown);
+  if (style_.icon) {
+    const qreal size = iconSize();
+    paintIcon(p, QRectF(kPaddingH, (height() - size) / 2, size, size), *style_.icon, color, size);
+  }
+  const qreal x = kPaddingH + iconRoom();
+  const QString shown = fm.elidedText(text(), Qt::ElideRight, width() - x - kPaddingH);
+  p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), shown);
 }

@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <functional>
+#include <optional>
 
 #include "core/design/app_palette.h"
+#include "core/design/brivo_icons.h"
 #include "core/design/design_utils.h"
 
 struct TextActionStyle {
@@ -11,6 +13,7 @@ struct TextActionStyle {
   bool underlined = false;
   qreal fontSize = 14;
   int weight = 500;
+  std::optional<BrivoIcon> icon;  // drawn before the label, in its colour
 };
 
 // A text button: the label alone in its colour, with the shared hover and press ink. Without a
@@ -32,6 +35,8 @@ class TextAction : public Tappable {
 
  private:
   QFont labelFont() const;
+  qreal iconSize() const;
+  qreal iconRoom() const;
 
   std::function<void()> onTap_;
   TextActionStyle style_;

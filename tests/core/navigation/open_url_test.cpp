@@ -83,6 +83,13 @@ TEST(ExternalUri, AcceptsOnlyLinksWeHandToTheSystem) {
       {"https://", nullptr},
       {"mailto:", nullptr},
       {"tel:", nullptr},
+      // A text to a number, as a hand-off writes it; nothing else goes as sms:.
+      {"sms:+919876543210?body=Hi%20there", "sms:+919876543210?body=Hi%20there"},
+      {"sms:9876543210", "sms:9876543210"},
+      {"sms:", nullptr},
+      {"sms:?body=Hi", nullptr},
+      {"sms:+91 98765", nullptr},
+      {"sms://evil.example/x", nullptr},
       {"brivo.app/help", nullptr},
       {"", nullptr},
       {"ftp://files.brivo.app/a", nullptr},

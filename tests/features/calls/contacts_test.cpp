@@ -24,7 +24,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, AsksForPhoneNumberTest,
                                            AskCase{"Your card no. and phone?", false},
                                            AskCase{"What is your booking number?", false},
                                            AskCase{"Call her on the phone", false},
-                                           AskCase{"What is his name?", false}));
+                                           AskCase{"What is his name?", false}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(ContactLine, IsTheNameAColonAndTheNumberUnchanged) {
   EXPECT_EQ(contactLine("Ann Lee", "+91 98765 43210"), "Ann Lee: +91 98765 43210");

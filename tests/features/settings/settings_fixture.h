@@ -32,8 +32,10 @@ class SettingsFixture : public ScreenFixture {
   std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
   std::vector<Subscription> kept;
 
-  void startSignedIn() {
-    startScreens({bind(analyticsProvider, analytics)});
+  // Extra bindings come first and win.
+  void startSignedIn(std::vector<Binding> extra = {}) {
+    extra.push_back(bind(analyticsProvider, analytics));
+    startScreens(std::move(extra));
     signIn();
     ASSERT_TRUE(settledAccess());
     service.clearRequests();

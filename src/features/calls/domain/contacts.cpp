@@ -1,6 +1,65 @@
 #include "features/calls/domain/contacts.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+
+#include "core/text/text_patterns.h"
+
+namespace {
+
+constexpr int kFewestSearchDigits = 3;
+
+QString onlyDigits(const QString& text) {
+  QString digits;
+  for (const QChar c : text)
+    if (c >= u'0' && c <= u'9') digits.append(c);
+  return digits;
+}
+
+QStringList wordsOf(const QString& text) {
+  static const QRegularExpression blanks = humanizer::jsRegex(uR"(\s+)");
+  return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+QString ContactNumber::digits() const { return onlyDigits(number); }
+
+QList<PhoneContact> searchContacts(const QList<PhoneContact>& contacts, const QString& query) {
+  const QString q = query.trimmed().toLower();
+  QList<PhoneContact> found;
+  for (const PhoneContact& contact : contacts) {
+    if (contact.numbers.isEmpty()) continue;
+    if (q.isEmpty()) {
+      found.append(contact);
+      continue;
+    }
+    const QStringList nameWords = wordsOf(contact.name.toLower());
+    const QStringList queryWords = wordsOf(q);
+    const bool byName = std::all_of(queryWords.begin(), queryWords.end(), [&](const QString& w) {
+      return std::any_of(nameWords.begin(), nameWords.end(),
+                         [&](const QString& n) { return n.startsWith(w); });
+    });
+    const QString digits = onlyDigits(q);
+    const bool byNumber =
+        !byName && digits.size() >= kFewestSearchDigits &&
+        std::any_of(contact.numbers.begin(), contact.numbers.end(),
+                    [&](const ContactNumber& n) { return n.digits().contains(digits); });
+    if (byName || byNumber) found.append(contact);
+  }
+  std::stable_sort(found.begin(), found.end(), [&](const PhoneContact& a, const PhoneContact& b) {
+    const QString first = a.name.toLower();
+    const QString second = b.name.toLower();
+    if (!q.isEmpty()) {
+      const bool aLeads = first.startsWith(q);
+      const bool bLeads = second.startsWith(q);
+      if (aLeads != bLeads) return aLeads;
+    }
+    return first < second;
+  });
+  return found;
+}
 
 QString contactLine(const QString& name, const QString& number) {
   return name + QStringLiteral(": ") + number;

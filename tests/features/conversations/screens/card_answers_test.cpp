@@ -335,9 +335,9 @@ class ContactStepTest : public CardAnswersTest {
   ContactStepTest() { installConnectionRoutes(service); }
 
   void tell(const QString& words, const QString& key = QStringLiteral("card1")) {
-    auto* field = control<QLineEdit>("tell-brivo-field", key);
+    auto* field = control<QPlainTextEdit>("tell-brivo-field", key);
     ASSERT_NE(field, nullptr);
-    field->setText(words);
+    field->setPlainText(words);
     press("tell-brivo-send", key);
   }
 };
@@ -348,10 +348,11 @@ TEST_F(ContactStepTest, ToldWordsGoUpAsTheContactLineTheServiceReadOrAsTheyAre) 
   ASSERT_NE(control("contact-step"), nullptr);
   EXPECT_EQ(control("answer-field"), nullptr);
 
-  // Two characters say nothing: the button rests and Enter reads nothing.
-  auto* field = control<QLineEdit>("tell-brivo-field");
-  field->setText(QStringLiteral("Hi"));
-  EXPECT_FALSE(control("tell-brivo-send")->isEnabled());
+  // Two characters say nothing: the button stays the microphone and Enter reads nothing.
+  auto* field = control<QPlainTextEdit>("tell-brivo-field");
+  field->setPlainText(QStringLiteral("Hi"));
+  EXPECT_EQ(control("tell-brivo-send"), nullptr);
+  EXPECT_NE(control("tell-brivo-mic"), nullptr);
   QTest::keyClick(field, Qt::Key_Return);
   settleUi();
   EXPECT_EQ(service.count("POST", "/v1/connections/parse"), 0);

@@ -604,10 +604,13 @@ void CardView::buildQuestion(const MessageCard& card) {
           [](const AppPalette& p) { return p.danger; }, QStringLiteral("login-username-error")));
   }
   const auto answerWith = [this](const QString& typed) { answerQuestion(typed); };
-  if (q.contactStep)
-    column->addWidget(new ContactStepField(answerWith, busy));
-  else
+  if (q.contactStep) {
+    auto* step = new ContactStepField(busy, host_.container);
+    connect(step, &ContactStepField::answered, this, answerWith);
+    column->addWidget(step);
+  } else {
     column->addWidget(new AnswerField(q.kind, busy, answerWith, host_.container));
+  }
   if (q.vaultSite && q.kind == AnswerKind::password) {
     auto* vault = new KeepInVault(*q.vaultSite, *save_, [this](bool value) {
       if (inputs_.busy) return;

@@ -1,0 +1,305 @@
+#include "features/connections/presentation/widgets/form_parts.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "core/design/app_palette.h"
+#include "core/design/app_theme.h"
+#include "core/design/brivo_icons.h"
+#include "core/design/motion.h"
+#include "core/design/styled_text.h"
+#include "core/design/surfaces.h"
+#include "core/errors/detach.h"
+#include "core/widgets/keep_in_vault.h"
+#include "core/widgets/page_layout.h"
+#include "core/widgets/popup_menu.h"
+#include "core/widgets/thin_scroll_bar.h"
+
+namespace {
+
+constexpr qreal kCardRadius = 24;
+constexpr int kCardPadding = 16;
+constexpr int kCardGap = 12;
+constexpr int kFieldHeight = 48;
+constexpr Clock::Duration kSwitchSlide{180};
+
+QFont labelFont(qreal size = 15, int weight = 400) {
+  return TextStyle{.size = size, .weight = weight}.font();
+}
+
+// Restyles a thin scroll bar once it is polished and after every theme change.
+class ThinBarStyler final : public QObject {
+ public:
+  explicit ThinBarStyler(QScrollBar* bar) : QObject(bar) { bar->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Polish || event->type() == themeChangeEventType())
+      styleThinScrollBar(static_cast<QScrollBar*>(watched));
+    return false;
+  }
+};
+
+}  // namespace
+
+QScrollArea* thinPageScroll(QWidget* owner) {
+  QScrollArea* scroll = owner ? fillWithPageScroll(owner) : pageScroll(nullptr);
+  styleThinScrollBar(scroll->verticalScrollBar());
+  new ThinBarStyler(scroll->verticalScrollBar());
+  return scroll;
+}
+
+// ---- card, label ----
+
+FormCard::FormCard(const QList<QWidget*>& children, QWidget* parent) : QWidget(parent) {
+  auto* inside = new QWidget;
+  inside->setAttribute(Qt::WA_TranslucentBackground);
+  column_ = new QVBoxLayout(inside);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(kCardGap);
+  for (QWidget* child : children) add(child);
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(new GlassBox(inside, kCardRadius,
+                              QMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding)));
+}
+
+void FormCard::add(QWidget* child) { column_->addWidget(child); }
+
+FieldLabel::FieldLabel(const QString& text, QWidget* parent)
+    : SectionCaps(text, QMargins(4, 0, 0, 0), 0.2, parent) {}
+
+// ---- two-way switch ----
+
+class TwoWaySwitch::Option final : public Tappable {
+ public:
+  Option(const QString& label, QWidget* parent) : Tappable(parent) {
+    setText(label);
+    setCheckable(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+  // How selected the option looks (0..1).
+  qreal selection = 0;
+
+ protected:
+  void nextCheckState() override {}  // the switch decides
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette pal = AppPalette::of(this);
+    const QColor color = lerpColor(pal.ink, pal.background, selection);
+    paintInk(p, stadiumPath(QRectF(rect()).adjusted(3, 3, -3, -3)), color);
+    QFont font = labelFont(14, 500);
+    const QFontMetricsF fm(font);
+    const qreal mark = selection > 0.5 ? 18 + 4 : 0;
+    const qreal room = width() - 24.0 - mark;
+    // One line that shrinks to fit.
+    const qreal natural = fm.horizontalAdvance(text());
+    if (natural > room && room > 0) {
+      setLogicalPixelSize(font, std::max(9.0, 14 * room / natural));
+    }
+    const QFontMetricsF shrunk(font);
+    const qreal textWidth = std::min(shrunk.horizontalAdvance(text()), std::max(0.0, room));
+    qreal x = (width() - textWidth - mark) / 2;
+    if (mark > 0) {
+      paintIcon(p, QRectF(x, (height() - 18) / 2.0, 18, 18), BrivoIcon::check, color, 18);
+      x += mark;
+    }
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+               shrunk.elidedText(text(), Qt::ElideRight, textWidth + 1));
+  }
+};
+
+TwoWaySwitch::TwoWaySwitch(const QString& first, const QString& second, int selected,
+                           QWidget* parent)
+    : QWidget(parent), selected_(selected) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  slide_ = new ClockAnimation(this, kSwitchSlide);
+  slide_->setValue(selected_ == 1 ? 1 : 0);
+  connect(slide_, &ClockAnimation::valueChanged, this, [this] {
+    for (int i = 0; i < options_.size(); ++i) {
+      options_[i]->selection = i == 1 ? position() : 1 - position();
+      options_[i]->update();
+    }
+    update();
+  });
+  for (int i = 0; i < 2; ++i) {
+    auto* option = new Option(i == 0 ? first : second, this);
+    option->setObjectName(QStringLiteral("two-way-") + QString::number(i));
+    option->setChecked(i == selected_);
+    option->selection = i == selected_ ? 1 : 0;
+    connect(option, &QAbstractButton::clicked, this, [this, i] { emit chosen(i); });
+    options_ << option;
+  }
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TwoWaySwitch::setSelected(int index) {
+  if (index == selected_) return;
+  selected_ = index;
+  for (int i = 0; i < options_.size(); ++i) options_[i]->setChecked(i == selected_);
+  if (selected_ == 1)
+    slide_->forward();
+  else
+    slide_->reverse();
+}
+
+QAbstractButton* TwoWaySwitch::option(int index) const { return options_.value(index); }
+
+qreal TwoWaySwitch::position() const { return slide_->value(); }
+
+QSize TwoWaySwitch::sizeHint() const { return {280, kHeight}; }
+QSize TwoWaySwitch::minimumSizeHint() const { return {120, kHeight}; }
+
+void TwoWaySwitch::resizeEvent(QResizeEvent*) {
+  const int half = width() / 2;
+  options_[0]->setGeometry(0, 0, half, height());
+  options_[1]->setGeometry(half, 0, width() - half, height());
+}
+
+void TwoWaySwitch::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppPalette pal = AppPalette::of(this);
+  const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.fillPath(stadiumPath(track), pal.secondary);
+  const qreal half = width() / 2.0;
+  const QRectF fill(3 + position() * (half - 3), 3, half - 3, height() - 6);
+  p.fillPath(stadiumPath(fill), pal.ink);
+}
+
+// ---- dropdown ----
+
+PillDropdown::PillDropdown(QStringList labels, int selected, QWidget* parent)
+    : Tappable(parent), labels_(std::move(labels)), selected_(selected) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setText(shownLabel());
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(this, &QAbstractButton::clicked, this, [this] { open(); });
+}
+
+void PillDropdown::setChoices(QStringList labels, int selected) {
+  labels_ = std::move(labels);
+  selected_ = selected;
+  setText(shownLabel());
+  update();
+}
+
+void PillDropdown::open() {
+  const auto run = [](QPointer<PillDropdown> self, QStringList labels) -> QCoro::Task<> {
+    const std::optional<int> chosen = co_await showPopupMenu(self, labels);
+    if (self && chosen) emit self->chosen(*chosen);
+  };
+  detach(run(QPointer(this), labels_), "dropdown");
+}
+
+QSize PillDropdown::sizeHint() const { return {240, kFieldHeight}; }
+QSize PillDropdown::minimumSizeHint() const { return {96, kFieldHeight}; }
+
+void PillDropdown::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppPalette pal = AppPalette::of(this);
+  const QPainterPath shape = stadiumPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  p.fillPath(shape, pal.secondary);
+  paintInk(p, shape, pal.ink);
+  const QFont font = labelFont();
+  const QFontMetricsF fm(font);
+  const QRectF text(18, 0, width() - 18 - 44, height());
+  p.setFont(font);
+  p.setPen(isEnabled() ? pal.ink : pal.muted);
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+             fm.elidedText(shownLabel(), Qt::ElideRight, text.width()));
+  paintIcon(p, QRectF(width() - 38, (height() - 22) / 2.0, 22, 22), BrivoIcon::expandMore,
+            pal.muted, 22);
+}
+
+// ---- time field ----
+
+TimeField::TimeField(const QString& time, QWidget* parent) : Tappable(parent), time_(time) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setText(shownText());
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TimeField::setTime(const QString& time) {
+  time_ = time;
+  setText(shownText());
+  update();
+}
+
+QString TimeField::shownText() const {
+  return time_.isEmpty() ? QString::fromLatin1(kNoTime) : time_;
+}
+
+QSize TimeField::sizeHint() const { return {140, kFieldHeight}; }
+
+void TimeField::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppPalette pal = AppPalette::of(this);
+  const QPainterPath shape = stadiumPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  p.fillPath(shape, pal.secondary);
+  paintInk(p, shape, pal.ink);
+  p.setFont(labelFont());
+  p.setPen(time_.isEmpty() ? pal.muted : pal.ink);
+  p.drawText(QRectF(18, 0, width() - 56, height()), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+  paintIcon(p, QRectF(width() - 36, (height() - 20) / 2.0, 20, 20), BrivoIcon::schedule, pal.muted,
+            20);
+}
+
+// ---- check row ----
+
+CheckRow::CheckRow(const QString& label, bool value, QWidget* parent)
+    : Tappable(parent), value_(value) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setText(label);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 0, 0, 0);
+  row->setSpacing(8);
+  auto* text =
+      new StyledText(label, TextStyle{.size = 15}, [](const AppPalette& p) { return p.ink; });
+  text->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(text, 1, Qt::AlignVCenter);
+  check_ = new VaultCheck;
+  check_->setChecked(value_);
+  row->addWidget(check_, 0, Qt::AlignVCenter);
+  // The box and the row say the same: the new value is the opposite of the shown one.
+  const auto flip = [this] { emit changed(!value_); };
+  connect(this, &QAbstractButton::clicked, this, flip);
+  connect(check_, &QAbstractButton::clicked, this, flip);
+}
+
+void CheckRow::setValue(bool value) {
+  value_ = value;
+  check_->setChecked(value);
+}
+
+void CheckRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintInk(p, roundedPath(QRectF(rect()), 12), AppPalette::of(this).ink);
+}
+
+// ---- or ----
+
+OrDivider::OrDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(20); }
+
+void OrDivider::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const AppPalette p = AppPalette::of(this);
+  const QFont font = TextStyle{.size = 12.5}.font();
+  const int word = QFontMetrics(font).horizontalAdvance(QStringLiteral("or")) + 24;
+  const int y = height() / 2;
+  painter.setPen(QPen(p.hairline, 1));
+  painter.drawLine(0, y, (width() - word) / 2, y);
+  painter.drawLine((width() + word) / 2, y, width(), y);
+  painter.setPen(p.muted);
+  painter.setFont(font);
+  painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("or"));
+}
