@@ -24,21 +24,7 @@ class ConnectionsGallery : public ShellFixture {
   std::shared_ptr<FakeSettings> settings = installSettingsRoutes(service);
   std::shared_ptr<FakeConnections> people = installConnectionRoutes(service, nullptr, settings);
 
-  void startWithScreens() {
-    serveConversations(Json::array());
-    service.on("POST", "/v1/presence",
-               [](const auto&) { return FakeService::Response::empty(204); });
-    startScreens();
-    signIn();
-    RouterBindings bindings;
-    bindings.inputs = [](ProviderContainer&) {
-      return RedirectInputs{.signedIn = true, .access = AccessValue::active, .onboarded = true};
-    };
-    bindings.shell = makeAppShell;
-    router =
-        std::make_unique<AppRouter>(*container, bindings, container->read(screenRegistryProvider));
-    show(router->rootNavigator());
-  }
+  void startWithScreens() { startShellWithScreens(); }
 
   // The screen on top once it shows what it loaded.
   template <class S>
@@ -74,11 +60,7 @@ class ConnectionsGallery : public ShellFixture {
   void press(const QString& key) {
     QWidget* w = window->findChild<QWidget*>(key);
     ASSERT_TRUE(w) << key.toStdString();
-    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
-      if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(w);
-    settle();
-    click(w);
-    settle();
+    clickInView(w);
   }
   std::string idOf(const char* name) {
     for (int i = 1; i < 40; ++i) {

@@ -23,21 +23,7 @@ class SettingsGallery : public ShellFixture {
   std::shared_ptr<FakeSettings> settings = installSettingsRoutes(service);
 
   // The shell over the router with every feature's screens.
-  void startWithScreens() {
-    serveConversations(Json::array());
-    service.on("POST", "/v1/presence",
-               [](const auto&) { return FakeService::Response::empty(204); });
-    startScreens();
-    signIn();
-    RouterBindings bindings;
-    bindings.inputs = [](ProviderContainer&) {
-      return RedirectInputs{.signedIn = true, .access = AccessValue::active, .onboarded = true};
-    };
-    bindings.shell = makeAppShell;
-    router =
-        std::make_unique<AppRouter>(*container, bindings, container->read(screenRegistryProvider));
-    show(router->rootNavigator());
-  }
+  void startWithScreens() { startShellWithScreens(); }
 
   template <class S>
   S* goTo(const QString& location) {

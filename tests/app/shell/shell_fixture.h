@@ -51,13 +51,27 @@ class ShellFixture : public ScreenFixture {
   void startShell(std::vector<Binding> extra = {}, bool signedIn = true) {
     startScreens(std::move(extra));
     if (signedIn) signIn();
+    startRouter(std::make_shared<const ScreenRegistry>());
+  }
+
+  // The shell over the router with every feature's screens, for a signed-in user without
+  // conversations.
+  void startShellWithScreens(std::vector<Binding> extra = {}) {
+    serveConversations(Json::array());
+    service.on("POST", "/v1/presence",
+               [](const auto&) { return FakeService::Response::empty(204); });
+    startScreens(std::move(extra));
+    signIn();
+    startRouter(container->read(screenRegistryProvider));
+  }
+
+  void startRouter(std::shared_ptr<const ScreenRegistry> screens) {
     RouterBindings bindings;
     bindings.inputs = [](ProviderContainer&) {
       return RedirectInputs{.signedIn = true, .access = AccessValue::active, .onboarded = true};
     };
     bindings.shell = makeAppShell;
-    router =
-        std::make_unique<AppRouter>(*container, bindings, std::make_shared<const ScreenRegistry>());
+    router = std::make_unique<AppRouter>(*container, bindings, std::move(screens));
     show(router->rootNavigator());
   }
 

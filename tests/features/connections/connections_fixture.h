@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QScrollArea>
-
 #include "fake_connection_routes.h"
 #include "features/connections/presentation/providers/connections_providers.h"
 #include "features/settings/settings_fixture.h"
@@ -58,14 +56,10 @@ class ConnectionsFixture : public SettingsFixture {
   }
 
   using SettingsFixture::press;
-  // Scrolls the widget into view and clicks it.
+  // Clicks the control with the key, scrolled into view.
   void press(const QString& key) {
     QWidget* w = find<QWidget>(key);
     ASSERT_TRUE(w) << key.toStdString();
-    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
-      if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(w);
-    settle();
-    click(w);
-    settle();
+    clickInView(w);
   }
 };

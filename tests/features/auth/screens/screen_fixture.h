@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScrollArea>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -185,6 +186,15 @@ class ScreenFixture : public ::testing::Test, public AuthFixture {
   static void click(QWidget* widget) {
     ASSERT_TRUE(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+  }
+  // Scrolls every page that holds the widget until it is in view, then clicks it.
+  static void clickInView(QWidget* widget) {
+    ASSERT_TRUE(widget);
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(widget);
+    settle();
+    click(widget);
+    settle();
   }
   QString toastText() const { return BrivoToast::current() ? BrivoToast::current()->text() : ""; }
   // Moves the fake clock in small steps until done() holds (network replies arrive meanwhile).

@@ -151,11 +151,7 @@ void ConnectionDetailScreen::render() {
 
 void ConnectionDetailScreen::buildPage() {
   QScrollArea* scroll = thinPageScroll();
-  auto* content = new QWidget;
-  content->setAutoFillBackground(false);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(pagePadding(this));
-  column->setSpacing(0);
+  QVBoxLayout* column = pageColumn(scroll, this);
   const auto slot = [column] {
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +187,6 @@ void ConnectionDetailScreen::buildPage() {
   column->addWidget(gap(8));
   actionsSlot_ = slot();
   column->addStretch(1);
-  scroll->setWidget(content);
   page_ = scroll;
   setBody(scroll, QStringLiteral("page"));
 }
@@ -411,12 +406,7 @@ void ConnectionDetailScreen::selectTab(int tab) {
 }
 
 void ConnectionDetailScreen::navigate(const QString& location, bool push) {
-  Navigator* navigator = Navigator::of(this);
-  std::shared_ptr<Navigator> fallback;
-  if (!navigator) {
-    fallback = container_.read(navigatorProvider);
-    navigator = fallback.get();
-  }
+  const std::shared_ptr<Navigator> navigator = navigatorFor(this, container_);
   if (push)
     navigator->push(location);
   else

@@ -30,18 +30,6 @@ QWidget* gap(int height) {
   return spacer;
 }
 
-// A label above a one-line field.
-QWidget* labelledField(const QString& label, BrivoField* field) {
-  auto* box = new QWidget;
-  box->setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-  column->addWidget(new FieldLabel(label));
-  column->addWidget(field);
-  return box;
-}
-
 QString nameHint(ConnectionKind kind) {
   return kind == ConnectionKind::business ? QStringLiteral("e.g. Vintra")
                                           : QStringLiteral("e.g. Tavni");
@@ -58,12 +46,7 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
       editing_(std::move(editing)),
       base_(editing_ ? editing_->draft : ConnectionDraft{}) {
   setObjectName(QStringLiteral("connection-form"));
-  QScrollArea* scroll = thinPageScroll(this);
-  auto* content = new QWidget;
-  content->setAutoFillBackground(false);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(pagePadding(this));
-  column->setSpacing(0);
+  QVBoxLayout* column = pageColumn(thinPageScroll(this), this);
 
   const QString carried = editing_ ? editing_->draft.name : QString();
   column->addWidget(new PageHeader(PageHeaderVariant::back,
@@ -149,9 +132,9 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
   categoryColumn->addWidget(new FieldLabel(QStringLiteral("Category")));
   categoryColumn->addWidget(category_);
   column->addWidget(
-      new FormCard({kind_, labelledField(QStringLiteral("Name"), name_),
-                    labelledField(QStringLiteral("Phone number"), phone_),
-                    labelledField(QStringLiteral("WhatsApp (if different)"), whatsapp_),
+      new FormCard({kind_, labelledControl(QStringLiteral("Name"), name_),
+                    labelledControl(QStringLiteral("Phone number"), phone_),
+                    labelledControl(QStringLiteral("WhatsApp (if different)"), whatsapp_),
                     categoryBox, newCategoryRow}));
   column->addWidget(gap(16));
 
@@ -193,7 +176,6 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
       PillOptions{.icon = BrivoIcon::save, .key = QStringLiteral("connection-save")});
   column->addWidget(save_);
   column->addStretch(1);
-  scroll->setWidget(content);
 
   fill(base_);
   categoriesSub_ = container_.listen(connectionCategoriesProvider,
@@ -294,12 +276,7 @@ QCoro::Task<> ConnectionForm::run(std::function<QCoro::Task<>()> action) {
 }
 
 void ConnectionForm::leaveFor(const QString& location, bool replaceWhole) {
-  Navigator* navigator = Navigator::of(this);
-  std::shared_ptr<Navigator> fallback;
-  if (!navigator) {
-    fallback = container_.read(navigatorProvider);
-    navigator = fallback.get();
-  }
+  const std::shared_ptr<Navigator> navigator = navigatorFor(this, container_);
   if (replaceWhole || !navigator->canPop()) {
     navigator->go(location);
     return;
@@ -392,11 +369,7 @@ QCoro::Task<> ConnectionForm::save(bool keepBoth) {
     co_await connections->edit(*id, entry);
     auto page = container.read(connectionDetailProvider(*id));
     co_await page->refresh();
-    if (!self) co_return;
-    if (Navigator* navigator = Navigator::of(self))
-      navigator->back(AppRoutes::connection(*id));
-    else
-      container.read(navigatorProvider)->back(AppRoutes::connection(*id));
+    if (self) navigatorFor(self, container)->back(AppRoutes::connection(*id));
   };
   co_await run(action);
 }

@@ -42,12 +42,7 @@ QWidget* centredNote(const QString& text, const QString& key) {
 ConnectionsScreen::ConnectionsScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("ConnectionsScreen"));
-  QScrollArea* scroll = thinPageScroll(this);
-  auto* content = new QWidget;
-  content->setAutoFillBackground(false);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(pagePadding(this));
-  column->setSpacing(0);
+  QVBoxLayout* column = pageColumn(thinPageScroll(this), this);
 
   auto* trailing = new QWidget;
   auto* trailingRow = new QHBoxLayout(trailing);
@@ -76,7 +71,6 @@ ConnectionsScreen::ConnectionsScreen(ProviderContainer& container, QWidget* pare
   bodyLayout_->setSpacing(0);
   column->addLayout(bodyLayout_);
   column->addStretch(1);
-  scroll->setWidget(content);
 
   addRefreshShortcut(this, [this] { detach(refresh(), "connections: refresh"); });
   listSub_ = container_.listen(connectionsProvider,
@@ -149,10 +143,7 @@ QCoro::Task<> ConnectionsScreen::refresh() {
 }
 
 void ConnectionsScreen::push(const QString& location) {
-  if (Navigator* navigator = Navigator::of(this))
-    navigator->push(location);
-  else
-    container_.read(navigatorProvider)->push(location);
+  navigatorFor(this, container_)->push(location);
 }
 
 void ConnectionsScreen::setBody(QWidget* body) {

@@ -29,30 +29,12 @@ const QList<ConnectionChannel> kChannels{ConnectionChannel::whatsapp, Connection
 // and at 3 beyond.
 QWidget* labelled(const QString& label, BrivoField** field, int maxLines = 1,
                   const QString& key = {}) {
-  auto* box = new QWidget;
-  box->setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-  column->addWidget(new FieldLabel(label));
   *field = new BrivoField(BrivoFieldOptions{.hint = QString(),
                                             .minLines = maxLines > 1 ? std::min(maxLines, 3) : 1,
                                             .maxLines = maxLines,
                                             .key = key,
                                             .capitalization = TextCapitalization::sentences});
-  column->addWidget(*field);
-  return box;
-}
-
-QWidget* labelledWidget(const QString& label, QWidget* widget) {
-  auto* box = new QWidget;
-  box->setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-  column->addWidget(new FieldLabel(label));
-  column->addWidget(widget);
-  return box;
+  return labelledControl(label, *field);
 }
 
 int channelIndex(ConnectionChannel channel) { return int(kChannels.indexOf(channel)); }
@@ -174,7 +156,7 @@ ConnectionPreferences::ConnectionPreferences(Options options, QWidget* parent)
     if (index >= 0 && index < kChannels.size()) emit channelChosen(kChannels[index]);
   });
   channel_->setObjectName(QStringLiteral("connection-channel"));
-  column->addWidget(labelledWidget(QStringLiteral("Preferred communication"), channel_));
+  column->addWidget(labelledControl(QStringLiteral("Preferred communication"), channel_));
 
   start_ = new TimeField(options_.quietStart);
   start_->setObjectName(QStringLiteral("connection-quiet-start"));
@@ -198,7 +180,7 @@ ConnectionPreferences::ConnectionPreferences(Options options, QWidget* parent)
     side->addWidget(field);
     pair->addLayout(side, 1);
   }
-  column->addWidget(labelledWidget(QStringLiteral("Quiet hours (your local time)"), times));
+  column->addWidget(labelledControl(QStringLiteral("Quiet hours (your local time)"), times));
   clear_ = new TextAction(QStringLiteral("Clear quiet hours"),
                           [this] { emit quietHoursChosen(QString(), QString()); });
   clear_->setObjectName(QStringLiteral("connection-quiet-clear"));

@@ -12,7 +12,9 @@
 #include "core/design/motion.h"
 #include "core/design/styled_text.h"
 #include "core/design/surfaces.h"
+#include "core/di/provider_container.h"
 #include "core/errors/detach.h"
+#include "core/navigation/navigator.h"
 #include "core/widgets/keep_in_vault.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/popup_menu.h"
@@ -28,6 +30,29 @@ constexpr Clock::Duration kSwitchSlide{180};
 
 QFont labelFont(qreal size = 15, int weight = 400) {
   return TextStyle{.size = size, .weight = weight}.font();
+}
+
+// The stadium of a field that opens a choice, in the secondary colour; its shape, for the ink.
+QPainterPath paintFieldPill(QPainter& p, const QRect& rect, const AppPalette& pal) {
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPainterPath shape = stadiumPath(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
+  p.fillPath(shape, pal.secondary);
+  return shape;
+}
+
+// Its text at the start, cut to fit, and its mark (of the given size) at the end.
+void paintFieldText(QPainter& p, const QRect& rect, const QString& text, const QColor& color,
+                    BrivoIcon mark, qreal markSize, const AppPalette& pal) {
+  const QFont font = labelFont();
+  const QFontMetricsF fm(font);
+  const QRectF room(18, 0, rect.width() - 18 - 44, rect.height());
+  p.setFont(font);
+  p.setPen(color);
+  p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+             fm.elidedText(text, Qt::ElideRight, room.width()));
+  paintIcon(
+      p, QRectF(rect.width() - 16 - markSize, (rect.height() - markSize) / 2.0, markSize, markSize),
+      mark, pal.muted, markSize);
 }
 
 // Restyles a thin scroll bar once it is polished and after every theme change.
@@ -50,6 +75,34 @@ QScrollArea* thinPageScroll(QWidget* owner) {
   styleThinScrollBar(scroll->verticalScrollBar());
   new ThinBarStyler(scroll->verticalScrollBar());
   return scroll;
+}
+
+QVBoxLayout* pageColumn(QScrollArea* scroll, const QWidget* context) {
+  auto* content = new QWidget;
+  content->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(pagePadding(context));
+  column->setSpacing(0);
+  scroll->setWidget(content);
+  return column;
+}
+
+QWidget* labelledControl(const QString& label, QWidget* control) {
+  auto* box = new QWidget;
+  box->setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(new FieldLabel(label));
+  column->addWidget(control);
+  return box;
+}
+
+std::shared_ptr<Navigator> navigatorFor(QWidget* widget, ProviderContainer& container) {
+  // The router owns the one that shows the widget: it is lent, not shared.
+  if (Navigator* shown = Navigator::of(widget))
+    return std::shared_ptr<Navigator>(std::shared_ptr<Navigator>(), shown);
+  return container.read(navigatorProvider);
 }
 
 // ---- card, label ----
@@ -203,20 +256,10 @@ QSize PillDropdown::minimumSizeHint() const { return {96, kFieldHeight}; }
 
 void PillDropdown::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
   const AppPalette pal = AppPalette::of(this);
-  const QPainterPath shape = stadiumPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-  p.fillPath(shape, pal.secondary);
-  paintInk(p, shape, pal.ink);
-  const QFont font = labelFont();
-  const QFontMetricsF fm(font);
-  const QRectF text(18, 0, width() - 18 - 44, height());
-  p.setFont(font);
-  p.setPen(isEnabled() ? pal.ink : pal.muted);
-  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-             fm.elidedText(shownLabel(), Qt::ElideRight, text.width()));
-  paintIcon(p, QRectF(width() - 38, (height() - 22) / 2.0, 22, 22), BrivoIcon::expandMore,
-            pal.muted, 22);
+  paintInk(p, paintFieldPill(p, rect(), pal), pal.ink);
+  paintFieldText(p, rect(), shownLabel(), isEnabled() ? pal.ink : pal.muted, BrivoIcon::expandMore,
+                 22, pal);
 }
 
 // ---- time field ----
@@ -241,16 +284,10 @@ QSize TimeField::sizeHint() const { return {140, kFieldHeight}; }
 
 void TimeField::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
   const AppPalette pal = AppPalette::of(this);
-  const QPainterPath shape = stadiumPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-  p.fillPath(shape, pal.secondary);
-  paintInk(p, shape, pal.ink);
-  p.setFont(labelFont());
-  p.setPen(time_.isEmpty() ? pal.muted : pal.ink);
-  p.drawText(QRectF(18, 0, width() - 56, height()), Qt::AlignLeft | Qt::AlignVCenter, shownText());
-  paintIcon(p, QRectF(width() - 36, (height() - 20) / 2.0, 20, 20), BrivoIcon::schedule, pal.muted,
-            20);
+  paintInk(p, paintFieldPill(p, rect(), pal), pal.ink);
+  paintFieldText(p, rect(), shownText(), time_.isEmpty() ? pal.muted : pal.ink, BrivoIcon::schedule,
+                 20, pal);
 }
 
 // ---- check row ----

@@ -4,11 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 #include "core/design/bits.h"
 #include "core/design/design_utils.h"
 
 class ClockAnimation;
+class Navigator;
+class ProviderContainer;
 class QScrollArea;
 class QVBoxLayout;
 class GlassBox;
@@ -154,3 +157,13 @@ class OrDivider : public QWidget {
 // A page scroll (see pageScroll) whose bar is the thin one, in the theme's colours whenever the
 // theme changes. With an owner it fills the owner.
 QScrollArea* thinPageScroll(QWidget* owner = nullptr);
+
+// The page's column inside a page scroll: a content widget within the page's margins
+// (pagePadding), set as the scroll's widget.
+QVBoxLayout* pageColumn(QScrollArea* scroll, const QWidget* context);
+
+// A label (FieldLabel) above a control.
+QWidget* labelledControl(const QString& label, QWidget* control);
+
+// The navigator that shows the widget, else the application's.
+std::shared_ptr<Navigator> navigatorFor(QWidget* widget, ProviderContainer& container);
