@@ -11,24 +11,15 @@
 using Json = FakeConnections::Json;
 using Request = FakeService::Request;
 using Response = FakeService::Response;
+using fake_routes::bodyOf;
 using fake_routes::error;
+using fake_routes::textOf;
 
 namespace {
 
 Response ok(const Json& body, int status = 200) { return Response::json(status, body.dump()); }
 
 Response notFound() { return error(404, "not_found", "That no longer exists."); }
-
-// The body as an object; anything else reads as an empty one.
-Json bodyOf(const Request& request) {
-  Json parsed = Json::parse(request.body, nullptr, false);
-  return parsed.is_object() ? parsed : Json::object();
-}
-
-std::string textOf(const Json& body, const char* key) {
-  const auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // The segments after a collection's path ("/v1/connections"), each decoded on its own.
 std::vector<std::string> segmentsAfter(const Request& request, const std::string& collection) {

@@ -12,6 +12,16 @@ FakeService::Response error(int status, const std::string& code, const std::stri
       status, nlohmann::ordered_json{{"error", {{"code", code}, {"message", message}}}}.dump());
 }
 
+nlohmann::ordered_json bodyOf(const FakeService::Request& request) {
+  nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(request.body, nullptr, false);
+  return parsed.is_object() ? parsed : nlohmann::ordered_json::object();
+}
+
+std::string textOf(const nlohmann::ordered_json& body, const char* key) {
+  const auto it = body.find(key);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 std::vector<std::string> segmentsOf(const std::string& target) {
   std::vector<std::string> out;
   std::stringstream in(target.substr(0, target.find('?')));

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "fake_service.h"
 
-// What the fake service's route files share: the service's error body, a path's segments and
+// What the fake service's route files share: the service's error body, a request's body and its
+// texts, a path's segments and
 // the check that a test-only route was called from this machine.
 namespace fake_routes {
 
 // {"error": {"code", "message"}} with the status.
 FakeService::Response error(int status, const std::string& code, const std::string& message);
+// The request's body as an object; anything else reads as an empty one.
+nlohmann::ordered_json bodyOf(const FakeService::Request& request);
+// The text at the key, or the empty text when it is missing or not a text.
+std::string textOf(const nlohmann::ordered_json& body, const char* key);
 // The segments of the path as sent (without its query), each decoded on its own: an id holding
 // "/" stays one segment.
 std::vector<std::string> segmentsOf(const std::string& target);

@@ -2,9 +2,14 @@
 
 #include <QByteArray>
 
+#include "fake_routes.h"
+
 using Json = FakeSettings::Json;
 using Request = FakeService::Request;
 using Response = FakeService::Response;
+using fake_routes::bodyOf;
+using fake_routes::error;
+using fake_routes::textOf;
 
 namespace {
 
@@ -16,21 +21,7 @@ constexpr auto kSessions = "/v1/browser/sessions";
 
 Response ok(const Json& body) { return Response::json(200, body.dump()); }
 
-Response error(int status, const std::string& code, const std::string& message) {
-  return Response::json(status, Json{{"error", {{"code", code}, {"message", message}}}}.dump());
-}
-
 Response notFound() { return error(404, "not_found", "That no longer exists."); }
-
-Json bodyOf(const Request& request) {
-  Json parsed = Json::parse(request.body, nullptr, false);
-  return parsed.is_object() ? parsed : Json::object();
-}
-
-std::string textOf(const Json& body, const char* key) {
-  const auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // The encoded segments after a collection's path, decoded one by one: an id holding "/" arrives
 // as one segment ("a%2Fb").

@@ -5,17 +5,11 @@
 #include <algorithm>
 
 #include "core/text/text_patterns.h"
+#include "features/connections/domain/connection_rules.h"
 
 namespace {
 
 constexpr int kFewestSearchDigits = 3;
-
-QString onlyDigits(const QString& text) {
-  QString digits;
-  for (const QChar c : text)
-    if (c >= u'0' && c <= u'9') digits.append(c);
-  return digits;
-}
 
 QStringList wordsOf(const QString& text) {
   static const QRegularExpression blanks = humanizer::jsRegex(uR"(\s+)");
@@ -24,7 +18,7 @@ QStringList wordsOf(const QString& text) {
 
 }  // namespace
 
-QString ContactNumber::digits() const { return onlyDigits(number); }
+QString ContactNumber::digits() const { return digitsOf(number); }
 
 QList<PhoneContact> searchContacts(const QList<PhoneContact>& contacts, const QString& query) {
   const QString q = query.trimmed().toLower();
@@ -41,7 +35,7 @@ QList<PhoneContact> searchContacts(const QList<PhoneContact>& contacts, const QS
       return std::any_of(nameWords.begin(), nameWords.end(),
                          [&](const QString& n) { return n.startsWith(w); });
     });
-    const QString digits = onlyDigits(q);
+    const QString digits = digitsOf(q);
     const bool byNumber =
         !byName && digits.size() >= kFewestSearchDigits &&
         std::any_of(contact.numbers.begin(), contact.numbers.end(),

@@ -19,6 +19,7 @@
 #include "core/widgets/state_views.h"
 #include "features/calls/data/phone_contacts.h"
 #include "features/calls/presentation/providers/contacts_providers.h"
+#include "features/connections/presentation/widgets/form_parts.h"
 
 namespace {
 
@@ -107,15 +108,8 @@ ContactPickerSheet::ContactPickerSheet(BrivoSheet& sheet, QWidget* parent)
 }
 
 void ContactPickerSheet::setBody(QWidget* body, const QString& state) {
-  if (body_) {
-    column_->removeWidget(body_);
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = body;
+  replaceBody(column_, body_, body);
   shown_ = state;
-  column_->addWidget(body_);
-  body_->show();
 }
 
 QCoro::Task<> ContactPickerSheet::load() {

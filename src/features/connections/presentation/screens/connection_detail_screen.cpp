@@ -37,13 +37,6 @@ namespace {
 QColor ink(const AppPalette& p) { return p.ink; }
 QColor muted(const AppPalette& p) { return p.muted; }
 
-QWidget* gap(int height) {
-  auto* spacer = new QWidget;
-  spacer->setFixedHeight(height);
-  spacer->setAttribute(Qt::WA_TranslucentBackground);
-  return spacer;
-}
-
 // A rule in the hairline colour at 60 %.
 class HairlineRule final : public QWidget {
  public:
@@ -111,15 +104,8 @@ std::optional<ConnectionDetail> ConnectionDetailScreen::shownDetail() const {
 
 void ConnectionDetailScreen::setBody(QWidget* body, const QString& state) {
   if (body_ == body) return;
-  if (body_) {
-    outer_->removeWidget(body_);
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = body;
+  replaceBody(outer_, body_, body);
   shown_ = state;
-  outer_->addWidget(body_);
-  body_->show();
 }
 
 void ConnectionDetailScreen::render() {
@@ -161,7 +147,7 @@ void ConnectionDetailScreen::buildPage() {
   };
   headerSlot_ = slot();
   infoSlot_ = slot();
-  column->addWidget(gap(18));
+  column->addWidget(fixedGap(18));
   ask_ = new BrivoField(BrivoFieldOptions{
       .hint = QString(),
       .label = QString(),
@@ -174,17 +160,17 @@ void ConnectionDetailScreen::buildPage() {
   });
   column->addWidget(ask_);
   suggestionSlot_ = slot();
-  column->addWidget(gap(16));
+  column->addWidget(fixedGap(16));
   tabs_ = new SegmentedPills(
       {QStringLiteral("Activity"), QStringLiteral("Routines"), QStringLiteral("About")}, tab_,
       [this](int index) { selectTab(index); });
   tabs_->setObjectName(QStringLiteral("connection-tabs"));
   column->addWidget(tabs_);
-  column->addWidget(gap(16));
+  column->addWidget(fixedGap(16));
   tabSlot_ = slot();
-  column->addWidget(gap(24));
+  column->addWidget(fixedGap(24));
   column->addWidget(new HairlineRule);
-  column->addWidget(gap(8));
+  column->addWidget(fixedGap(8));
   actionsSlot_ = slot();
   column->addStretch(1);
   page_ = scroll;
@@ -223,7 +209,7 @@ void ConnectionDetailScreen::fillPage(const ConnectionDetail& detail) {
 
   // Who and how.
   clearLayout(infoSlot_);
-  infoSlot_->addWidget(gap(16));
+  infoSlot_->addWidget(fixedGap(16));
   auto* info = new QWidget;
   auto* infoRow = new QHBoxLayout(info);
   infoRow->setContentsMargins(0, 0, 0, 0);
@@ -256,7 +242,7 @@ void ConnectionDetailScreen::fillPage(const ConnectionDetail& detail) {
   // Suggestion.
   clearLayout(suggestionSlot_);
   if (QWidget* suggestion = suggestionFor(connection)) {
-    suggestionSlot_->addWidget(gap(16));
+    suggestionSlot_->addWidget(fixedGap(16));
     suggestionSlot_->addWidget(suggestion);
   }
 

@@ -24,12 +24,6 @@
 
 namespace {
 
-QWidget* gap(int height) {
-  auto* spacer = new QWidget;
-  spacer->setFixedHeight(height);
-  return spacer;
-}
-
 QString nameHint(ConnectionKind kind) {
   return kind == ConnectionKind::business ? QStringLiteral("e.g. Vintra")
                                           : QStringLiteral("e.g. Tavni");
@@ -52,7 +46,7 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
   column->addWidget(new PageHeader(PageHeaderVariant::back,
                                    editing_ ? carried : QStringLiteral("Trusted People and Places"),
                                    PageHeaderOptions{.backLinkLabel = QStringLiteral("Back")}));
-  column->addWidget(gap(18));
+  column->addWidget(fixedGap(18));
   auto* title = new StyledText(
       editing_ ? QStringLiteral("Edit ") + carried : QStringLiteral("Add a person or place"),
       pageTitleStyle(this, 26), [](const AppPalette& p) { return p.ink; });
@@ -60,11 +54,11 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
   column->addWidget(title);
 
   if (!editing_) {
-    column->addWidget(gap(6));
+    column->addWidget(fixedGap(6));
     column->addWidget(
         new StyledText(QStringLiteral("Only a name and number are needed. Add the rest any time."),
                        TextStyle{.size = 14.5}, [](const AppPalette& p) { return p.muted; }));
-    column->addWidget(gap(18));
+    column->addWidget(fixedGap(18));
     tell_ = new TellBrivoBox(&container_, QString::fromUtf8(kTellBrivoHint), true);
     connect(tell_, &TellBrivoBox::sent, this,
             [this](const QString& text) { detach(tellBrivo(text), "connection form: tell"); });
@@ -75,7 +69,7 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
     column->addWidget(
         new FormCard({new FieldLabel(QStringLiteral("Tell Brivo")), tell_, new OrDivider, pick_}));
   }
-  column->addWidget(gap(16));
+  column->addWidget(fixedGap(16));
 
   kind_ = new TwoWaySwitch(QStringLiteral("Person"), QStringLiteral("Business / Place"),
                            base_.kind == ConnectionKind::business ? 1 : 0);
@@ -136,7 +130,7 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
                     labelledControl(QStringLiteral("Phone number"), phone_),
                     labelledControl(QStringLiteral("WhatsApp (if different)"), whatsapp_),
                     categoryBox, newCategoryRow}));
-  column->addWidget(gap(16));
+  column->addWidget(fixedGap(16));
 
   preferences_ = new ConnectionPreferences(ConnectionPreferences::Options{
       .business = base_.kind == ConnectionKind::business,
@@ -163,14 +157,14 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
   errorText_ =
       new StyledText({}, TextStyle{.size = 13}, [](const AppPalette& p) { return p.danger; });
   errorText_->setObjectName(QStringLiteral("connection-error"));
-  column->addWidget(gap(12));
+  column->addWidget(fixedGap(12));
   column->addWidget(errorText_);
-  column->addWidget(gap(12));
+  column->addWidget(fixedGap(12));
   column->addWidget(new QuietNote(
       QStringLiteral("Notes and instructions are private. Brivo never puts them in a message to "
                      "them."),
       Qt::AlignHCenter));
-  column->addWidget(gap(16));
+  column->addWidget(fixedGap(16));
   save_ = new InkPill(
       QString(), [this] { detach(save(), "connection form: save"); },
       PillOptions{.icon = BrivoIcon::save, .key = QStringLiteral("connection-save")});
@@ -412,14 +406,8 @@ ConnectionFormScreen::ConnectionFormScreen(ProviderContainer& container, std::op
 }
 
 void ConnectionFormScreen::setBody(QWidget* body, const QString& state) {
-  if (body_) {
-    outer_->removeWidget(body_);
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = body;
+  replaceBody(outer_, body_, body);
   shown_ = state;
-  outer_->addWidget(body_);
 }
 
 void ConnectionFormScreen::render() {

@@ -25,12 +25,6 @@ namespace {
 constexpr int kChipRowHeight = 36;
 const QString kNewConnection = QStringLiteral("/connections/new");
 
-QWidget* gap(int height) {
-  auto* spacer = new QWidget;
-  spacer->setFixedHeight(height);
-  return spacer;
-}
-
 QWidget* centredNote(const QString& text, const QString& key) {
   auto* note = new QuietNote(text, Qt::AlignHCenter);
   note->setObjectName(key);
@@ -61,7 +55,7 @@ ConnectionsScreen::ConnectionsScreen(ProviderContainer& container, QWidget* pare
                         .trailing = trailing,
                         .titleSize = 20,
                         .backLinkLabel = QStringLiteral("Back")}));
-  column->addWidget(gap(16));
+  column->addWidget(fixedGap(16));
   search_ = new SearchPill(
       QStringLiteral("Name, role or number"), [this](const QString& text) { setSearch(text); },
       QStringLiteral("connections-search"));
@@ -173,13 +167,13 @@ void ConnectionsScreen::render() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   if (view_.state == QLatin1String("error")) {
-    column->addWidget(gap(40));
+    column->addWidget(fixedGap(40));
     auto* error =
         new ErrorView(inputs_.list.error(), [this] { detach(refresh(), "connections: retry"); });
     error->setObjectName(QStringLiteral("connections-error"));
     column->addWidget(error);
   } else {
-    column->addWidget(gap(64));
+    column->addWidget(fixedGap(64));
     column->addWidget(new LoadingView);
   }
   setBody(box);
@@ -232,9 +226,9 @@ QWidget* ConnectionsScreen::listBody() {
   chips->viewport()->setAutoFillBackground(false);
   chips->setFixedHeight(kChipRowHeight);
   chips->setWidget(chipRow);
-  column->addWidget(gap(12));
+  column->addWidget(fixedGap(12));
   column->addWidget(chips);
-  column->addWidget(gap(12));
+  column->addWidget(fixedGap(12));
 
   QStringList sorts;
   for (ConnectionSort sort : {ConnectionSort::recent, ConnectionSort::frequent})
@@ -244,10 +238,10 @@ QWidget* ConnectionsScreen::listBody() {
   });
   sortControl->setObjectName(QStringLiteral("connections-sort"));
   column->addWidget(sortControl);
-  column->addWidget(gap(8));
+  column->addWidget(fixedGap(8));
 
   if (view_.rows.isEmpty()) {
-    column->addWidget(gap(16));
+    column->addWidget(fixedGap(16));
     column->addWidget(
         centredNote(QString::fromLatin1(kNoMatch), QStringLiteral("connections-no-match")));
   } else {
@@ -262,6 +256,6 @@ QWidget* ConnectionsScreen::listBody() {
     card->setObjectName(QStringLiteral("connections-list"));
     column->addWidget(card);
   }
-  column->addWidget(gap(32));
+  column->addWidget(fixedGap(32));
   return box;
 }

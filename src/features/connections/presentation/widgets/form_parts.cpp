@@ -98,6 +98,23 @@ QWidget* labelledControl(const QString& label, QWidget* control) {
   return box;
 }
 
+QWidget* fixedGap(int height) {
+  auto* spacer = new QWidget;
+  spacer->setFixedHeight(height);
+  return spacer;
+}
+
+void replaceBody(QBoxLayout* layout, QWidget*& current, QWidget* next) {
+  if (current) {
+    layout->removeWidget(current);
+    current->hide();
+    current->deleteLater();
+  }
+  current = next;
+  layout->addWidget(current);
+  current->show();
+}
+
 std::shared_ptr<Navigator> navigatorFor(QWidget* widget, ProviderContainer& container) {
   // The router owns the one that shows the widget: it is lent, not shared.
   if (Navigator* shown = Navigator::of(widget))

@@ -12,6 +12,7 @@
 class ClockAnimation;
 class Navigator;
 class ProviderContainer;
+class QBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 class GlassBox;
@@ -164,6 +165,12 @@ QVBoxLayout* pageColumn(QScrollArea* scroll, const QWidget* context);
 
 // A label (FieldLabel) above a control.
 QWidget* labelledControl(const QString& label, QWidget* control);
+
+// An empty widget of a fixed height, a gap in a column.
+QWidget* fixedGap(int height);
+
+// Shows next in the layout in place of current (hidden, then deleted later), and makes it current.
+void replaceBody(QBoxLayout* layout, QWidget*& current, QWidget* next);
 
 // The navigator that shows the widget, else the application's.
 std::shared_ptr<Navigator> navigatorFor(QWidget* widget, ProviderContainer& container);
