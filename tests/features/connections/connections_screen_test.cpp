@@ -2,6 +2,7 @@
 // controls lead.
 #include "features/connections/presentation/screens/connections_screen.h"
 
+#include <QScrollArea>
 #include <QTimeZone>
 
 #include "connections_fixture.h"
@@ -222,3 +223,17 @@ TEST_F(ConnectionsScreenTest, NobodySavedYetShowsTheWayToAddOne) {
 }
 
 }  // namespace
+
+TEST_F(ConnectionsScreenTest, ALongLineIsCutAndNeverWidensThePage) {
+  people->add({{"name", "Asha"},
+               {"role", "Cook"},
+               {"phone", "98765 43210"},
+               {"lastActivity",
+                {{"summary",
+                  "WhatsApp opened with your message. Sending is up to you, and more "
+                  "words so that the line is far wider than any window."}}}});
+  open();
+  auto* scroll = screen->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+}

@@ -51,6 +51,7 @@ class ContactRow final : public Tappable {
     setObjectName(ContactPickerSheet::rowKey(number.number));
     setText(contact.name);
     setAttribute(Qt::WA_TranslucentBackground);
+    letRowShrink(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(12);

@@ -13,6 +13,7 @@
 #include "core/widgets/page_layout.h"
 #include "core/widgets/text_action.h"
 #include "core/widgets/wrap_row.h"
+#include "features/connections/presentation/widgets/form_parts.h"
 #include "features/settings/domain/cron_schedule.h"
 
 namespace {
@@ -58,6 +59,7 @@ class RoutineRow final : public Tappable {
     setObjectName(QStringLiteral("connection-routine-row-") + routine.id);
     setText(routine.name);
     setAttribute(Qt::WA_TranslucentBackground);
+    letRowShrink(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(12);

@@ -9,6 +9,7 @@
 #include "core/design/bits.h"
 #include "core/design/brivo_icons.h"
 #include "core/design/styled_text.h"
+#include "features/connections/presentation/widgets/form_parts.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ ConnectionRow::ConnectionRow(const Connection& connection, QWidget* parent) : Ta
   setObjectName(QStringLiteral("connection-") + connection.id);
   setAttribute(Qt::WA_TranslucentBackground);
   setText(connection.draft.name);
+  letRowShrink(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 12, 12);
   row->setSpacing(12);

@@ -98,6 +98,12 @@ QWidget* labelledControl(const QString& label, QWidget* control) {
   return box;
 }
 
+void letRowShrink(QWidget* row) {
+  QSizePolicy policy = row->sizePolicy();
+  policy.setHorizontalPolicy(QSizePolicy::Preferred);
+  row->setSizePolicy(policy);
+}
+
 QWidget* fixedGap(int height) {
   auto* spacer = new QWidget;
   spacer->setFixedHeight(height);

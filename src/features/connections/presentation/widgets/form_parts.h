@@ -166,6 +166,10 @@ QVBoxLayout* pageColumn(QScrollArea* scroll, const QWidget* context);
 // A label (FieldLabel) above a control.
 QWidget* labelledControl(const QString& label, QWidget* control);
 
+// Lets a tappable row of text narrow to its page: a button otherwise never shrinks below its
+// natural width, so one long line would widen the whole page; the row's texts cut or wrap instead.
+void letRowShrink(QWidget* row);
+
 // An empty widget of a fixed height, a gap in a column.
 QWidget* fixedGap(int height);
 
