@@ -17,7 +17,7 @@
 #include "features/browser/presentation/screens/live_browser_screen.h"
 #include "features/calls/presentation/providers/call_live_events.h"
 #include "features/calls/presentation/screens/call_screens.h"
-#include "features/calls/presentation/widgets/contact_picker_sheet.h"
+#include "features/calls/parts/contact_picker_sheet.h"
 #include "features/connections/presentation/providers/contact_picker_hook.h"
 #include "features/connections/presentation/screens/connections_screens.h"
 #include "features/conversations/composer/thread_composer.h"

@@ -19,7 +19,7 @@
 #include "fake_view_insets.h"
 #include "features/calls/data/phone_contacts.h"
 #include "features/calls/presentation/widgets/contact_ask_chip.h"
-#include "features/calls/presentation/widgets/contact_picker_sheet.h"
+#include "features/calls/parts/contact_picker_sheet.h"
 #include "run_until.h"
 #include "themed_shots.h"
 

@@ -1,4 +1,4 @@
-#include "features/calls/presentation/widgets/contact_picker_sheet.h"
+#include "features/calls/parts/contact_picker_sheet.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
