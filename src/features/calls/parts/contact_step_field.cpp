@@ -7,8 +7,8 @@
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
 #include "features/calls/domain/contacts.h"
-#include "features/calls/presentation/providers/contact_reader.h"
 #include "features/calls/parts/contact_picker_sheet.h"
+#include "features/calls/presentation/providers/contact_reader.h"
 #include "features/connections/presentation/widgets/form_parts.h"
 #include "features/connections/presentation/widgets/tell_brivo_box.h"
 

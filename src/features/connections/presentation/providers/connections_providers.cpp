@@ -35,8 +35,9 @@ const Provider<QStringList> connectionCategoriesProvider([](Ref& ref) {
   return std::make_shared<QStringList>(defaultConnectionCategories());
 });
 
-const Provider<ConnectionReader> connectionReaderProvider(
-    [](Ref& ref) { return std::make_shared<ConnectionReader>(ref.watch(connectionsApiProvider)); });
+const Provider<ConnectionReader> connectionReaderProvider([](Ref& ref) {
+  return std::make_shared<ConnectionReader>(ref.watch(connectionsApiProvider));
+});
 
 QCoro::Task<Json> ConnectionReader::read(QString text) {
   auto api = api_;
