@@ -3,6 +3,8 @@
 #include <QImage>
 #include <algorithm>
 
+#include "fake_call_routes.h"
+#include "features/calls/parts/call_result_card.h"
 #include "features/conversations/presentation/screens/conversations_screen.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
 #include "features/conversations/thread/conversation_list_view.h"
@@ -58,6 +60,54 @@ TEST_F(ConversationScreensGallery, AShortThreadWhileBrivoWorks) {
   settleUi();
   ASSERT_EQ(screen->pane()->model()->rows().last().key, kThinkingKey);
   shootBothThemes("thread");
+}
+
+// A call's conversation: the outcome of an earlier call drawn as its card, and the running call
+// where the working row would be.
+class CallThreadGallery : public ConversationScreensGallery {
+ protected:
+  FakeCalls calls{store, feed};
+  void SetUp() override {
+    ConversationScreensGallery::SetUp();
+    installCallRoutes(service, calls);
+  }
+};
+
+TEST_F(CallThreadGallery, AnOutcomeAndARunningCall) {
+  store.addConversation(
+      {{"id", "c1"}, {"title", "Calls with Asha"}, {"status", "idle"}, {"updatedAt", at(20)}});
+  addMessage("u1", "user", "Call Asha and ask if Saturday dinner at 8 still works", 1);
+  store.addMessage({{"id", "a1"},
+                    {"conversationId", "c1"},
+                    {"role", "assistant"},
+                    {"title", "Call with Asha"},
+                    {"text", "Asha can come."},
+                    {"createdAt", at(10)}});
+  calls.addCall({{"id", "k1"},
+                 {"callerName", "Asha"},
+                 {"status", "completed"},
+                 {"durationSeconds", 31},
+                 {"conversationId", "c1"},
+                 {"summary", "Asha can make Saturday dinner, but asks to move it to 8:30."},
+                 {"startedAt", at(5)},
+                 {"endedAt", at(6)}});
+  calls.addCall({{"id", "k2"},
+                 {"callerName", "Asha"},
+                 {"status", "ringing"},
+                 {"conversationId", "c1"},
+                 {"startedAt", at(20)}});
+  startWindow();
+  navigator->where = "/c/c1";
+  auto* screen = show(new ThreadScreen(*container, QStringLiteral("c1")));
+  settle("c1");
+  ASSERT_TRUE(runUntil([&] {
+    const auto rows = screen->pane()->model()->rows();
+    auto* card = screen->findChild<CallResultCard*>();
+    return !rows.isEmpty() && rows.last().kind == ThreadRow::Kind::liveCall && card &&
+           card->call().has_value();
+  }));
+  settleUi();
+  shootBothThemes("thread-call");
 }
 
 TEST_F(ConversationScreensGallery, TheConversationsList) {
