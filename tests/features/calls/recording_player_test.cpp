@@ -166,4 +166,23 @@ TEST_F(RecordingPlayerTest, LeavingWhileLoadingDisposesTheAudioItMade) {
   EXPECT_FALSE(made[0]->asked.contains("play"));
 }
 
+TEST_F(RecordingPlayerTest, APlayerThatNeverOpensTheRecordingFailsAndTheNextPressTriesAgain) {
+  auto* p = player();
+  gate = std::make_shared<OneShot>();
+  press(p);
+  ASSERT_TRUE(runUntil([&] { return !made.empty(); }));
+  clock->advance(std::chrono::seconds(19));
+  EXPECT_TRUE(p->loading());
+  clock->advance(std::chrono::seconds(1));
+  ASSERT_TRUE(runUntil([&] { return p->failed(); }));
+  EXPECT_FALSE(p->loading());
+  EXPECT_TRUE(made[0]->disposed);
+  EXPECT_TRUE(p->playButton()->isEnabled());
+  gate->complete();
+  press(p);
+  ASSERT_TRUE(runUntil([&] { return p->playing(); }));
+  EXPECT_EQ(made.size(), 2u);
+  EXPECT_FALSE(p->failed());
+}
+
 }  // namespace

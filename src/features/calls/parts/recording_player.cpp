@@ -10,10 +10,12 @@
 #include "core/design/app_palette.h"
 #include "core/design/design_utils.h"
 #include "core/design/styled_text.h"
+#include "core/di/core_providers.h"
 #include "core/errors/detach.h"
 #include "core/errors/error_text.h"
 #include "core/errors/settle.h"
 #include "core/utils/log.h"
+#include "core/utils/wait_at_most.h"
 #include "core/widgets/brivo_loader.h"
 #include "features/calls/data/call_audio.h"
 #include "features/calls/domain/call_words.h"
@@ -26,6 +28,8 @@ namespace {
 constexpr qreal kRadius = 22;
 constexpr int kThumb = 6;
 constexpr auto kFailedText = "The recording couldn't be loaded. Tap play to try again.";
+// Opening a downloaded recording takes the player well under a second.
+constexpr auto kOpenLimit = std::chrono::seconds(20);
 
 QString speedLabel(double speed) {
   const QString number =
@@ -227,15 +231,25 @@ QCoro::Task<> RecordingPlayer::load() {
   render();
   auto recordings = container_.read(callRecordingsProvider);
   auto factory = container_.read(callAudioFactoryProvider);
+  auto clock = container_.read(clockProvider);
   std::shared_ptr<CallAudio> audio;
   // Nothing of the player is read after a wait: it may have gone meanwhile.
-  const auto start = [&audio, recordings, factory,
+  const auto start = [&audio, recordings, factory, clock,
                       callId = callId_]() -> QCoro::Task<std::optional<qint64>> {
     QByteArray bytes = co_await recordings->fetch(callId);
     audio = (*factory)();
     if (!audio) throw std::runtime_error("no player on this system");
-    std::optional<qint64> length = co_await audio->load(callId, bytes);
-    co_return length;
+    auto length = std::make_shared<std::optional<qint64>>();
+    const auto open = [](std::shared_ptr<CallAudio> audio, QString callId, QByteArray bytes,
+                         std::shared_ptr<std::optional<qint64>> length) -> QCoro::Task<> {
+      *length = co_await audio->load(callId, bytes);
+    };
+    // A player that never says whether it can read the file would keep the button spinning, and
+    // a spinning button takes no second try.
+    if (!co_await waitAtMost(open(audio, callId, std::move(bytes), length), *clock, kOpenLimit))
+      throw std::runtime_error("the player did not open the recording in time");
+    std::optional<qint64> opened = *length;
+    co_return opened;
   };
   auto [length, failure] = co_await settle(start);
   if (failure) {
