@@ -69,6 +69,9 @@ TEST_F(CallSettingsTest, TurningOnSavesTheSuggestedNumberCopiesTheCodeAndStoresT
   EXPECT_EQ(button<PillButton>("keypad-copy")->label(), "Copied");
   EXPECT_TRUE(find<StyledText>("forward-ask")->text().contains("rings for 25 seconds"));
   EXPECT_EQ(find<QLabel>("keypad-code-text")->text(), "**61*08047182200**25#");
+  // The steps offer the dial action, so they speak of the sheet it opens.
+  EXPECT_NE(find<QAbstractButton>("keypad-dial"), nullptr);
+  EXPECT_EQ(find<StyledText>("keypad-steps")->text(), "Tap Call on the sheet that opened.");
   click("forward-confirm");
   EXPECT_EQ(container->readState(forwardingOnProvider),
             (ForwardingFlag{true, QString("09845012345")}));

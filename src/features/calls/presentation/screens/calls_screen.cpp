@@ -47,7 +47,16 @@ class SetupBanner final : public Tappable {
         TextStyle{.size = 13, .lineHeight = 1.4}, [](const AppPalette& p) { return p.muted; }));
     for (QWidget* child : findChildren<QWidget*>())
       child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Its text wraps: as tall as the width asks, never wider than the page.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
   }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+  QSize sizeHint() const override { return layout()->totalSizeHint(); }
+  QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {

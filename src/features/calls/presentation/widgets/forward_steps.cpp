@@ -87,11 +87,13 @@ KeypadCode::KeypadCode(const QString& code, bool on, qint64 ringTime, bool copie
                        std::function<void()> copy, std::function<void()> dial, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("keypad-code"));
+  // Noted before the dial action moves into its button.
+  const bool canDial = static_cast<bool>(dial);
   auto* inside = new QWidget;
   auto* column = new QVBoxLayout(inside);
   column->setContentsMargins(18, 16, 18, 16);
   column->setSpacing(12);
-  QString about = dial ? QStringLiteral("Tap Call on the sheet. ") : QString();
+  QString about = canDial ? QStringLiteral("Tap Call on the sheet. ") : QString();
   about += on ? QStringLiteral("The phone rings for ") + QString::number(ringTime) +
                     QStringLiteral(" seconds, then Brivo picks up.")
               : QStringLiteral("Lines that say the setting was erased mean it is off.");
@@ -111,7 +113,7 @@ KeypadCode::KeypadCode(const QString& code, bool on, qint64 ringTime, bool copie
                        .height = 42,
                        .fontSize = 14,
                        .key = QStringLiteral("keypad-copy")});
-  if (dial)
+  if (canDial)
     buttons->addWidget(new InkPill(QStringLiteral("Dial"), std::move(dial),
                                    {.icon = BrivoIcon::call,
                                     .height = 42,
@@ -120,12 +122,16 @@ KeypadCode::KeypadCode(const QString& code, bool on, qint64 ringTime, bool copie
   buttons->addWidget(copyButton);
   column->addLayout(buttons);
   column->addSpacing(0);
-  if (dial) {
-    column->addWidget(text(QStringLiteral("Tap Call on the sheet that opened."), 13, &muted));
+  if (canDial) {
+    auto* steps = text(QStringLiteral("Tap Call on the sheet that opened."), 13, &muted);
+    steps->setObjectName(QStringLiteral("keypad-steps"));
+    column->addWidget(steps);
     column->addWidget(text(
         QStringLiteral("If it is empty, paste this code into the keypad and call."), 13, &muted));
   } else {
-    column->addWidget(text(QStringLiteral("1. Open the Phone app and go to Keypad"), 13, &muted));
+    auto* steps = text(QStringLiteral("1. Open the Phone app and go to Keypad"), 13, &muted);
+    steps->setObjectName(QStringLiteral("keypad-steps"));
+    column->addWidget(steps);
     column->addWidget(
         text(QStringLiteral("2. Touch and hold the space above the numbers, then tap Paste"), 13,
              &muted));
