@@ -175,6 +175,24 @@ TEST(ForYouServedPicture, IsDrawnOnlyAsWhatItsBytesAre) {
   EXPECT_EQ(tinted.pixelColor(5, 5), QColor(Qt::blue));
 }
 
+TEST(ForYouRowButton, APairWinsOverTheToneAndRunsAsASecondaryAction) {
+  const AppPalette light = AppPalette::light();
+  ForYouRowButton ready;
+  ready.id = "b1";
+  ready.label = "Track";
+  ready.tone = "ready";
+  ready.about = "Opens the tracker";
+  EXPECT_EQ(forYouRowButtonInk(ready, light, false), light.successStrong);
+  ready.color = ForYouColorPair{0xFF102030, 0xFFA0B0C0};
+  EXPECT_EQ(forYouRowButtonInk(ready, light, true), QColor(0xA0, 0xB0, 0xC0));
+  ForYouRowButton plain;
+  EXPECT_EQ(forYouRowButtonInk(plain, light, false), std::nullopt);
+  const ForYouAction action = forYouRowAction(ready);
+  EXPECT_EQ(action.id, "b1");
+  EXPECT_EQ(action.style, ForYouActionStyle::secondary);
+  EXPECT_EQ(action.about, "Opens the tracker");
+}
+
 class ForYouButtonsViewTest : public ForYouServiceFixture {
  protected:
   QTemporaryDir files;
@@ -210,6 +228,19 @@ TEST_F(ForYouButtonsViewTest, AnHtmlPageServedAsAPictureLeavesTheFallback) {
   EXPECT_FALSE(fallback->isHidden());
   ForYouIconView unknown(*container, ForYouIcon::named("no_such_icon"), 24, new QWidget);
   EXPECT_FALSE(unknown.drawsIcon());
+}
+
+TEST_F(ForYouButtonsViewTest, ALinkRowButtonEndsInTheOpenMarkUnlessItHasArt) {
+  begin();
+  ForYouRowButton link;
+  link.id = "open";
+  link.label = "Open";
+  ForYouRowButtonPill plain(*container, link, false, false, false);
+  EXPECT_TRUE(plain.endsInOpenMark());
+  link.art = ForYouIcon::named("travel");
+  ForYouRowButtonPill withArt(*container, link, false, false, false);
+  EXPECT_FALSE(withArt.endsInOpenMark());
+  EXPECT_NE(withArt.findChild<QWidget*>("for-you-row-button-art"), nullptr);
 }
 
 TEST_F(ForYouButtonsViewTest, APendingSendStandsInForTheButtonsUntilItGoes) {

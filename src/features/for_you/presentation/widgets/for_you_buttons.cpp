@@ -4,13 +4,16 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/design/app_theme.h"
 #include "core/design/brivo_icons.h"
 #include "core/design/design_context.h"
+#include "core/design/design_utils.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/di/core_providers.h"
@@ -237,6 +240,109 @@ void ForYouIconView::paintEvent(QPaintEvent*) {
   }
 }
 
+namespace {
+
+// A pill with a leading glyph painted in the pill's text colour.
+class GlyphMark final : public QWidget {
+ public:
+  GlyphMark(char32_t glyph, qreal size, bool onPrimary)
+      : glyph_(glyph), size_(size), onPrimary_(onPrimary) {
+    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+  }
+  QSize sizeHint() const override { return {int(std::ceil(size_)), int(std::ceil(size_))}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const AppPalette& p = AppPalette::of(this);
+    paintIconGlyph(painter, QRectF(rect()), glyph_, onPrimary_ ? p.onPrimary : p.ink, size_,
+                   IconStyle::rounded);
+  }
+
+ private:
+  char32_t glyph_;
+  qreal size_;
+  bool onPrimary_;
+};
+
+}  // namespace
+
+// ---- the row button
+
+ForYouAction forYouRowAction(const ForYouRowButton& button) {
+  ForYouAction action;
+  action.id = button.id;
+  action.label = button.label;
+  action.style = ForYouActionStyle::secondary;
+  action.about = button.about;
+  return action;
+}
+
+std::optional<QColor> forYouRowButtonInk(const ForYouRowButton& button, const AppPalette& palette,
+                                         bool dark) {
+  if (const auto ink = forYouPairInk(button.color, dark)) return ink;
+  if (button.tone == QLatin1String("ready")) return palette.successStrong;
+  if (button.tone == QLatin1String("pending")) return palette.warning;
+  return std::nullopt;
+}
+
+ForYouRowButtonPill::ForYouRowButtonPill(ProviderContainer& container, ForYouRowButton button,
+                                         bool disabled, bool running, bool large, QWidget* parent)
+    : QWidget(parent), button_(std::move(button)), enabled_(!disabled && !running) {
+  setObjectName(keyFor(button_.id));
+  setAccessibleName(button_.label);
+  if (button_.about) setToolTip(*button_.about);
+  setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  const qreal s = large ? 13 : 12;
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 0, 12, 0);
+  row->setSpacing(4);
+  QPointer<QWidget> self(this);
+  const ForYouRowButton shown = button_;
+  const bool disabledText = !enabled_;
+  const auto ink = [self, shown, disabledText](const AppPalette& p) {
+    if (disabledText) return p.muted;
+    const AppTheme* theme = self ? AppTheme::of(self) : nullptr;
+    return forYouRowButtonInk(shown, p, theme && theme->brightness == Brightness::dark)
+        .value_or(p.ink);
+  };
+  if (running) {
+    row->addWidget(new BrivoLoader(2 + s, std::nullopt));
+  } else {
+    if (button_.art) {
+      auto* art = new ForYouIconView(container, button_.art, 2 + s, new QWidget);
+      art->setObjectName(QStringLiteral("for-you-row-button-art"));
+      row->addWidget(art);
+    }
+    auto* label = new StyledText(button_.label, TextStyle{.size = s, .weight = 600}, ink);
+    label->setMaxLines(1);
+    row->addWidget(label);
+    if (!button_.art && button_.kind == QLatin1String("link")) {
+      openMark_ = true;
+      row->addWidget(new GlyphMark(0xE89E, s + 1, false));  // open_in_new
+    }
+  }
+  setFixedHeight(large ? 32 : 28);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void ForYouRowButtonPill::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const AppPalette& p = AppPalette::of(this);
+  const AppTheme* theme = AppTheme::of(this);
+  const auto ink = forYouRowButtonInk(button_, p, theme && theme->brightness == Brightness::dark);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.fillPath(stadiumPath(box), p.card);
+  painter.setPen(QPen(ink.value_or(p.hairline), 1));
+  painter.drawPath(stadiumPath(box));
+}
+
+void ForYouRowButtonPill::mouseReleaseEvent(QMouseEvent* event) {
+  QWidget::mouseReleaseEvent(event);
+  if (enabled_ && rect().contains(event->position().toPoint())) emit tapped();
+}
+
 // ---- the buttons
 
 ForYouButtonsPlan forYouButtonsPlan(const ForYouCard& card, const ForYouButtonsOptions& options) {
@@ -268,33 +374,6 @@ ForYouButtonsPlan forYouButtonsPlan(const ForYouCard& card, const ForYouButtonsO
   if (!options.compact && options.showAbout && about && about->about) plan.about = about->about;
   return plan;
 }
-
-namespace {
-
-// A pill with a leading glyph painted in the pill's text colour.
-class GlyphMark final : public QWidget {
- public:
-  GlyphMark(char32_t glyph, qreal size, bool onPrimary)
-      : glyph_(glyph), size_(size), onPrimary_(onPrimary) {
-    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-  }
-  QSize sizeHint() const override { return {int(std::ceil(size_)), int(std::ceil(size_))}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const AppPalette& p = AppPalette::of(this);
-    paintIconGlyph(painter, QRectF(rect()), glyph_, onPrimary_ ? p.onPrimary : p.ink, size_,
-                   IconStyle::rounded);
-  }
-
- private:
-  char32_t glyph_;
-  qreal size_;
-  bool onPrimary_;
-};
-
-}  // namespace
 
 ForYouActionButtons::ForYouActionButtons(ProviderContainer& container, ForYouCard card,
                                          ForYouButtonsOptions options, QWidget* parent)

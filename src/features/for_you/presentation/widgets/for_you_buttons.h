@@ -85,6 +85,38 @@ class ForYouIconView final : public QWidget {
   bool drawn_ = false;
 };
 
+// ---- the button at the end of a card row
+
+// The action a row button runs: its id and label, secondary, with its about.
+ForYouAction forYouRowAction(const ForYouRowButton& button);
+// The ink of a row button: its colour pair, else its tone ("ready" success, "pending" warning).
+std::optional<QColor> forYouRowButtonInk(const ForYouRowButton& button, const AppPalette& palette,
+                                         bool dark);
+
+// A small outlined button at the end of a digest row, in the row button's ink; a link ends in
+// the open-in-new mark unless it has art.
+class ForYouRowButtonPill final : public QWidget {
+  Q_OBJECT
+ public:
+  ForYouRowButtonPill(ProviderContainer& container, ForYouRowButton button, bool disabled,
+                      bool running, bool large, QWidget* parent = nullptr);
+  static QString keyFor(const QString& buttonId) { return "for-you-row-button-" + buttonId; }
+  // Whether the label ends in the open-in-new mark.
+  bool endsInOpenMark() const { return openMark_; }
+
+ signals:
+  void tapped();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  ForYouRowButton button_;
+  bool enabled_;
+  bool openMark_ = false;
+};
+
 // ---- the action buttons
 
 struct ForYouButtonsOptions {
