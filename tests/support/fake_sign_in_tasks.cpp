@@ -111,17 +111,7 @@ Json FakeTasks::signInStage(const std::string& taskId, const std::string& stage,
 void FakeTasks::playSignIn(std::string taskId, Json body) {
   // One pause of the script; false once the service stops or the task was cancelled.
   const auto pause = [this, &taskId](std::chrono::milliseconds length) {
-    std::unique_lock lock(mutex_);
-    wake_.wait_for(lock, length, [&] {
-      if (quit_) return true;
-      for (const Json& t : tasks_)
-        if (t.value("id", "") == taskId && t.value("status", "") == "cancelled") return true;
-      return false;
-    });
-    if (quit_) return false;
-    for (const Json& t : tasks_)
-      if (t.value("id", "") == taskId && t.value("status", "") == "cancelled") return false;
-    return true;
+    return pauseRun(taskId, length);
   };
   const auto answered = [this](const std::string& cardId) {
     return cardAnswered && cardAnswered(cardId);

@@ -299,6 +299,17 @@ void FakeTasks::waitForRuns(std::chrono::milliseconds limit) {
   wake_.wait_for(lock, limit, [this] { return playing_ == 0; });
 }
 
+bool FakeTasks::pauseRun(const std::string& taskId, std::chrono::milliseconds length) {
+  const auto cancelled = [&] {
+    for (const Json& t : tasks_)
+      if (t.value("id", "") == taskId && t.value("status", "") == "cancelled") return true;
+    return false;
+  };
+  std::unique_lock lock(mutex_);
+  wake_.wait_for(lock, length, [&] { return quit_ || cancelled(); });
+  return !quit_ && !cancelled();
+}
+
 void FakeTasks::play(std::string conversationId) {
   struct Step {
     const char* action;
@@ -319,17 +330,7 @@ void FakeTasks::play(std::string conversationId) {
   };
   // Sleeps one interval; false when the service stops or the task was cancelled.
   const auto pause = [this](const std::string& taskId, int intervals = 1) {
-    std::unique_lock lock(mutex_);
-    wake_.wait_for(lock, stepInterval * intervals, [&] {
-      if (quit_) return true;
-      for (const Json& t : tasks_)
-        if (t.value("id", "") == taskId && t.value("status", "") == "cancelled") return true;
-      return false;
-    });
-    if (quit_) return false;
-    for (const Json& t : tasks_)
-      if (t.value("id", "") == taskId && t.value("status", "") == "cancelled") return false;
-    return true;
+    return pauseRun(taskId, stepInterval * intervals);
   };
   const Json task = addTask({{"conversationId", conversationId},
                              {"goal", "Order a chicken biryani from Paradise on Swiggy"},

@@ -85,6 +85,8 @@ class FakeTasks {
   FakeService::Response route(const FakeService::Request& request);
   FakeService::Response workspaceRoute(const FakeService::Request& request);
   void play(std::string conversationId);
+  // Waits that long; false once the service stops or the task was cancelled.
+  bool pauseRun(const std::string& taskId, std::chrono::milliseconds length);
   Json startSignIn(const Json& body);
   void playSignIn(std::string taskId, Json body);
   void send(const std::string& type, const std::string& conversationId, Json data);
