@@ -1,8 +1,14 @@
 #include "features/apps/shortcuts/shortcut_inputs.h"
 
-// Neither the trusted people nor the call forwarding set-up is served to this room yet: both
-// settle at once without a value, so "trusted_people" and "call_assistant" count as linked and
-// never show, rather than holding the pair as if they were loading.
+#include "features/calls/presentation/providers/forward_providers.h"
+
+// The trusted people are not served to this room yet: they settle at once without a value, so
+// "trusted_people" counts as linked and never shows, rather than holding the pair as if loading.
 KnownFlag trustedPeopleKnown(Ref&) { return {}; }
 
-KnownFlag callAssistantKnown(Ref&) { return {}; }
+KnownFlag callAssistantKnown(Ref& ref) {
+  const AsyncValue<ForwardSetup> setup = ref.watchState(forwardSetupProvider);
+  if (setup.isLoading()) return {true, std::nullopt};
+  if (const ForwardSetup* known = setup.valueOrNull()) return {false, known->phone.has_value()};
+  return {};
+}

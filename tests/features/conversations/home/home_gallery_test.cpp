@@ -12,6 +12,7 @@
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/widgets/brivo_frame_image.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
+#include "features/calls/presentation/providers/forward_providers.h"
 #include "features/conversations/composer/thread_composer.h"
 #include "features/conversations/home/new_chat_view.h"
 #include "features/conversations/presentation/providers/new_chat_provider.h"
@@ -39,7 +40,8 @@ class HomeGallery : public ScreenOverServiceFixture {
     // have answered.
     ASSERT_TRUE(runUntil([&] {
       return container->readState(connectorOrderProvider).hasValue() &&
-             !container->readState(savedSessionsProvider).isLoading();
+             !container->readState(savedSessionsProvider).isLoading() &&
+             !container->readState(forwardSetupProvider).isLoading();
     }));
     settleUi();
   }
