@@ -1,11 +1,12 @@
 // What a thread screen pays on every live event of a browser run: deriving the run
 // (browseRunFor over the thread and the task) and narrating the newest step (narrateTaskStep),
 // on a 300-step task in a thread of 10,000 messages, against applying one event to that thread
-// (ThreadNotifier::applyEvent of an updated activity line, with a listener attached as a screen's
-// would be). Deriving must cost at most as much as applying: the ratio of the two medians (CPU
-// time over repeated runs) is printed with its target. Narrations of steps already told are
-// kept, so a fourth row shows an event that brings a new step, whose narration is worked out
-// once; a third derives from a plain list of the same messages, for reference.
+// (an updated activity line read as the dispatcher reads it and ThreadNotifier::apply, with a
+// listener attached as a screen's would be). Deriving must cost at most as much as applying: the
+// ratio of the two medians (CPU time over repeated runs) is printed with its target. Narrations of
+// steps already told are kept, so a fourth row shows an event that brings a new step, whose
+// narration is worked out once; a third derives from a plain list of the same messages, for
+// reference.
 
 #include <benchmark/benchmark.h>
 
@@ -153,7 +154,8 @@ void BM_ApplyEvent(benchmark::State& state) {
   LiveRun& run = live();
   const AppEvent events[2] = {updatedLine(0), updatedLine(1)};
   int turn = 0;
-  for (auto _ : state) run.thread->applyEvent(events[++turn % 2]);
+  // The event is read as the dispatcher reads it, once, then applied.
+  for (auto _ : state) run.thread->apply(*messageUpdatedEvent.read(events[++turn % 2]));
   benchmark::DoNotOptimize(run.heard);
   state.SetItemsProcessed(state.iterations());
 }
@@ -222,7 +224,7 @@ int main(int argc, char** argv) {
   if (derive > 0 && apply > 0) {
     const double ratio = derive / apply;
     std::printf(
-        "browseRunFor + narrateTaskStep / ThreadNotifier::applyEvent: %.2f (%.2f vs %.2f us, "
+        "browseRunFor + narrateTaskStep / ThreadNotifier::apply: %.2f (%.2f vs %.2f us, "
         "medians of %zu repetitions on CPU time); target at most %.1f: %s\n",
         ratio, derive, apply, reporter.repetitions("BM_DeriveRun"), kTarget,
         ratio <= kTarget ? "met" : "MISSED");

@@ -1,8 +1,8 @@
 // Live events per second through the whole reading path (UTF-8 decoding, frame parser, event
-// envelope, dispatch into an open thread) against a bare nlohmann::json::parse of the same JSON
-// texts. Prints the full path's rate as a share of the bare parse rate. Two more rows show where
-// the time goes: the same parse into the ordered JSON our records use, and decoding with the
-// frame parser alone.
+// envelope, the typed reading of each event's data, dispatch into an open thread) against a bare
+// nlohmann::json::parse of the same JSON texts. Prints the full path's rate as a share of the bare
+// parse rate. Two more rows show where the time goes: the same parse into the ordered JSON our
+// records use, and decoding with the frame parser alone.
 
 #include <benchmark/benchmark.h>
 
@@ -16,9 +16,11 @@
 
 #include "core/di/provider_container.h"
 #include "core/network/sse_parser.h"
+#include "features/conversations/domain/conversation_events.h"
 #include "features/events/domain/app_event.h"
 #include "features/events/presentation/app_event_dispatcher.h"
-#include "features/events/presentation/event_targets.h"
+#include "features/events/presentation/live_events.h"
+#include "features/tasks/domain/task_events.h"
 #include "median_reporter.h"
 
 namespace {
@@ -73,36 +75,27 @@ const Mix& mix() {
   return m;
 }
 
-// The open thread and its task: what a delta or a step reaches.
-class LiveThread : public ThreadEventTarget, public BrowserTaskEventTarget {
- public:
-  qint64 applied = 0;
-  void applyEvent(const AppEvent& event) override { applied += event.seq; }
-  void refresh() override {}
-  void applyUpdated(const Json&) override {}
-  void applyStep(const Json& data) override { applied += data.size(); }
-  void refreshSoon(bool) override {}
-  bool hasTask() const override { return true; }
-  std::shared_ptr<EventTargets> targets() {
-    auto t = std::make_shared<EventTargets>();
-    t->thread = [this](ProviderContainer&, const QString& id) -> ThreadEventTarget* {
-      return id == QLatin1String("c1") ? this : nullptr;
-    };
-    t->browserTask = [this](ProviderContainer&, const QString&) -> BrowserTaskEventTarget* {
-      return this;
-    };
-    return t;
-  }
-};
-
-const Provider<AppEventDispatcher> benchDispatcher([](Ref& ref) {
-  return std::make_shared<AppEventDispatcher>(ref);
-});
+// The open thread and its task, reached by the features' own kinds of event: each read once,
+// into what a delta, an update or a step carries.
+std::shared_ptr<LiveEvents> liveThread(qint64& applied) {
+  auto events = std::make_shared<LiveEvents>();
+  events->on(messageDeltaEvent, [&applied](ProviderContainer&, const MessageDelta& delta) {
+    if (delta.conversationId == QLatin1String("c1")) applied += delta.delta.size();
+  });
+  events->on(conversationUpdatedEvent,
+             [&applied](ProviderContainer&, const ConversationUpdated& updated) {
+               applied += updated.conversation.title.size();
+             });
+  events->on(taskStepEvent, [&applied](ProviderContainer&, const TaskStepped& stepped) {
+    applied += stepped.step.step;
+  });
+  return events;
+}
 
 void BM_FullPath(benchmark::State& state) {
-  auto live = std::make_shared<LiveThread>();
-  ProviderContainer container({bind(eventTargetsProvider, live->targets())});
-  auto dispatcher = container.read(benchDispatcher);
+  qint64 applied = 0;
+  ProviderContainer container;
+  auto dispatcher = std::make_shared<AppEventDispatcher>(container, liveThread(applied));
   const QByteArray& stream = mix().stream;
   for (auto _ : state) {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -114,7 +107,7 @@ void BM_FullPath(benchmark::State& state) {
         dispatcher->dispatch(AppEvent::fromFrameData(frame.data));
     }
   }
-  benchmark::DoNotOptimize(live->applied);
+  benchmark::DoNotOptimize(applied);
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 BENCHMARK(BM_FullPath)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);

@@ -1,4 +1,4 @@
-// One streamed piece of a reply ("message.delta") through ThreadNotifier::applyEvent, with a
+// One streamed piece of a reply ("message.delta"), read and applied (ThreadNotifier::apply), with a
 // listener attached as a screen's would be, on a thread of 10,000 messages against one of 100.
 // A piece must cost the same whatever the thread's length: the ratio of the two medians (CPU
 // time over repeated runs) is printed with its target. A second pair streams into the oldest
@@ -79,9 +79,10 @@ void stream(benchmark::State& state, const std::string& target) {
   LiveThread live(int(state.range(0)));
   const AppEvent grow = delta(target, false);
   const AppEvent restart = delta(target, true);
-  live.thread->applyEvent(restart);
+  live.thread->apply(*messageDeltaEvent.read(restart));
   long long i = 0;
-  for (auto _ : state) live.thread->applyEvent(++i % 64 == 0 ? restart : grow);
+  // Each piece is read as the dispatcher reads it, once, then applied.
+  for (auto _ : state) live.thread->apply(*messageDeltaEvent.read(++i % 64 == 0 ? restart : grow));
   benchmark::DoNotOptimize(live.heard);
   state.SetItemsProcessed(state.iterations());
 }

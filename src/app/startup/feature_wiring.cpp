@@ -22,6 +22,7 @@
 #include "features/connections/presentation/screens/connections_screens.h"
 #include "features/conversations/composer/thread_composer.h"
 #include "features/conversations/home/home_suggestions.h"
+#include "features/conversations/presentation/providers/conversation_live_events.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/home_suggestion.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
@@ -29,7 +30,8 @@
 #include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/daymap/presentation/screens/day_map_screen.h"
 #include "features/dictation/data/prefs_ai_consent_store.h"
-#include "features/events/presentation/event_targets.h"
+#include "features/events/presentation/live_events.h"
+#include "features/events/presentation/notice_provider.h"
 #include "features/for_you/data/for_you_cache.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
@@ -85,7 +87,9 @@ void wireFeatures(ProviderContainer& container) {
   // The connection form picks people with the contacts' picker.
   registerContactPicker(*container.read(contactPickerProvider));
 
-  auto& events = *container.read(eventTargetsProvider);
+  // Handlers of one event type run in this order, and so do the resync steps.
+  auto& events = *container.read(liveEventsProvider);
+  registerNoticeEvents(events);
   registerConversationEvents(events);
   registerBrowserTaskEvents(events);
   registerBrowserFrameEvents(events);

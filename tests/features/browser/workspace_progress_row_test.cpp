@@ -52,11 +52,11 @@ TEST_F(WorkspaceRowTest, ShowsOnlyWhileTheTaskIsLive) {
   EXPECT_FALSE(row->isVisible());  // a finished task: no row and no gap
   EXPECT_EQ(row->height(), 0);
 
-  notifier().applyUpdated(Json{{"task",
-                                {{"id", "w2"},
-                                 {"conversationId", "c1"},
-                                 {"status", "queued"},
-                                 {"startedAt", FakeTasks::isoNow()}}}});
+  notifier().applyUpdated(WorkspaceUpdated::fromData(Json{{"task",
+                                                           {{"id", "w2"},
+                                                            {"conversationId", "c1"},
+                                                            {"status", "queued"},
+                                                            {"startedAt", FakeTasks::isoNow()}}}}));
   settleUi();
   clock->advance(WorkspaceProgressRow::kResize);
   EXPECT_TRUE(row->isVisible());
@@ -83,7 +83,7 @@ TEST_F(WorkspaceRowTest, StoppingStaysUntilTheTaskEndsAndAnotherConversationLoad
   EXPECT_FALSE(row->stopEnabled());  // no second stop
   EXPECT_EQ(service.count("POST", "/v1/workspace/tasks/w1/cancel"), 1);
 
-  notifier().applyUpdated(Json{{"task", task("cancelled", true)}});
+  notifier().applyUpdated(WorkspaceUpdated::fromData(Json{{"task", task("cancelled", true)}}));
   settleUi();
   clock->advance(WorkspaceProgressRow::kResize);
   EXPECT_FALSE(row->isVisible());

@@ -16,10 +16,11 @@
 #include "fake_conversation_routes.h"
 #include "fake_service.h"
 #include "features/auth/domain/auth_service.h"
+#include "features/conversations/presentation/providers/conversation_live_events.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/events/events_fixture.h"
-#include "features/events/presentation/event_targets.h"
+#include "features/events/live_event_feed.h"
 #include "run_until.h"
 
 // The HTTP client, noting each request as the application hands it over: the order in which
@@ -101,17 +102,16 @@ class ConversationsServiceFixture : public ::testing::Test {
 };
 
 // A signed-in user's container over the fake service: the conversation list, threads and the
-// live-event registrations as the application wires them.
+// live events, which reach them through the registrations the application wires.
 class ThreadFixture : public ConversationsServiceFixture {
  protected:
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
-  std::shared_ptr<EventTargets> targets = std::make_shared<EventTargets>();
   std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<LiveEventFeed> liveEvents;
   std::vector<Subscription> kept;
 
   void start(std::vector<Binding> extra = {}) {
     auth->signIn(QStringLiteral("u1"));
-    registerConversationEvents(*targets);
     std::vector<Binding> overrides = std::move(extra);
     overrides.insert(
         overrides.end(),
@@ -121,13 +121,20 @@ class ThreadFixture : public ConversationsServiceFixture {
             bind(httpClientProvider, std::static_pointer_cast<QNetworkAccessManager>(http)),
             bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
             bind(clockProvider, std::static_pointer_cast<Clock>(clock)),
-            bind(eventTargetsProvider, targets),
+            bindWith(liveEventsProvider,
+                     [](Ref&) {
+                       auto events = std::make_shared<LiveEvents>();
+                       registerConversationEvents(*events);
+                       return events;
+                     }),
         });
     container = std::make_unique<ProviderContainer>(std::move(overrides));
+    liveEvents = std::make_unique<LiveEventFeed>(*container, container->read(liveEventsProvider));
   }
 
   void TearDown() override {
     drain();
+    liveEvents.reset();
     kept.clear();
     container.reset();
     ConversationsServiceFixture::TearDown();

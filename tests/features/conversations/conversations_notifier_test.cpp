@@ -1,5 +1,7 @@
 #include "features/auth/screens/screen_fixture.h"
+#include "features/conversations/presentation/providers/conversation_live_events.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
+#include "features/events/live_event_feed.h"
 
 namespace {
 
@@ -109,19 +111,18 @@ TEST_F(ConversationsNotifierTest, LiveEventsReachTheListOnlyWhileItExists) {
   serve(200, kTwo);
   startScreens();
   signIn();
-  EventTargets targets;
-  registerConversationEvents(targets);
-  EXPECT_EQ(targets.conversationList(*container), nullptr);  // nothing is created for an event
+  LiveEventFeed events(*container, &registerConversationEvents);
+  const auto updated = [&events](const char* record) {
+    events.deliver("conversation.updated", Json::parse(record), std::nullopt);
+  };
+  updated(R"({"id":"y","title":"Why","status":"idle","updatedAt":"2026-03-06T00:00:00Z"})");
+  EXPECT_FALSE(container->exists(conversationsProvider));  // nothing is created for an event
   keep = container->keep(conversationsProvider);
   ASSERT_TRUE(runUntil([&] { return !list().isLoading(); }));
-  ConversationListEventTarget* target = targets.conversationList(*container);
-  ASSERT_TRUE(target);
-  target->upsert(Json::parse(
-      R"({"id":"z","title":"Zed","status":"idle","updatedAt":"2026-03-07T00:00:00Z"})"));
+  updated(R"({"id":"z","title":"Zed","status":"idle","updatedAt":"2026-03-07T00:00:00Z"})");
   EXPECT_EQ(ids(), (QStringList{"z", "a", "b"}));
-  target->remove("z");
+  events.deliver("conversation.deleted", Json::object(), "z");
   EXPECT_EQ(ids(), (QStringList{"a", "b"}));
-  EXPECT_THROW(target->upsert(Json::array()), std::exception);
 }
 
 TEST_F(ConversationsNotifierTest, RenameAndDeleteChangeTheListOnlyOnceTheServiceAgreed) {

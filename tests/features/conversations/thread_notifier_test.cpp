@@ -259,22 +259,22 @@ TEST_F(ThreadNotifierTest, AFailedSendMarksItsBubbleAndARetryPostsTheSameClientI
 }
 
 TEST_F(ThreadNotifierTest, StreamedGrowthKeepsTheRevisionAndTheUpdateEndsTheStream) {
-  ThreadNotifier& t = open("c1");
+  open("c1");
   settle("c1");
   const auto revision = [&] { return thread("c1").revision; };
   const auto delta = [](const char* id, const char* piece) {
     return event("message.delta", {{"id", id}, {"delta", piece}});
   };
   const qint64 start = revision();
-  t.applyEvent(delta("a1", "Three "));
+  liveEvents->deliver(delta("a1", "Three "));
   EXPECT_EQ(revision(), start + 1);  // a new message
   EXPECT_EQ(thread("c1").streamingId, "a1");
-  t.applyEvent(delta("a1", "places"));
+  liveEvents->deliver(delta("a1", "places"));
   EXPECT_EQ(revision(), start + 1);  // it only grew
   EXPECT_EQ(thread("c1").streaming()->text, "Three places");
-  t.applyEvent(delta("a2", "Also"));
+  liveEvents->deliver(delta("a2", "Also"));
   EXPECT_EQ(revision(), start + 2);
-  t.applyEvent(delta("a2", ""));  // nothing
+  liveEvents->deliver(delta("a2", ""));  // nothing
   EXPECT_EQ(revision(), start + 2);
 
   Message done;
@@ -282,26 +282,26 @@ TEST_F(ThreadNotifierTest, StreamedGrowthKeepsTheRevisionAndTheUpdateEndsTheStre
   done.conversationId = "c1";
   done.role = MessageRole::assistant;
   done.text = "Also this.";
-  t.applyEvent(event("message.created", done.toJson()));
+  liveEvents->deliver(event("message.created", done.toJson()));
   EXPECT_EQ(thread("c1").streamingId, "a2");
-  t.applyEvent(event("message.updated", done.toJson()));
+  liveEvents->deliver(event("message.updated", done.toJson()));
   EXPECT_EQ(thread("c1").streamingId, std::nullopt);
-  t.applyEvent(event("message.updated", done.toJson(), "c2"));  // another conversation
+  liveEvents->deliver(event("message.updated", done.toJson(), "c2"));  // another conversation
   EXPECT_EQ(revision(), start + 4);
 
-  t.applyEvent(event("conversation.deleted", Json::object()));
+  liveEvents->deliver(event("conversation.deleted", Json::object()));
   EXPECT_TRUE(thread("c1").deleted);
 }
 
 TEST_F(ThreadNotifierTest, TheLayoutHearsOnlyNewRevisions) {
-  ThreadNotifier& t = open("c1");
+  open("c1");
   settle("c1");
   int layouts = 0;
   kept.push_back(
       container->listen(threadLayoutProvider("c1"), [&](const ThreadState&) { ++layouts; }));
-  t.applyEvent(event("message.delta", {{"id", "a1"}, {"delta", "One"}}));
-  t.applyEvent(event("message.delta", {{"id", "a1"}, {"delta", " two"}}));
-  t.applyEvent(event("message.delta", {{"id", "a1"}, {"delta", " three"}}));
+  liveEvents->deliver(event("message.delta", {{"id", "a1"}, {"delta", "One"}}));
+  liveEvents->deliver(event("message.delta", {{"id", "a1"}, {"delta", " two"}}));
+  liveEvents->deliver(event("message.delta", {{"id", "a1"}, {"delta", " three"}}));
   EXPECT_EQ(layouts, 1);
   EXPECT_EQ(container->readState(threadLayoutProvider("c1")).messages.at(0).text, "One");
 }
@@ -337,12 +337,12 @@ TEST_F(ThreadNotifierTest, HandingBackAnswersTheTakeoverCardLocally) {
   takeover.role = MessageRole::card;
   takeover.card = MessageCard::fromJson(
       {{"kind", "takeover"}, {"status", "pending"}, {"title", "Your turn"}, {"hint", "Drive"}});
-  t.applyEvent(event("message.created", takeover.toJson()));
+  liveEvents->deliver(event("message.created", takeover.toJson()));
   await(t.handBack(*thread("c1").messageById("tk1")));  // no task id: nothing
   EXPECT_EQ(service.count("POST", "/v1/tasks/t1/handback"), 0);
 
   takeover.card->taskId = QStringLiteral("t1");
-  t.applyEvent(event("message.updated", takeover.toJson()));
+  liveEvents->deliver(event("message.updated", takeover.toJson()));
   await(t.handBack(*thread("c1").messageById("tk1")));
   EXPECT_EQ(service.count("POST", "/v1/tasks/t1/handback"), 1);
   const MessageCard& card = *thread("c1").messageById("tk1")->card;
@@ -394,18 +394,15 @@ TEST_F(ThreadNotifierTest, AThreadDisposedMidRefreshOrMidSendChangesNothing) {
 }
 
 TEST_F(ThreadNotifierTest, LiveEventsReachAThreadOnlyWhileItExists) {
-  EXPECT_EQ(targets->thread(*container, "c1"), nullptr);
+  const auto delta = [this](const char* piece) {
+    liveEvents->deliver(event("message.delta", {{"id", "a1"}, {"delta", piece}}));
+  };
+  delta("Lost");
+  EXPECT_FALSE(container->exists(threadProvider("c1")));  // nothing is created for an event
   open("c1");
   settle("c1");
-  ThreadEventTarget* target = targets->thread(*container, "c1");
-  ASSERT_TRUE(target);
-  target->applyEvent(event("message.delta", {{"id", "a1"}, {"delta", "Hi"}}));
+  delta("Hi");
   EXPECT_EQ(texts("c1"), QStringList{"Hi"});
-
-  EXPECT_EQ(targets->openConversationId(*container), std::nullopt);
-  container->read(openConversationIdProvider)->set(QStringLiteral("c1"));
-  container->read(openConversationIdProvider)->clearIf(QStringLiteral("c2"));
-  EXPECT_EQ(targets->openConversationId(*container), "c1");
 }
 
 }  // namespace

@@ -31,21 +31,32 @@ Message bubble(const QString& clientId, const QString& text, int minute) {
   return Message::optimistic(clientId, "c1", text, kStart.addSecs(60 * minute));
 }
 
-AppEvent event(const char* type, Json data, std::optional<QString> conversationId = "c1") {
-  Json envelope{{"seq", 1}, {"type", type}, {"data", std::move(data)}};
-  envelope["conversationId"] = conversationId ? Json(conversationId->toStdString()) : Json();
-  return AppEvent::fromJson(envelope);
+AppEvent envelope(const char* type, Json data, std::optional<QString> conversationId) {
+  Json json{{"seq", 1}, {"type", type}, {"data", std::move(data)}};
+  json["conversationId"] = conversationId ? Json(conversationId->toStdString()) : Json();
+  return AppEvent::fromJson(json);
 }
 
-AppEvent delta(const QString& id, const QString& piece, bool reset = false) {
+// A message's stored copy as the live event of that type reads it.
+MessageStored event(const char* type, Json data, std::optional<QString> conversationId = "c1") {
+  const LiveEvent<MessageStored>& kind = QLatin1String(type) == QLatin1String("message.created")
+                                             ? messageCreatedEvent
+                                             : messageUpdatedEvent;
+  return *kind.read(envelope(type, std::move(data), std::move(conversationId)));
+}
+
+MessageDelta delta(const QString& id, const QString& piece, bool reset = false) {
   Json data{{"id", id.toStdString()}, {"delta", piece.toStdString()}};
   if (reset) data["reset"] = true;
-  return event("message.delta", data);
+  return *messageDeltaEvent.read(envelope("message.delta", data, "c1"));
 }
 
 using Step = std::function<MessageList(const MessageList&)>;
 
-Step apply(AppEvent e) {
+Step apply(MessageStored e) {
+  return [e](const MessageList& list) { return ThreadReducer::applyEvent(list, e, "c1"); };
+}
+Step apply(MessageDelta e) {
   return [e](const MessageList& list) { return ThreadReducer::applyEvent(list, e, "c1", kNow); };
 }
 Step upsert(Message m) {
@@ -99,15 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {stored("a1", "old", 0)},
                     {apply(delta("a1", "", true)), apply(delta("a2", "", true))},
                     {"a1=", "a1=, a2="}},
-        ReducerCase{
-            "NothingToApply",
-            {stored("a1", "old", 0)},
-            {apply(delta("a1", "")), apply(delta("", "piece")),
-             apply(event("message.created", stored("x", "y", 2).toJson(), "c2")),
-             apply(event("message.created",
-                         Json{{"id", "x"}, {"conversationId", "c2"}, {"text", "y"}}, std::nullopt)),
-             apply(event("task.step", Json::object()))},
-            {"identical", "identical", "identical", "identical", "identical"}},
+        ReducerCase{"NothingToApply",
+                    {stored("a1", "old", 0)},
+                    {apply(delta("a1", "")), apply(delta("", "piece")),
+                     apply(event("message.created", stored("x", "y", 2).toJson(), "c2")),
+                     apply(event("message.created",
+                                 Json{{"id", "x"}, {"conversationId", "c2"}, {"text", "y"}},
+                                 std::nullopt))},
+                    {"identical", "identical", "identical", "identical"}},
         ReducerCase{"StoredCopyTakesTheBubblesPlace",
                     {stored("m1", "Hi", 0), bubble("k1", "Book it", 1), stored("a1", "On it", 2)},
                     {upsert(stored("m2", "Book it", 1, QString("k1"), MessageRole::user)),
@@ -145,12 +155,12 @@ TEST(ThreadReducer, AStreamStopsGrowingAtTheLongestMessage) {
   // 40,000 pieces of 100 characters: each used to copy the whole text so far (7 s, four times
   // that for twice the pieces), and the text had no end.
   const QString piece = QString("0123456789").repeated(10);
-  std::vector<AppEvent> stream;
+  std::vector<MessageDelta> stream;
   for (int i = 0; i < 40'000; ++i) stream.push_back(delta("a1", piece));
   MessageList list{stored("m1", "Hi", 0, std::nullopt, MessageRole::user)};
   int unchanged = 0;
   const auto took = cpuTimeOf([&] {
-    for (const AppEvent& e : stream) {
+    for (const MessageDelta& e : stream) {
       const MessageList next = ThreadReducer::applyEvent(list, e, "c1", kNow);
       if (next.isSameAs(list)) ++unchanged;
       list = next;
@@ -194,7 +204,7 @@ TEST(ThreadReducer, AnyOrderOfEventsThenTheRefreshGivesThePage) {
   std::mt19937 rng(4104);
   for (int round = 0; round < 200; ++round) {
     std::vector<Message> page;
-    std::vector<AppEvent> events;
+    std::vector<Step> events;
     std::vector<Message> bubbles;
     const int count = 1 + int(rng() % 8);
     for (int i = 0; i < count; ++i) {
@@ -206,14 +216,15 @@ TEST(ThreadReducer, AnyOrderOfEventsThenTheRefreshGivesThePage) {
       page.push_back(m);
       if (user) bubbles.push_back(bubble("k" + id, text, i / 2));
       for (int cut = 0; cut <= int(text.size()); cut += 1 + int(rng() % 9))
-        events.push_back(delta(id, text.left(cut), true));
-      events.push_back(event("message.created", m.withText(text.left(int(rng() % 10))).toJson()));
-      events.push_back(event("message.updated", m.toJson()));
+        events.push_back(apply(delta(id, text.left(cut), true)));
+      events.push_back(
+          apply(event("message.created", m.withText(text.left(int(rng() % 10))).toJson())));
+      events.push_back(apply(event("message.updated", m.toJson())));
     }
     std::shuffle(events.begin(), events.end(), rng);
     MessageList list;
     for (const Message& b : bubbles) list = ThreadReducer::upsert(list, b);
-    for (const AppEvent& e : events) list = ThreadReducer::applyEvent(list, e, "c1", kNow);
+    for (const Step& e : events) list = e(list);
     list = ThreadReducer::merge(list, page);
     ASSERT_EQ(list.toVector(), page) << "round " << round;
   }

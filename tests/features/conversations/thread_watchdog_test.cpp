@@ -1,8 +1,10 @@
 #include "features/conversations/presentation/providers/thread_watchdog.h"
 
 #include "conversations_fixture.h"
+#include "fake_task_routes.h"
 #include "features/events/presentation/event_pulse.h"
 #include "features/events/presentation/events_controller.h"
+#include "features/tasks/presentation/providers/browser_task_provider.h"
 
 using namespace std::chrono_literals;
 
@@ -16,33 +18,31 @@ class CountingConnection : public EventsConnection {
   int reconnects = 0;
 };
 
-// A conversation's browser task that holds a task.
-class CountingTask : public BrowserTaskEventTarget {
- public:
-  void applyUpdated(const Json&) override {}
-  void applyStep(const Json&) override {}
-  void refreshSoon(bool now) override { refreshes += now ? 1 : 0; }
-  bool hasTask() const override { return true; }
-  int refreshes = 0;
-};
-
 class ThreadWatchdogTest : public ThreadFixture {
  protected:
   std::shared_ptr<CountingConnection> connection =
       std::make_shared<CountingConnection>(api, nullptr, nullptr, nullptr);
-  CountingTask task;
+  FakeTasks tasks;
 
+  // A working conversation whose browser task state holds its task, as its screen keeps it.
   void begin(const std::string& status) {
+    installTaskRoutes(service, tasks);
     addConversation("c1", status);
-    targets->browserTask = [this](ProviderContainer&,
-                                  const QString& id) -> BrowserTaskEventTarget* {
-      return id == QLatin1String("c1") ? &task : nullptr;
-    };
+    tasks.addTask({{"id", "t1"}, {"conversationId", "c1"}});
     start({bind(eventsConnectionProvider, std::static_pointer_cast<EventsConnection>(connection))});
     kept.push_back(container->keep(eventsConnectionProvider));  // as the application keeps it
+    kept.push_back(container->keep(browserTaskProvider("c1")));
+    container->read(browserTaskProvider("c1"))->refreshSoon(true);
+    clock->advance(std::chrono::milliseconds(0));
+    ASSERT_TRUE(runUntil([&] {
+      return container->readState(browserTaskProvider("c1")).has_value() &&
+             clock->pendingCount() == 0;
+    }));
     kept.push_back(container->keep(threadStallProvider("c1")));
     ASSERT_TRUE(runUntil([&] { return !thread("c1").loading; }));
   }
+  // Task reloads the watchdog asked for (the first fetch is the task state's own).
+  int taskReloads() { return service.count("GET", "/v1/tasks") - 1; }
   void setStream(EventsStatus status) { container->read(eventsStatusProvider)->set(status); }
   bool stalled() { return container->readState(threadStallProvider("c1")); }
   // Thread reloads the watchdog asked for (the first load is the thread's own).
@@ -84,10 +84,12 @@ TEST_P(StallTimeline, NudgesAtItsTimes) {
     advanceTo(m.at);
     SCOPED_TRACE(m.at.count());
     // The reloads have answered: only the watchdog's timer is left, no request deadline.
-    ASSERT_TRUE(runUntil([&] { return reloads() == m.reloads && clock->pendingCount() == 1; }))
-        << reloads();
+    ASSERT_TRUE(runUntil([&] {
+      return reloads() == m.reloads && taskReloads() == m.reloads && clock->pendingCount() == 1;
+    })) << reloads()
+        << " " << taskReloads();
     EXPECT_EQ(connection->reconnects, m.reconnects);
-    EXPECT_EQ(task.refreshes, m.reloads);
+    EXPECT_EQ(taskReloads(), m.reloads);
     EXPECT_EQ(stalled(), m.stalled);
   }
 }
@@ -148,10 +150,7 @@ TEST_F(ThreadWatchdogTest, AStallClearsOnAConnectedStreamAndEndsWithTheWork) {
   nudgeAt(140s);
   ASSERT_TRUE(stalled());
   EXPECT_EQ(reloads(), 3);
-  container->read(threadProvider("c1"))
-      ->applyEvent(AppEvent::fromJson({{"type", "conversation.updated"},
-                                       {"conversationId", "c1"},
-                                       {"data", {{"id", "c1"}, {"status", "idle"}}}}));
+  liveEvents->deliver("conversation.updated", {{"id", "c1"}, {"status", "idle"}}, "c1");
   EXPECT_FALSE(stalled());
   EXPECT_EQ(clock->pendingCount(), 0);
 }

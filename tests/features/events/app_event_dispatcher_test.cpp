@@ -3,38 +3,37 @@
 #include <gtest/gtest.h>
 
 #include "core/di/core_providers.h"
+#include "core/utils/json.h"
 #include "core/utils/log.h"
 #include "events_fixture.h"
 #include "fake_features.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/events/presentation/event_pulse.h"
 #include "features/events/presentation/events_controller.h"
+#include "features/events/presentation/notice_provider.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-const Provider<AppEventDispatcher> dispatcherUnderTest([](Ref& ref) {
-  return std::make_shared<AppEventDispatcher>(ref);
-});
-
 class DispatcherFixture {
  protected:
-  // The fakes, and the real frame state, which these tests read.
-  std::shared_ptr<EventTargets> targetsWithFrames() {
-    auto targets = std::make_shared<EventTargets>(features->targets());
-    registerBrowserFrameEvents(*targets);
-    return targets;
-  }
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
   std::shared_ptr<FakeFeatures> features = std::make_shared<FakeFeatures>();
+  // The features' kinds of event with recording handlers, and the real frame state and notices,
+  // which these tests read.
+  std::shared_ptr<LiveEvents> events = [this] {
+    auto registered = features->events();
+    registerBrowserFrameEvents(*registered);
+    return registered;
+  }();
   ProviderContainer container{{
       bind(clockProvider, clock),
       bind(authServiceProvider, auth),
-      bind(eventTargetsProvider, targetsWithFrames()),
   }};
-  std::shared_ptr<AppEventDispatcher> dispatcher = container.read(dispatcherUnderTest);
+  std::unique_ptr<AppEventDispatcher> dispatcher =
+      std::make_unique<AppEventDispatcher>(container, events);
   std::vector<std::function<void()>> unsubscribe;
 
   DispatcherFixture() {
@@ -51,147 +50,79 @@ class DispatcherFixture {
   void dispatch(const char* json) { dispatcher->dispatch(AppEvent::fromJson(Json::parse(json))); }
 };
 
+// Which conversation each event goes to, read once from its envelope and data.
 struct RouteCase {
   const char* name;
   const char* event;
-  std::set<std::string> alive;
   std::vector<std::string> calls;
-  bool pills = false;
 };
 
 void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 class DispatcherRoutes : public DispatcherFixture, public ::testing::TestWithParam<RouteCase> {};
 
-TEST_P(DispatcherRoutes, ReachOnlyLiveState) {
+TEST_P(DispatcherRoutes, BeatThePulseThenReachTheHandlers) {
   const auto& c = GetParam();
-  features->alive = c.alive;
-  features->deckHasPills = c.pills;
   dispatch(c.event);
   EXPECT_EQ(features->log, c.calls);
 }
 
 const RouteCase kRoutes[] = {
-    {"DeltaToItsThread",
-     R"({"seq":1,"type":"message.delta","conversationId":"c1"})",
-     {"thread:c1", "thread:c2"},
-     {"pulse:c1", "thread:c1:applyEvent:message.delta"}},
+    {"DeltaToItsConversation",
+     R"({"seq":1,"type":"message.delta","conversationId":"c1","data":{"conversationId":"c2"}})",
+     {"pulse:c1", "message.delta:c1"}},
     {"DeltaIdFromData",
      R"({"seq":1,"type":"message.delta","data":{"conversationId":"c1"}})",
-     {"thread:c1"},
-     {"pulse:c1", "thread:c1:applyEvent:message.delta"}},
-    {"CreatedForAClosedThread",
+     {"pulse:c1", "message.delta:c1"}},
+    {"DeltaWithoutAConversation", R"({"seq":1,"type":"message.delta","data":{"id":"m"}})", {}},
+    {"CreatedMessage",
      R"({"type":"message.created","conversationId":"c1"})",
-     {},
-     {"pulse:c1"}},
+     {"pulse:c1", "message.created:c1"}},
     {"UpdatedMessage",
      R"({"type":"message.updated","conversationId":"c2"})",
-     {"thread:c2"},
-     {"pulse:c2", "thread:c2:applyEvent:message.updated"}},
+     {"pulse:c2", "message.updated:c2"}},
     {"ConversationUpdatedUsesTheRecordsId",
      R"({"type":"conversation.updated","data":{"id":"c1","title":"T"}})",
-     {"list", "thread:c1"},
-     {"pulse:c1", "list:upsert:c1", "thread:c1:applyEvent:conversation.updated"}},
-    {"ConversationUpdatedWithoutList",
-     R"({"type":"conversation.updated","data":{"id":"c1"}})",
-     {"thread:c1"},
-     {"pulse:c1", "thread:c1:applyEvent:conversation.updated"}},
-    {"ConversationUpdatedThatIsNotARecord",
-     R"({"type":"conversation.updated","data":"c1"})",
-     {"list", "thread:c1"},
-     {}},
+     {"pulse:c1", "conversation.updated:c1"}},
+    {"ConversationUpdatedThatIsNotARecord", R"({"type":"conversation.updated","data":"c1"})", {}},
     {"ConversationUpdatedWithoutAnId",
      R"({"type":"conversation.updated","data":{"id":"","title":"T"}})",
-     {"list", "thread:c1"},
      {}},
     {"ConversationDeletedByDataId",
      R"({"type":"conversation.deleted","data":{"id":"c1"}})",
-     {"list", "thread:c1"},
-     {"list:remove:c1", "thread:c1:applyEvent:conversation.deleted"}},
+     {"conversation.deleted:c1"}},
     {"ConversationDeletedEnvelopeWins",
      R"({"type":"conversation.deleted","conversationId":"c2","data":{"id":"c1"}})",
-     {"list"},
-     {"pulse:c2", "list:remove:c2"}},
+     {"pulse:c2", "conversation.deleted:c2"}},
     {"ConversationDeletedWithoutAnyId",
      R"({"type":"conversation.deleted"})",
-     {"list"},
-     {"list:remove:"}},
+     {"conversation.deleted:"}},
     {"FrameWithoutConversationChangesNothing",
      R"({"type":"browser.frame","data":{"frameId":"f"}})",
-     {"list", "thread:c1"},
      {}},
     {"FrameWithoutEnvelopeStillBeatsTheDataConversation",
      R"({"type":"browser.frame","data":{"conversationId":"c1","frameId":"f"}})",
-     {},
      {"pulse:c1"}},
-    {"TaskUpdatedToLiveTask",
+    {"TaskUpdated",
      R"({"type":"task.updated","conversationId":"c1","data":{}})",
-     {"task:c1"},
-     {"pulse:c1", "task:c1:applyUpdated"}},
-    {"TaskUpdatedWithoutTaskState",
-     R"({"type":"task.updated","conversationId":"c1"})",
-     {},
-     {"pulse:c1"}},
+     {"pulse:c1", "task.updated:c1"}},
     {"TaskUpdatedNeedsTheEnvelopeId",
      R"({"type":"task.updated","data":{"conversationId":"c1"}})",
-     {"task:c1"},
      {"pulse:c1"}},
     {"TaskStep",
      R"({"type":"task.step","conversationId":"c1","data":{"taskId":"t"}})",
-     {"task:c1"},
-     {"pulse:c1", "task:c1:applyStep"}},
-    {"WorkspaceUpdatedCreatesTheState",
+     {"pulse:c1", "task.step:c1"}},
+    {"WorkspaceUpdatedTakesTheTasksConversation",
      R"({"type":"workspace.updated","data":{"task":{"conversationId":"c3"}}})",
-     {},
-     {"workspace:c3:created", "workspace:c3:applyUpdated"}},
-    {"WorkspaceUpdatedWithoutAnyId",
-     R"({"type":"workspace.updated","data":{"task":"c3"}})",
-     {},
-     {}},
+     {"workspace.updated:c3"}},
+    {"WorkspaceUpdatedWithoutAnyId", R"({"type":"workspace.updated","data":{"task":"c3"}})", {}},
     {"WorkspaceStep",
      R"({"type":"workspace.step","conversationId":"c1"})",
-     {},
-     {"pulse:c1", "workspace:c1:created", "workspace:c1:applyStep"}},
+     {"pulse:c1", "workspace.step:c1"}},
     {"WorkspaceStepNeedsTheEnvelopeId",
      R"({"type":"workspace.step","data":{"conversationId":"c9"}})",
-     {},
      {}},
-    {"AppUpdated",
-     R"({"type":"app.updated","data":{"slug":"gmail"}})",
-     {"apps"},
-     {"apps:upsert:gmail"}},
-    {"AppUpdatedWithoutList", R"({"type":"app.updated","data":{"slug":"gmail"}})", {}, {}},
-    {"AccountsReplacedWithReadableItems",
-     R"({"type":"accounts.updated","data":{"items":[{"id":"a"},{"id":"b"},3]}})",
-     {"accounts"},
-     {"accounts:replaceAll:2"}},
-    {"CallToListAndScreen",
-     R"({"type":"call.updated","data":{"callId":"k1"}})",
-     {"calls", "call:k1"},
-     {"calls:upsert:k1", "call:k1:apply"}},
-    {"CallOnlyOnScreen",
-     R"({"type":"call.updated","data":{"callId":"k1"}})",
-     {"call:k1"},
-     {"call:k1:apply"}},
-    {"UnreadableCallIsDropped",
-     R"({"type":"call.updated","data":{"broken":true}})",
-     {"calls", "call:k1"},
-     {}},
-    {"ForYouUpdated", R"({"type":"foryou.updated"})", {"foryou"}, {"foryou:refresh"}},
-    {"ForYouUpdatedWithoutDeck", R"({"type":"foryou.updated"})", {}, {}},
-    {"InvitesWithoutPillsOnlyInvalidate",
-     R"({"type":"foryou.invites"})",
-     {"foryou"},
-     {"meetings:invalidate"}},
-    {"InvitesWithPillsRefreshTheDeck",
-     R"({"type":"foryou.invites"})",
-     {"foryou"},
-     {"meetings:invalidate", "foryou:refresh"},
-     true},
-    {"UnknownTypeOnlyBeats",
-     R"({"type":"something.new","conversationId":"c2"})",
-     {"list", "thread:c2"},
-     {"pulse:c2"}},
+    {"UnknownTypeOnlyBeats", R"({"type":"something.new","conversationId":"c2"})", {"pulse:c2"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DispatcherRoutes, ::testing::ValuesIn(kRoutes),
@@ -199,14 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DispatcherRoutes, ::testing::ValuesIn(kRoutes),
 
 class DispatcherTest : public DispatcherFixture, public ::testing::Test {};
 
-TEST_F(DispatcherTest, UnreadableCallIsLogged) {
-  LogCapture log;
-  dispatch(R"({"type":"call.updated","data":{"broken":true}})");
-  EXPECT_TRUE(log.contains("call.updated not read: std::runtime_error: not a call"));
-}
-
 TEST_F(DispatcherTest, AConversationWithoutAnIdIsLoggedOnce) {
-  features->alive = {"list"};
   LogCapture log;
   dispatch(R"({"type":"conversation.updated","data":[]})");
   dispatch(R"({"type":"conversation.updated","data":{"title":"T"}})");
@@ -276,14 +200,19 @@ TEST_F(DispatcherTest, FrameStateStartsOverForANewUser) {
   EXPECT_FALSE(container.readState(browserFrameProvider("c1")));
 }
 
-TEST_F(DispatcherTest, PulseBeatsBeforeTheTargetRuns) {
-  features->alive = {"thread:c1"};
-  dispatch(R"({"type":"message.delta","conversationId":"c1"})");
-  ASSERT_EQ(features->log.size(), 2u);
-  EXPECT_EQ(features->log.front(), "pulse:c1");
+TEST_F(DispatcherTest, ADispatcherThatGoesStopsItsThrottles) {
+  dispatch(R"({"type":"browser.frame","conversationId":"c1","data":{"frameId":"f1"}})");
+  dispatch(R"({"type":"browser.frame","conversationId":"c1","data":{"frameId":"f2"}})");
+  dispatcher.reset();
+  EXPECT_EQ(clock->pendingCount(), 0);
 }
 
-TEST_F(DispatcherTest, TargetFailuresReachTheCaller) {
+TEST_F(DispatcherTest, PulseBeatsBeforeTheHandlersRun) {
+  dispatch(R"({"type":"message.delta","conversationId":"c1"})");
+  EXPECT_EQ(features->log, (std::vector<std::string>{"pulse:c1", "message.delta:c1"}));
+}
+
+TEST_F(DispatcherTest, PulseFailuresReachTheCaller) {
   auto failing = container.read(eventPulseProvider)->listen("c1", [] {
     throw std::runtime_error("watchdog broke");
   });
@@ -291,12 +220,11 @@ TEST_F(DispatcherTest, TargetFailuresReachTheCaller) {
   failing();
 }
 
+// The resync steps run in registration order with the stream's flags, and only after a gap.
 struct ResyncCase {
   const char* name;
   bool resumed;
   bool resync;
-  std::optional<QString> open;
-  bool taskHeld;
   std::vector<std::string> calls;
 };
 
@@ -304,54 +232,126 @@ void PrintTo(const ResyncCase& c, std::ostream* os) { *os << c.name; }
 
 class DispatcherResync : public DispatcherFixture, public ::testing::TestWithParam<ResyncCase> {};
 
-TEST_P(DispatcherResync, ReloadsWhatMayHaveMissedEvents) {
+TEST_P(DispatcherResync, RunsEveryStepAfterAGap) {
   const auto& c = GetParam();
-  features->alive = {"list", "thread:c1", "task:c1", "apps", "accounts", "foryou", "calls"};
-  features->openConversation = c.open;
-  features->taskHeld = c.taskHeld;
+  events->onResync(
+      [this](ProviderContainer&, const StreamResync&) { features->log.push_back("second"); });
   dispatcher->resync(c.resumed, c.resync);
   EXPECT_EQ(features->log, c.calls);
 }
 
 const ResyncCase kResyncs[] = {
-    {"FirstConnectionReloadsNothing", false, false, "c1", true, {}},
-    {"LaterConnection",
-     true,
-     false,
-     "c1",
-     true,
-     {"list:refresh", "thread:c1:refresh", "task:c1:refreshSoon:now", "workspace:c1:created",
-      "workspace:c1:load", "foryou:refresh", "calls:refresh"}},
-    {"ServiceAsksForResync",
-     false,
-     true,
-     "c1",
-     true,
-     {"list:refresh", "thread:c1:refresh", "task:c1:refreshSoon:now", "workspace:c1:created",
-      "workspace:c1:load", "apps:refresh", "accounts:refresh", "foryou:refresh", "calls:refresh"}},
-    {"TaskStateWithoutTask",
-     true,
-     false,
-     "c1",
-     false,
-     {"list:refresh", "thread:c1:refresh", "workspace:c1:created", "workspace:c1:load",
-      "foryou:refresh", "calls:refresh"}},
-    {"NothingOpen",
-     true,
-     false,
-     std::nullopt,
-     true,
-     {"list:refresh", "foryou:refresh", "calls:refresh"}},
-    {"EmptyOpenIdLoadsNoWorkspace",
-     true,
-     false,
-     "",
-     true,
-     {"list:refresh", "foryou:refresh", "calls:refresh"}},
+    {"FirstConnectionReloadsNothing", false, false, {}},
+    {"LaterConnection", true, false, {"resync:resumed", "second"}},
+    {"ServiceAsksForResync", false, true, {"resync:resync", "second"}},
+    {"Both", true, true, {"resync:resumed:resync", "second"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DispatcherResync, ::testing::ValuesIn(kResyncs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A kind of event of these tests' own, which counts its readings. Its data's `text` is what the
+// handlers get; without one the event names nothing, and `broken` makes it unreadable.
+struct Probe {
+  QString text;
+};
+int probeReadings = 0;
+std::optional<Probe> readProbe(const AppEvent& event) {
+  ++probeReadings;
+  if (event.data.contains("broken")) throw std::runtime_error("not a probe");
+  const QString text = readString(event.data, "text");
+  if (text.isEmpty()) return std::nullopt;
+  return Probe{text};
+}
+const LiveEvent<Probe> probeEvent{"probe", &readProbe, "probe without a text"};
+const LiveEvent<Probe> otherProbeEvent{"probe", &readProbe};
+
+class LiveEventsTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  ProviderContainer container{{bind(clockProvider, clock)}};
+  std::shared_ptr<LiveEvents> events = std::make_shared<LiveEvents>();
+  std::vector<std::string> calls;
+
+  void SetUp() override { probeReadings = 0; }
+  void handle(const char* name) {
+    events->on(probeEvent, [this, name](ProviderContainer&, const Probe& p) {
+      calls.push_back(name + (":" + p.text.toStdString()));
+    });
+  }
+  void dispatch(AppEventDispatcher& dispatcher, const char* data) {
+    dispatcher.dispatch(AppEvent::fromJson(
+        Json{{"type", "probe"}, {"data", Json::parse(data)}, {"conversationId", "c1"}}));
+  }
+};
+
+TEST_F(LiveEventsTest, EveryHandlerGetsTheOneReadingInTheOrderRegistered) {
+  handle("first");
+  events->on(probeEvent, [](ProviderContainer&, const Probe&) {
+    throw std::runtime_error("the second feature broke");
+  });
+  handle("third");
+  AppEventDispatcher dispatcher(container, events);
+  LogCapture log;
+  dispatch(dispatcher, R"({"text":"a"})");
+  EXPECT_EQ(calls, (std::vector<std::string>{"first:a", "third:a"}));
+  EXPECT_EQ(probeReadings, 1);
+  EXPECT_EQ(log.lines(), QStringList{"[events] handler failed for probe: std::runtime_error: the "
+                                     "second feature broke"});
+}
+
+TEST_F(LiveEventsTest, AnEventThatCannotBeReadOrNamesNothingReachesNoHandler) {
+  handle("only");
+  AppEventDispatcher dispatcher(container, events);
+  LogCapture log;
+  dispatch(dispatcher, R"({"broken":true})");
+  dispatch(dispatcher, R"({})");
+  dispatch(dispatcher, R"({"text":""})");
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(log.lines(),
+            (QStringList{"[events] could not read probe: std::runtime_error: not a probe",
+                         "[events] probe without a text"}));
+  // Said once per stream: the next stream says it again.
+  AppEventDispatcher next(container, events);
+  dispatch(next, R"({})");
+  EXPECT_EQ(log.lines().size(), 3);
+}
+
+TEST_F(LiveEventsTest, OneTypeHasOneKind) {
+  handle("first");
+  EXPECT_THROW(events->on(otherProbeEvent, [](ProviderContainer&, const Probe&) {}),
+               std::logic_error);
+}
+
+TEST_F(LiveEventsTest, AFailingResyncStepLeavesTheOthersToRun) {
+  events->onResync(
+      [](ProviderContainer&, const StreamResync&) { throw std::runtime_error("reload broke"); });
+  events->onResync([this](ProviderContainer&, const StreamResync&) { calls.push_back("next"); });
+  AppEventDispatcher dispatcher(container, events);
+  LogCapture log;
+  dispatcher.resync(true, false);
+  EXPECT_EQ(calls, std::vector<std::string>{"next"});
+  EXPECT_TRUE(log.contains("[events] resync step failed: std::runtime_error: reload broke"));
+}
+
+TEST_F(LiveEventsTest, ThrottledHandlersGetTheNewestPerKeyAndTheOthersEveryEvent) {
+  handle("every");
+  events->onLatest(
+      probeEvent, 100ms, [](const Probe& p) { return p.text.left(1); },
+      [this](ProviderContainer&, const Probe& p) {
+        calls.push_back("latest:" + p.text.toStdString());
+      });
+  AppEventDispatcher dispatcher(container, events);
+  for (const char* data :
+       {R"({"text":"a1"})", R"({"text":"a2"})", R"({"text":"b1"})", R"({"text":"a3"})"})
+    dispatch(dispatcher, data);
+  EXPECT_EQ(calls, (std::vector<std::string>{"every:a1", "latest:a1", "every:a2", "every:b1",
+                                             "latest:b1", "every:a3"}));
+  calls.clear();
+  clock->advance(100ms);
+  EXPECT_EQ(calls, std::vector<std::string>{"latest:a3"});
+  EXPECT_EQ(probeReadings, 4);
+}
 
 TEST(EventPulse, CallbacksInOrderOverACopy) {
   EventPulse pulse;
@@ -391,7 +391,7 @@ namespace {
 
 TEST(DispatcherWithoutFeatures, SaysOncePerTypeThatNothingHandlesIt) {
   ProviderContainer container{{bind(clockProvider, std::make_shared<FakeClock>())}};
-  auto dispatcher = container.read(dispatcherUnderTest);
+  auto dispatcher = std::make_shared<AppEventDispatcher>(container, std::make_shared<LiveEvents>());
   LogCapture log;
   for (const char* json : {R"({"type":"call.updated","data":{"callId":"k1"}})",
                            R"({"type":"call.updated","data":{"callId":"k2"}})",

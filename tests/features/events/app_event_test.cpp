@@ -52,7 +52,6 @@ INSTANTIATE_TEST_SUITE_P(Envelope, AppEventFromJson, ::testing::ValuesIn(kEnvelo
 TEST(AppEvent, ToJsonAndTextForm) {
   AppEvent event =
       AppEvent::fromJson(Json::parse(R"({"seq":3,"type":"notify","data":{"title":"Hi"}})"));
-  EXPECT_EQ(event.kind, AppEventType::notify);
   EXPECT_EQ(event.toJson().dump(),
             R"({"seq":3,"type":"notify","conversationId":null,"data":{"title":"Hi"},"at":null})");
   EXPECT_EQ(event.toString(), "AppEvent(3 notify )");
@@ -105,26 +104,21 @@ TEST(AppEvent, AMalformedFrameIsRefusedNoSlowerThanAGoodOneIsRead) {
 
 }  // namespace
 
-TEST(AppEvent, EnvelopeIsReadOnce) {
+// The conversation an event beats the pulse of is read with the envelope.
+TEST(AppEvent, SubjectIsReadWithTheEnvelope) {
   struct Case {
     const char* json;
-    AppEventType kind;
     std::optional<QString> subject;
   };
   const Case cases[] = {
       {R"({"type":"message.delta","conversationId":"c1","data":{"conversationId":"c2"}})",
-       AppEventType::messageDelta, QString("c1")},
-      {R"({"type":"message.delta","data":{"conversationId":"c2"}})", AppEventType::messageDelta,
-       QString("c2")},
+       QString("c1")},
+      {R"({"type":"message.delta","data":{"conversationId":"c2"}})", QString("c2")},
       {R"({"type":"conversation.updated","data":{"id":"c3","conversationId":"c4"}})",
-       AppEventType::conversationUpdated, QString("c3")},
-      {R"({"type":"browser.frame","data":{}})", AppEventType::browserFrame, std::nullopt},
-      {R"({"type":"something.new","data":{"conversationId":"c5"}})", AppEventType::other,
-       QString("c5")},
+       QString("c3")},
+      {R"({"type":"browser.frame","data":{}})", std::nullopt},
+      {R"({"type":"something.new","data":{"conversationId":"c5"}})", QString("c5")},
   };
-  for (const auto& c : cases) {
-    const AppEvent event = AppEvent::fromJson(Json::parse(c.json));
-    EXPECT_EQ(event.kind, c.kind) << c.json;
-    EXPECT_EQ(event.subjectId, c.subject) << c.json;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(AppEvent::fromJson(Json::parse(c.json)).subjectId, c.subject) << c.json;
 }

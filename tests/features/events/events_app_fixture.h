@@ -11,6 +11,8 @@
 #include "fake_platform.h"
 #include "features/events/presentation/connection_supervisor.h"
 #include "features/events/presentation/events_controller.h"
+#include "features/events/presentation/live_events.h"
+#include "features/events/presentation/notice_provider.h"
 
 class FakeMeTargets : public MeRecordTargets {
  public:
@@ -22,7 +24,7 @@ class FakeMeTargets : public MeRecordTargets {
 };
 
 // The whole stream as the application runs it: providers, dispatcher, supervisor, with the
-// service, identity, clock, platform and feature targets faked.
+// service, identity, clock and platform faked, and the features' handlers recording.
 class EventsAppFixture : public EventsServiceFixture {
  protected:
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
@@ -40,7 +42,7 @@ class EventsAppFixture : public EventsServiceFixture {
         bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
         bind(clockProvider, clock),
         bind(sharedPreferencesProvider, std::make_shared<MemoryPreferenceStore>()),
-        bind(eventTargetsProvider, std::make_shared<EventTargets>(features->targets())),
+        bind(liveEventsProvider, features->events()),
         bind(appLifecycleProvider, lifecycle),
         bind(connectivityGatewayProvider, connectivity),
         bind(meRecordTargetsProvider, me),

@@ -38,7 +38,6 @@ TEST_F(EventsControllerTest, SigningInStartsTheStreamOnTheNextTurn) {
 }
 
 TEST_F(EventsControllerTest, EventsReachTheFeaturesAndNotices) {
-  features->alive = {"thread:c1"};
   std::vector<AppNotice> notices;
   auto sub = container.listen(noticeProvider, [&](const std::optional<AppNotice>& n) {
     if (n) notices.push_back(*n);
@@ -49,10 +48,9 @@ TEST_F(EventsControllerTest, EventsReachTheFeaturesAndNotices) {
                sse(R"({"seq":5,"type":"notify","data":{"title":"Hi","body":"There"}})"));
   ASSERT_TRUE(runUntil([&] { return notices.size() == 1; }));
   EXPECT_EQ(notices[0], (AppNotice{"Hi", "There"}));
-  EXPECT_EQ(features->log, std::vector<std::string>{"thread:c1:applyEvent:message.delta"});
+  EXPECT_EQ(features->log, std::vector<std::string>{"message.delta:c1"});
 
-  // A reconnect resumes, so the next "ready" reloads what is alive.
-  features->alive.insert("list");
+  // A reconnect resumes, so the next "ready" reloads what may have missed events.
   stream->drop();
   ASSERT_TRUE(waitForPause());
   clock->advanceToNext();
@@ -60,7 +58,7 @@ TEST_F(EventsControllerTest, EventsReachTheFeaturesAndNotices) {
   EXPECT_EQ(stream->sinces().back(), "5");
   stream->push(sse(readyJson(5)));
   ASSERT_TRUE(runUntil([&] { return features->log.size() == 2; }));
-  EXPECT_EQ(features->log.back(), "list:refresh");
+  EXPECT_EQ(features->log.back(), "resync:resumed");
 }
 
 TEST_F(EventsControllerTest, SigningOutStopsAndSigningInStartsAFreshStream) {

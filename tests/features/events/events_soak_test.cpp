@@ -8,30 +8,18 @@
 #include "core/di/core_providers.h"
 #include "events_fixture.h"
 #include "features/events/presentation/app_event_dispatcher.h"
-#include "features/events/presentation/event_targets.h"
+#include "features/events/presentation/live_events.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// The one open thread: keeps the sequence number of every event it is handed.
-class RecordingThread : public ThreadEventTarget {
- public:
-  std::vector<qint64> seqs;
-  void applyEvent(const AppEvent& event) override { seqs.push_back(event.seq); }
-  void refresh() override {}
-  std::shared_ptr<EventTargets> targets() {
-    auto t = std::make_shared<EventTargets>();
-    t->thread = [this](ProviderContainer&, const QString& id) -> ThreadEventTarget* {
-      return id == QLatin1String("c1") ? this : nullptr;
-    };
-    return t;
-  }
-};
-
-const Provider<AppEventDispatcher> soakDispatcher([](Ref& ref) {
-  return std::make_shared<AppEventDispatcher>(ref);
-});
+// The streamed pieces as the one open thread would get them, by sequence number.
+std::optional<qint64> readSeq(const AppEvent& event) {
+  if (event.conversationId != QLatin1String("c1")) return std::nullopt;
+  return event.seq;
+}
+const LiveEvent<qint64> seqEvent{"message.delta", &readSeq};
 
 class EventsSoakTest : public EventsServiceFixture {};
 
@@ -74,10 +62,11 @@ TEST_F(EventsSoakTest, EveryEventArrivesOnceAndInOrderAcross200Drops) {
     return sse(readyJson(since)) + script->log.substr(from, to - from);
   });
 
-  auto features = std::make_shared<RecordingThread>();
-  ProviderContainer container(
-      {bind(clockProvider, clock), bind(eventTargetsProvider, features->targets())});
-  auto dispatcher = container.read(soakDispatcher);
+  std::vector<qint64> seqs;
+  auto events = std::make_shared<LiveEvents>();
+  events->on(seqEvent, [&seqs](ProviderContainer&, const qint64& seq) { seqs.push_back(seq); });
+  ProviderContainer container({bind(clockProvider, clock)});
+  auto dispatcher = std::make_shared<AppEventDispatcher>(container, events);
   auto connection = std::make_shared<EventsConnection>(
       api, [&](const AppEvent& e) { dispatcher->dispatch(e); },
       [&](bool resumed, bool resync) { dispatcher->resync(resumed, resync); }, [](EventsStatus) {},
@@ -85,7 +74,7 @@ TEST_F(EventsSoakTest, EveryEventArrivesOnceAndInOrderAcross200Drops) {
   connection->start();
 
   QDeadlineTimer limit(60000);
-  while (features->seqs.size() < size_t(kEvents) && !limit.hasExpired()) {
+  while (seqs.size() < size_t(kEvents) && !limit.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     // Between connections the loop pauses for a second on the fake clock.
     if (connection->status() == EventsStatus::reconnecting &&
@@ -96,8 +85,8 @@ TEST_F(EventsSoakTest, EveryEventArrivesOnceAndInOrderAcross200Drops) {
 
   std::vector<qint64> expected(kEvents);
   std::iota(expected.begin(), expected.end(), 1);
-  ASSERT_EQ(features->seqs.size(), expected.size());
-  EXPECT_TRUE(features->seqs == expected);
+  ASSERT_EQ(seqs.size(), expected.size());
+  EXPECT_TRUE(seqs == expected);
   EXPECT_GE(stream->connections(), kDrops + 1);
   EXPECT_EQ(connection->failureCount(), 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/json.h"
+#include "features/events/live_event_feed.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 #include "task_fixture.h"
 
@@ -32,10 +33,23 @@ class BrowserTaskStateTest : public TaskFixture {
   Subscription keep;
 };
 
+TEST_F(BrowserTaskStateTest, LiveEventsReachOnlyTaskStateThatExists) {
+  LiveEventFeed events(c(), &registerBrowserTaskEvents);
+  const J t1 = tasks.addTask(taskJson("t1", "2026-03-05T09:00:00.000Z"));
+  events.deliver("task.updated", json({{"task", t1}}), "c2");
+  EXPECT_FALSE(c().exists(browserTaskProvider("c2")));  // nothing is created for an event
+  events.deliver("task.updated", json({{"task", t1}}), "c1");
+  events.deliver("task.step", json({{"taskId", "t1"}, {"step", 1}, {"action", "navigate"}}), "c1");
+  ASSERT_TRUE(state());
+  EXPECT_EQ(state()->task.id, "t1");
+  ASSERT_EQ(state()->steps.size(), 1);
+  EXPECT_EQ(state()->steps[0].action, "navigate");
+}
+
 TEST_F(BrowserTaskStateTest, ANewTaskShowsAtOnceAndItsStepsFollowOneFetchLater) {
   const J t1 = tasks.addTask(taskJson("t1", "2026-03-05T09:00:00.000Z"));
   tasks.addStep("t1", {{"step", 1}, {"narration", "Opening Swiggy"}, {"frameId", "f1"}});
-  task().applyUpdated(json({{"task", t1}}));
+  task().applyUpdated(TaskUpdated::fromData(json({{"task", t1}})));
   ASSERT_TRUE(state());
   EXPECT_TRUE(state()->steps.isEmpty());
   EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{0ms});  // no fetch yet: at once
@@ -45,12 +59,13 @@ TEST_F(BrowserTaskStateTest, ANewTaskShowsAtOnceAndItsStepsFollowOneFetchLater) 
   // A newer task: shown at once, its steps fetched 1.2 s after the last fetch began.
   clock->advance(200ms);
   const J t2 = tasks.addTask(taskJson("t2", "2026-03-05T09:05:00.000Z"));
-  task().applyUpdated(json({{"task", t2}}));
+  task().applyUpdated(TaskUpdated::fromData(json({{"task", t2}})));
   EXPECT_EQ(state()->task.id, "t2");
   EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{1000ms});
 
   // An older task is ignored, yet counts as an event.
-  task().applyUpdated(json({{"task", taskJson("t0", "2026-03-05T08:00:00.000Z")}}));
+  task().applyUpdated(
+      TaskUpdated::fromData(json({{"task", taskJson("t0", "2026-03-05T08:00:00.000Z")}})));
   EXPECT_EQ(state()->task.id, "t2");
 }
 
@@ -61,9 +76,12 @@ TEST_F(BrowserTaskStateTest, StepEventsAddAndFillButNeverOverwrite) {
   fireDue();
   ASSERT_TRUE(settle([&] { return state().has_value(); }));
 
-  task().applyStep(json({{"taskId", "t1"}, {"step", 3}, {"action", "click"}}));
-  task().applyStep(json({{"taskId", "t1"}, {"step", 1}, {"action", "navigate"}}));
-  task().applyStep(json({{"taskId", "t1"}, {"step", 2}, {"narration", "Other"}, {"url", "u"}}));
+  task().applyStep(
+      TaskStepped::fromData(json({{"taskId", "t1"}, {"step", 3}, {"action", "click"}})));
+  task().applyStep(
+      TaskStepped::fromData(json({{"taskId", "t1"}, {"step", 1}, {"action", "navigate"}})));
+  task().applyStep(TaskStepped::fromData(
+      json({{"taskId", "t1"}, {"step", 2}, {"narration", "Other"}, {"url", "u"}})));
   ASSERT_EQ(state()->steps.size(), 3);
   EXPECT_EQ(state()->steps[0].step, 1);
   EXPECT_EQ(state()->steps[1].narration, "Typing");  // known fields stand
@@ -73,7 +91,7 @@ TEST_F(BrowserTaskStateTest, StepEventsAddAndFillButNeverOverwrite) {
   // A step of another task asks for an immediate refresh and leaves the state.
   const auto before = *state();
   clock->advance(5s);
-  task().applyStep(json({{"taskId", "other"}, {"step", 9}}));
+  task().applyStep(TaskStepped::fromData(json({{"taskId", "other"}, {"step", 9}})));
   EXPECT_EQ(*state(), before);
   EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{0ms});
 
@@ -86,14 +104,14 @@ TEST_F(BrowserTaskStateTest, StepEventsAddAndFillButNeverOverwrite) {
 
 TEST_F(BrowserTaskStateTest, AnEventDuringAFetchBeatsAnEmptyAnswer) {
   tasks.addTask(taskJson("t1", "2026-03-05T09:00:00.000Z"));
-  task().applyUpdated(json({{"task", tasks.task("t1")}}));
+  task().applyUpdated(TaskUpdated::fromData(json({{"task", tasks.task("t1")}})));
   // The fetch finds no task, but an event arrives while it runs: the state stays.
   FakeService::Response none = FakeService::Response::json(200, R"({"items":[]})");
   none.hold = true;
   service.enqueue("GET", "/v1/tasks", none);
   clock->advance(0ms);
   ASSERT_TRUE(settle([&] { return fetches() == 1; }));
-  task().applyUpdated(json({{"taskId", "t1"}}));
+  task().applyUpdated(TaskUpdated::fromData(json({{"taskId", "t1"}})));
   service.releaseHeld();
   drain();
   ASSERT_TRUE(state());
@@ -127,8 +145,9 @@ TEST_F(BrowserTaskStateTest, FetchesKeepTheirSpacing) {
   clock->advance(2s);
   task().refreshSoon();
   EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{0ms});
-  task().applyUpdated(json({{"taskId", "t1"}}));  // same task: noted, no refresh asked
-  task().refreshSoon(true);                       // an immediate ask replaces the pending one
+  task().applyUpdated(
+      TaskUpdated::fromData(json({{"taskId", "t1"}})));  // same task: noted, no refresh asked
+  task().refreshSoon(true);  // an immediate ask replaces the pending one
   EXPECT_EQ(clock->pendingDelays(), std::vector<Clock::Duration>{0ms});
   fireDue();
   ASSERT_TRUE(settle([&] { return fetches() == 3 && !clock->pendingCount(); }));
@@ -151,7 +170,7 @@ TEST_F(BrowserTaskStateTest, A404EndsFetchingForGood) {
   await(task().refresh());
   EXPECT_EQ(fetches(), 1);
   // Events still reach it.
-  task().applyUpdated(json({{"task", tasks.task("t1")}}));
+  task().applyUpdated(TaskUpdated::fromData(json({{"task", tasks.task("t1")}})));
   EXPECT_TRUE(state());
 }
 
@@ -159,7 +178,7 @@ TEST_F(BrowserTaskStateTest, CancelOnlyWhatCanStillStop) {
   for (const char* status : {"done", "failed", "cancelled", "interrupted", "running"}) {
     const std::string id = std::string("t-") + status;
     tasks.addTask({{"id", id}, {"conversationId", "c1"}, {"status", status}});
-    task().applyUpdated(json({{"task", tasks.task(id)}}));
+    task().applyUpdated(TaskUpdated::fromData(json({{"task", tasks.task(id)}})));
     while (clock->advanceToNext()) {
     }
     drain();

@@ -2,6 +2,7 @@
 
 #include "core/utils/json.h"
 #include "core/utils/log.h"
+#include "features/events/live_event_feed.h"
 #include "features/tasks/task_fixture.h"
 #include "features/workspace/data/workspace_api.h"
 #include "features/workspace/presentation/providers/workspace_providers.h"
@@ -72,11 +73,27 @@ class WorkspaceTest : public TaskFixture {
   Subscription keep;
 };
 
+TEST_F(WorkspaceTest, LiveEventsMakeTheStateOfTheirConversation) {
+  LiveEventFeed events(c(), &registerWorkspaceEvents);
+  J other = task("w3", "2026-03-05T09:00:00Z", "Reading");
+  other["conversationId"] = "c3";
+  events.deliver("workspace.updated", json({{"task", other}}), std::nullopt);
+  events.deliver("workspace.step", json({{"taskId", "w3"}, {"step", {{"step", 2}}}}), "c3");
+  const auto held = c().readState(workspaceTaskProvider("c3"));
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->task.id, "w3");
+  EXPECT_EQ(held->stepCount(), 2);
+  EXPECT_FALSE(state());  // c1's state heard nothing
+}
+
 TEST_F(WorkspaceTest, OnlyMovesForward) {
-  notifier().applyUpdated(json({{"task", {{"id", "x"}, {"conversationId", "c2"}}}}));
+  notifier().applyUpdated(
+      WorkspaceUpdated::fromData(json({{"task", {{"id", "x"}, {"conversationId", "c2"}}}})));
   EXPECT_FALSE(state());  // another conversation's task
-  notifier().applyUpdated(json({{"task", task("w2", "2026-03-05T09:05:00Z", "Writing")}}));
-  notifier().applyUpdated(json({{"task", task("w1", "2026-03-05T09:00:00Z")}}));
+  notifier().applyUpdated(
+      WorkspaceUpdated::fromData(json({{"task", task("w2", "2026-03-05T09:05:00Z", "Writing")}})));
+  notifier().applyUpdated(
+      WorkspaceUpdated::fromData(json({{"task", task("w1", "2026-03-05T09:00:00Z")}})));
   EXPECT_EQ(state()->task.id, "w2");  // an older task never replaces the held one
 
   // The older update still counted, so a load that began before it is dropped.
@@ -88,7 +105,8 @@ TEST_F(WorkspaceTest, OnlyMovesForward) {
   notifier().load();
   ASSERT_TRUE(settle([&] { return service.count("GET", "/v1/workspace/tasks") == 1; }));
   notifier().load();  // single flight: dropped
-  notifier().applyUpdated(json({{"task", task("w0", "2026-03-05T08:00:00Z")}}));
+  notifier().applyUpdated(
+      WorkspaceUpdated::fromData(json({{"task", task("w0", "2026-03-05T08:00:00Z")}})));
   service.releaseHeld();
   drain();
   EXPECT_EQ(state()->task.id, "w2");
@@ -99,19 +117,21 @@ TEST_F(WorkspaceTest, StepsOfAnUnknownTaskFetchItOnceAndHeldStepsStay) {
   tasks.addWorkspaceTask(task("w1", "2026-03-05T09:00:00Z"));
   tasks.addWorkspaceStep("w1", {{"step", 3}, {"narration", "Fetched three"}});
   tasks.addWorkspaceStep("w1", {{"step", 4}, {"narration", "Fetched four"}});
-  notifier().applyStep(json({{"taskId", "w1"}, {"step", {{"step", 3}}}}));
-  notifier().applyStep(json({{"taskId", "w1"}, {"step", {{"step", 4}}}}));
+  notifier().applyStep(
+      WorkspaceStepped::fromData(json({{"taskId", "w1"}, {"step", {{"step", 3}}}})));
+  notifier().applyStep(
+      WorkspaceStepped::fromData(json({{"taskId", "w1"}, {"step", {{"step", 4}}}})));
   ASSERT_TRUE(settle([&] { return state().has_value(); }));
   drain();
   EXPECT_EQ(service.count("GET", "/v1/workspace/tasks/w1"), 1);
   EXPECT_EQ(state()->headline(), "Fetched four");
 
-  notifier().applyStep(
-      json({{"taskId", "w1"}, {"step", {{"step", 3}, {"narration", "Live three"}}}}));
+  notifier().applyStep(WorkspaceStepped::fromData(
+      json({{"taskId", "w1"}, {"step", {{"step", 3}, {"narration", "Live three"}}}})));
   await(notifier().refresh("w1"));
   EXPECT_EQ(state()->steps[0].narration, "Live three");  // the held step wins its number
-  notifier().applyStep(json({{"taskId", ""}, {"step", {{"step", 9}}}}));
-  notifier().applyStep(json({{"taskId", "w1"}}));
+  notifier().applyStep(WorkspaceStepped::fromData(json({{"taskId", ""}, {"step", {{"step", 9}}}})));
+  notifier().applyStep(WorkspaceStepped::fromData(json({{"taskId", "w1"}})));
   EXPECT_EQ(state()->steps.size(), 2);
 }
 
@@ -120,7 +140,8 @@ TEST_F(WorkspaceTest, AGoneConversationLoadsNoMoreButEventsStillShow) {
   await(notifier().loadNewest());
   await(notifier().loadNewest());
   EXPECT_EQ(service.count("GET", "/v1/workspace/tasks"), 1);
-  notifier().applyUpdated(json({{"task", task("w1", "2026-03-05T09:00:00Z")}}));
+  notifier().applyUpdated(
+      WorkspaceUpdated::fromData(json({{"task", task("w1", "2026-03-05T09:00:00Z")}})));
   EXPECT_EQ(state()->task.id, "w1");
 }
 
@@ -143,8 +164,8 @@ TEST_F(WorkspaceTest, CancelStopsOnlyALiveTask) {
                           {"conversationId", "c1"},
                           {"status", "done"},
                           {"endedAt", "2026-03-05T09:00:00Z"}});
-  notifier().applyUpdated(
-      json({{"task", tasks.addWorkspaceTask(task("w2", "2026-03-05T09:01:00Z"))}}));
+  notifier().applyUpdated(WorkspaceUpdated::fromData(
+      json({{"task", tasks.addWorkspaceTask(task("w2", "2026-03-05T09:01:00Z"))}})));
   await(notifier().cancel());
   EXPECT_EQ(state()->task.status, WorkspaceStatus::cancelled);
   EXPECT_EQ(service.count("POST", "/v1/workspace/tasks/w2/cancel"), 1);

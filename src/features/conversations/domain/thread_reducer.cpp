@@ -26,31 +26,23 @@ MessageList ThreadReducer::upsert(const MessageList& messages, const Message& me
   return messages.appended(message);
 }
 
-MessageList ThreadReducer::applyEvent(const MessageList& messages, const AppEvent& event,
+MessageList ThreadReducer::applyEvent(const MessageList& messages, const MessageStored& event,
+                                      const QString& conversationId) {
+  if (event.conversationId != conversationId) return messages;
+  const Message& incoming = event.message;
+  if (!incoming.conversationId.isEmpty() && incoming.conversationId != conversationId)
+    return messages;
+  if (event.created)
+    if (const Message* held = messages.find(incoming.id);
+        held && ranAhead(held->text, incoming.text))
+      return upsert(messages, incoming.withText(held->text));
+  return upsert(messages, incoming);
+}
+
+MessageList ThreadReducer::applyEvent(const MessageList& messages, const MessageDelta& event,
                                       const QString& conversationId, const QDateTime& now) {
-  if (event.conversationId && *event.conversationId != conversationId) return messages;
-  switch (event.kind) {
-    case AppEventType::messageDelta: {
-      const Json& data = event.data;
-      const auto reset = data.find("reset");
-      return appendDelta(messages, conversationId, readString(data, "delta"),
-                         readString(data, "id"),
-                         reset != data.end() && reset->is_boolean() && reset->get<bool>(), now);
-    }
-    case AppEventType::messageCreated:
-    case AppEventType::messageUpdated: {
-      Message message = Message::fromJson(event.data);
-      if (!message.conversationId.isEmpty() && message.conversationId != conversationId)
-        return messages;
-      if (event.kind == AppEventType::messageCreated)
-        if (const Message* held = messages.find(message.id);
-            held && ranAhead(held->text, message.text))
-          message.text = held->text;
-      return upsert(messages, message);
-    }
-    default:
-      return messages;
-  }
+  if (event.conversationId != conversationId) return messages;
+  return appendDelta(messages, conversationId, event.delta, event.messageId, event.reset, now);
 }
 
 MessageList ThreadReducer::appendDelta(const MessageList& messages, const QString& conversationId,

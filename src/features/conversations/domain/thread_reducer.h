@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "features/events/domain/app_event.h"
+#include "features/conversations/domain/conversation_events.h"
 #include "records/conversation.h"
 #include "records/message.h"
 #include "records/message_list.h"
@@ -17,8 +17,10 @@ struct ThreadReducer {
   // The stored copy of a message: replaces the message with its id, else the bubble with its
   // client id, in place; else it goes last.
   static MessageList upsert(const MessageList& messages, const Message& message);
-  // A live event of the thread's conversation.
-  static MessageList applyEvent(const MessageList& messages, const AppEvent& event,
+  // A live event of the thread's conversation; one of another conversation changes nothing.
+  static MessageList applyEvent(const MessageList& messages, const MessageStored& event,
+                                const QString& conversationId);
+  static MessageList applyEvent(const MessageList& messages, const MessageDelta& event,
                                 const QString& conversationId, const QDateTime& now);
   // A streamed piece of an assistant reply.
   static MessageList appendDelta(const MessageList& messages, const QString& conversationId,

@@ -346,7 +346,7 @@ void EventsConnection::handle(const SseFrame& frame) {
     return;
   }
 
-  if (event.kind == AppEventType::ready) {
+  if (event.type == u"ready") {
     lastSeq_ = std::max(lastSeq_.value_or(0), readInt(event.data, "head"));
     const auto flag = event.data.find("resync");
     const bool resync = flag != event.data.end() && flag->is_boolean() && flag->get<bool>();

@@ -4,37 +4,11 @@
 
 namespace {
 
-struct TypeName {
-  const char* name;
-  AppEventType type;
-};
-
-constexpr TypeName kTypes[] = {
-    {"ready", AppEventType::ready},
-    {"conversation.updated", AppEventType::conversationUpdated},
-    {"conversation.deleted", AppEventType::conversationDeleted},
-    {"message.created", AppEventType::messageCreated},
-    {"message.updated", AppEventType::messageUpdated},
-    {"message.delta", AppEventType::messageDelta},
-    {"task.updated", AppEventType::taskUpdated},
-    {"task.step", AppEventType::taskStep},
-    {"workspace.updated", AppEventType::workspaceUpdated},
-    {"workspace.step", AppEventType::workspaceStep},
-    {"foryou.updated", AppEventType::forYouUpdated},
-    {"foryou.invites", AppEventType::forYouInvites},
-    {"call.updated", AppEventType::callUpdated},
-    {"browser.frame", AppEventType::browserFrame},
-    {"app.updated", AppEventType::appUpdated},
-    {"accounts.updated", AppEventType::accountsUpdated},
-    {"notify", AppEventType::notify},
-};
-
 void readEnvelope(AppEvent& event) {
-  event.kind = appEventTypeOf(event.type);
   event.subjectId = event.conversationId;
   if (!event.subjectId)
     event.subjectId = readStringOrNull(
-        event.data, event.kind == AppEventType::conversationUpdated ? "id" : "conversationId");
+        event.data, event.type == u"conversation.updated" ? "id" : "conversationId");
 }
 
 template <class J>
@@ -58,12 +32,6 @@ AppEvent readEvent(J&& json) {
 }
 
 }  // namespace
-
-AppEventType appEventTypeOf(QStringView type) {
-  for (const auto& known : kTypes)
-    if (type == QLatin1String(known.name)) return known.type;
-  return AppEventType::other;
-}
 
 AppEvent AppEvent::fromJson(const Json& json) { return readEvent(json); }
 

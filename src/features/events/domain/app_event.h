@@ -6,36 +6,11 @@
 
 #include "core/utils/json_types.h"
 
-// The kinds of live event the application knows; every other type is `other`.
-enum class AppEventType {
-  ready,
-  conversationUpdated,
-  conversationDeleted,
-  messageCreated,
-  messageUpdated,
-  messageDelta,
-  taskUpdated,
-  taskStep,
-  workspaceUpdated,
-  workspaceStep,
-  forYouUpdated,
-  forYouInvites,
-  callUpdated,
-  browserFrame,
-  appUpdated,
-  accountsUpdated,
-  notify,
-  other,
-};
-
-AppEventType appEventTypeOf(QStringView type);
-
 // One live event as the service sends it on the event stream. Its envelope is read once, when
-// the event is: `kind` and `subjectId` come from the type, the envelope and the data.
+// the event is; what its data means is read by the kind of event its type names (LiveEvent).
 struct AppEvent {
   qint64 seq = 0;
   QString type;
-  AppEventType kind = AppEventType::other;
   std::optional<QString> conversationId;  // the envelope's
   Json data = Json::object();             // always an object
   std::optional<QString> at;              // the service's time stamp, kept as sent

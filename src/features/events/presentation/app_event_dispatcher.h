@@ -1,46 +1,44 @@
 #pragma once
 
 #include <QString>
-#include <chrono>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
+#include <utility>
 
 #include "core/di/provider_container.h"
 #include "core/utils/latest_throttle.h"
 #include "features/events/domain/app_event.h"
-#include "features/events/presentation/event_targets.h"
+#include "features/events/presentation/live_events.h"
 
-// Routes live events into the state of the features they concern, touching only state that is
-// alive, and reloads that state after a gap in the stream.
+// Routes one stream's live events to the handlers the features registered (LiveEvents) and runs
+// their resync steps after a gap in the stream. Each event beats its conversation's pulse first,
+// then is read once and handed to every handler of its type; a handler that fails is logged and
+// the others still run.
 class AppEventDispatcher {
  public:
-  // A conversation's frames reach its frame state at most this often.
-  static constexpr std::chrono::milliseconds kFrameInterval{500};
-
-  // ref: the reference of the stream's provider, through which features are found.
-  explicit AppEventDispatcher(Ref& ref);
+  AppEventDispatcher(ProviderContainer& container, std::shared_ptr<const LiveEvents> events);
+  ~AppEventDispatcher();
   AppEventDispatcher(const AppEventDispatcher&) = delete;
   AppEventDispatcher& operator=(const AppEventDispatcher&) = delete;
 
-  // Failures of a target reach the caller.
+  // Only a failure of the pulse's listeners reaches the caller.
   void dispatch(const AppEvent& event);
-  // After a "ready" event: reloads what may have missed events. The reloads are not awaited.
+  // After a "ready" event: when the stream resumed or the service asks for it, runs every resync
+  // step. The reloads they start are not awaited.
   void resync(bool resumed, bool resync);
-  // Stops every frame throttle and forgets its waiting frame.
+  // Stops every throttle and forgets the data it held back.
   void dispose();
 
  private:
-  void toThread(const std::optional<QString>& conversationId, const AppEvent& event);
-  void toFrames(const QString& conversationId, const Json& data);
-  // Whether the feature the event needs is built in; says so once per type when it is not.
-  template <class F>
-  bool routed(const F& lookup, const AppEvent& event);
+  using Data = std::shared_ptr<const void>;
+  void run(const QString& type, const LiveEvents::Route::Handler& handler, const Data& data);
+  void logOnce(const QString& line);
 
-  Ref& ref_;
-  std::shared_ptr<const EventTargets> targets_;
-  std::set<AppEventType> unrouted_;
-  bool unreadConversationLogged_ = false;
-  std::map<QString, std::unique_ptr<LatestThrottle<Json>>> frameThrottles_;
+  ProviderContainer& container_;
+  std::shared_ptr<const LiveEvents> events_;
+  std::set<QString> logged_;
+  // Per throttled handler (its type and place among the type's handlers), one throttle per key.
+  std::map<std::pair<QString, size_t>, std::map<QString, std::unique_ptr<LatestThrottle<Data>>>>
+      throttles_;
 };

@@ -29,7 +29,8 @@ const Provider<EventsConnection> eventsConnectionProvider(
       if (!ref.watchState(currentUidProvider)) return nullptr;
       if (ref.watchState(accountHeldBackProvider)) return nullptr;
 
-      auto dispatcher = std::make_shared<AppEventDispatcher>(ref);
+      auto dispatcher =
+          std::make_shared<AppEventDispatcher>(ref.container(), ref.read(liveEventsProvider));
       auto api = ref.watch(apiClientProvider);
       auto status = ref.read(eventsStatusProvider);
       auto connection = std::make_shared<EventsConnection>(

@@ -5,6 +5,9 @@
 #include <optional>
 
 #include "core/di/provider_container.h"
+#include "features/events/domain/live_event.h"
+
+class LiveEvents;
 
 // A notice the service pushed, shown as a toast.
 struct AppNotice {
@@ -20,3 +23,9 @@ class NoticeNotifier : public Notifier<std::optional<AppNotice>> {
 };
 
 extern const NotifierProvider<NoticeNotifier> noticeProvider;
+
+// "notify": the data's `title` and `body`, either empty when missing.
+extern const LiveEvent<AppNotice> noticeEvent;
+
+// Every "notify" event sets a new notice.
+void registerNoticeEvents(LiveEvents& events);

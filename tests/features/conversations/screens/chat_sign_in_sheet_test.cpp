@@ -146,7 +146,8 @@ TEST_F(ChatSignInSheetTest, AnEarlyNumberIsHeldAsTenDigitsAndAnswersThePhoneQues
                   {"steps", 1}};
   tasks.addTask(task);
   open("sq2");
-  container->read(browserTaskProvider("sq2"))->applyUpdated(Json{{"task", task}});
+  container->read(browserTaskProvider("sq2"))
+      ->applyUpdated(TaskUpdated::fromData(Json{{"task", task}}));
   settleUi();
   settleUi();
   ASSERT_NE(sheet(), nullptr);
@@ -166,9 +167,8 @@ TEST_F(ChatSignInSheetTest, AnEarlyNumberIsHeldAsTenDigitsAndAnswersThePhoneQues
   // The assistant asks for the number: the held one answers, and the sheet waits for the code.
   const Json phone = question("sq2-phone", "sq2", "What is your mobile number?", false);
   store.addMessage(phone);
-  container->read(threadProvider("sq2"))
-      ->applyEvent(AppEvent::fromJson(Json{
-          {"seq", 1}, {"type", "message.updated"}, {"conversationId", "sq2"}, {"data", phone}}));
+  liveEvents->deliver(AppEvent::fromJson(
+      Json{{"seq", 1}, {"type", "message.updated"}, {"conversationId", "sq2"}, {"data", phone}}));
   ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/cards/sq2-phone") == 1; }));
   ASSERT_TRUE(runUntil([&] { return sheet() && sheet()->flow()->codeAsked(); }));
   EXPECT_EQ(Json::parse(service.requestsTo("POST", "/v1/cards/sq2-phone")[0].body),
@@ -209,7 +209,8 @@ TEST_F(ChatSignInSheetTest, APhoneQuestionThatComesWhileTheNumberIsOnItsWayIsSti
                   {"steps", 1}};
   tasks.addTask(task);
   open("sq4");
-  container->read(browserTaskProvider("sq4"))->applyUpdated(Json{{"task", task}});
+  container->read(browserTaskProvider("sq4"))
+      ->applyUpdated(TaskUpdated::fromData(Json{{"task", task}}));
   settleUi();
   settleUi();
   ASSERT_NE(sheet(), nullptr);
@@ -221,9 +222,8 @@ TEST_F(ChatSignInSheetTest, APhoneQuestionThatComesWhileTheNumberIsOnItsWayIsSti
 
   const Json phone = question("sq4-phone", "sq4", "Your mobile number, please", false);
   store.addMessage(phone);
-  container->read(threadProvider("sq4"))
-      ->applyEvent(AppEvent::fromJson(Json{
-          {"seq", 1}, {"type", "message.updated"}, {"conversationId", "sq4"}, {"data", phone}}));
+  liveEvents->deliver(AppEvent::fromJson(
+      Json{{"seq", 1}, {"type", "message.updated"}, {"conversationId", "sq4"}, {"data", phone}}));
   settleUi();
   EXPECT_EQ(service.count("POST", "/v1/cards/sq4-phone"), 0);
   service.releaseHeld();
@@ -256,7 +256,7 @@ class ChatSignInSourceTest : public ChatSignInSheetTest {
     tasks.addTask(task);
     open(conversation, {}, true);
     container->read(browserTaskProvider(QString::fromStdString(conversation)))
-        ->applyUpdated(Json{{"task", task}});
+        ->applyUpdated(TaskUpdated::fromData(Json{{"task", task}}));
     settleUi();
     settleUi();
   }

@@ -111,7 +111,7 @@ TEST_F(ThreadScreenTest, AStreamedReplyChangesOnlyItsRowAndHidesTheWorkingRow) {
   const auto delta = [](const char* piece) {
     return event("message.delta", {{"id", "a1"}, {"delta", piece}});
   };
-  notifier().applyEvent(delta("Three "));
+  liveEvents->deliver(delta("Three "));
   settleUi();
   EXPECT_EQ(keys().last(), "a1");  // the working row gives way to the reply
   EXPECT_FALSE(keys().contains(kThinkingKey));
@@ -120,7 +120,7 @@ TEST_F(ThreadScreenTest, AStreamedReplyChangesOnlyItsRowAndHidesTheWorkingRow) {
   QSignalSpy inserted(pane->model(), &QAbstractItemModel::rowsInserted);
   QSignalSpy removed(pane->model(), &QAbstractItemModel::rowsRemoved);
   const qint64 layouts = pane->list()->layoutCount();
-  notifier().applyEvent(delta("places to eat tonight"));
+  liveEvents->deliver(delta("places to eat tonight"));
   settleUi();
   ASSERT_EQ(changed.size(), 1);
   EXPECT_EQ(changed[0][0].toModelIndex().row(), pane->model()->indexOfKey("a1"));
@@ -133,7 +133,7 @@ TEST_F(ThreadScreenTest, AStreamedReplyChangesOnlyItsRowAndHidesTheWorkingRow) {
 
 TEST_F(ThreadScreenTest, ADeletedConversationSaysSoAndLeaves) {
   open();
-  notifier().applyEvent(event("conversation.deleted", Json::object()));
+  liveEvents->deliver(event("conversation.deleted", Json::object()));
   settleUi();
   EXPECT_EQ(toastText(), kConversationDeletedText);
   EXPECT_EQ(navigator->gone, QStringList{"/"});
@@ -141,20 +141,20 @@ TEST_F(ThreadScreenTest, ADeletedConversationSaysSoAndLeaves) {
 
 TEST_F(ThreadScreenTest, AWaitingHumanCheckOpensTheLiveBrowserOncePerCard) {
   open("working");
-  notifier().applyEvent(event("message.created", card("h1", "pending")));
+  liveEvents->deliver(event("message.created", card("h1", "pending")));
   settleUi();
   EXPECT_EQ(navigator->pushed, QStringList{"/c/c1/browser"});
-  notifier().applyEvent(event("message.updated", card("h1", "approved")));
+  liveEvents->deliver(event("message.updated", card("h1", "approved")));
   settleUi();
-  notifier().applyEvent(event("message.updated", card("h1", "pending")));
+  liveEvents->deliver(event("message.updated", card("h1", "pending")));
   settleUi();
   EXPECT_EQ(navigator->pushed.size(), 1);  // the same card again
   navigator->where = "/calls";             // another screen is on top: nothing opens over it
-  notifier().applyEvent(event("message.created", card("h2", "pending")));
+  liveEvents->deliver(event("message.created", card("h2", "pending")));
   settleUi();
   EXPECT_EQ(navigator->pushed.size(), 1);
   navigator->where = "/c/c1";
-  notifier().applyEvent(event("message.created", card("h3", "pending")));
+  liveEvents->deliver(event("message.created", card("h3", "pending")));
   settleUi();
   EXPECT_EQ(navigator->pushed.size(), 2);
 }
@@ -298,11 +298,10 @@ TEST_F(ThreadScreenTest, TheHeaderAndComposerFollowTheConversation) {
   EXPECT_NE(window->findChild<EndButton*>("end-button"), nullptr);
   EXPECT_EQ(window->findChild<ComposerAboveLine*>("composer-line")->text(),
             "Brivo keeps working even if you leave the app.");
-  notifier().applyEvent(
-      event("conversation.updated", {{"id", "c1"},
-                                     {"title", "Dinner"},
-                                     {"status", "idle"},
-                                     {"updatedAt", FakeConversations::isoNow()}}));
+  liveEvents->deliver(event("conversation.updated", {{"id", "c1"},
+                                                     {"title", "Dinner"},
+                                                     {"status", "idle"},
+                                                     {"updatedAt", FakeConversations::isoNow()}}));
   settleUi();
   EXPECT_EQ(window->findChild<EndButton*>("end-button"), nullptr);
   EXPECT_EQ(window->findChild<ComposerAboveLine*>("composer-line")->text(),

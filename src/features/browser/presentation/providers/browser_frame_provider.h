@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 #include "core/di/provider_container.h"
@@ -9,6 +10,9 @@
 // A conversation's newest remote-browser frame, or none.
 class BrowserFrameNotifier : public Notifier<std::optional<BrowserFrame>> {
  public:
+  // The live events reach a conversation's frame state at most this often.
+  static constexpr std::chrono::milliseconds kFrameInterval{500};
+
   void set(std::optional<BrowserFrame> frame) { setState(std::move(frame)); }
 };
 
@@ -16,7 +20,6 @@ class BrowserFrameNotifier : public Notifier<std::optional<BrowserFrame>> {
 // when the signed-in user changes.
 extern const NotifierFamily<BrowserFrameNotifier, QString> browserFrameProvider;
 
-struct EventTargets;
-
-// Lets the live events write each conversation's newest frame.
-void registerBrowserFrameEvents(EventTargets& targets);
+class LiveEvents;
+// Lets the live events write each conversation's newest frame, creating its frame state.
+void registerBrowserFrameEvents(LiveEvents& events);

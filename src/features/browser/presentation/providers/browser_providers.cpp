@@ -6,7 +6,6 @@
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/browser/data/browser_api.h"
 #include "features/browser/data/frame_stores.h"
-#include "features/events/presentation/event_targets.h"
 
 const NotifierFamily<LatestFrameCatchUp, QString> latestFrameProvider(
     [](Ref& ref, const QString& conversationId) {
@@ -46,10 +45,3 @@ const Provider<BrivoFrameCacheManager> frameCacheManagerProvider([](Ref& ref) {
   ref.onDispose([stores, key] { detach(stores->empty(key), "frame store emptying"); });
   return store;
 });
-
-void registerBrowserFrameEvents(EventTargets& targets) {
-  targets.browserFrame = [](ProviderContainer& container, const QString& conversationId,
-                            const Json& frame) {
-    container.read(browserFrameProvider(conversationId))->set(BrowserFrame::fromJson(frame));
-  };
-}

@@ -2,7 +2,6 @@
 
 #include "core/errors/detach.h"
 #include "core/errors/settle.h"
-#include "core/utils/json.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/conversations/domain/thread_reducer.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
@@ -32,10 +31,6 @@ ConversationsNotifier::ConversationsNotifier(Ref& ref) : ref_(ref) {
     return;
   }
   detach(load([api] { return api->list(); }), "conversations load");
-}
-
-void ConversationsNotifier::Events::upsert(const Json& conversation) {
-  list_.upsert(Conversation::fromJson(asJson(conversation)));
 }
 
 QCoro::Task<> ConversationsNotifier::refresh() {
@@ -74,23 +69,4 @@ QCoro::Task<> ConversationsNotifier::deleteConversation(QString conversationId) 
   auto api = ref_.read(conversationsApiProvider);
   co_await api->deleteConversation(conversationId);
   if (alive) remove(conversationId);
-}
-
-void registerConversationEvents(EventTargets& targets) {
-  targets.conversationList = [](ProviderContainer& container) -> ConversationListEventTarget* {
-    auto* list = container.existing(conversationsProvider);
-    return list ? list->eventTarget() : nullptr;
-  };
-  targets.conversationIdOf = [](const Json& conversation) {
-    return Conversation::fromJson(asJson(conversation)).id;
-  };
-  targets.thread = [](ProviderContainer& container,
-                      const QString& conversationId) -> ThreadEventTarget* {
-    auto* thread = container.existing(threadProvider(conversationId));
-    return thread ? thread->eventTarget() : nullptr;
-  };
-  targets.openConversationId = [](ProviderContainer& container) -> std::optional<QString> {
-    auto* open = container.existing(openConversationIdProvider);
-    return open ? open->state() : std::nullopt;
-  };
 }

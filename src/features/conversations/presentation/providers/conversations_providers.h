@@ -12,7 +12,6 @@
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
 #include "features/conversations/data/conversations_api.h"
-#include "features/events/presentation/event_targets.h"
 #include "records/conversation.h"
 #include "records/message.h"
 
@@ -35,23 +34,8 @@ class ConversationsNotifier final : public AsyncNotifier<ConversationList> {
   QCoro::Task<> rename(QString conversationId, QString title);
   QCoro::Task<> deleteConversation(QString conversationId);
 
-  // What live events and the stream's resync reach.
-  ConversationListEventTarget* eventTarget() { return &events_; }
-
  private:
-  class Events final : public ConversationListEventTarget {
-   public:
-    explicit Events(ConversationsNotifier& list) : list_(list) {}
-    void upsert(const Json& conversation) override;
-    void remove(const QString& conversationId) override { list_.remove(conversationId); }
-    void refresh() override { detach(list_.refresh(), "conversations refresh"); }
-
-   private:
-    ConversationsNotifier& list_;
-  };
-
   Ref& ref_;
-  Events events_{*this};
   quint64 reloads_ = 0;
 };
 
@@ -98,6 +82,3 @@ class ThreadSeeds {
 
 // Empty again for every signed-in user.
 extern const Provider<ThreadSeeds> threadSeedsProvider;
-
-// Lets live events and the stream's resync reach the list and the open threads while they exist.
-void registerConversationEvents(EventTargets& targets);

@@ -142,8 +142,6 @@ std::shared_ptr<ConversationsApi> ThreadNotifier::api() const {
   return ref_.read(conversationsApiProvider);
 }
 
-void ThreadNotifier::Events::refresh() { detach(thread_.refresh(), "thread refresh"); }
-
 void ThreadNotifier::set(ThreadState next, bool textOnly) {
   if (!lifetime_) return;
   if (!textOnly) next.revision = state().revision + 1;
@@ -214,50 +212,43 @@ QCoro::Task<> ThreadNotifier::loadOlder() {
   set(std::move(s));
 }
 
-void ThreadNotifier::applyEvent(const AppEvent& event) {
-  if (event.conversationId && *event.conversationId != id_) return;
+void ThreadNotifier::apply(const ConversationUpdated& event) {
+  if (event.envelopeId && *event.envelopeId != id_) return;
+  if (!event.conversation.id.isEmpty() && event.conversation.id != id_) return;
+  ThreadState s = state();
+  if (event.conversation.status == ConversationStatus::idle) s.streamingId.reset();
+  s.conversation = event.conversation;
+  set(std::move(s));
+}
+
+void ThreadNotifier::apply(const ConversationDeleted& event) {
+  if (event.conversationId != id_) return;
+  ThreadState s = state();
+  s.deleted = true;
+  s.streamingId.reset();
+  set(std::move(s));
+}
+
+void ThreadNotifier::apply(const MessageDelta& event) {
   const ThreadState& now = state();
-  switch (event.kind) {
-    case AppEventType::conversationUpdated: {
-      Conversation c = Conversation::fromJson(event.data);
-      if (!c.id.isEmpty() && c.id != id_) return;
-      ThreadState s = now;
-      if (c.status == ConversationStatus::idle) s.streamingId.reset();
-      s.conversation = std::move(c);
-      set(std::move(s));
-      return;
-    }
-    case AppEventType::conversationDeleted: {
-      ThreadState s = now;
-      s.deleted = true;
-      s.streamingId.reset();
-      set(std::move(s));
-      return;
-    }
-    case AppEventType::messageDelta: {
-      MessageList next = ThreadReducer::applyEvent(now.messages, event, id_, clock_->now());
-      if (next.isSameAs(now.messages)) return;
-      const QString streamed = readString(event.data, "id");
-      // Only the streamed message grew: its own view redraws, the layout stays.
-      const bool textOnly = now.streamingId == streamed && next.size() == now.messages.size();
-      ThreadState s = now;
-      s.messages = std::move(next);
-      s.streamingId = streamed;
-      set(std::move(s), textOnly);
-      return;
-    }
-    default: {
-      MessageList next = ThreadReducer::applyEvent(now.messages, event, id_, clock_->now());
-      if (next.isSameAs(now.messages)) return;
-      ThreadState s = now;
-      s.messages = std::move(next);
-      if (event.kind == AppEventType::messageUpdated && s.streamingId &&
-          readString(event.data, "id") == *s.streamingId)
-        s.streamingId.reset();
-      set(std::move(s));
-      return;
-    }
-  }
+  MessageList next = ThreadReducer::applyEvent(now.messages, event, id_, clock_->now());
+  if (next.isSameAs(now.messages)) return;
+  // Only the streamed message grew: its own view redraws, the layout stays.
+  const bool textOnly = now.streamingId == event.messageId && next.size() == now.messages.size();
+  ThreadState s = now;
+  s.messages = std::move(next);
+  s.streamingId = event.messageId;
+  set(std::move(s), textOnly);
+}
+
+void ThreadNotifier::apply(const MessageStored& event) {
+  const ThreadState& now = state();
+  MessageList next = ThreadReducer::applyEvent(now.messages, event, id_);
+  if (next.isSameAs(now.messages)) return;
+  ThreadState s = now;
+  s.messages = std::move(next);
+  if (!event.created && s.streamingId && event.message.id == *s.streamingId) s.streamingId.reset();
+  set(std::move(s));
 }
 
 QCoro::Task<> ThreadNotifier::send(QString text, QList<MediaRef> media) {

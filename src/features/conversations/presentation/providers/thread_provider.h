@@ -15,8 +15,7 @@
 #include "core/utils/lifetime_guard.h"
 #include "core/utils/one_shot.h"
 #include "features/conversations/data/conversations_api.h"
-#include "features/events/domain/app_event.h"
-#include "features/events/presentation/event_targets.h"
+#include "features/conversations/domain/conversation_events.h"
 #include "features/location/presentation/message_location.h"
 #include "records/conversation.h"
 #include "records/message.h"
@@ -62,7 +61,11 @@ class ThreadNotifier final : public Notifier<ThreadState> {
   QCoro::Task<> refresh();
   // Never fails: a failure only ends the load, so the user can try again.
   QCoro::Task<> loadOlder();
-  void applyEvent(const AppEvent& event);
+  // The live events of this conversation; one of another conversation changes nothing.
+  void apply(const ConversationUpdated& event);
+  void apply(const ConversationDeleted& event);
+  void apply(const MessageStored& event);
+  void apply(const MessageDelta& event);
   // Never fails: a failed post marks its bubble failed.
   QCoro::Task<> send(QString text, QList<MediaRef> media = {});
   // Sends what the transcript gives once it is there, in its turn among the other sends; keeps
@@ -79,19 +82,7 @@ class ThreadNotifier final : public Notifier<ThreadState> {
   // Whether the service stopped the run; the live events report the new status.
   QCoro::Task<bool> stop();
 
-  ThreadEventTarget* eventTarget() { return &events_; }
-
  private:
-  class Events final : public ThreadEventTarget {
-   public:
-    explicit Events(ThreadNotifier& thread) : thread_(thread) {}
-    void applyEvent(const AppEvent& event) override { thread_.applyEvent(event); }
-    void refresh() override;
-
-   private:
-    ThreadNotifier& thread_;
-  };
-
   static ThreadState initialState(Ref& ref, const QString& conversationId);
   void set(ThreadState next, bool textOnly = false);
   QCoro::Task<> inTurn(QCoro::Task<std::optional<Message>> prepared,
@@ -118,7 +109,6 @@ class ThreadNotifier final : public Notifier<ThreadState> {
   std::shared_ptr<Clock> clock_;
   // Complete once the newest send has started its post.
   std::shared_ptr<OneShot> turn_;
-  Events events_{*this};
   // Gone once the thread is disposed: every step after a wait checks a token of it.
   std::optional<LifetimeGuard> lifetime_{std::in_place};
 };

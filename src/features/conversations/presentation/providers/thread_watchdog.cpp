@@ -5,8 +5,8 @@
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/events/presentation/event_pulse.h"
-#include "features/events/presentation/event_targets.h"
 #include "features/events/presentation/events_controller.h"
+#include "features/tasks/presentation/providers/browser_task_provider.h"
 
 const NotifierFamily<ThreadStallNotifier, QString> threadStallProvider([](Ref& ref,
                                                                           const QString& id) {
@@ -64,10 +64,8 @@ void ThreadStallNotifier::nudge(bool first) {
     if (auto* connection = container.existing(eventsConnectionProvider)) connection->reconnectNow();
   if (auto* thread = container.existing(threadProvider(id_)))
     detach(thread->refresh(), "thread refresh");
-  const EventTargets& targets = *ref_.read(eventTargetsProvider);
-  if (targets.browserTask)
-    if (auto* task = targets.browserTask(container, id_); task && task->hasTask())
-      task->refreshSoon(true);
+  if (auto* task = container.existing(browserTaskProvider(id_)); task && task->state())
+    task->refreshSoon(true);
 }
 
 bool ThreadStallNotifier::streamUp() const {

@@ -7,6 +7,7 @@
 #include "core/errors/detach.h"
 #include "core/utils/json.h"
 #include "features/auth/presentation/providers/auth_providers.h"
+#include "features/events/presentation/live_events.h"
 #include "features/tasks/data/tasks_api.h"
 
 const NotifierFamily<BrowserTaskNotifier, QString> browserTaskProvider(
@@ -15,11 +16,15 @@ const NotifierFamily<BrowserTaskNotifier, QString> browserTaskProvider(
       return std::make_shared<BrowserTaskNotifier>(ref, conversationId);
     });
 
-void registerBrowserTaskEvents(EventTargets& targets) {
-  targets.browserTask = [](ProviderContainer& container,
-                           const QString& conversationId) -> BrowserTaskEventTarget* {
-    return container.existing(browserTaskProvider(conversationId));
-  };
+void registerBrowserTaskEvents(LiveEvents& events) {
+  events.on(taskUpdatedEvent, [](ProviderContainer& container, const TaskUpdated& event) {
+    if (auto* task = container.existing(browserTaskProvider(event.conversationId)))
+      task->applyUpdated(event);
+  });
+  events.on(taskStepEvent, [](ProviderContainer& container, const TaskStepped& event) {
+    if (auto* task = container.existing(browserTaskProvider(event.conversationId)))
+      task->applyStep(event);
+  });
 }
 
 BrowserTaskNotifier::BrowserTaskNotifier(Ref& ref, QString conversationId)
@@ -70,30 +75,27 @@ bool BrowserTaskNotifier::eventsFlow() const {
          lastEventTime_->msecsTo(clock_->now()) < std::chrono::milliseconds(kFlowWindow).count();
 }
 
-void BrowserTaskNotifier::applyStep(const Json& data) {
-  const std::optional<QString> taskId = readStringOrNull(data, "taskId");
+void BrowserTaskNotifier::applyStep(const TaskStepped& event) {
   noteEvent();
   const auto& held = state();
-  if (!held || held->task.id != taskId) {
+  if (!held || held->task.id != event.taskId) {
     refreshSoon(true);
     return;
   }
   // What the client already knows of a step stands; an event only adds steps and fills gaps.
-  TaskSnapshot next{held->task, merge(held->steps, {TaskStep::fromJson(data)})};
+  TaskSnapshot next{held->task, merge(held->steps, {event.step})};
   if (next != *held) setState(std::move(next));
 }
 
-void BrowserTaskNotifier::applyUpdated(const Json& data) {
-  const auto task = data.is_object() ? data.find("task") : data.end();
-  if (!data.is_object() || task == data.end() || !task->is_object()) {
-    noteEvent();
+void BrowserTaskNotifier::applyUpdated(const TaskUpdated& event) {
+  noteEvent();
+  if (!event.task) {
     const std::optional<QString> heldId =
         state() ? std::optional<QString>(state()->task.id) : std::nullopt;
-    if (readStringOrNull(data, "taskId") != heldId) refreshSoon(true);
+    if (event.taskId != heldId) refreshSoon(true);
     return;
   }
-  BrowserTask next = BrowserTask::fromJson(*task);
-  noteEvent();
+  BrowserTask next = *event.task;
   const auto& held = state();
   if (held && held->task.id == next.id) {
     setState(TaskSnapshot{std::move(next), held->steps});

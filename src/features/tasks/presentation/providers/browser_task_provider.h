@@ -11,13 +11,12 @@
 #include "core/di/provider_container.h"
 #include "core/utils/clock.h"
 #include "core/utils/lifetime_guard.h"
-#include "features/events/presentation/event_targets.h"
+#include "features/tasks/domain/task_events.h"
 #include "records/browser_task.h"
 
 // A conversation's newest browser task with its steps, or none. Fed by the live task events and
 // by fetches it spaces itself; it never fetches unless asked.
-class BrowserTaskNotifier : public Notifier<std::optional<TaskSnapshot>>,
-                            public BrowserTaskEventTarget {
+class BrowserTaskNotifier : public Notifier<std::optional<TaskSnapshot>> {
  public:
   // Fetches start at least this far apart when asked for at once, or when task events stopped.
   static constexpr std::chrono::milliseconds kQuickSpacing{1200};
@@ -29,13 +28,10 @@ class BrowserTaskNotifier : public Notifier<std::optional<TaskSnapshot>>,
   BrowserTaskNotifier(Ref& ref, QString conversationId);
   ~BrowserTaskNotifier() override;
 
-  // "task.updated": a task object under `task`, or only a `taskId`.
-  void applyUpdated(const Json& data) override;
-  // "task.step": one step with its `taskId`.
-  void applyStep(const Json& data) override;
+  void applyUpdated(const TaskUpdated& event);
+  void applyStep(const TaskStepped& event);
   // Schedules one refresh, keeping the spacing since the last fetch started.
-  void refreshSoon(bool now = false) override;
-  bool hasTask() const override { return state().has_value(); }
+  void refreshSoon(bool now = false);
 
   // Fetches the newest task and its steps; one at a time, a request meanwhile runs after it.
   QCoro::Task<> refresh();
@@ -68,5 +64,6 @@ class BrowserTaskNotifier : public Notifier<std::optional<TaskSnapshot>>,
 // watches it.
 extern const NotifierFamily<BrowserTaskNotifier, QString> browserTaskProvider;
 
+class LiveEvents;
 // Lets the live events reach a conversation's task state while something shows it.
-void registerBrowserTaskEvents(EventTargets& targets);
+void registerBrowserTaskEvents(LiveEvents& events);

@@ -5,6 +5,7 @@
 #include "core/errors/error_text.h"
 #include "core/utils/json.h"
 #include "core/utils/log.h"
+#include "features/events/presentation/live_events.h"
 #include "features/workspace/data/workspace_api.h"
 
 const NotifierFamily<WorkspaceTaskNotifier, QString> workspaceTaskProvider(
@@ -13,11 +14,13 @@ const NotifierFamily<WorkspaceTaskNotifier, QString> workspaceTaskProvider(
     },
     Lifetime::keepAlive);
 
-void registerWorkspaceEvents(EventTargets& targets) {
-  targets.workspace = [](ProviderContainer& container,
-                         const QString& conversationId) -> WorkspaceEventTarget* {
-    return container.read(workspaceTaskProvider(conversationId)).get();
-  };
+void registerWorkspaceEvents(LiveEvents& events) {
+  events.on(workspaceUpdatedEvent, [](ProviderContainer& container, const WorkspaceUpdated& event) {
+    container.read(workspaceTaskProvider(event.conversationId))->applyUpdated(event);
+  });
+  events.on(workspaceStepEvent, [](ProviderContainer& container, const WorkspaceStepped& event) {
+    container.read(workspaceTaskProvider(event.conversationId))->applyStep(event);
+  });
 }
 
 WorkspaceTaskNotifier::WorkspaceTaskNotifier(Ref& ref, QString conversationId)
@@ -28,11 +31,9 @@ bool WorkspaceTaskNotifier::isNewer(const WorkspaceTask& candidate, const Worksp
   return !(*candidate.startedAt < *held.startedAt);
 }
 
-void WorkspaceTaskNotifier::applyUpdated(const Json& data) {
-  const auto it = data.is_object() ? data.find("task") : data.end();
-  if (!data.is_object() || it == data.end() || !it->is_object()) return;
-  const WorkspaceTask task = WorkspaceTask::fromJson(*it);
-  if (task.id.isEmpty()) return;
+void WorkspaceTaskNotifier::applyUpdated(const WorkspaceUpdated& event) {
+  if (!event.task || event.task->id.isEmpty()) return;
+  const WorkspaceTask& task = *event.task;
   if (!task.conversationId.isEmpty() && task.conversationId != conversationId_) return;
   ++updates_;
   const auto& held = state();
@@ -45,17 +46,15 @@ void WorkspaceTaskNotifier::applyUpdated(const Json& data) {
   setState(WorkspaceSnapshot::of(task));
 }
 
-void WorkspaceTaskNotifier::applyStep(const Json& data) {
-  const QString taskId = readString(data, "taskId");
-  const auto it = data.is_object() ? data.find("step") : data.end();
-  if (taskId.isEmpty() || !data.is_object() || it == data.end() || !it->is_object()) return;
+void WorkspaceTaskNotifier::applyStep(const WorkspaceStepped& event) {
+  if (event.taskId.isEmpty() || !event.step) return;
   const auto& held = state();
-  if (held && held->task.id == taskId) {
+  if (held && held->task.id == event.taskId) {
     ++updates_;
-    setState(held->withStep(WorkspaceStep::fromJson(*it)));
+    setState(held->withStep(*event.step));
     return;
   }
-  detach(refresh(taskId), "workspace step fetch");
+  detach(refresh(event.taskId), "workspace step fetch");
 }
 
 void WorkspaceTaskNotifier::load() { detach(loadNewest(), "workspace load"); }

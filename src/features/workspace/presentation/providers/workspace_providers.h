@@ -8,22 +8,20 @@
 
 #include "core/di/provider_container.h"
 #include "core/utils/lifetime_guard.h"
-#include "features/events/presentation/event_targets.h"
+#include "features/workspace/domain/workspace_events.h"
 #include "features/workspace/domain/workspace_task.h"
 
 // A conversation's workspace task as the client knows it. It only moves forward: a task that
 // started earlier never replaces the one held, steps add up by number, and a fetch or load that a
 // live event overtook keeps the event's data.
-class WorkspaceTaskNotifier : public Notifier<std::optional<WorkspaceSnapshot>>,
-                              public WorkspaceEventTarget {
+class WorkspaceTaskNotifier : public Notifier<std::optional<WorkspaceSnapshot>> {
  public:
   WorkspaceTaskNotifier(Ref& ref, QString conversationId);
 
-  // "workspace.updated": the task under `task`.
-  void applyUpdated(const Json& data) override;
-  // "workspace.step": `taskId` and the step under `step`.
-  void applyStep(const Json& data) override;
-  void load() override;
+  void applyUpdated(const WorkspaceUpdated& event);
+  void applyStep(const WorkspaceStepped& event);
+  // Starts loadNewest and returns.
+  void load();
 
   // The conversation's newest task; dropped while one runs, and for good once the service said
   // the conversation is gone.
@@ -49,5 +47,6 @@ class WorkspaceTaskNotifier : public Notifier<std::optional<WorkspaceSnapshot>>,
 // Keyed by conversation id; lives as long as the container.
 extern const NotifierFamily<WorkspaceTaskNotifier, QString> workspaceTaskProvider;
 
+class LiveEvents;
 // The live events create a conversation's workspace state when they need it.
-void registerWorkspaceEvents(EventTargets& targets);
+void registerWorkspaceEvents(LiveEvents& events);

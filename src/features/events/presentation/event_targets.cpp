@@ -1,3 +1,0 @@
-#include "features/events/presentation/event_targets.h"
-
-const Provider<EventTargets> eventTargetsProvider([](Ref&) { return EventTargets{}; });
