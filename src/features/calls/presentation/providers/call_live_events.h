@@ -1,7 +1,7 @@
 #pragma once
 
-struct EventTargets;
+class LiveEvents;
 
-// How the live events find the calls' state without creating it: "call.updated" goes to the call
-// list and to the call's page while they exist, and a resync reloads the list.
-void registerCallEvents(EventTargets& targets);
+// "call.updated" goes to the call list and to the call's page while they exist; a resync reloads
+// the list.
+void registerCallEvents(LiveEvents& events);
