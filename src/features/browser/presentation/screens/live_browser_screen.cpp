@@ -30,8 +30,8 @@
 #include "features/browser/presentation/widgets/zoomable_page.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
-#include "features/tasks/data/tasks_api.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
+#include "features/tasks/presentation/providers/remote_browser_input.h"
 #include "records/step_narration.h"
 
 namespace {
@@ -122,27 +122,23 @@ TakeoverBar::TakeoverBar(ProviderContainer& container, QString taskId, QWidget* 
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
-  const auto input = [this](Json body) {
-    return [this, body] {
-      auto api = container_.read(tasksApiProvider);
+  using Action = QCoro::Task<> (RemoteBrowserInput::*)(QString);
+  const auto act = [this](Action action, const char* where) {
+    return [this, action, where] {
+      auto input = container_.read(remoteBrowserInputProvider);
       const QString task = taskId_;
-      detach(runFor(QPointer(this), [api, task, body] { return api->input(task, body); }),
-             "take-over input");
+      detach(runFor(QPointer(this), [input, action, task] { return (*input.*action)(task); }),
+             where);
     };
   };
   back_ = new OutlinePill(
-      QStringLiteral("Back"), input(Json{{"kind", "back"}}),
+      QStringLiteral("Back"), act(&RemoteBrowserInput::back, "take-over input"),
       PillOptions{.height = 40, .fontSize = 14, .key = QStringLiteral("takeover-back")});
   enter_ = new OutlinePill(
-      QStringLiteral("Enter"), input(Json{{"kind", "key"}, {"key", "Enter"}}),
+      QStringLiteral("Enter"), act(&RemoteBrowserInput::pressEnter, "take-over input"),
       PillOptions{.height = 40, .fontSize = 14, .key = QStringLiteral("takeover-enter")});
   handBack_ = new InkPill(
-      QStringLiteral("Hand back"),
-      [this] {
-        auto api = container_.read(tasksApiProvider);
-        const QString task = taskId_;
-        detach(runFor(QPointer(this), [api, task] { return api->handback(task); }), "hand back");
-      },
+      QStringLiteral("Hand back"), act(&RemoteBrowserInput::handBack, "hand back"),
       PillOptions{.height = 40, .fontSize = 14, .key = QStringLiteral("takeover-handback")});
   buttons->addWidget(back_, 1);
   buttons->addWidget(enter_, 1);
@@ -166,16 +162,14 @@ void TakeoverBar::typeIt(bool thenEnter) {
 
 QCoro::Task<> TakeoverBar::typeThenEnter(QString typed, bool thenEnter) {
   QPointer self(this);
-  auto api = container_.read(tasksApiProvider);
+  auto input = container_.read(remoteBrowserInputProvider);
   const QString task = taskId_;
-  const std::function<QCoro::Task<>()> type = [api, task, typed] {
-    return api->input(task, Json{{"kind", "type"}, {"text", typed.toStdString()}});
+  const std::function<QCoro::Task<>()> type = [input, task, typed] {
+    return input->type(task, typed);
   };
   co_await runFor(self, type);
   if (!thenEnter || !self) co_return;
-  const std::function<QCoro::Task<>()> enter = [api, task] {
-    return api->input(task, Json{{"kind", "key"}, {"key", "Enter"}});
-  };
+  const std::function<QCoro::Task<>()> enter = [input, task] { return input->pressEnter(task); };
   co_await runFor(self, enter);
 }
 
@@ -445,23 +439,18 @@ void LiveBrowserScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 void LiveBrowserScreen::tap(double x, double y) {
-  auto api = container_.read(tasksApiProvider);
+  auto input = container_.read(remoteBrowserInputProvider);
   if (handOver_.takeoverTask)
-    detach(send(QPointer(this),
-                api->input(*handOver_.takeoverTask, Json{{"kind", "tap"}, {"x", x}, {"y", y}})),
-           "take-over tap");
+    detach(send(QPointer(this), input->tap(*handOver_.takeoverTask, x, y)), "take-over tap");
   else if (handOver_.humanCheckTask)
-    detach(send(QPointer(this), api->tap(*handOver_.humanCheckTask, x, y)), "human check tap");
+    detach(send(QPointer(this), input->tapCheck(*handOver_.humanCheckTask, x, y)),
+           "human check tap");
 }
 
 void LiveBrowserScreen::scroll(double dx, double dy) {
   if (!handOver_.takeoverTask) return;
-  const double sx = std::clamp(dx * 400, -4000.0, 4000.0);
-  const double sy = std::clamp(-(dy * 900), -4000.0, 4000.0);
-  auto api = container_.read(tasksApiProvider);
-  detach(send(QPointer(this), api->input(*handOver_.takeoverTask,
-                                         Json{{"kind", "scroll"}, {"dx", sx}, {"dy", sy}})),
-         "take-over scroll");
+  auto input = container_.read(remoteBrowserInputProvider);
+  detach(send(QPointer(this), input->scroll(*handOver_.takeoverTask, dx, dy)), "take-over scroll");
 }
 
 QCoro::Task<> LiveBrowserScreen::send(QPointer<LiveBrowserScreen> self, QCoro::Task<> request) {
