@@ -11,6 +11,7 @@
 #include "features/apps/data/shortcut_rotation_store.h"
 #include "features/apps/presentation/providers/inbox_controls_provider.h"
 #include "features/auth/presentation/providers/auth_providers.h"
+#include "features/auth/presentation/providers/notification_permission_hook.h"
 #include "features/auth/presentation/screens/auth_screens.h"
 #include "features/browser/data/frame_stores.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
@@ -117,7 +118,10 @@ void wireFeatures(ProviderContainer& container) {
     co_return file;
   };
 
-  // A sent message is the moment to ask for notification permission.
+  // The waitlist's page and a sent message are the moments to ask for notification permission.
+  container.read(notificationPermissionHookProvider)->ask = [](ProviderContainer& c) {
+    detach(c.read(pushControllerProvider)->ask(), "push permission");
+  };
   container.read(messageSentHookProvider)->run = [](ProviderContainer& c) {
     detach(c.read(pushControllerProvider)->afterMessageSent(), "push after a sent message");
   };

@@ -19,8 +19,8 @@
 #include "core/widgets/page_layout.h"
 #include "core/widgets/text_action.h"
 #include "features/auth/presentation/providers/auth_providers.h"
+#include "features/auth/presentation/providers/notification_permission_hook.h"
 #include "features/invite/data/pending_invite.h"
-#include "features/notifications/presentation/push_controller.h"
 
 namespace {
 
@@ -198,7 +198,7 @@ void WaitlistScreen::askPermissionOnce() {
   if (access().state == AccessState::disabled) return;
   permissionAsked_ = true;
   try {
-    detach(container_.read(pushControllerProvider)->ask(), "push permission");
+    if (const auto& ask = container_.read(notificationPermissionHookProvider)->ask) ask(container_);
   } catch (const std::exception& e) {
     logLine(QStringLiteral("[push] permission not asked: ") + errorText(e));
   }
