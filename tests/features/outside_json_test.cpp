@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
 #include <functional>
 #include <string>
 
@@ -89,8 +90,9 @@ const Reader kReaders[] = {
 class OutsideJson : public ::testing::TestWithParam<Reader> {
  protected:
   FakeService service;
+  std::shared_ptr<QNetworkAccessManager> http = std::make_shared<QNetworkAccessManager>();
   std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>(
-      service.baseUrl(), nullptr, nullptr, std::make_shared<FakeClock>(), nullptr);
+      service.baseUrl(), nullptr, http, std::make_shared<FakeClock>(), nullptr);
 };
 
 TEST_P(OutsideJson, ADeepFieldIsRefusedWithAReadableError) {

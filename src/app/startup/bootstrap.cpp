@@ -88,6 +88,8 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
 
   auto clock =
       options.clock ? options.clock : std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+  // The application's one HTTP client: the identity, analytics, Remote Config and every feature's
+  // requests go over it.
   auto http = std::make_shared<QNetworkAccessManager>();
 
   // Firebase and the identity client. Without them nobody can sign in, and the remote switches
@@ -120,6 +122,7 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   if (!analyticsOptions.openPreferences)
     analyticsOptions.openPreferences = [preferences] { return preferences; };
   if (!analyticsOptions.clock) analyticsOptions.clock = clock;
+  if (!analyticsOptions.http) analyticsOptions.http = http;
   auto analytics = startAnalytics(analyticsOptions);
 
   // The remote switches keep what they fetched in the preference store, so the store is opened
@@ -127,7 +130,7 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   std::shared_ptr<RemoteConfig> remote;
   if (identity) {
     auto backend = std::make_shared<FirebaseRemoteConfigClient>(
-        firebase, preferences, clock,
+        firebase, preferences, http, clock,
         options.remoteConfigEndpoint.value_or(FirebaseRemoteConfigClient::defaultEndpoint()));
     // The first fetch loads the TLS library, which the first frame does not need.
     FirebaseRemoteSwitches::FetchStart afterFirstFrame;

@@ -26,11 +26,14 @@ class PostHogHttpAnalytics::Flight : public QObject {
 
 PostHogHttpAnalytics::PostHogHttpAnalytics(AnalyticsConfig config, Json baseProperties,
                                            std::shared_ptr<PreferenceStore> preferences,
+                                           std::shared_ptr<QNetworkAccessManager> http,
                                            std::shared_ptr<Clock> clock)
     : config_(std::move(config)),
       base_(std::move(baseProperties)),
       preferences_(std::move(preferences)),
+      http_(std::move(http)),
       clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {
+  if (!http_) throw std::invalid_argument("analytics needs the application's HTTP client");
   const auto storedAnonymous = preferences_->getString(QString::fromLatin1(kAnonymousIdKey));
   anonymousId_ =
       storedAnonymous && !storedAnonymous->isEmpty() ? *storedAnonymous : makeAnonymousId();
@@ -119,8 +122,7 @@ QCoro::Task<> PostHogHttpAnalytics::send(std::shared_ptr<Flight> flight) {
   bool keep = false;
   std::optional<QString> failure;
   try {
-    const OutsideReply reply =
-        co_await postJsonOutside(http_.get(), clock_, url, body, kSendTimeout);
+    const OutsideReply reply = co_await postJsonOutside(*http_, clock_, url, body, kSendTimeout);
     // The ingestion endpoint's own trouble is worth another try; a refusal of the batch is not.
     keep = reply.status >= 500;
   } catch (const NetworkException& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <chrono>
 #include <deque>
@@ -8,7 +9,6 @@
 #include "core/analytics/analytics.h"
 #include "core/analytics/analytics_config.h"
 #include "core/errors/uncaught_errors.h"
-#include "core/network/lazy_http.h"
 #include "core/utils/clock.h"
 #include "core/utils/lifetime_guard.h"
 #include "core/utils/preference_store.h"
@@ -26,9 +26,10 @@ class PostHogHttpAnalytics final : public Analytics {
   static constexpr auto kAnonymousIdKey = "posthog_http.anonymous_id";
   static constexpr auto kDistinctIdKey = "posthog_http.distinct_id";
 
-  // Uses an HTTP client of its own, never the service's shared one.
+  // Sends over the application's HTTP client, which it keeps for as long as it lives.
   PostHogHttpAnalytics(AnalyticsConfig config, Json baseProperties,
-                       std::shared_ptr<PreferenceStore> preferences, std::shared_ptr<Clock> clock);
+                       std::shared_ptr<PreferenceStore> preferences,
+                       std::shared_ptr<QNetworkAccessManager> http, std::shared_ptr<Clock> clock);
   ~PostHogHttpAnalytics() override;
   PostHogHttpAnalytics(const PostHogHttpAnalytics&) = delete;
   PostHogHttpAnalytics& operator=(const PostHogHttpAnalytics&) = delete;
@@ -65,8 +66,8 @@ class PostHogHttpAnalytics final : public Analytics {
   AnalyticsConfig config_;
   Json base_;
   std::shared_ptr<PreferenceStore> preferences_;
+  std::shared_ptr<QNetworkAccessManager> http_;
   std::shared_ptr<Clock> clock_;
-  LazyHttp http_;
   QString anonymousId_;
   QString distinctId_;
   std::deque<Json> queue_;

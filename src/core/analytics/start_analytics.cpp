@@ -33,7 +33,7 @@ std::shared_ptr<Analytics> startAnalytics(AnalyticsStartOptions options) {
     const AppVersion version = options.readVersion ? options.readVersion() : AppVersion::current();
     auto analytics = std::make_shared<PostHogHttpAnalytics>(
         config, posthog::baseProperties(options.platform, version), std::move(preferences),
-        options.clock);
+        options.http, options.clock);
     if (options.reportUncaught) {
       // Weak: the handlers are process-wide and may outlive this client.
       reportUncaughtErrors([weak = std::weak_ptr(analytics)](const UncaughtError& uncaught) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkAccessManager>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@ struct AnalyticsStartOptions {
   std::function<std::shared_ptr<PreferenceStore>()> openPreferences;  // the user's settings
   std::function<AppVersion()> readVersion;                            // AppVersion::current
   std::shared_ptr<Clock> clock;                                       // the system clock
+  std::shared_ptr<QNetworkAccessManager> http;  // the application's; none: no analytics
   AppPlatform platform = currentPlatform();
   // Reports errors that nothing caught as "$exception" (see core/errors/uncaught_errors.h).
   bool reportUncaught = true;

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/di/provider_container.h"
@@ -14,6 +15,11 @@ class AuthTokenProvider {
   virtual ~AuthTokenProvider() = default;
   virtual QCoro::Task<std::optional<QString>> idToken(bool forceRefresh = false) = 0;
 };
+
+// The token a request to the service carries, or nothing: nobody is signed in, the token is empty,
+// or the source failed (the request then goes without one and the service answers for itself).
+QCoro::Task<std::optional<QString>> bearerToken(std::shared_ptr<AuthTokenProvider> tokens,
+                                                bool forceRefresh = false);
 
 // Bound at start-up to the auth service.
 extern const Provider<AuthTokenProvider> authTokenProvider;

@@ -67,10 +67,11 @@ ApiClient::ApiClient(QString baseUrl, std::shared_ptr<AuthTokenProvider> tokens,
                      std::function<void(SessionRejection)> onRejection)
     : baseUrl_(std::move(baseUrl)),
       tokens_(std::move(tokens)),
-      ownHttp_(http ? nullptr : std::make_shared<QNetworkAccessManager>()),
-      http_(http ? http : ownHttp_),
+      http_(http),
       clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
-      onRejection_(std::move(onRejection)) {}
+      onRejection_(std::move(onRejection)) {
+  if (!http) throw std::invalid_argument("ApiClient needs the application's HTTP client");
+}
 
 QUrl ApiClient::uri(const QString& path, const Query& query) const {
   QUrl url(baseUrl_ + path);
@@ -104,16 +105,7 @@ QUrl ApiClient::uri(const QString& path, const Query& query) const {
 }
 
 QCoro::Task<std::optional<QString>> ApiClient::token(bool forceRefresh) {
-  if (!tokens_) co_return std::nullopt;
-  std::optional<QString> result;
-  try {
-    result = co_await tokens_->idToken(forceRefresh);
-  } catch (const std::exception&) {
-    // No token to be had: the request goes without one and the service answers for itself.
-    result.reset();
-  }
-  if (result && result->isEmpty()) result.reset();
-  co_return result;
+  return bearerToken(tokens_, forceRefresh);
 }
 
 QCoro::Task<Headers> ApiClient::authHeaders(bool forceRefresh) {

@@ -63,7 +63,7 @@ class ApiClient {
   // `http` belongs to whoever made it (the provider container): the client only borrows it, so
   // that calls in flight, which keep this client alive, do not also keep the network client alive.
   // Once its owner lets it go, the calls still in flight end with a NetworkException and new ones
-  // fail at once. Without one, the client makes its own and keeps it for its whole life.
+  // fail at once. There must be one: the client never makes its own.
   ApiClient(QString baseUrl, std::shared_ptr<AuthTokenProvider> tokens,
             std::shared_ptr<QNetworkAccessManager> http, std::shared_ptr<Clock> clock,
             std::function<void(SessionRejection)> onRejection);
@@ -87,7 +87,7 @@ class ApiClient {
   }
 
   QUrl uri(const QString& path, const Query& query = {}) const;
-  // The current token, or nothing (also when the token source fails).
+  // The current token, or nothing (bearerToken).
   QCoro::Task<std::optional<QString>> token(bool forceRefresh = false);
   QCoro::Task<Headers> authHeaders(bool forceRefresh = false);
   void reportRejection(SessionRejection rejection);
@@ -106,7 +106,6 @@ class ApiClient {
  private:
   QString baseUrl_;
   std::shared_ptr<AuthTokenProvider> tokens_;
-  std::shared_ptr<QNetworkAccessManager> ownHttp_;  // only when none was given
   std::weak_ptr<QNetworkAccessManager> http_;
   std::shared_ptr<Clock> clock_;
   std::function<void(SessionRejection)> onRejection_;

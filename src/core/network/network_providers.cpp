@@ -5,9 +5,7 @@
 #include "core/config/app_config.h"
 #include "core/di/core_providers.h"
 
-const Provider<QNetworkAccessManager> httpClientProvider([](Ref&) {
-  return std::make_shared<QNetworkAccessManager>();
-});
+const Provider<QNetworkAccessManager> httpClientProvider(Unbound{"httpClientProvider"});
 
 const Provider<QString> apiBaseUrlProvider([](Ref&) { return AppConfig::baseUrl(); });
 

@@ -5,7 +5,8 @@
 #include "core/di/provider_container.h"
 #include "core/network/api_client.h"
 
-// The one shared HTTP client; it closes with its container.
+// The one HTTP client of the application, which start-up binds (tests bind their own): nothing
+// else makes one.
 extern const Provider<QNetworkAccessManager> httpClientProvider;
 
 // The running build's service base address.

@@ -44,12 +44,15 @@ QString FirebaseRemoteConfigClient::defaultEndpoint() {
 
 FirebaseRemoteConfigClient::FirebaseRemoteConfigClient(FirebaseOptions options,
                                                        std::shared_ptr<PreferenceStore> preferences,
+                                                       std::shared_ptr<QNetworkAccessManager> http,
                                                        std::shared_ptr<Clock> clock,
                                                        QString endpoint)
     : options_(std::move(options)),
       preferences_(std::move(preferences)),
+      http_(std::move(http)),
       clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
       endpoint_(std::move(endpoint)) {
+  if (!http_) throw std::invalid_argument("Remote Config needs the application's HTTP client");
   while (endpoint_.endsWith(QLatin1Char('/'))) endpoint_.chop(1);
   active_ = stored(kActiveKey);
 }
@@ -125,7 +128,7 @@ QCoro::Task<> FirebaseRemoteConfigClient::fetch() {
   request["timeZone"] = toStd(QString::fromUtf8(clock_->timeZone().id()));
 
   const OutsideReply reply = co_await postJsonOutside(
-      http_.get(), clock_, url, QByteArray::fromStdString(request.dump()), fetchTimeout_);
+      *http_, clock_, url, QByteArray::fromStdString(request.dump()), fetchTimeout_);
   if (reply.status < 200 || reply.status > 299)
     throw std::runtime_error("Remote Config answered HTTP " + std::to_string(reply.status));
   const Json body = parseJsonOrNull(reply.body).value_or(Json());

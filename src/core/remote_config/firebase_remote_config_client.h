@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QMap>
+#include <QNetworkAccessManager>
 #include <QString>
 #include <memory>
 
 #include "core/config/app_config.h"
-#include "core/network/lazy_http.h"
 #include "core/remote_config/firebase_remote_switches.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_types.h"
@@ -25,6 +25,7 @@ class FirebaseRemoteConfigClient final : public RemoteConfigBackend {
 
   // endpoint: the service root, by default the build setting (tests point it at a fake).
   FirebaseRemoteConfigClient(FirebaseOptions options, std::shared_ptr<PreferenceStore> preferences,
+                             std::shared_ptr<QNetworkAccessManager> http,
                              std::shared_ptr<Clock> clock, QString endpoint = defaultEndpoint());
   static QString defaultEndpoint();
 
@@ -49,9 +50,9 @@ class FirebaseRemoteConfigClient final : public RemoteConfigBackend {
 
   FirebaseOptions options_;
   std::shared_ptr<PreferenceStore> preferences_;
+  std::shared_ptr<QNetworkAccessManager> http_;
   std::shared_ptr<Clock> clock_;
   QString endpoint_;
-  LazyHttp http_;
   Clock::Duration fetchTimeout_ = std::chrono::seconds(60);
   Clock::Duration minimumFetchInterval_ = std::chrono::hours(12);
   QMap<QString, bool> defaults_;

@@ -60,10 +60,13 @@ FirebaseAuthClient::FirebaseAuthClient(QString apiKey, Endpoints endpoints,
                                        std::shared_ptr<SecretStore> secrets, QString storageKey)
     : apiKey_(std::move(apiKey)),
       endpoints_(std::move(endpoints)),
-      http_(http ? std::move(http) : std::make_shared<QNetworkAccessManager>()),
+      http_(std::move(http)),
       clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
       secrets_(secrets ? std::move(secrets) : std::make_shared<MemorySecretStore>(false)),
-      storageKey_(std::move(storageKey)) {}
+      storageKey_(std::move(storageKey)) {
+  if (!http_)
+    throw std::invalid_argument("the identity client needs the application's HTTP client");
+}
 
 FirebaseAuthClient::~FirebaseAuthClient() = default;
 

@@ -63,6 +63,8 @@ class FirebaseAuthClient : public QObject {
   std::optional<FirebaseUser> currentUser() const;
   // False once the keychain refused to keep the session: it then ends when Brivo closes.
   bool keepsSession() const { return !toldNotRemembered_; }
+  // The application's HTTP client, which the sign-in flows over this client use too.
+  const std::shared_ptr<QNetworkAccessManager>& http() const { return http_; }
   // Nothing when nobody is signed in. With forceRefresh a freshly issued token.
   QCoro::Task<std::optional<QString>> idToken(bool forceRefresh = false);
   // Signs in with Google's identity token and, when there is one, its access token.

@@ -27,13 +27,15 @@ class PostHogTest : public ::testing::Test {
  protected:
   FakeService service;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<QNetworkAccessManager> http = std::make_shared<QNetworkAccessManager>();
   std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
   Json base = posthog::baseProperties(AppPlatform::linux, {"1.4.0", "27"});
   std::unique_ptr<PostHogHttpAnalytics> analytics = make();
 
   std::unique_ptr<PostHogHttpAnalytics> make(QString host = {}) {
     return std::make_unique<PostHogHttpAnalytics>(
-        AnalyticsConfig{"phc_test", host.isEmpty() ? service.baseUrl() : host}, base, prefs, clock);
+        AnalyticsConfig{"phc_test", host.isEmpty() ? service.baseUrl() : host}, base, prefs, http,
+        clock);
   }
 
   // Names of the events still queued, oldest first.

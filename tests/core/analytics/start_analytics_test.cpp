@@ -45,6 +45,7 @@ class StartAnalyticsTest : public ::testing::Test {
     o.openPreferences = [this] { return prefs; };
     o.readVersion = [] { return AppVersion{"2.0.1", "88"}; };
     o.clock = clock;
+    o.http = http;
     return o;
   }
 
@@ -52,6 +53,7 @@ class StartAnalyticsTest : public ::testing::Test {
   AsyncErrorHandler savedAsync;
   std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<QNetworkAccessManager> http = std::make_shared<QNetworkAccessManager>();
 };
 
 QStringList eventNames(const PostHogHttpAnalytics& analytics) {

@@ -57,6 +57,7 @@ TEST_F(UncaughtReports, SlotAndDetachedFailuresReachTheServiceAndTheProgramGoesO
   options.openPreferences = [] { return std::make_shared<MemoryPreferenceStore>(); };
   options.readVersion = [] { return AppVersion{"2.0.1", "88"}; };
   options.clock = clock;
+  options.http = std::make_shared<QNetworkAccessManager>();
   auto analytics = std::dynamic_pointer_cast<PostHogHttpAnalytics>(startAnalytics(options));
   ASSERT_NE(analytics, nullptr);
 

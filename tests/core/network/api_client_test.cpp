@@ -526,12 +526,20 @@ INSTANTIATE_TEST_SUITE_P(
         TransportFailureCase{QNetworkReply::ContentNotFoundError, "Not found",
                              TransportFailure::Kind::other, false}));
 
-TEST_F(ApiClientTest, ClosingTheClientEndsACallInFlight) {
+// The client never makes an HTTP client of its own: there is one, bound at start-up.
+TEST_F(ApiClientTest, NeedsTheApplicationsHttpClient) {
+  EXPECT_THROW(ApiClient(service.baseUrl(), tokens, nullptr, clock, nullptr),
+               std::invalid_argument);
+}
+
+TEST_F(ApiClientTest, ClosingTheClientAndItsHttpClientEndsACallInFlight) {
   service.enqueue("GET", "/v1/slow", {200, "{}", "application/json", {}, true});
-  auto own = std::make_unique<ApiClient>(service.baseUrl(), tokens, nullptr, clock,
+  auto network = std::make_shared<QNetworkAccessManager>();
+  auto own = std::make_unique<ApiClient>(service.baseUrl(), tokens, network, clock,
                                          [this](SessionRejection r) { rejections.push_back(r); });
   auto call = startUntilSent(own->getJson("/v1/slow"), "GET", "/v1/slow");
-  own.reset();  // the HTTP client it made goes with it
+  own.reset();
+  network.reset();
   QCoreApplication::processEvents();
   ASSERT_TRUE(call->finished);
   EXPECT_THROW(std::rethrow_exception(call->error), NetworkException);

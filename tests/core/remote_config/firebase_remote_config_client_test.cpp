@@ -23,12 +23,14 @@ class RemoteConfigClientTest : public ::testing::Test {
  protected:
   FakeService service;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  std::shared_ptr<QNetworkAccessManager> http = std::make_shared<QNetworkAccessManager>();
   std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
   FirebaseOptions options{"test-api-key", "1:730418265902:web:9d04b6e2", "730418265902",
                           "brivo-test",   "brivo-test.firebaseapp.com",  "brivo-test.appspot.com"};
 
   std::shared_ptr<FirebaseRemoteConfigClient> client() {
-    return std::make_shared<FirebaseRemoteConfigClient>(options, prefs, clock, service.baseUrl());
+    return std::make_shared<FirebaseRemoteConfigClient>(options, prefs, http, clock,
+                                                        service.baseUrl());
   }
 
   // One run of the application: the switches over a fresh client on the same preferences,

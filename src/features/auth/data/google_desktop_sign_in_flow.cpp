@@ -54,11 +54,13 @@ GoogleDesktopSignInFlow::GoogleDesktopSignInFlow(FirebaseSignIn firebaseSignIn,
                                                  Browser browser, QRandomGenerator* random,
                                                  Settings settings, std::shared_ptr<Clock> clock)
     : firebaseSignIn_(std::move(firebaseSignIn)),
-      http_(http ? std::move(http) : std::make_shared<QNetworkAccessManager>()),
+      http_(std::move(http)),
       browser_(std::move(browser)),
       random_(random ? random : QRandomGenerator::system()),
       settings_(std::move(settings)),
-      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
+      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {
+  if (!http_) throw std::invalid_argument("the Google sign-in needs the application's HTTP client");
+}
 
 std::shared_ptr<GoogleDesktopSignInFlow> GoogleDesktopSignInFlow::firebase(
     std::shared_ptr<FirebaseAuthClient> client, std::shared_ptr<LoopbackBrowser> browser,
@@ -76,9 +78,9 @@ std::shared_ptr<GoogleDesktopSignInFlow> GoogleDesktopSignInFlow::firebase(
   auto call = [browser](QString url, QString redirect) {
     return browser->call(std::move(url), std::move(redirect));
   };
-  return std::make_shared<GoogleDesktopSignInFlow>(
-      std::move(signIn), std::make_shared<QNetworkAccessManager>(), std::move(call),
-      QRandomGenerator::system(), std::move(settings), std::move(clock));
+  return std::make_shared<GoogleDesktopSignInFlow>(std::move(signIn), client->http(),
+                                                   std::move(call), QRandomGenerator::system(),
+                                                   std::move(settings), std::move(clock));
 }
 
 const QString& GoogleDesktopSignInFlow::redirectUri() {

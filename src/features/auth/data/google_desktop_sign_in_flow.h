@@ -38,7 +38,7 @@ class GoogleDesktopSignInFlow final : public GoogleFlow {
                           QRandomGenerator* random, Settings settings,
                           std::shared_ptr<Clock> clock);
 
-  // The flow over our Firebase client, with this build's client and hosts, its own HTTP client
+  // The flow over our Firebase client and its HTTP client, with this build's client and hosts
   // and the system's secure random source.
   static std::shared_ptr<GoogleDesktopSignInFlow> firebase(
       std::shared_ptr<FirebaseAuthClient> client, std::shared_ptr<LoopbackBrowser> browser,

@@ -32,8 +32,10 @@ TranscriptionRemoteDataSource::TranscriptionRemoteDataSource(
     std::shared_ptr<QNetworkAccessManager> http, std::shared_ptr<Clock> clock)
     : baseUrl_(std::move(baseUrl)),
       tokens_(std::move(tokens)),
-      http_(http ? std::move(http) : std::make_shared<QNetworkAccessManager>()),
-      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
+      http_(std::move(http)),
+      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {
+  if (!http_) throw std::invalid_argument("the upload needs the application's HTTP client");
+}
 
 QString TranscriptionRemoteDataSource::statusSentence(int status) {
   switch (status) {
@@ -54,19 +56,6 @@ QString TranscriptionRemoteDataSource::statusSentence(int status) {
   }
   if (status < 500) return QStringLiteral("Request failed (%1).").arg(status);
   return QStringLiteral("Brivo is having trouble right now. Try again shortly.");
-}
-
-QCoro::Task<std::optional<QString>> TranscriptionRemoteDataSource::token(bool forceRefresh) {
-  if (!tokens_) co_return std::nullopt;
-  std::optional<QString> result;
-  try {
-    result = co_await tokens_->idToken(forceRefresh);
-  } catch (const std::exception&) {
-    // No token to be had: the upload goes without one.
-    result.reset();
-  }
-  if (result && result->isEmpty()) result.reset();
-  co_return result;
 }
 
 QCoro::Task<TranscriptionRemoteDataSource::Reply> TranscriptionRemoteDataSource::send(
@@ -108,11 +97,11 @@ QCoro::Task<TranscriptionRemoteDataSource::Reply> TranscriptionRemoteDataSource:
 }
 
 QCoro::Task<QString> TranscriptionRemoteDataSource::transcribe(QByteArray audio, QString mime) {
-  std::optional<QString> current = co_await token(false);
+  std::optional<QString> current = co_await bearerToken(tokens_, false);
   bool refreshed = false;
   Reply reply = co_await send(audio, mime, current);
   if (reply.status == 401 && current && !refreshed) {
-    const std::optional<QString> fresh = co_await token(true);
+    const std::optional<QString> fresh = co_await bearerToken(tokens_, true);
     if (fresh && *fresh != *current) {
       refreshed = true;
       reply = co_await send(audio, mime, fresh);

@@ -38,7 +38,6 @@ class TranscriptionRemoteDataSource final : public Transcriber {
   };
   QCoro::Task<Reply> send(const QByteArray& audio, const QString& mime,
                           const std::optional<QString>& token);
-  QCoro::Task<std::optional<QString>> token(bool forceRefresh);
 
   QString baseUrl_;
   std::shared_ptr<AuthTokenProvider> tokens_;

@@ -33,7 +33,6 @@ const Provider<BrivoFrameCacheManager> frameCacheManagerProvider([](Ref& ref) {
   const QString key = BrivoFrameCacheManager::keyFor(ref.watchState(currentUidProvider));
   auto stores = ref.watch(frameStoresProvider);
   std::shared_ptr<QNetworkAccessManager> http = ref.watch(httpClientProvider);
-  if (!http) http = std::make_shared<QNetworkAccessManager>();
   auto tokens = ref.watch(authTokenProvider);
   auto files = std::make_shared<AuthedFrameFileService>(
       http,
