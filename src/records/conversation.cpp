@@ -7,18 +7,6 @@
 
 #include "core/utils/json.h"
 
-namespace {
-
-size_t hashOptional(const std::optional<QString>& text, size_t seed) {
-  return text ? qHashMulti(seed, true, *text) : qHash(false, seed);
-}
-
-Json textOrNull(const std::optional<QString>& text) {
-  return text ? Json(toStd(*text)) : Json(nullptr);
-}
-
-}  // namespace
-
 QString wireName(ConversationKind kind) {
   switch (kind) {
     case ConversationKind::routine:

@@ -6,18 +6,6 @@
 #include "core/text/bounded_markdown.h"
 #include "core/utils/json.h"
 
-namespace {
-
-size_t hashOptional(const std::optional<QString>& text, size_t seed) {
-  return text ? qHashMulti(seed, true, *text) : qHash(false, seed);
-}
-
-Json textOrNull(const std::optional<QString>& text) {
-  return text ? Json(toStd(*text)) : Json(nullptr);
-}
-
-}  // namespace
-
 QString wireName(MessageRole role) {
   switch (role) {
     case MessageRole::user:

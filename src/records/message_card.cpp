@@ -33,15 +33,6 @@ E valueIn(const std::array<std::pair<E, const char*>, N>& table, const QString& 
   return fallback;
 }
 
-size_t hashOptional(const std::optional<QString>& text, size_t seed) {
-  return text ? qHashMulti(seed, true, *text) : qHash(false, seed);
-}
-
-template <class T>
-size_t hashOptionalValue(const std::optional<T>& value, size_t seed) {
-  return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
-}
-
 // The objects of `rows`. Anything but a list reads as no rows: a card the service wrote oddly
 // still shows, and the page that carries it still loads.
 std::vector<Json> rowsOf(const Json& card) {
@@ -276,15 +267,15 @@ size_t qHash(const MessageCard& c, size_t seed) {
     seed = hashOptional(*text, seed);
   seed = qHashMulti(seed, c.secret, c.askUsername, c.email, c.signatureImage);
   seed = hashOptional(c.site, seed);
-  seed = hashOptionalValue(c.action, seed);
+  seed = hashOptional(c.action, seed);
   for (const auto* text : {&c.alwaysAllows, &c.look, &c.done, &c.hint, &c.signature, &c.step})
     seed = hashOptional(*text, seed);
-  seed = hashOptionalValue(c.payment, seed);
+  seed = hashOptional(c.payment, seed);
   seed = qHashRange(c.media.begin(), c.media.end(), seed);
   seed = qHashRange(c.choices.begin(), c.choices.end(), seed);
-  seed = hashOptionalValue(c.send, seed);
+  seed = hashOptional(c.send, seed);
   seed = qHashRange(c.actions.begin(), c.actions.end(), seed);
-  seed = hashOptionalValue(c.accounts, seed);
+  seed = hashOptional(c.accounts, seed);
   for (const Json& row : c.rows) seed = qHashJson(row, seed);
   return seed;
 }

@@ -24,10 +24,6 @@ qint64 wholeNumber(const Json& object, std::string_view key, qint64 fallback) {
   return readInt(object, key, fallback);
 }
 
-size_t hashOptional(const std::optional<QString>& text, size_t seed) {
-  return text ? qHashMulti(seed, true, *text) : qHash(false, seed);
-}
-
 }  // namespace
 
 std::optional<LinkPay> LinkPay::parse(const Json& value) {

@@ -10,7 +10,9 @@
 #include "core/design/styled_text.h"
 #include "core/design/theme_mode.h"
 #include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/platform/system_appearance.h"
+#include "core/utils/log.h"
 
 namespace {
 constexpr int kTileHeight = 44;
@@ -165,8 +167,9 @@ BuildLine::BuildLine(ProviderContainer& container, QWidget* parent) : QWidget(pa
   QString env;
   try {
     env = AppConfig::envLabel();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A refused environment never gets this far; start-up stops first.
+    logLine(QStringLiteral("[drawer] no environment label: ") + errorText(e));
   }
   label_ = new StyledText(
       buildLineText(version, env), TextStyle{.size = 11},

@@ -69,23 +69,48 @@ QCoro::Task<QString> FileStore::getFile(QString address) {
   QFile::setPermissions(path, kPrivateFile);
   QFile file(path);
   // Ages are read on the clock, so the file is stamped with the clock's "now".
+  const QDateTime now = clock_->now();
   if (file.open(QIODevice::ReadWrite)) {
-    file.setFileTime(clock_->now(), QFileDevice::FileModificationTime);
+    file.setFileTime(now, QFileDevice::FileModificationTime);
     file.close();
   }
-  keepWithinLimit();
+  keep(path, now);
   co_return path;
 }
 
-void FileStore::keepWithinLimit() {
-  QDir dir(folder_);
-  const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time);  // newest first
-  for (qsizetype i = 0; i < files.size(); ++i)
-    if (i >= rules_.maxFiles || stale(files[i].lastModified()))
-      QFile::remove(files[i].absoluteFilePath());
+void FileStore::forget(const QString& path) {
+  const auto it = kept_.find(path);
+  if (it == kept_.end()) return;
+  byAge_.erase({it->second, path});
+  kept_.erase(it);
+}
+
+void FileStore::keep(const QString& path, const QDateTime& modified) {
+  if (!listed_) {
+    // Once: what earlier runs left in the folder, the file just written among them.
+    listed_ = true;
+    for (const QFileInfo& info : QDir(folder_).entryInfoList(QDir::Files)) {
+      kept_[info.absoluteFilePath()] = info.lastModified();
+      byAge_.insert({info.lastModified(), info.absoluteFilePath()});
+    }
+  }
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  forget(absolute);
+  kept_[absolute] = modified;
+  byAge_.insert({modified, absolute});
+  while (!byAge_.empty() &&
+         (std::ssize(byAge_) > rules_.maxFiles || stale(byAge_.begin()->first))) {
+    const QString oldest = byAge_.begin()->second;
+    QFile::remove(oldest);
+    forget(oldest);
+  }
 }
 
 bool FileStore::emptyCache() {
+  // Listed again at the next download.
+  listed_ = false;
+  kept_.clear();
+  byAge_.clear();
   QDir dir(folder_);
   return !dir.exists() || dir.removeRecursively();
 }

@@ -3,11 +3,14 @@
 #include <qcoro/qcorotask.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "core/network/api_client.h"
@@ -46,7 +49,9 @@ struct FileStoreRules {
 
 // A private folder of downloaded files (pictures, mostly), each named after a digest of its
 // address so no text from outside steers a path. A file older than the rules allow counts as
-// missing and is fetched again; after each download the oldest files beyond the count go.
+// missing and is fetched again; after each download the oldest files beyond the count go. The
+// folder is listed once, at the first download; after that the store keeps its own list, so a
+// download costs no listing of the folder.
 class FileStore {
  public:
   FileStore(QString key, QString folder, FileStoreRules rules, std::shared_ptr<FileFetcher> fetcher,
@@ -71,7 +76,10 @@ class FileStore {
  private:
   QString fileFor(const QString& address) const;
   bool stale(const QDateTime& modified) const;
-  void keepWithinLimit();
+  // Adds the file just written to the list of kept files, then deletes the stale ones and the
+  // oldest beyond the count.
+  void keep(const QString& path, const QDateTime& modified);
+  void forget(const QString& path);
 
   QString key_;
   QString folder_;
@@ -79,4 +87,9 @@ class FileStore {
   std::shared_ptr<FileFetcher> fetcher_;
   std::shared_ptr<Clock> clock_;
   bool disposed_ = false;
+  // The kept files by path, and the same by age, oldest first; listed from the folder at the
+  // first download.
+  bool listed_ = false;
+  std::map<QString, QDateTime> kept_;
+  std::set<std::pair<QDateTime, QString>> byAge_;
 };

@@ -460,3 +460,7 @@ std::optional<QString> isoOrNull(const std::optional<QDateTime>& instant) {
   if (!instant) return std::nullopt;
   return iso(*instant);
 }
+
+Json textOrNull(const std::optional<QString>& text) {
+  return text ? Json(toStd(*text)) : Json(nullptr);
+}

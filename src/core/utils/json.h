@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -62,6 +63,15 @@ QDateTime readDate(const Json& object, std::string_view key,
 // The instant in UTC with milliseconds: 2026-03-05T09:07:00.000Z. Empty for an invalid instant.
 QString iso(const QDateTime& instant);
 std::optional<QString> isoOrNull(const std::optional<QDateTime>& instant);
+
+// Writing a record: the text, or null when there is none.
+Json textOrNull(const std::optional<QString>& text);
+
+// A record's hash: an optional value mixed into `seed`, none hashing apart from every value.
+template <class T>
+size_t hashOptional(const std::optional<T>& value, size_t seed) {
+  return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
+}
 
 // An ISO 8601 date, or date and time of day with an optional zone designator; zone-less texts are
 // read in `zone`. Nothing for text that does not parse or names a day or time that does not exist.

@@ -117,6 +117,35 @@ TEST_F(FrameStoreTest, KeepsFramesPrivateFreshAndFew) {
   EXPECT_THROW(await(store->getFile("https://api/v1/browser/frames/gone")), FrameDownloadFailed);
 }
 
+// The folder is listed once, at a store's first download: what an earlier run kept counts
+// towards the cap from then on, oldest first.
+TEST_F(FrameStoreTest, FramesAnEarlierRunKeptCountTowardsTheCap) {
+  const QString folder = root.path() + "/frames/k";
+  const auto frame = [](const QString& name) { return "https://api/v1/browser/frames/" + name; };
+  {
+    BrivoFrameCacheManager earlier("k", folder, files, clock);
+    for (int i = 0; i < BrivoFrameCacheManager::kMaxFiles; ++i) {
+      clock->advance(1s);
+      await(earlier.getFile(frame(QStringLiteral("old%1").arg(i))));
+    }
+  }
+  BrivoFrameCacheManager store("k", folder, files, clock);
+  for (const QString name : {"new0", "new1"}) {
+    clock->advance(1s);
+    await(store.getFile(frame(name)));
+  }
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), BrivoFrameCacheManager::kMaxFiles);
+  EXPECT_FALSE(store.cachedFile(frame("old0")));
+  EXPECT_FALSE(store.cachedFile(frame("old1")));
+  EXPECT_TRUE(store.cachedFile(frame("old2")));
+  EXPECT_TRUE(store.cachedFile(frame("new0")));
+  // A frame fetched again after it went stale replaces its own entry rather than adding one.
+  clock->advance(std::chrono::hours(24 * 7));
+  await(store.getFile(frame("new1")));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+            QStringList{QFileInfo(*store.cachedFile(frame("new1"))).fileName()});
+}
+
 TEST_F(FrameStoreTest, EmptyingTwiceReturnsTheSameClearing) {
   auto store = stores.open("k", files);
   await(store->getFile("https://api/f"));
@@ -186,14 +215,11 @@ TEST_F(FrameDownloadTest, TheTokenStaysWithTheServiceOrigin) {
 class FrameProvidersTest : public TaskFixture {
  protected:
   QTemporaryDir root;
-  std::vector<Binding> bindings() {
+  ~FrameProvidersTest() override { close(); }
+  std::vector<Binding> bindings() override {
     auto b = TaskFixture::bindings();
     b.push_back(bind(frameStoresProvider, std::make_shared<FrameStores>(root.path())));
     return b;
-  }
-  ProviderContainer& c() {
-    if (!container) container = std::make_unique<ProviderContainer>(bindings());
-    return *container;
   }
   std::optional<BrowserFrame> frameOf(const QString& id) {
     return c().readState(browserFrameProvider(id));

@@ -3,7 +3,9 @@
 #include <QVBoxLayout>
 
 #include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/platform/app_lifecycle.h"
+#include "core/utils/log.h"
 #include "features/location/presentation/providers/live_location_provider.h"
 
 namespace {
@@ -12,7 +14,8 @@ namespace {
 QCoro::Task<> shareIgnoringFailure(std::shared_ptr<LocationShareOnOpen> sharer) {
   try {
     co_await sharer->shareOnOpen();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("[location] not shared on open: ") + errorText(e));
   }
 }
 

@@ -4,10 +4,6 @@
 
 namespace {
 
-Json textOrNull(const std::optional<QString>& text) {
-  return text ? Json(toStd(*text)) : Json(nullptr);
-}
-
 Json dateOrNull(const std::optional<QDateTime>& date) { return textOrNull(isoOrNull(date)); }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "features/auth/presentation/providers/account_janitor.h"
 
 #include "core/errors/detach.h"
+#include "core/errors/error_text.h"
+#include "core/utils/log.h"
 #include "features/auth/data/account_data.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
@@ -10,8 +12,9 @@ QCoro::Task<> handOverAndEmpty(std::shared_ptr<AccountData> data, std::optional<
   try {
     const auto previous = co_await data->handOver(uid);
     if (previous) co_await data->forgetFiles(*previous);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // Nothing waits for the janitor; a failed wipe is tried again at the next change.
+    logLine(QStringLiteral("[auth] the account hand-over failed: ") + errorText(e));
   }
 }
 

@@ -10,7 +10,9 @@
 #include "core/design/brivo_icons.h"
 #include "core/design/design_context.h"
 #include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/network/network_providers.h"
+#include "core/utils/log.h"
 
 namespace {
 constexpr qreal kMascotSize = 72;
@@ -144,8 +146,9 @@ QCoro::Task<> BrivoFrameImage::fetch(QPointer<BrivoFrameImage> self,
   std::optional<QImage> image;
   try {
     image = co_await pictures->load(request);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A frame that cannot be had is skipped; the next one is tried.
+    logLine(QStringLiteral("[frames] frame picture skipped: ") + errorText(e));
   }
   if (self) self->loaded(request, std::move(image));
 }

@@ -5,6 +5,7 @@
 #include "core/di/core_providers.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/errors/settle.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/calls/data/calls_api.h"
@@ -24,13 +25,13 @@ QCoro::Task<QList<PhoneCall>> fetchCalls(std::shared_ptr<CallsApi> api) {
 }
 
 std::optional<int> apiStatus(const std::exception_ptr& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.status();
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
+  return readError(
+      error,
+      [](const std::exception& e) -> std::optional<int> {
+        if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->status();
+        return std::nullopt;
+      },
+      std::optional<int>());
 }
 
 }  // namespace

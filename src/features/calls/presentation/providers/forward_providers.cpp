@@ -5,6 +5,7 @@
 #include "core/di/core_providers.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/calls/data/calls_api.h"
 
@@ -43,15 +44,17 @@ QCoro::Task<> ForwardSetupNotifier::save(QString number) {
 }
 
 QString forwardNumberError(const std::exception_ptr& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    if (e.status() == 409)
-      return QStringLiteral("That number is already set up on another Brivo account.");
-    if (e.status() == 400) return QStringLiteral("That number doesn't look right.");
-  } catch (const std::exception&) {
-  }
-  return describeError(error);
+  const QString known = readError(
+      error,
+      [](const std::exception& e) -> QString {
+        const auto* api = dynamic_cast<const ApiException*>(&e);
+        if (api && api->status() == 409)
+          return QStringLiteral("That number is already set up on another Brivo account.");
+        if (api && api->status() == 400) return QStringLiteral("That number doesn't look right.");
+        return {};
+      },
+      QString());
+  return known.isEmpty() ? describeError(error) : known;
 }
 
 QCoro::Task<DialResult> MethodChannelForwardDialer::dial(QString) {

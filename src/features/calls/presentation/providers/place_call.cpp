@@ -34,21 +34,25 @@ QCoro::Task<PhoneCall> CallPlacer::place(QString who, CallLanguage language, QSt
 }
 
 QString placeCallError(const std::exception_ptr& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    const QString code = e.code().value_or(QString());
-    if (code == QLatin1String("call_in_progress"))
-      return QStringLiteral("A call is already going. Wait for it to end.");
-    if (code == QLatin1String("daily_limit"))
-      return QStringLiteral("That's all the calls for today. More tomorrow.");
-    if (code == QLatin1String("calls_unavailable"))
-      return QStringLiteral("Calls aren't set up yet.");
-    if (code == QLatin1String("bad_gateway"))
-      return QStringLiteral("The call couldn't be placed. Try again in a moment.");
-    if (e.status() == 400) return QStringLiteral("That number can't be dialed.");
-  } catch (const std::exception&) {
-  }
+  const QString known = readError(
+      error,
+      [](const std::exception& e) -> QString {
+        const auto* api = dynamic_cast<const ApiException*>(&e);
+        if (!api) return {};
+        const QString code = api->code().value_or(QString());
+        if (code == QLatin1String("call_in_progress"))
+          return QStringLiteral("A call is already going. Wait for it to end.");
+        if (code == QLatin1String("daily_limit"))
+          return QStringLiteral("That's all the calls for today. More tomorrow.");
+        if (code == QLatin1String("calls_unavailable"))
+          return QStringLiteral("Calls aren't set up yet.");
+        if (code == QLatin1String("bad_gateway"))
+          return QStringLiteral("The call couldn't be placed. Try again in a moment.");
+        if (api->status() == 400) return QStringLiteral("That number can't be dialed.");
+        return {};
+      },
+      QString());
+  if (!known.isEmpty()) return known;
   logLine(QStringLiteral("place call failed: ") + errorText(error));
   return QStringLiteral("The call couldn't be placed. Try again.");
 }

@@ -9,6 +9,7 @@
 #include "core/design/design_utils.h"
 #include "core/di/core_providers.h"
 #include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/errors/settle.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
@@ -435,7 +436,8 @@ void ThreadPane::drawRun(const ThreadPaneView& next) {
                 if (!self) co_return;
                 try {
                   co_await self->stop();
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                  logLine(QStringLiteral("[thread] stop from the live card: ") + errorText(e));
                 }
               };
               detach(quietStop(QPointer(this)), "live task card stop");

@@ -5,7 +5,9 @@
 #include "core/di/core_providers.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/detach.h"
+#include "core/errors/error_text.h"
 #include "core/utils/json.h"
+#include "core/utils/log.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/events/presentation/live_events.h"
 #include "features/tasks/data/tasks_api.h"
@@ -177,8 +179,9 @@ QCoro::Task<> BrowserTaskNotifier::cancel() {
   try {
     auto api = ref_.read(tasksApiProvider);
     co_await api->cancel(id);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The refresh below shows the task's real status.
+    logLine(QStringLiteral("[tasks] cancel failed: ") + errorText(e));
   }
   if (alive) refreshSoon(true);
 }
