@@ -47,13 +47,13 @@ QCoro::Task<> ShortcutReporter::send(QString kind, QStringList ids, QDateTime si
   const auto [failure] = co_await settle(post);
   if (!failure) co_return;
   logLine(QStringLiteral("[apps] shortcut report: ") + errorText(failure));
-  bool clientError = false;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    clientError = e.status() >= 400 && e.status() < 500;
-  } catch (const std::exception&) {
-  }
+  const bool clientError = readError(
+      failure,
+      [](const std::exception& e) {
+        const auto* api = dynamic_cast<const ApiException*>(&e);
+        return api && api->status() >= 400 && api->status() < 500;
+      },
+      false);
   // A refused report stays refused; any other failure may go again.
   if (clientError || !alive) co_return;
   for (const QString& id : ids) sent_.remove(keyOf(kind, id, since));
