@@ -100,7 +100,7 @@ function(brivo_feature_ui name)
   if(ui)
     _brivo_feature_module(feature_${name}_ui "feature_${name};${deps}"
       DIRS features/${name}/presentation/screens features/${name}/presentation/widgets
-      DEPS feature_${name} brivo_core_ui ${deps})
+      DEPS feature_${name} brivo_core_ui card_kit ${deps})
   else()
     add_library(feature_${name}_ui INTERFACE)
     target_link_libraries(feature_${name}_ui INTERFACE feature_${name} ${deps})
@@ -128,7 +128,7 @@ function(brivo_room feature room)
   endforeach()
   _brivo_feature_module(feature_${feature}_${room} "feature_${feature};${deps}"
     DIRS features/${feature}/${room}
-    DEPS feature_${feature} brivo_core_ui ${deps} ${R_LIBS})
+    DEPS feature_${feature} brivo_core_ui card_kit ${deps} ${R_LIBS})
   set_property(GLOBAL APPEND PROPERTY BRIVO_DECLARED_ROOMS features/${feature}/${room})
 endfunction()
 

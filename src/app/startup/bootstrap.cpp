@@ -38,7 +38,6 @@
 #include "features/media/presentation/widgets/attach_source_sheet.h"
 #include "features/settings/presentation/providers/me_provider.h"
 #include "features/settings/presentation/providers/saved_sign_in_source.h"
-#include "features/tasks/presentation/widgets/payment_card.h"
 #include "platform/desktop_url_launcher.h"
 #include "platform/firebase/secret_store.h"
 #include "platform/input_method_insets.h"
@@ -209,7 +208,6 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
   bindings.push_back(dictationWithRecorder());
   bindings.push_back(aiConsentSheetBinding());
   bindings.push_back(composerMediaBinding());
-  bindings.push_back(paymentCardBinding());
   bindings.push_back(paymentFrameViewsBinding());
   bindings.push_back(savedSignInSourceBinding());
   for (Binding& binding : callQuestionBindings()) bindings.push_back(std::move(binding));

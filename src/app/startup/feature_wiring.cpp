@@ -1,6 +1,7 @@
 #include "app/startup/feature_wiring.h"
 
 #include "app/shell/offline_message_provider.h"
+#include "card_kit/card_kinds.h"
 #include "core/auth/account_cleanup.h"
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
@@ -16,11 +17,14 @@
 #include "features/browser/data/frame_stores.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/screens/live_browser_screen.h"
+#include "features/browser/presentation/widgets/browser_approval_card.h"
 #include "features/calls/parts/contact_picker_sheet.h"
 #include "features/calls/presentation/providers/call_live_events.h"
 #include "features/calls/presentation/screens/call_screens.h"
 #include "features/connections/presentation/providers/contact_picker_hook.h"
 #include "features/connections/presentation/screens/connections_screens.h"
+#include "features/conversations/cards/presentation/widgets/conversation_cards.h"
+#include "features/conversations/cards/presentation/widgets/question_parts.h"
 #include "features/conversations/composer/thread_composer.h"
 #include "features/conversations/home/home_suggestions.h"
 #include "features/conversations/presentation/providers/conversation_live_events.h"
@@ -28,7 +32,6 @@
 #include "features/conversations/presentation/providers/home_suggestion.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/conversations/presentation/screens/conversation_screens.h"
-#include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/daymap/presentation/screens/day_map_screen.h"
 #include "features/dictation/data/prefs_ai_consent_store.h"
 #include "features/events/presentation/live_events.h"
@@ -51,6 +54,7 @@
 #include "features/profile/presentation/screens/world_area_screen.h"
 #include "features/settings/presentation/screens/settings_screens.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
+#include "features/tasks/presentation/widgets/payment_card.h"
 #include "features/whatsapp_link/data/wa_chat_cache.h"
 #include "features/workspace/presentation/providers/workspace_providers.h"
 
@@ -83,6 +87,12 @@ void wireFeatures(ProviderContainer& container) {
         return ComposerPage::Composer{composer,
                                       [composer](const QString& text) { composer->setText(text); }};
       });
+
+  // The card views: a thread asks them which draws a card.
+  auto& cards = *container.read(cardKindsProvider);
+  registerConversationCards(cards);
+  registerBrowserCards(cards);
+  registerPaymentCards(cards);
 
   registerInviteOwner(*container.read(inviteOwnerProvider));
   // The connection form picks people with the contacts' picker.

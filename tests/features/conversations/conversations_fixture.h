@@ -10,12 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include "card_kit/card_kinds.h"
 #include "core/di/core_providers.h"
 #include "core/network/network_providers.h"
 #include "fake_clock.h"
 #include "fake_conversation_routes.h"
 #include "fake_service.h"
 #include "features/auth/domain/auth_service.h"
+#include "features/browser/presentation/widgets/browser_approval_card.h"
+#include "features/conversations/cards/presentation/widgets/conversation_cards.h"
 #include "features/conversations/presentation/providers/conversation_live_events.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
@@ -130,6 +133,10 @@ class ThreadFixture : public ConversationsServiceFixture {
         });
     container = std::make_unique<ProviderContainer>(std::move(overrides));
     liveEvents = std::make_unique<LiveEventFeed>(*container, container->read(liveEventsProvider));
+    // The cards as the thread draws them without the payments' own view.
+    auto& cards = *container->read(cardKindsProvider);
+    registerConversationCards(cards);
+    registerBrowserCards(cards);
   }
 
   void TearDown() override {

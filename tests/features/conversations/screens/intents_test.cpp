@@ -11,9 +11,9 @@
 #include "core/widgets/page_layout.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
+#include "features/conversations/cards/presentation/widgets/card_slot.h"
 #include "features/conversations/presentation/screens/intents_screen.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
-#include "features/conversations/presentation/widgets/card_view.h"
 #include "features/conversations/presentation/widgets/group_thread.h"
 #include "features/conversations/thread/message_row_layout.h"
 #include "features/conversations/thread/thread_view.h"
@@ -208,7 +208,7 @@ TEST_F(IntentThreadTest, TheHandledTabAnswersPendingCardsWithTheThreadsCardViews
   open();
   selectHandled();
   BeingHandledView* handled = pane->handledView();
-  auto* card = qobject_cast<CardView*>(handled->cardView("k1"));
+  auto* card = qobject_cast<CardSlot*>(handled->cardView("k1"));
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(handled->cardView("k3"), nullptr);
   // A new revision (a step of the assistant's) keeps the card's view.

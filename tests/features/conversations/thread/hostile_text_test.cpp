@@ -8,7 +8,7 @@
 #include "core/text/bounded_markdown.h"
 #include "core/utils/json.h"
 #include "cpu_time.h"
-#include "features/conversations/presentation/widgets/card_parts.h"
+#include "features/conversations/cards/presentation/widgets/question_parts.h"
 #include "features/conversations/thread/message_row_layout.h"
 #include "widget_fixture.h"
 

@@ -89,6 +89,9 @@ class ThreadPane final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Reaches the pane's answers and actions for its cards.
+  friend class ThreadCardHost;
+
   // What a change of the inputs brings on besides drawing.
   enum class Source { pane, thread };
 

@@ -16,13 +16,11 @@
 #include "features/apps/domain/connected_apps.h"
 #include "features/apps/presentation/widgets/bank_alerts_offer.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
+#include "features/conversations/cards/presentation/providers/connect_card_opener.h"
+#include "features/conversations/cards/presentation/widgets/card_slot.h"
 #include "features/conversations/composer/thread_composer.h"
-#include "features/conversations/presentation/providers/connect_card_opener.h"
-#include "features/conversations/presentation/providers/payment_card_hook.h"
 #include "features/conversations/presentation/screens/thread_pane.h"
-#include "features/conversations/presentation/widgets/card_view.h"
 #include "features/conversations/thread/thread_view.h"
-#include "features/sends/data/sends_api.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 
 QCoro::Task<bool> ThreadPane::stop() {
@@ -102,54 +100,59 @@ void ThreadPane::openLink(const QString& link) {
   detach((*opener)(std::make_shared<WidgetLinkContext>(this, container_), link), "thread link");
 }
 
-void ThreadPane::installCards() {
-  QPointer self(this);
-  CardHost host;
-  host.choose = [self](const Message& m, CardChoice choice, std::optional<QString> answer) {
-    if (self)
-      detach(self->answerCard(m, choice, std::move(answer), false, std::nullopt), "answer a card");
-  };
-  host.signInAnswer = [self](const Message& m, QString text, bool save,
-                             std::optional<QString> username) {
-    if (self)
-      detach(self->answerCard(m, CardChoice::answer, std::move(text), save, std::move(username)),
+// The pane as its cards reach it; nothing once the pane is gone.
+class ThreadCardHost final : public CardHost {
+ public:
+  explicit ThreadCardHost(ThreadPane* pane) : pane_(pane) {}
+
+  void choose(const Message& m, CardChoice choice, std::optional<QString> answer) override {
+    if (pane_)
+      detach(pane_->answerCard(m, choice, std::move(answer), false, std::nullopt), "answer a card");
+  }
+  void signInAnswer(const Message& m, QString text, bool save,
+                    std::optional<QString> username) override {
+    if (pane_)
+      detach(pane_->answerCard(m, CardChoice::answer, std::move(text), save, std::move(username)),
              "answer a sign-in question");
-  };
-  host.edit = [self] {
-    if (self) self->edit();
-  };
-  host.openBrowser = [self] {
-    if (self) self->openBrowser();
-  };
-  host.handBack = [self](const Message& m) {
-    if (self) detach(self->handBack(m), "hand the browser back");
-  };
-  host.connect = [self](const MessageCard& card, QString link) {
-    if (!self) return;
+  }
+  void edit() override {
+    if (pane_) pane_->edit();
+  }
+  void openBrowser() override {
+    if (pane_) pane_->openBrowser();
+  }
+  bool canHandBack() const override { return true; }
+  void handBack(const Message& m) override {
+    if (pane_) detach(pane_->handBack(m), "hand the browser back");
+  }
+  void connect(const MessageCard& card, QString link) override {
+    if (!pane_) return;
     const auto connect = [](std::shared_ptr<LinkContext> context, MessageCard card,
                             QString link) -> QCoro::Task<> {
       if (co_await openConnectCard(context, std::move(card), std::move(link)))
         co_await offerBankAlerts(context);
     };
-    detach(
-        connect(std::make_shared<WidgetLinkContext>(self, self->container_), card, std::move(link)),
-        "connect card");
-  };
-  host.pageUrl = [self]() -> std::optional<QString> {
-    return self ? self->shown_.pageUrl : std::nullopt;
-  };
-  host.clock = container_.read(clockProvider);
-  host.sends = container_.read(sendsApiProvider);
-  host.container = &container_;
-  host.track = [self](const QString& event, const QList<std::pair<QString, int>>& properties) {
-    if (!self) return;
+    detach(connect(std::make_shared<WidgetLinkContext>(pane_, pane_->container_), card,
+                   std::move(link)),
+           "connect card");
+  }
+  std::optional<QString> pageUrl() const override {
+    return pane_ ? pane_->shown_.pageUrl : std::nullopt;
+  }
+  void track(const QString& event, const QList<std::pair<QString, int>>& properties) override {
+    if (!pane_) return;
     Json json = Json::object();
     for (const auto& [key, value] : properties) json[key.toStdString()] = value;
-    if (const auto analytics = self->container_.tryRead(analyticsProvider))
-      track(*analytics, event, json);
-  };
-  const auto payments = container_.read(paymentCardHookProvider);
-  cards_ = std::make_shared<CardRowWidgets>(std::move(host), payments->paint);
+    if (const auto analytics = pane_->container_.tryRead(analyticsProvider))
+      ::track(*analytics, event, json);
+  }
+
+ private:
+  QPointer<ThreadPane> pane_;
+};
+
+void ThreadPane::installCards() {
+  cards_ = std::make_shared<CardRowWidgets>(std::make_shared<ThreadCardHost>(this), container_);
   view_->setRowWidgets(ThreadRow::Kind::card, cards_);
 }
 

@@ -15,9 +15,9 @@
 #include "features/apps/presentation/providers/apps_gateway.h"
 #include "features/apps/presentation/widgets/sign_in_parts.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
+#include "features/conversations/cards/presentation/widgets/question_parts.h"
 #include "features/conversations/presentation/providers/chat_sign_in_flow.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
-#include "features/conversations/presentation/widgets/card_parts.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 
 namespace {

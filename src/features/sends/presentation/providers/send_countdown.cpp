@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/di/core_providers.h"
+#include "core/di/provider_container.h"
 #include "core/errors/detach.h"
 #include "core/errors/error_text.h"
 #include "core/errors/settle.h"
@@ -15,9 +17,10 @@ bool counts(SendState state) { return state == SendState::waiting || state == Se
 
 }  // namespace
 
-SendCountdown::SendCountdown(std::shared_ptr<Clock> clock, std::shared_ptr<SendsApi> api,
-                             PendingSend send, bool compact, std::function<void()> onEdit)
-    : clock_(std::move(clock)),
+SendCountdown::SendCountdown(std::shared_ptr<Clock> clock, SendsSource api, PendingSend send,
+                             bool compact, std::function<void()> onEdit, QObject* parent)
+    : QObject(parent),
+      clock_(std::move(clock)),
       api_(std::move(api)),
       input_(send),
       send_(std::move(send)),
@@ -25,6 +28,12 @@ SendCountdown::SendCountdown(std::shared_ptr<Clock> clock, std::shared_ptr<Sends
       onEdit_(std::move(onEdit)) {
   arm();
 }
+
+SendCountdown::SendCountdown(std::shared_ptr<Clock> clock, std::shared_ptr<SendsApi> api,
+                             PendingSend send, bool compact, std::function<void()> onEdit)
+    : SendCountdown(
+          std::move(clock), [api = std::move(api)] { return api; }, std::move(send), compact,
+          std::move(onEdit)) {}
 
 SendCountdown::~SendCountdown() = default;
 
@@ -146,10 +155,11 @@ QCoro::Task<> SendCountdown::edit() {
 }
 
 QCoro::Task<bool> SendCountdown::call(Call method) {
+  auto api = api_();
+  if (!api) co_return false;
   const auto alive = lifetime_.token();
   busy_ = true;
   emit changed();
-  auto api = api_;
   const QString id = send_.id;
   auto request = [api, method, id] { return ((*api).*method)(id); };
   const auto [reply, failure] = co_await settle(request);
@@ -171,6 +181,20 @@ QCoro::Task<bool> SendCountdown::call(Call method) {
   emit changed();
   co_return true;
 }
+
+SendCountdown* SendCountdowns::make(PendingSend send, std::function<void()> onEdit,
+                                    QObject* parent) {
+  auto source = [self = weak_from_this()]() -> std::shared_ptr<SendsApi> {
+    const auto countdowns = self.lock();
+    return countdowns ? countdowns->ref_.read(sendsApiProvider) : nullptr;
+  };
+  return new SendCountdown(ref_.read(clockProvider), std::move(source), std::move(send), false,
+                           std::move(onEdit), parent);
+}
+
+const Provider<SendCountdowns> sendCountdownsProvider([](Ref& ref) {
+  return std::make_shared<SendCountdowns>(ref);
+});
 
 // ---- For You sends
 

@@ -41,6 +41,11 @@ class SendCountdown : public QObject {
   static constexpr int kLastOverdueTick = 300;
   static constexpr auto kStopFailedText = "Couldn't stop it. Try again.";
 
+  // Where the countdown's calls go: the sends client, asked for when a call starts.
+  using SendsSource = std::function<std::shared_ptr<SendsApi>()>;
+
+  SendCountdown(std::shared_ptr<Clock> clock, SendsSource api, PendingSend send, bool compact,
+                std::function<void()> onEdit = {}, QObject* parent = nullptr);
   SendCountdown(std::shared_ptr<Clock> clock, std::shared_ptr<SendsApi> api, PendingSend send,
                 bool compact, std::function<void()> onEdit = {});
   ~SendCountdown() override;
@@ -87,7 +92,7 @@ class SendCountdown : public QObject {
   QCoro::Task<bool> call(Call method);
 
   std::shared_ptr<Clock> clock_;
-  std::shared_ptr<SendsApi> api_;
+  SendsSource api_;
   PendingSend input_;
   PendingSend send_;
   bool compact_;
@@ -98,6 +103,20 @@ class SendCountdown : public QObject {
   std::optional<QString> notice_;
   LifetimeGuard lifetime_;
 };
+
+// Makes the countdowns of a thread's send cards over the application's clock and sends client, so
+// a card's view starts one without reaching for the service itself.
+class SendCountdowns : public std::enable_shared_from_this<SendCountdowns> {
+ public:
+  explicit SendCountdowns(Ref& ref) : ref_(ref) {}
+  // A countdown over `send`, owned by `parent`; the client is read when it first calls.
+  SendCountdown* make(PendingSend send, std::function<void()> onEdit, QObject* parent);
+
+ private:
+  Ref& ref_;
+};
+
+extern const Provider<SendCountdowns> sendCountdownsProvider;
 
 // The latest pending send per For You card id; a new map on every change.
 class CardSendsNotifier final : public Notifier<QMap<QString, PendingSend>> {

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "features/conversations/domain/card_look.h"
+#include "card_kit/card_look.h"
 #include "features/tasks/presentation/widgets/payment_card.h"
 #include "records/message_card.h"
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "card_kit/card_kinds.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/errors/detach.h"
@@ -11,7 +12,6 @@
 #include "core/text/readable_text.h"
 #include "core/utils/log.h"
 #include "core/widgets/brivo_loader.h"
-#include "features/conversations/presentation/providers/payment_card_hook.h"
 #include "features/tasks/presentation/widgets/hold_countdown.h"
 #include "features/tasks/presentation/widgets/link_pay_card.h"
 #include "features/tasks/presentation/widgets/payment_block.h"
@@ -209,16 +209,21 @@ QCoro::Task<> handOn(std::function<void(const QString&)> answer, QString text) {
 }
 }  // namespace
 
-Binding paymentCardBinding() {
-  return bindWith(paymentCardHookProvider, [](Ref&) {
-    auto hook = std::make_shared<PaymentCardHook>();
-    hook->paint = [](const Message& message, bool busy, std::function<void(const QString&)> answer,
-                     QWidget* parent) -> QWidget* {
-      if (!message.card) return nullptr;
-      return new PaymentCard(
-          *message.card, [answer](QString text) { return handOn(answer, std::move(text)); }, busy,
-          parent);
-    };
-    return hook;
-  });
+PaymentCardView::PaymentCardView(CardInputs inputs, std::shared_ptr<CardHost> host, QWidget* parent)
+    : CardView(std::move(inputs), std::move(host), parent) {
+  redraw();
+}
+
+void PaymentCardView::render(const MessageCard& card) {
+  const auto answerWith = [this](const QString& text) { answer(CardChoice::answer, text); };
+  column()->addWidget(new PaymentCard(
+      card, [answerWith](QString text) { return handOn(answerWith, std::move(text)); }, busy(),
+      this));
+}
+
+void registerPaymentCards(CardKinds& kinds) {
+  kinds.add(
+      CardKind::payment, QStringLiteral("payment"),
+      [](const CardInputs& inputs, std::shared_ptr<CardHost> host,
+         ProviderContainer&) -> CardView* { return new PaymentCardView(inputs, std::move(host)); });
 }

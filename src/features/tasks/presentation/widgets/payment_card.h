@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/di/provider_container.h"
+#include "card_kit/card_view.h"
 #include "records/message_card.h"
 
 class PillButton;
@@ -54,5 +54,17 @@ class PaymentCard : public QWidget {
   QPointer<QWidget> spinner_;
 };
 
-// Binds the thread's payment card painter to PaymentCard.
-Binding paymentCardBinding();
+// A payment card in a thread, drawn by PaymentCard; its answer goes to the thread.
+class PaymentCardView final : public CardView {
+  Q_OBJECT
+ public:
+  PaymentCardView(CardInputs inputs, std::shared_ptr<CardHost> host, QWidget* parent = nullptr);
+
+ protected:
+  void render(const MessageCard& card) override;
+};
+
+class CardKinds;
+
+// Draws every payment card as PaymentCardView.
+void registerPaymentCards(CardKinds& kinds);

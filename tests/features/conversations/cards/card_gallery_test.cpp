@@ -2,16 +2,28 @@
 // BRIVO_GALLERY_PNG to a path prefix to save each picture side by side for a look.
 #include <QVBoxLayout>
 
+#include "card_kit/card_kinds.h"
 #include "core/design/app_theme.h"
-#include "features/conversations/presentation/widgets/card_view.h"
+#include "features/browser/presentation/widgets/browser_approval_card.h"
+#include "features/conversations/cards/presentation/widgets/card_slot.h"
+#include "features/conversations/cards/presentation/widgets/conversation_cards.h"
 #include "gallery_images.h"
 #include "snapshot.h"
 #include "widget_fixture.h"
 
 namespace {
 
+// The cards of a thread without the payments' own view: a payment card is drawn as the generic
+// card.
 class CardGallery : public WidgetFixture {
  protected:
+  void SetUp() override {
+    WidgetFixture::SetUp();
+    auto& cards = *container.read(cardKindsProvider);
+    registerConversationCards(cards);
+    registerBrowserCards(cards);
+  }
+
   Message cardMessage(const QString& id, const Json& card) {
     Message m;
     m.id = id;
@@ -45,8 +57,8 @@ class CardGallery : public WidgetFixture {
       column->setSpacing(12);
       for (qsizetype c = 0; c < cards.size(); ++c) {
         const Message m = cardMessage(QStringLiteral("m%1").arg(c), cards[c]);
-        column->addWidget(new CardView({m, c < busy.size() && busy[c]},
-                                       CardHost{.clock = clock, .container = &container}));
+        column->addWidget(
+            new CardSlot({m, c < busy.size() && busy[c]}, std::make_shared<CardHost>(), container));
       }
       page->setAutoFillBackground(true);
       theme.applyTo(page);

@@ -1,41 +1,23 @@
-#include "features/conversations/presentation/widgets/card_parts.h"
+#include "features/conversations/cards/presentation/widgets/question_parts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/design/app_theme.h"
+#include "core/design/design_utils.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/brivo_loader.h"
-#include "core/widgets/draft_scroll.h"
 #include "features/conversations/thread/message_row_layout.h"
 #include "features/dictation/presentation/widgets/mic_or_send.h"
 
 namespace {
 constexpr qreal kFieldText = 15;
 }  // namespace
-
-BrivoIcon cardIconGlyph(CardIcon icon) {
-  switch (icon) {
-    case CardIcon::checkFilled:
-    case CardIcon::checkOutlined:
-      return BrivoIcon::checkCircle;
-    case CardIcon::cancel:
-      return BrivoIcon::close;
-    case CardIcon::history:
-      return BrivoIcon::schedule;
-    case CardIcon::edit:
-      return BrivoIcon::edit;
-    case CardIcon::link:
-      return BrivoIcon::link;
-  }
-  return BrivoIcon::checkCircle;
-}
 
 // --- CardMarkdown ---------------------------------------------------------------------------
 
@@ -46,6 +28,8 @@ CardMarkdown::CardMarkdown(QString markdown, TextStyle style,
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
 }
+
+CardMarkdown::~CardMarkdown() = default;
 
 SafeMarkdownDocument& CardMarkdown::doc(int width) const {
   if (!doc_) {
@@ -91,92 +75,6 @@ bool CardMarkdown::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-// --- CardRow --------------------------------------------------------------------------------
-
-QWidget* makeCardRow(const CardRow& row) {
-  auto* box = new QWidget;
-  box->setObjectName(QStringLiteral("card-row"));
-  const TextStyle style{.size = 14};
-  auto* label = new StyledText(row.label, style, [](const AppPalette& p) { return p.muted; });
-  auto* value = new StyledText(row.value, style, [](const AppPalette& p) { return p.ink; });
-  value->setObjectName(QStringLiteral("card-row-value"));
-  if (row.oneLine) {
-    auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->setSpacing(12);
-    line->addWidget(label, 0, Qt::AlignTop);
-    value->setAlignment(Qt::AlignRight);
-    line->addWidget(value, 1, Qt::AlignTop);
-  } else {
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 2, 0, 2);
-    column->setSpacing(4);
-    column->addWidget(label);
-    column->addWidget(new DraftScroll(value));
-  }
-  return box;
-}
-
-// --- DontAskAgainRow ------------------------------------------------------------------------
-
-namespace {
-constexpr int kBoxSize = 18;
-constexpr int kMinRowHeight = 44;
-}  // namespace
-
-DontAskAgainRow::DontAskAgainRow(const DontAskAgain& box, std::function<void(bool)> onChange,
-                                 QWidget* parent)
-    : Tappable(parent), value_(box.value), onChange_(box.enabled ? std::move(onChange) : nullptr) {
-  setObjectName(QStringLiteral("dont-ask-again"));
-  setCheckable(false);
-  setToolTip(box.text());
-  setAccessibleName(box.text());
-  setEnabled(bool(onChange_));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kBoxSize + 10, 0, 0, 0);
-  text_ = new StyledText(box.text(), TextStyle{.size = 13.5},
-                         [](const AppPalette& p) { return p.ink; });
-  text_->setMaxLines(2);
-  text_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  row->addWidget(text_, 1, Qt::AlignVCenter);
-  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
-  connect(this, &QAbstractButton::clicked, this, [this] {
-    if (!onChange_) return;
-    value_ = !value_;
-    update();
-    onChange_(value_);
-  });
-}
-
-int DontAskAgainRow::heightForWidth(int width) const {
-  return std::max(kMinRowHeight, text_->heightForWidth(std::max(1, width - kBoxSize - 10)) + 8);
-}
-
-QSize DontAskAgainRow::sizeHint() const {
-  const int w = width() > 0 ? width() : 320;
-  return {w, heightForWidth(w)};
-}
-
-void DontAskAgainRow::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const AppPalette p = AppPalette::of(this);
-  const QRectF box(1, (height() - kBoxSize) / 2.0, kBoxSize - 2, kBoxSize - 2);
-  const QColor ink = isEnabled() ? p.ink : p.muted;
-  if (value_) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    painter.drawRoundedRect(box, 4, 4);
-    paintIcon(painter, box, BrivoIcon::check, p.card, 14);
-  } else {
-    painter.setPen(QPen(ink, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box, 4, 4);
-  }
-}
-
 // --- fields -------------------------------------------------------------------------------
 
 void styleCardField(QWidget* field) {
@@ -211,24 +109,6 @@ bool CardField::event(QEvent* event) {
   return QLineEdit::event(event);
 }
 
-// --- PauseMark --------------------------------------------------------------------------------
-
-PauseMark::PauseMark(std::function<QColor(const AppPalette&)> color, QWidget* parent)
-    : QWidget(parent), color_(std::move(color)) {
-  setFixedSize(16, 16);
-}
-
-void PauseMark::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(color_(AppPalette::of(this)));
-  const qreal bar = 3, gap = 3, height = 10;
-  const qreal left = (width() - 2 * bar - gap) / 2, top = (this->height() - height) / 2;
-  p.drawRoundedRect(QRectF(left, top, bar, height), 1, 1);
-  p.drawRoundedRect(QRectF(left + bar + gap, top, bar, height), 1, 1);
-}
-
 // --- AnswerField ----------------------------------------------------------------------------
 
 namespace {
@@ -238,7 +118,7 @@ constexpr int kSendBox = 46;
 // The 46 × 46 send box: an upward arrow, or the loader while the answer is on its way.
 class AnswerSendButton final : public Tappable {
  public:
-  AnswerSendButton(bool busy, std::function<void()> onTap) : busy_(busy) {
+  explicit AnswerSendButton(bool busy) : busy_(busy) {
     setObjectName(QStringLiteral("answer-send"));
     setAccessibleName(QStringLiteral("Send answer"));
     setFixedSize(kSendBox, kSendBox);
@@ -247,9 +127,6 @@ class AnswerSendButton final : public Tappable {
       loader->setObjectName(QStringLiteral("answer-loader"));
       loader->setGeometry((kSendBox - 18) / 2, (kSendBox - 18) / 2, 18, 18);
     }
-    connect(this, &QAbstractButton::clicked, this, [this, onTap = std::move(onTap)] {
-      if (!busy_) onTap();
-    });
   }
 
  protected:
@@ -269,13 +146,8 @@ class AnswerSendButton final : public Tappable {
 
 }  // namespace
 
-AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)> onAnswer,
-                         ProviderContainer* container, QWidget* parent)
-    : QWidget(parent),
-      kind_(kind),
-      spec_(answerFieldSpec(kind)),
-      busy_(busy),
-      onAnswer_(std::move(onAnswer)) {
+AnswerField::AnswerField(AnswerKind kind, bool busy, ProviderContainer* container, QWidget* parent)
+    : QWidget(parent), kind_(kind), spec_(answerFieldSpec(kind)), busy_(busy) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
@@ -330,7 +202,9 @@ AnswerField::AnswerField(AnswerKind kind, bool busy, std::function<void(QString)
                                            .micKey = QStringLiteral("answer-mic"),
                                            .sendKey = QStringLiteral("answer-send")});
   } else {
-    send_ = new AnswerSendButton(busy, [this] { submit(); });
+    auto* send = new AnswerSendButton(busy);
+    connect(send, &QAbstractButton::clicked, this, &AnswerField::submit);
+    send_ = send;
   }
   row->addWidget(send_, 0, Qt::AlignBottom);
   styleCardField(input());
@@ -357,7 +231,7 @@ void AnswerField::submit() {
     secret_->clear();
   else
     editor_->clear();
-  onAnswer_(*text);
+  emit answered(*text);
 }
 
 void AnswerField::fitHeight() {

@@ -1,4 +1,4 @@
-#include "features/conversations/domain/task_question.h"
+#include "features/conversations/cards/domain/task_question.h"
 
 #include <algorithm>
 

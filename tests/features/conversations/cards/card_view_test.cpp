@@ -1,12 +1,12 @@
 // The card views on their own, with a host that records what they hand up: which controls a card
 // offers in its edge cases, and what a photo tile reports and answers.
-#include "features/conversations/presentation/widgets/card_view.h"
-
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "card_kit/card_kinds.h"
 #include "core/design/pills.h"
-#include "features/conversations/presentation/widgets/card_parts.h"
+#include "features/conversations/cards/presentation/widgets/card_slot.h"
+#include "features/conversations/cards/presentation/widgets/conversation_cards.h"
 #include "features/media/presentation/providers/media_providers.h"
 #include "widget_fixture.h"
 
@@ -25,45 +25,54 @@ class CardViewTest : public WidgetFixture {
   void SetUp() override {
     WidgetFixture::SetUp();
     ProviderScope::attach(window.get(), withMedia);
+    registerConversationCards(*withMedia.read(cardKindsProvider));
   }
 
   struct Answer {
     CardChoice choice;
     std::optional<QString> text;
   };
-  std::vector<Answer> answers;
-  std::vector<std::pair<QString, QList<std::pair<QString, int>>>> events;
-  int handBacks = 0;
+  // What the cards hand up, and whether the thread offers a hand-back.
+  struct RecordingHost final : CardHost {
+    std::vector<Answer> answers;
+    std::vector<std::pair<QString, QList<std::pair<QString, int>>>> events;
+    int handBacks = 0;
+    bool handsBack = false;
 
-  CardView* show(const Json& card, bool withHandBack = false) {
+    void choose(const Message&, CardChoice choice, std::optional<QString> text) override {
+      answers.push_back({choice, std::move(text)});
+    }
+    bool canHandBack() const override { return handsBack; }
+    void handBack(const Message&) override { ++handBacks; }
+    void track(const QString& event, const QList<std::pair<QString, int>>& props) override {
+      events.emplace_back(event, props);
+    }
+  };
+  std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+  const std::vector<Answer>& answers = host->answers;
+  const std::vector<std::pair<QString, QList<std::pair<QString, int>>>>& events = host->events;
+  const int& handBacks = host->handBacks;
+
+  CardSlot* show(const Json& card, bool withHandBack = false) {
     Message m;
     m.id = "m1";
     m.conversationId = "c1";
     m.role = MessageRole::card;
     m.card = MessageCard::fromJson(card);
-    CardHost host{.choose =
-                      [this](const Message&, CardChoice choice, std::optional<QString> text) {
-                        answers.push_back({choice, std::move(text)});
-                      },
-                  .clock = clock,
-                  .track =
-                      [this](const QString& event, const QList<std::pair<QString, int>>& props) {
-                        events.emplace_back(event, props);
-                      }};
-    if (withHandBack) host.handBack = [this](const Message&) { ++handBacks; };
-    auto* view = new CardView({m, false}, host);
+    host->handsBack = withHandBack;
+    auto* view = new CardSlot({m, false}, host, withMedia);
     if (!window->layout()) new QVBoxLayout(window.get());
     window->layout()->addWidget(view);
     settle();
     return view;
   }
-  static QWidget* child(CardView* view, const QString& name) {
+  static QWidget* child(CardSlot* view, const QString& name) {
     return view->findChild<QWidget*>(name);
   }
 };
 
 TEST_F(CardViewTest, APhotoOnlyForOneOptionMakesOneTileAndTheOtherAChip) {
-  CardView* view = show(
+  CardSlot* view = show(
       {{"kind", "question"},
        {"status", "pending"},
        {"title", "Which colour?"},
@@ -86,7 +95,7 @@ TEST_F(CardViewTest, APhotoOnlyForOneOptionMakesOneTileAndTheOtherAChip) {
 }
 
 TEST_F(CardViewTest, AMultiLookShowsEveryOptionAsAChipAndNoTile) {
-  CardView* view = show(
+  CardSlot* view = show(
       {{"kind", "question"},
        {"status", "pending"},
        {"look", "multi"},
@@ -101,7 +110,7 @@ TEST_F(CardViewTest, AMultiLookShowsEveryOptionAsAChipAndNoTile) {
 
 TEST_F(CardViewTest, ButtonsThatCannotActAreDisabledAndTheOthersStillWork) {
   // A connect card without a link: its link button is off, "Not now" still answers.
-  CardView* connect =
+  CardSlot* connect =
       show({{"kind", "connect"}, {"status", "pending"}, {"title", "Connect Gmail"}});
   EXPECT_FALSE(child(connect, "card-button-Open sign-in")->isEnabled());
   QWidget* notNow = child(connect, "card-button-Not now");
@@ -111,9 +120,9 @@ TEST_F(CardViewTest, ButtonsThatCannotActAreDisabledAndTheOthersStillWork) {
   EXPECT_EQ(answers[0].choice, CardChoice::deny);
 
   // A take-over card without a task id cannot hand the browser back.
-  CardView* takeover = show({{"kind", "takeover"}, {"status", "pending"}}, true);
+  CardSlot* takeover = show({{"kind", "takeover"}, {"status", "pending"}}, true);
   EXPECT_FALSE(child(takeover, "card-button-Hand back")->isEnabled());
-  CardView* withTask = show({{"kind", "takeover"}, {"status", "pending"}, {"taskId", "t1"}}, true);
+  CardSlot* withTask = show({{"kind", "takeover"}, {"status", "pending"}, {"taskId", "t1"}}, true);
   QWidget* handBack = child(withTask, "card-button-Hand back");
   ASSERT_TRUE(handBack->isEnabled());
   QTest::mouseClick(handBack, Qt::LeftButton, {}, handBack->rect().center());
@@ -121,7 +130,7 @@ TEST_F(CardViewTest, ButtonsThatCannotActAreDisabledAndTheOthersStillWork) {
 }
 
 TEST_F(CardViewTest, WhileAnAnswerIsOnItsWayTheAnswerControlsAreOffAndTheBoxCannotFlip) {
-  CardView* view = show({{"kind", "approval"},
+  CardSlot* view = show({{"kind", "approval"},
                          {"status", "pending"},
                          {"title", "Go?"},
                          {"alwaysAllows", "booking tables"}});

@@ -1,6 +1,6 @@
 // The chat's connect card: in-app links open only known pages; any other link goes through the
 // apps' consent in the system browser, and the result is told as a toast.
-#include "features/conversations/presentation/providers/connect_card_opener.h"
+#include "features/conversations/cards/presentation/providers/connect_card_opener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-#include "features/conversations/domain/card_look.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "conversations_fixture.h"
+#include "card_kit/card_kinds.h"
 #include "core/utils/log.h"
+#include "features/conversations/cards/domain/generic_card_look.h"
+#include "features/conversations/conversations_fixture.h"
+#include "features/tasks/presentation/widgets/payment_card.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
   struct Case {
     const char* name;
     Json card;
-    bool browserApproval;
-    CardViewKind view;
+    const char* view;  // the name of the view that takes the card
     QString kindLabel;
     QString title;
     QStringList buttons;  // label, with "!" when disabled
@@ -30,8 +30,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
   const std::vector<Case> cases = {
       {"rows win",
        {{"kind", "approval"}, {"status", "pending"}, {"rows", rows}},
-       true,
-       CardViewKind::info,
+       "info",
        "NEEDS YOUR APPROVAL",
        "Brivo needs your OK to carry on",
        {"Approve", "Deny"},
@@ -40,8 +39,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::ink},
       {"unrecognised approval",
        {{"kind", "approval"}, {"status", "pending"}, {"title", "Book?"}},
-       false,
-       CardViewKind::generic,
+       "generic",
        "NEEDS YOUR APPROVAL",
        "Book?",
        {"Approve", "Deny"},
@@ -49,9 +47,8 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardIcon::checkOutlined,
        CardTone::ink},
       {"recognised approval",
-       {{"kind", "approval"}, {"status", "pending"}},
-       true,
-       CardViewKind::browserApproval,
+       {{"kind", "approval"}, {"status", "pending"}, {"taskId", "t1"}},
+       "browser-approval",
        "NEEDS YOUR APPROVAL",
        "Brivo needs your OK to carry on",
        {"Approve", "Deny"},
@@ -60,8 +57,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::ink},
       {"mail approval",
        {{"kind", "approval"}, {"status", "pending"}, {"email", true}},
-       false,
-       CardViewKind::generic,
+       "generic",
        "NEEDS YOUR APPROVAL",
        "Brivo needs your OK to carry on",
        {"Approve", "Not now"},
@@ -70,8 +66,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::ink},
       {"mail denied",
        {{"kind", "approval"}, {"status", "denied"}, {"email", true}},
-       false,
-       CardViewKind::generic,
+       "generic",
        "NEEDS YOUR APPROVAL",
        "Brivo needs your OK to carry on",
        {},
@@ -80,8 +75,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::muted},
       {"denied",
        {{"kind", "approval"}, {"status", "denied"}},
-       false,
-       CardViewKind::generic,
+       "generic",
        "NEEDS YOUR APPROVAL",
        "Brivo needs your OK to carry on",
        {},
@@ -90,8 +84,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::danger},
       {"connect without toolkit",
        {{"kind", "connect"}, {"status", "pending"}},
-       false,
-       CardViewKind::generic,
+       "generic",
        "CONNECT AN APP",
        "Connect an app to carry on",
        {"Open sign-in!", "Not now"},
@@ -100,8 +93,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::ink},
       {"connect in app",
        {{"kind", "connect"}, {"status", "pending"}, {"toolkit", "gmail"}, {"url", "/apps/gmail"}},
-       false,
-       CardViewKind::generic,
+       "generic",
        "CONNECT GMAIL",
        "Connect an app to carry on",
        {"Connect", "Not now"},
@@ -110,8 +102,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::ink},
       {"question",
        {{"kind", "question"}, {"status", "pending"}},
-       false,
-       CardViewKind::question,
+       "question",
        "QUESTION",
        "Brivo has a question",
        {},
@@ -120,8 +111,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::ink},
       {"human check",
        {{"kind", "human_check"}, {"status", "pending"}},
-       false,
-       CardViewKind::generic,
+       "generic",
        "HUMAN CHECK",
        "Confirm you’re human",
        {"Open and tap the check"},
@@ -130,8 +120,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::ink},
       {"takeover without task",
        {{"kind", "takeover"}, {"status", "pending"}},
-       false,
-       CardViewKind::generic,
+       "generic",
        "YOU HAVE THE BROWSER",
        "You have the browser",
        {"Drive the browser", "Hand back!"},
@@ -140,8 +129,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::ink},
       {"countdown without send",
        {{"kind", "countdown"}, {"status", "pending"}},
-       false,
-       CardViewKind::generic,
+       "generic",
        "SENDING",
        "Sending",
        {},
@@ -150,8 +138,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::ink},
       {"payment answered",
        {{"kind", "payment"}, {"status", "answered"}},
-       false,
-       CardViewKind::payment,
+       "payment",
        "PAYMENT",
        "Payment",
        {},
@@ -160,8 +147,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::success},
       {"expired",
        {{"kind", "question"}, {"status", "expired"}},
-       false,
-       CardViewKind::question,
+       "question",
        "QUESTION",
        "Brivo has a question",
        {},
@@ -170,8 +156,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardTone::muted},
       {"changed",
        {{"kind", "approval"}, {"status", "changed"}},
-       false,
-       CardViewKind::generic,
+       "generic",
        "NEEDS YOUR APPROVAL",
        "Brivo needs your OK to carry on",
        {},
@@ -179,10 +164,14 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
        CardIcon::edit,
        CardTone::muted},
   };
+  CardKinds kinds;
+  registerConversationCards(kinds);
+  registerBrowserCards(kinds);
+  registerPaymentCards(kinds);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const MessageCard card = cardOf(c.card);
-    EXPECT_EQ(cardViewKindOf(card, c.browserApproval), c.view);
+    EXPECT_EQ(kinds.viewFor(card), c.view);
     const CardLook look = cardLookOf(card);
     EXPECT_EQ(look.kindLabel, c.kindLabel);
     EXPECT_EQ(look.title, c.title);

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/providers/connect_card_opener.h"
+#include "features/conversations/cards/presentation/providers/connect_card_opener.h"
 
 #include <QUrl>
 

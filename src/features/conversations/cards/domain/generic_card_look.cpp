@@ -1,71 +1,9 @@
-#include "features/conversations/domain/card_look.h"
+#include "features/conversations/cards/domain/generic_card_look.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
 #include "core/text/readable_text.h"
-
-CardViewKind cardViewKindOf(const MessageCard& card, bool browserApprovalRead) {
-  if (!card.rows.empty()) return CardViewKind::info;
-  if (card.kind == CardKind::question) return CardViewKind::question;
-  if (card.kind == CardKind::countdown && card.send) return CardViewKind::countdown;
-  if (card.kind == CardKind::payment) return CardViewKind::payment;
-  if (card.kind == CardKind::approval && browserApprovalRead) return CardViewKind::browserApproval;
-  return CardViewKind::generic;
-}
-
-CardChip cardStatusChip(const MessageCard& card, const std::optional<CardChip>& given,
-                        bool paidByHand) {
-  if (given) return *given;
-  if (card.kind == CardKind::payment) {
-    const bool noLink = !card.payment || !card.payment->link;
-    if (noLink && paidByHand) return {"Marked paid", CardTone::green};
-    if (card.status == CardStatus::answered) return {"Not paid", CardTone::cardHigh};
-  }
-  switch (card.status) {
-    case CardStatus::pending:
-      return {"Pending", CardTone::terracotta};
-    case CardStatus::approved:
-      return {"Approved", CardTone::green};
-    case CardStatus::denied:
-      return card.email ? CardChip{"Not sent", CardTone::cardHigh}
-                        : CardChip{"Denied", CardTone::danger};
-    case CardStatus::answered:
-      return {"Answered", CardTone::green};
-    case CardStatus::expired:
-      return {"Expired", CardTone::cardHigh};
-    case CardStatus::cancelled:
-      return {"Cancelled", CardTone::cardHigh};
-    case CardStatus::changed:
-      return {"Changed", CardTone::cardHigh};
-  }
-  return {"Expired", CardTone::cardHigh};
-}
-
-CardRow CardRow::of(QString label, QString value) {
-  const bool oneLine = value.toUcs4().size() <= kOneLineLimit && !value.contains(u'\n') &&
-                       !value.contains(u'\r') && !value.contains(QChar(0x2028));
-  return {std::move(label), std::move(value), oneLine};
-}
-
-ApprovalActions::ApprovalActions(std::optional<QString> rule) {
-  if (rule && !rule->trimmed().isEmpty()) rule_ = std::move(rule);
-}
-
-bool ApprovalActions::setDontAsk(bool value, bool busy) {
-  if (busy || !rule_) return false;
-  dontAsk_ = value;
-  return true;
-}
-
-CardChoice ApprovalActions::approveChoice() const {
-  return dontAsk_ && rule_ ? CardChoice::always : CardChoice::approve;
-}
-
-std::optional<DontAskAgain> ApprovalActions::box(bool busy) const {
-  if (!rule_) return std::nullopt;
-  return DontAskAgain{*rule_, dontAsk_, !busy};
-}
 
 QList<CardButtonLook> connectCardButtons(const MessageCard& card, bool busy) {
   QList<CardButtonLook> buttons;
@@ -105,6 +43,8 @@ QString cardKindLabel(const MessageCard& card) {
       return QStringLiteral("You have the browser");
     case CardKind::countdown:
       return QStringLiteral("Sending");
+    default:  // a kind with a view of its own names itself there
+      break;
   }
   return QStringLiteral("Question");
 }
@@ -125,6 +65,8 @@ QString cardDefaultTitle(CardKind kind) {
       return QStringLiteral("You have the browser");
     case CardKind::countdown:
       return QStringLiteral("Sending");
+    default:  // a kind with a view of its own names itself there
+      break;
   }
   return QStringLiteral("Brivo has a question");
 }
@@ -237,9 +179,7 @@ CardLook cardLookOf(const MessageCard& card, const CardLookInputs& in) {
         look.buttons.append({"Hand back", false, CardButtonRun::handBack, std::nullopt,
                              std::nullopt, !in.busy && in.canHandBack});
         break;
-      case CardKind::question:
-      case CardKind::payment:
-      case CardKind::countdown:
+      default:  // the other kinds' answers are their own views' controls
         break;
     }
     return look;

@@ -5,19 +5,21 @@
 #include <QPointer>
 #include <QTest>
 
+#include "card_kit/card_kinds.h"
+#include "card_kit/card_parts.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/brivo_sheet.h"
 #include "fake_connection_routes.h"
 #include "fake_dictation.h"
 #include "features/calls/parts/contact_step_field.h"
+#include "features/conversations/cards/presentation/widgets/card_slot.h"
+#include "features/conversations/cards/presentation/widgets/question_parts.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
-#include "features/conversations/presentation/widgets/card_parts.h"
-#include "features/conversations/presentation/widgets/card_view.h"
+#include "features/conversations/screens/thread_screen_fixture.h"
 #include "features/conversations/thread/thread_view.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"
 #include "features/tasks/presentation/widgets/payment_card.h"
-#include "thread_screen_fixture.h"
 
 namespace {
 
@@ -25,7 +27,9 @@ class CardAnswersTest : public ScreenOverServiceFixture {
  protected:
   ThreadPane* pane = nullptr;
 
-  void open(const std::vector<Json>& cards, std::vector<Binding> extra = {}) {
+  // `payments`: the payments' own card view is registered, as the application does.
+  void open(const std::vector<Json>& cards, std::vector<Binding> extra = {},
+            bool payments = false) {
     addConversation("c1", "waiting");
     int n = 0;
     for (const Json& card : cards)
@@ -37,6 +41,7 @@ class CardAnswersTest : public ScreenOverServiceFixture {
                         {"card", card},
                         {"createdAt", FakeConversations::isoNow(std::chrono::milliseconds(n))}});
     startWindow(std::move(extra));
+    if (payments) registerPaymentCards(*container->read(cardKindsProvider));
     navigator->where = "/c/c1";
     auto* screen = show(new ThreadScreen(*container, QStringLiteral("c1")));
     pane = screen->pane();
@@ -45,12 +50,12 @@ class CardAnswersTest : public ScreenOverServiceFixture {
     settleUi();
   }
 
-  CardView* cardView(const QString& key = QStringLiteral("card1")) const {
-    return qobject_cast<CardView*>(pane->list()->rowWidget(key));
+  CardSlot* cardView(const QString& key = QStringLiteral("card1")) const {
+    return qobject_cast<CardSlot*>(pane->list()->rowWidget(key));
   }
   template <class W = QWidget>
   W* control(const QString& name, const QString& key = QStringLiteral("card1")) const {
-    CardView* view = cardView(key);
+    CardSlot* view = cardView(key);
     return view ? view->findChild<W*>(name) : nullptr;
   }
   void press(const QString& name, const QString& key = QStringLiteral("card1")) {
@@ -309,7 +314,7 @@ TEST_F(CardAnswersTest, APaymentCardIsDrawnByThePaymentsAndSaysPaidOnce) {
           {{"upi", {{"uri", "upi://pay?pa=tickets@okaxis&pn=City&am=499.00&cu=INR"}}},
            {"total", "₹499"},
            {"site", "City Cinemas"}}}}},
-       {paymentCardBinding()});
+       {}, true);
   ASSERT_NE(cardView(), nullptr);
   ASSERT_NE(cardView()->findChild<PaymentCard*>(), nullptr);
   QPointer<QWidget> paid = control("payment-paid");

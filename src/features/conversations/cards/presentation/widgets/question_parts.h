@@ -1,27 +1,17 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QList>
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "core/design/app_palette.h"
-#include "core/design/brivo_icons.h"
-#include "core/design/design_utils.h"
 #include "core/design/text_style.h"
-#include "core/widgets/wrap_row.h"
-#include "features/conversations/domain/card_look.h"
-#include "features/conversations/thread/message_row_layout.h"
 #include "records/answer_kind.h"
-// cardToneColor: one mapping from a card look's tone to the palette, shared with the payment cards.
-#include "features/tasks/presentation/widgets/payment_parts.h"
 
 class ProviderContainer;
-class StyledText;
-
-BrivoIcon cardIconGlyph(CardIcon icon);
+class SafeMarkdownDocument;
 
 // Markdown from the assistant (no HTML, nothing fetched), in one colour and size.
 class CardMarkdown final : public QWidget {
@@ -29,6 +19,7 @@ class CardMarkdown final : public QWidget {
  public:
   CardMarkdown(QString markdown, TextStyle style, std::function<QColor(const AppPalette&)> color,
                QWidget* parent = nullptr);
+  ~CardMarkdown() override;
   QString plainText() const;
 
   bool hasHeightForWidth() const override { return true; }
@@ -49,30 +40,6 @@ class CardMarkdown final : public QWidget {
   mutable int docWidth_ = -1;
 };
 
-// A labelled value: side by side when short, the value under its label in a scrolling box when
-// long or broken over lines.
-QWidget* makeCardRow(const CardRow& row);
-
-// The box of "Don’t ask again: " and the rule; the whole row flips it.
-class DontAskAgainRow final : public Tappable {
-  Q_OBJECT
- public:
-  DontAskAgainRow(const DontAskAgain& box, std::function<void(bool)> onChange,
-                  QWidget* parent = nullptr);
-  bool value() const { return value_; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  bool value_;
-  std::function<void(bool)> onChange_;
-  StyledText* text_;
-};
-
 // The answer input of a question, shaped for the kind of answer: hint, lines, masking, allowed
 // characters and what Enter does. It hands the trimmed text up and empties itself; nothing typed
 // is kept elsewhere, and a masked field takes no input-method prediction. A free-text answer
@@ -81,8 +48,8 @@ class DontAskAgainRow final : public Tappable {
 class AnswerField final : public QWidget {
   Q_OBJECT
  public:
-  AnswerField(AnswerKind kind, bool busy, std::function<void(QString)> onAnswer,
-              ProviderContainer* container = nullptr, QWidget* parent = nullptr);
+  AnswerField(AnswerKind kind, bool busy, ProviderContainer* container = nullptr,
+              QWidget* parent = nullptr);
   AnswerKind kind() const { return kind_; }
   // The field typed into: a password field for a masked kind, else a text editor.
   QWidget* input() const;
@@ -91,6 +58,9 @@ class AnswerField final : public QWidget {
   QWidget* sendButton() const { return send_; }
   // Sends what the field holds (nothing when blank or busy).
   void submit();
+
+ signals:
+  void answered(const QString& text);
 
  protected:
   bool event(QEvent* event) override;
@@ -101,7 +71,6 @@ class AnswerField final : public QWidget {
   AnswerKind kind_;
   AnswerFieldSpec spec_;
   bool busy_;
-  std::function<void(QString)> onAnswer_;
   QPlainTextEdit* editor_ = nullptr;
   QLineEdit* secret_ = nullptr;
   QWidget* send_;
@@ -119,19 +88,6 @@ class CardField final : public QLineEdit {
 
  protected:
   bool event(QEvent* event) override;
-};
-
-// Two upright bars: the assistant waits for the user.
-class PauseMark final : public QWidget {
-  Q_OBJECT
- public:
-  explicit PauseMark(std::function<QColor(const AppPalette&)> color, QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  std::function<QColor(const AppPalette&)> color_;
 };
 
 // "YOU" and the user's reply in an accent bubble at the end of the row.

@@ -4,41 +4,11 @@
 #include <QString>
 #include <optional>
 
+#include "card_kit/card_look.h"
 #include "records/message_card.h"
 
-// Which view draws a card, first match wins.
-enum class CardViewKind { info, question, countdown, payment, browserApproval, generic };
-
-// `browserApprovalRead`: the browser approval reading recognised the card's action.
-CardViewKind cardViewKindOf(const MessageCard& card, bool browserApprovalRead = false);
-
-// Palette roles a card look names; the painter maps them to colours of the theme.
-enum class CardTone { ink, muted, success, danger, green, cardHigh, terracotta };
+// The header icons a card look names.
 enum class CardIcon { checkFilled, cancel, history, edit, link, checkOutlined };
-
-// The pill that names a resolved card's outcome.
-struct CardChip {
-  QString label;
-  CardTone tone = CardTone::cardHigh;
-  bool operator==(const CardChip&) const = default;
-};
-
-// `paidByHand`: the payment card reads this one as marked paid by the user.
-CardChip cardStatusChip(const MessageCard& card, const std::optional<CardChip>& given = {},
-                        bool paidByHand = false);
-
-// A labelled value inside a card. A short value of one line stands beside its label; a long or
-// broken one goes under it, in a scrolling box.
-struct CardRow {
-  static constexpr int kOneLineLimit = 64;
-
-  QString label;
-  QString value;
-  bool oneLine = true;
-
-  static CardRow of(QString label, QString value);
-  bool operator==(const CardRow&) const = default;
-};
 
 // What a card's answer is: one `/v1/cards/<id>` request.
 struct CardAnswer {
@@ -58,38 +28,6 @@ struct CardButtonLook {
   std::optional<QString> link;      // the connect button's link
   bool enabled = true;
   bool operator==(const CardButtonLook&) const = default;
-};
-
-// The don't-ask-again box of an approval: ticked turns approve into a standing permission.
-struct DontAskAgain {
-  static constexpr auto kLead = "Don’t ask again: ";
-
-  QString rule;
-  bool value = false;
-  bool enabled = true;  // no change while an answer is in flight
-
-  QString text() const { return QString::fromUtf8(kLead) + rule; }
-  bool operator==(const DontAskAgain&) const = default;
-};
-
-// The approve button of an approval card and its box. The flag lives as long as the pending
-// row and is stored nowhere.
-class ApprovalActions {
- public:
-  // `rule`: the card's `alwaysAllows` made readable.
-  explicit ApprovalActions(std::optional<QString> rule = {});
-
-  bool hasRule() const { return rule_.has_value(); }
-  bool dontAsk() const { return dontAsk_; }
-  // Flips the box, unless an answer is in flight or there is no box.
-  bool setDontAsk(bool value, bool busy);
-  // `always` only when the box is ticked and there is a rule to keep.
-  CardChoice approveChoice() const;
-  std::optional<DontAskAgain> box(bool busy) const;
-
- private:
-  std::optional<QString> rule_;
-  bool dontAsk_ = false;
 };
 
 // The buttons of a pending connect card: the link, one per offered account, and "Not now".
