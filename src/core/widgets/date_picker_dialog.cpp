@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/widgets/dialog_parts.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/modal_result.h"
 #include "core/widgets/text_action.h"

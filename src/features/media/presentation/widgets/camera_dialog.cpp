@@ -7,6 +7,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/design_utils.h"
 #include "core/design/pills.h"
+#include "core/widgets/dialog_parts.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/modal_result.h"
 #include "core/widgets/state_views.h"
