@@ -1,8 +1,10 @@
 // The intents list, a new intent and an intent's group thread in the light and the dark theme,
 // against their references. Set BRIVO_GALLERY_PNG to a path prefix to save the pictures.
+#include "features/conversations/intents/being_handled_view.h"
+#include "features/conversations/intents/group_tab_bar.h"
+#include "features/conversations/intents/group_top_bar.h"
 #include "features/conversations/presentation/screens/intents_screen.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
-#include "features/conversations/presentation/widgets/group_thread.h"
 #include "thread_screen_fixture.h"
 
 namespace {

@@ -1,8 +1,6 @@
 #include "features/conversations/presentation/screens/intents_screen.h"
 
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -23,10 +21,10 @@
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
 #include "features/conversations/domain/conversation_labels.h"
+#include "features/conversations/intents/intent_row.h"
 #include "features/conversations/presentation/providers/new_chat_provider.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
 #include "features/conversations/presentation/widgets/conversation_actions.h"
-#include "features/conversations/presentation/widgets/group_thread.h"
 
 namespace {
 
@@ -38,10 +36,6 @@ void navigate(QWidget* widget, ProviderContainer& container, const QString& loca
     navigator->go(location);
   else
     container.read(navigatorProvider)->go(location);
-}
-
-QString titleOf(const Conversation& c) {
-  return c.title.trimmed().isEmpty() ? QStringLiteral("New chat") : c.title;
 }
 
 QWidget* plusButton(std::function<void()> onTap) {
@@ -74,72 +68,6 @@ QVBoxLayout* scrollingColumn(QWidget* screen, int spacing) {
 }
 
 }  // namespace
-
-bool intentMatches(const Conversation& conversation, const QString& query) {
-  const QString q = query.trimmed().toLower();
-  if (q.isEmpty()) return true;
-  return titleOf(conversation).toLower().contains(q) ||
-         conversation.lastMessage.value_or(QString()).toLower().contains(q) ||
-         conversation.category.value_or(QString()).toLower().contains(q);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-IntentRow::IntentRow(const Conversation& conversation, std::function<void()> onTap,
-                     std::function<void()> onLongPress, QWidget* parent)
-    : Tappable(parent), onLongPress_(std::move(onLongPress)) {
-  setObjectName(QStringLiteral("intent-") + conversation.id);
-  setAccessibleName(titleOf(conversation));
-  connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-    if (onTap) onTap();
-  });
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 12, 14, 12);
-  row->setSpacing(12);
-  row->addWidget(new IntentEmojiAvatar(conversation.displayEmoji(), 44), 0, Qt::AlignTop);
-  auto* middle = new QVBoxLayout;
-  middle->setSpacing(4);
-  auto* title = new StyledText(titleOf(conversation), TextStyle{.size = 16, .weight = 500});
-  title->setMaxLines(1);
-  middle->addWidget(title);
-  auto* people = new QHBoxLayout;
-  people->setSpacing(6);
-  people->addWidget(new AvatarStack({QStringLiteral("You")}));
-  people->addWidget(new StyledText(QStringLiteral("You"), TextStyle{.size = 13},
-                                   [](const AppPalette& p) { return p.muted; }));
-  people->addStretch(1);
-  middle->addLayout(people);
-  const QString line = intentStatusLine(conversation);
-  if (!line.isEmpty()) {
-    const bool needsYou = conversation.needsYou >= 1;
-    status_ = new StyledText(line, TextStyle{.size = 14}, [needsYou](const AppPalette& p) {
-      return needsYou ? p.ink : p.muted;
-    });
-    status_->setMaxLines(2);
-    middle->addWidget(status_);
-  }
-  row->addLayout(middle, 1);
-  auto* dot = new StatusDot(conversation.isActive(), 8);
-  dot->setObjectName(QStringLiteral("intent-status-dot"));
-  row->addWidget(dot, 0, Qt::AlignVCenter);
-  row->addWidget(
-      new IconView(BrivoIcon::chevronRight, 20, [](const AppPalette& p) { return p.muted; }), 0,
-      Qt::AlignVCenter);
-}
-
-void IntentRow::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const AppPalette pal = AppPalette::of(this);
-  const QPainterPath shape = roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18);
-  p.fillPath(shape, pal.card);
-  paintInk(p, shape, pal.ink);
-}
-
-void IntentRow::contextMenuEvent(QContextMenuEvent* event) {
-  event->accept();
-  if (onLongPress_) onLongPress_();
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -237,9 +165,12 @@ void IntentsScreen::render() {
   for (const Conversation& c : *list) {
     if (!intentMatches(c, query_)) continue;
     ids_ << c.id;
-    column->addWidget(new IntentRow(
-        c, [this, id = c.id] { navigate(this, container_, AppRoutes::intent(id)); },
-        [this, c] { detach(showConversationActions(this, container_, c), "intent actions"); }));
+    auto* row = new IntentRow(c);
+    connect(row, &IntentRow::clicked, this,
+            [this, id = c.id] { navigate(this, container_, AppRoutes::intent(id)); });
+    connect(row, &IntentRow::actionsRequested, this,
+            [this, c] { detach(showConversationActions(this, container_, c), "intent actions"); });
+    column->addWidget(row);
   }
   if (ids_.isEmpty()) {
     noMatch_ = new StyledText(

@@ -9,6 +9,7 @@
 
 #include "core/design/design_utils.h"
 #include "core/di/provider_container.h"
+#include "features/conversations/intents/intent_row.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "records/conversation.h"
 
@@ -20,29 +21,6 @@ class StyledText;
 class ThreadScreen;
 
 inline constexpr auto kCouldNotStartIntentText = "Couldn't start that. Try again.";
-
-// Whether a conversation matches the intents search: the trimmed, lower-cased query found in its
-// title ("New chat" when blank), its last message or its category. An empty query matches all.
-bool intentMatches(const Conversation& conversation, const QString& query);
-
-// One intent of the list (key "intent-" and the id): its emoji, title, who is in it, its
-// progress line and whether Brivo is on it. A tap opens it; a long press (the context menu on a
-// desktop) offers its actions.
-class IntentRow final : public Tappable {
-  Q_OBJECT
- public:
-  IntentRow(const Conversation& conversation, std::function<void()> onTap,
-            std::function<void()> onLongPress, QWidget* parent = nullptr);
-  StyledText* statusLine() const { return status_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-
- private:
-  std::function<void()> onLongPress_;
-  StyledText* status_ = nullptr;
-};
 
 // "/intents": every conversation as an outcome Brivo helps make happen, with search.
 class IntentsScreen final : public QWidget {

@@ -30,6 +30,9 @@
 #include "features/conversations/composer/home_header.h"
 #include "features/conversations/domain/conversation_labels.h"
 #include "features/conversations/home/delivering_to.h"
+#include "features/conversations/intents/being_handled_view.h"
+#include "features/conversations/intents/group_tab_bar.h"
+#include "features/conversations/intents/group_top_bar.h"
 #include "features/conversations/presentation/providers/thread_watchdog.h"
 #include "features/conversations/presentation/widgets/chat_sign_in_sheet.h"
 #include "features/conversations/presentation/widgets/conversation_actions.h"
@@ -38,7 +41,6 @@
 #include "features/conversations/thread/thread_frame.h"
 #include "features/conversations/thread/thread_list_model.h"
 #include "features/conversations/thread/thread_view.h"
-#include "features/sends/data/sends_api.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 
 namespace {
@@ -148,7 +150,9 @@ void ThreadPane::buildFrame() {
     header_->hide();
     deliveringTo_->setParent(this);
     deliveringTo_->hide();
-    groupBar_ = new GroupTopBar([this] { goBack(this, leaveTo()); });
+    groupBar_ = new GroupTopBar;
+    connect(groupBar_, &GroupTopBar::backTapped, this, [this] { goBack(this, leaveTo()); });
+    connect(groupBar_, &GroupTopBar::menuTapped, this, [this] { showIntentActions(); });
     orbRow_ = new WorkingOrbRow;
     orbRow_->hide();
     topColumn->addWidget(groupBar_);
@@ -158,7 +162,8 @@ void ThreadPane::buildFrame() {
     liveCard_->setParent(handled_);
     liveCard_->hide();
     bodies_->addWidget(handled_);
-    tabBar_ = new GroupTabBar([this](GroupTab tab) { setTab(tab); });
+    tabBar_ = new GroupTabBar;
+    connect(tabBar_, &GroupTabBar::tabChosen, this, &ThreadPane::setTab);
     composerArea = new QWidget;
     composerArea->setAttribute(Qt::WA_TranslucentBackground);
     auto* below = new QVBoxLayout(composerArea);
@@ -394,15 +399,7 @@ void ThreadPane::drawHeader(const ThreadPaneView& next) {
     if (next.orbShown) orbRow_->setConversation(*next.conversation);
     groupBar_->setEndAction(next.endShown ? EndButton::EndAction(endAction)
                                           : EndButton::EndAction());
-    if (next.conversation)
-      groupBar_->setMenuAction([this, conversation = *next.conversation] {
-        const auto leave = [self = QPointer(this)] {
-          if (self) self->go(self->leaveTo(), false);
-        };
-        detach(showConversationActions(this, container_, conversation, leave), "intent actions");
-      });
-    else
-      groupBar_->setMenuAction({});
+    groupBar_->setMenuShown(next.conversation.has_value());
   }
   if (!next.conversation) {
     header_->setTitle({});
@@ -413,6 +410,14 @@ void ThreadPane::drawHeader(const ThreadPaneView& next) {
   header_->setTitle(next.conversation->displayTitle());
   header_->setCaption(threadCaption(*next.conversation, *container_.read(clockProvider)));
   header_->setEndAction(next.endShown ? EndButton::EndAction(endAction) : EndButton::EndAction());
+}
+
+void ThreadPane::showIntentActions() {
+  if (!shown_.conversation) return;
+  const auto leave = [self = QPointer(this)] {
+    if (self) self->go(self->leaveTo(), false);
+  };
+  detach(showConversationActions(this, container_, *shown_.conversation, leave), "intent actions");
 }
 
 void ThreadPane::drawComposer(const ThreadPaneView& next) {

@@ -108,6 +108,8 @@ class ThreadPane final : public QWidget {
   void refresh(Source source);
   void drawBody(const ThreadPaneView& next, bool changed);
   void drawHeader(const ThreadPaneView& next);
+  // The intent's More: the conversation's actions; leaving once it is deleted.
+  void showIntentActions();
   void drawComposer(const ThreadPaneView& next);
   void drawRun(const ThreadPaneView& next);
   void drawOverlays(const ThreadPaneView& next, bool changed);

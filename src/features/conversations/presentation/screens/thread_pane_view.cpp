@@ -1,5 +1,7 @@
 #include "features/conversations/presentation/screens/thread_pane_view.h"
 
+#include "features/conversations/intents/being_handled_view.h"
+
 namespace {
 
 bool emailWaiting(const MessageList& messages) {

@@ -7,8 +7,8 @@
 
 #include "features/browser/domain/browse_run.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
+#include "features/conversations/intents/group_tab_bar.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
-#include "features/conversations/presentation/widgets/group_thread.h"
 #include "features/conversations/thread/thread_autoscroll.h"
 #include "features/conversations/thread/thread_rows.h"
 

@@ -1,0 +1,165 @@
+#include "features/conversations/intents/group_top_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/design/app_palette.h"
+#include "core/design/brivo_icons.h"
+#include "core/design/design_utils.h"
+#include "core/design/mascot_orb.h"
+#include "core/design/menu_button.h"
+#include "core/design/styled_text.h"
+#include "core/design/text_style.h"
+#include "records/step_narration.h"
+
+namespace {
+
+constexpr int kSide = 16;
+
+// A round icon button of the bar.
+class BarIcon final : public Tappable {
+ public:
+  BarIcon(BrivoIcon icon, const QString& tip) : icon_(icon) {
+    setToolTip(tip);
+    setAccessibleName(tip);
+    setFixedSize(36, 36);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette pal = AppPalette::of(this);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(rect()));
+    paintInk(p, circle, pal.ink);
+    paintIcon(p, QRectF(rect()), icon_, isEnabled() ? pal.ink : pal.muted, 22);
+  }
+
+ private:
+  BrivoIcon icon_;
+};
+
+}  // namespace
+
+IntentEmojiAvatar::IntentEmojiAvatar(QString emoji, qreal size, QWidget* parent)
+    : QWidget(parent), emoji_(std::move(emoji)), size_(size) {
+  setFixedSize(sizeHint());
+  setAccessibleName(emoji_);
+}
+
+void IntentEmojiAvatar::setEmoji(const QString& emoji) {
+  emoji_ = emoji;
+  setAccessibleName(emoji_);
+  update();
+}
+
+QSize IntentEmojiAvatar::sizeHint() const { return {int(size_), int(size_)}; }
+
+void IntentEmojiAvatar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppPalette pal = AppPalette::of(this);
+  p.setPen(Qt::NoPen);
+  p.setBrush(pal.cardHigh);
+  p.drawEllipse(QRectF(0, 0, size_, size_));
+  p.setFont(TextStyle{.size = size_ * 0.45}.font());
+  p.setPen(pal.ink);
+  p.drawText(QRectF(0, 0, size_, size_), Qt::AlignCenter, emoji_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+GroupTopBar::GroupTopBar(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("intent-top-bar"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kSide, 10, kSide, 6);
+  row->setSpacing(10);
+  auto* back = new BarIcon(BrivoIcon::arrowBack, QStringLiteral("Back"));
+  back->setObjectName(QStringLiteral("intent-back"));
+  connect(back, &QAbstractButton::clicked, this, &GroupTopBar::backTapped);
+  row->addWidget(back);
+  avatar_ = new IntentEmojiAvatar(Conversation::categoryEmoji(std::nullopt), 36);
+  row->addWidget(avatar_);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(0);
+  title_ = new StyledText({}, TextStyle{.size = 16, .weight = 600});
+  title_->setMaxLines(1);
+  names->addWidget(title_);
+  auto* members = new StyledText(QStringLiteral("You"), TextStyle{.size = 13},
+                                 [](const AppPalette& p) { return p.muted; });
+  members->setMaxLines(1);
+  names->addWidget(members);
+  row->addLayout(names, 1);
+  end_ = new EndButton({});
+  end_->hide();
+  row->addWidget(end_);
+  menu_ = new BarIcon(BrivoIcon::moreVert, QStringLiteral("More"));
+  menu_->setObjectName(QStringLiteral("intent-menu"));
+  menu_->setEnabled(false);
+  connect(menu_, &QAbstractButton::clicked, this, &GroupTopBar::menuTapped);
+  row->addWidget(menu_);
+  syncMenuRoom();
+}
+
+void GroupTopBar::setConversation(const std::optional<Conversation>& conversation) {
+  title_->setText(conversation ? conversation->displayTitle() : QString());
+  avatar_->setEmoji(conversation ? conversation->displayEmoji()
+                                 : Conversation::categoryEmoji(std::nullopt));
+}
+
+void GroupTopBar::setEndAction(EndButton::EndAction onEnd) {
+  end_->setVisible(static_cast<bool>(onEnd));
+  end_->setEndAction(std::move(onEnd));
+}
+
+void GroupTopBar::setMenuShown(bool shown) { menu_->setEnabled(shown); }
+
+bool GroupTopBar::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) syncMenuRoom();
+  return QWidget::event(event);
+}
+
+void GroupTopBar::syncMenuRoom() {
+  // Clear of the shell's floating menu button where the shell shows one.
+  const int left = MenuVisibility::of(this) ? kSide + 52 : kSide;
+  layout()->setContentsMargins(left, 10, kSide, 6);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+WorkingOrbRow::WorkingOrbRow(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("intent-working-orb"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kSide, 4, kSide, 4);
+  row->setSpacing(10);
+  orbSlot_ = new QVBoxLayout;
+  orbSlot_->setContentsMargins(0, 0, 0, 0);
+  row->addLayout(orbSlot_);
+  text_ = new StyledText({}, TextStyle{.size = 14});
+  text_->setMaxLines(2);
+  row->addWidget(text_, 1);
+}
+
+void WorkingOrbRow::setConversation(const Conversation& conversation) {
+  const bool waiting = conversation.status == ConversationStatus::waiting;
+  const QString activity = conversation.activity.value_or(QString()).trimmed();
+  const QString text = !activity.isEmpty() ? narrateStatus(activity)
+                                           : (waiting ? QStringLiteral("Waiting for you")
+                                                      : QStringLiteral("Brivo is on it…"));
+  text_->setText(text);
+  text_->setColorFn([waiting](const AppPalette& p) { return waiting ? p.ink : p.muted; });
+  setAccessibleName(QStringLiteral("Brivo: ") + text);
+  if (waiting_ != waiting) {
+    waiting_ = waiting;
+    delete orb_;
+    orb_ = new MascotOrb(waiting ? MascotState::needsYou : MascotState::thinking, 28);
+    orbSlot_->addWidget(orb_);
+  }
+}
+
+QString WorkingOrbRow::text() const { return text_->text(); }
