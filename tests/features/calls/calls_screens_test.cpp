@@ -29,12 +29,12 @@ using Json = nlohmann::ordered_json;
 struct TagCase {
   const char* name;
   const char* json;
-  QList<CallTagSpec> row;
+  QList<CallTagLook> row;
 };
 
 std::vector<TagCase> tagCases() {
-  const CallTagSpec called{"Called by Brivo"};
-  const CallTagSpec answered{"Answered by Brivo"};
+  const CallTagLook called{"Called by Brivo"};
+  const CallTagLook answered{"Answered by Brivo"};
   return {
       {"Placing", R"({"status": "queued"})", {{"Calling…", true}, called}},
       {"Ringing", R"({"status": "ringing"})", {{"Ringing…", true}, called}},
@@ -203,9 +203,9 @@ class CallDetailTest : public CallsScreenFixture {
     settleUi();
     return screen;
   }
-  static QStringList labels(const QList<CallTagSpec>& tags) {
+  static QStringList labels(const QList<CallTagLook>& tags) {
     QStringList out;
-    for (const CallTagSpec& t : tags) out << t.label;
+    for (const CallTagLook& t : tags) out << t.label;
     return out;
   }
 };

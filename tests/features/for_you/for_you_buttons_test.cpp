@@ -116,7 +116,7 @@ TEST_P(ForYouButtonsPlanTest, ShowsTheButtonsAsAsked) {
                 act("chip", ForYouActionStyle::fill)});
   const ForYouButtonsPlan plan = forYouButtonsPlan(card, c.options);
   QStringList shown, filled, enabled, icons;
-  for (const ForYouButtonSpec& b : plan.buttons) {
+  for (const ForYouPlannedButton& b : plan.buttons) {
     shown << b.action.id;
     if (b.filled) filled << b.action.id;
     if (b.enabled) enabled << b.action.id;

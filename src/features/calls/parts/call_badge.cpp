@@ -58,9 +58,9 @@ void CallBadge::paintEvent(QPaintEvent*) {
   paint(p, QRectF(0, 0, size_, size_), call_, AppPalette::of(this));
 }
 
-CallTag::CallTag(CallTagSpec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
+CallTag::CallTag(CallTagLook look, QWidget* parent) : QWidget(parent), look_(std::move(look)) {
   setAttribute(Qt::WA_TranslucentBackground);
-  setAccessibleName(spec_.label);
+  setAccessibleName(look_.label);
   setFixedSize(sizeHint());
 }
 
@@ -70,17 +70,17 @@ QSizeF CallTag::sizeOf(const QString& label) {
           std::ceil(metrics.height()) + 2 * kTagPadY};
 }
 
-QSize CallTag::sizeHint() const { return sizeOf(spec_.label).toSize(); }
+QSize CallTag::sizeHint() const { return sizeOf(look_.label).toSize(); }
 
-void CallTag::paint(QPainter& p, const QPointF& at, const CallTagSpec& spec,
+void CallTag::paint(QPainter& p, const QPointF& at, const CallTagLook& look,
                     const AppPalette& palette) {
-  const QRectF box(at, sizeOf(spec.label));
+  const QRectF box(at, sizeOf(look.label));
   QColor fill = palette.secondary;
   QColor text = palette.muted;
-  if (spec.live) {
+  if (look.live) {
     fill = palette.primary;
     text = palette.onPrimary;
-  } else if (spec.failed) {
+  } else if (look.failed) {
     fill = palette.danger;
     fill.setAlphaF(0.12);
     text = palette.danger;
@@ -90,13 +90,13 @@ void CallTag::paint(QPainter& p, const QPointF& at, const CallTagSpec& spec,
   p.fillPath(stadiumPath(box), fill);
   p.setFont(tagFont());
   p.setPen(text);
-  p.drawText(box, Qt::AlignCenter, spec.label);
+  p.drawText(box, Qt::AlignCenter, look.label);
   p.restore();
 }
 
 void CallTag::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  paint(p, QPointF(0, 0), spec_, AppPalette::of(this));
+  paint(p, QPointF(0, 0), look_, AppPalette::of(this));
 }
 
 QString directionTag(const PhoneCall& call) {
@@ -104,8 +104,8 @@ QString directionTag(const PhoneCall& call) {
                                                   : QStringLiteral("Called by Brivo");
 }
 
-QList<CallTagSpec> callRowTags(const PhoneCall& call) {
-  QList<CallTagSpec> tags;
+QList<CallTagLook> callRowTags(const PhoneCall& call) {
+  QList<CallTagLook> tags;
   const CallPhase phase = call.phase();
   if (phase != CallPhase::done)
     tags.append({callState(call), !call.isFinished(), phase == CallPhase::failed});
@@ -115,15 +115,15 @@ QList<CallTagSpec> callRowTags(const PhoneCall& call) {
   return tags;
 }
 
-QList<CallTagSpec> callPageTags(const PhoneCall& call) {
-  QList<CallTagSpec> tags;
+QList<CallTagLook> callPageTags(const PhoneCall& call) {
+  QList<CallTagLook> tags;
   if (call.isFinished()) tags.append({QStringLiteral("Important"), true});
   tags.append({callState(call), !call.isFinished(), call.phase() == CallPhase::failed});
   tags.append({directionTag(call)});
   return tags;
 }
 
-CallTagRow::CallTagRow(QList<CallTagSpec> tags, QWidget* parent)
+CallTagRow::CallTagRow(QList<CallTagLook> tags, QWidget* parent)
     : QWidget(parent), tags_(std::move(tags)) {
   setAttribute(Qt::WA_TranslucentBackground);
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -131,18 +131,18 @@ CallTagRow::CallTagRow(QList<CallTagSpec> tags, QWidget* parent)
   setSizePolicy(policy);
 }
 
-void CallTagRow::setTags(QList<CallTagSpec> tags) {
+void CallTagRow::setTags(QList<CallTagLook> tags) {
   if (tags == tags_) return;
   tags_ = std::move(tags);
   updateGeometry();
   update();
 }
 
-QList<QRectF> CallTagRow::layout(const QList<CallTagSpec>& tags, qreal width) {
+QList<QRectF> CallTagRow::layout(const QList<CallTagLook>& tags, qreal width) {
   QList<QRectF> boxes;
   qreal x = 0;
   qreal y = 0;
-  for (const CallTagSpec& tag : tags) {
+  for (const CallTagLook& tag : tags) {
     const QSizeF size = CallTag::sizeOf(tag.label);
     if (x > 0 && x + size.width() > width) {
       x = 0;
@@ -161,7 +161,7 @@ int CallTagRow::heightForWidth(int width) const {
 
 QSize CallTagRow::sizeHint() const {
   qreal width = 0;
-  for (const CallTagSpec& tag : tags_) width += CallTag::sizeOf(tag.label).width() + kTagGap;
+  for (const CallTagLook& tag : tags_) width += CallTag::sizeOf(tag.label).width() + kTagGap;
   return {int(width), heightForWidth(int(width) + 1)};
 }
 

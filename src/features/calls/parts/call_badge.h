@@ -30,54 +30,54 @@ class CallBadge final : public QWidget {
 };
 
 // A small capsule label: live (primary), failed (danger) or plain (secondary, muted text).
-struct CallTagSpec {
+struct CallTagLook {
   QString label;
   bool live = false;
   bool failed = false;
-  bool operator==(const CallTagSpec&) const = default;
+  bool operator==(const CallTagLook&) const = default;
 };
 
 class CallTag final : public QWidget {
   Q_OBJECT
  public:
-  explicit CallTag(CallTagSpec spec, QWidget* parent = nullptr);
-  const CallTagSpec& spec() const { return spec_; }
+  explicit CallTag(CallTagLook look, QWidget* parent = nullptr);
+  const CallTagLook& look() const { return look_; }
   QSize sizeHint() const override;
 
   static QSizeF sizeOf(const QString& label);
-  static void paint(QPainter& painter, const QPointF& at, const CallTagSpec& spec,
+  static void paint(QPainter& painter, const QPointF& at, const CallTagLook& look,
                     const AppPalette& palette);
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
-  CallTagSpec spec_;
+  CallTagLook look_;
 };
 
 // "Answered by Brivo" or "Called by Brivo".
 QString directionTag(const PhoneCall& call);
 // A list row's tags: the state unless the call ended normally, the direction, the length.
-QList<CallTagSpec> callRowTags(const PhoneCall& call);
+QList<CallTagLook> callRowTags(const PhoneCall& call);
 // The call page's tags: "Important" for a finished call, the state, the direction.
-QList<CallTagSpec> callPageTags(const PhoneCall& call);
+QList<CallTagLook> callPageTags(const PhoneCall& call);
 
 // A wrapping row of tags, 6 apart.
 class CallTagRow final : public QWidget {
   Q_OBJECT
  public:
-  explicit CallTagRow(QList<CallTagSpec> tags = {}, QWidget* parent = nullptr);
-  void setTags(QList<CallTagSpec> tags);
-  const QList<CallTagSpec>& tags() const { return tags_; }
+  explicit CallTagRow(QList<CallTagLook> tags = {}, QWidget* parent = nullptr);
+  void setTags(QList<CallTagLook> tags);
+  const QList<CallTagLook>& tags() const { return tags_; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
   // Where each tag goes within `width`, from the top left: side by side, wrapping, 6 apart.
-  static QList<QRectF> layout(const QList<CallTagSpec>& tags, qreal width);
+  static QList<QRectF> layout(const QList<CallTagLook>& tags, qreal width);
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
-  QList<CallTagSpec> tags_;
+  QList<CallTagLook> tags_;
 };

@@ -158,7 +158,7 @@ void CallRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   for (int i = 0; i < r.line.size(); ++i)
     p->drawText(QRectF(r.lineAt.x(), r.lineAt.y() + i * lineBox, r.line[i].width + 2, lineBox),
                 Qt::AlignLeft | Qt::AlignVCenter, r.line[i].text);
-  const QList<CallTagSpec> tags = callRowTags(call);
+  const QList<CallTagLook> tags = callRowTags(call);
   for (int i = 0; i < tags.size(); ++i)
     CallTag::paint(*p, r.tagsAt + r.tags[i].topLeft(), tags[i], palette);
   p->restore();

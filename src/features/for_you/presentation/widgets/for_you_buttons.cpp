@@ -354,15 +354,15 @@ ForYouButtonsPlan forYouButtonsPlan(const ForYouCard& card, const ForYouButtonsO
   ForYouButtonsPlan plan;
   for (qsizetype i = 0; i < list.size(); ++i) {
     const ForYouAction& a = list[i];
-    ForYouButtonSpec spec;
-    spec.action = a;
-    spec.filled = options.highlightFirst
-                      ? i == 0
-                      : a.style == ForYouActionStyle::primary && !options.quietPrimary;
-    spec.running = options.runningId && *options.runningId == a.id;
-    spec.enabled = !options.busy && !spec.running && !a.disabled;
-    spec.styleIcon = !spec.filled && !options.compact && forYouActionGlyph(a).has_value();
-    plan.buttons.append(spec);
+    ForYouPlannedButton button;
+    button.action = a;
+    button.filled = options.highlightFirst
+                        ? i == 0
+                        : a.style == ForYouActionStyle::primary && !options.quietPrimary;
+    button.running = options.runningId && *options.runningId == a.id;
+    button.enabled = !options.busy && !button.running && !a.disabled;
+    button.styleIcon = !button.filled && !options.compact && forYouActionGlyph(a).has_value();
+    plan.buttons.append(button);
   }
 
   std::optional<ForYouAction> about;
@@ -421,29 +421,29 @@ void ForYouActionButtons::render() {
   const qreal fontSize = full ? 13 : options_.compact ? 12 : 14;
   const qreal padding = options_.compact ? 14 : 18;
   QList<QWidget*> buttons;
-  for (const ForYouButtonSpec& spec : plan.buttons) {
+  for (const ForYouPlannedButton& planned : plan.buttons) {
     PillOptions pill{.expand = full,
                      .fitLabel = full,
                      .height = height,
                      .fontSize = fontSize,
                      .padding = padding};
-    pill.key = options_.keyFor ? options_.keyFor(spec.action.id)
-                               : QStringLiteral("for-you-action-") + spec.action.id;
-    if (spec.running) {
+    pill.key = options_.keyFor ? options_.keyFor(planned.action.id)
+                               : QStringLiteral("for-you-action-") + planned.action.id;
+    if (planned.running) {
       pill.leading = new BrivoLoader(14, std::nullopt);
-    } else if (spec.styleIcon) {
-      pill.leading = new GlyphMark(*forYouActionGlyph(spec.action), 18, false);
-    } else if (!spec.filled && spec.action.art) {
-      pill.leading =
-          new ForYouIconView(container_, spec.action.art, options_.compact ? 16 : 18, new QWidget);
+    } else if (planned.styleIcon) {
+      pill.leading = new GlyphMark(*forYouActionGlyph(planned.action), 18, false);
+    } else if (!planned.filled && planned.action.art) {
+      pill.leading = new ForYouIconView(container_, planned.action.art, options_.compact ? 16 : 18,
+                                        new QWidget);
     }
     std::function<void()> tap;
-    if (spec.enabled) tap = [this, action = spec.action] { emit actionTapped(action); };
-    PillButton* button = spec.filled
-                             ? static_cast<PillButton*>(new InkPill(spec.action.label, tap, pill))
-                             : new OutlinePill(spec.action.label, tap, pill);
-    button->setAccessibleName(spec.action.label);
-    if (spec.action.about) button->setToolTip(*spec.action.about);
+    if (planned.enabled) tap = [this, action = planned.action] { emit actionTapped(action); };
+    PillButton* button =
+        planned.filled ? static_cast<PillButton*>(new InkPill(planned.action.label, tap, pill))
+                       : new OutlinePill(planned.action.label, tap, pill);
+    button->setAccessibleName(planned.action.label);
+    if (planned.action.about) button->setToolTip(*planned.action.about);
     buttons.append(button);
   }
   if (!buttons.isEmpty()) {

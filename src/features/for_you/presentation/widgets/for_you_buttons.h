@@ -133,17 +133,17 @@ struct ForYouButtonsOptions {
   std::function<QString(const QString& actionId)> keyFor;
 };
 
-struct ForYouButtonSpec {
+struct ForYouPlannedButton {
   ForYouAction action;
   bool filled = false;
   bool running = false;
   bool enabled = true;
   bool styleIcon = false;  // an outlined button shows its style's glyph
-  bool operator==(const ForYouButtonSpec&) const = default;
+  bool operator==(const ForYouPlannedButton&) const = default;
 };
 
 struct ForYouButtonsPlan {
-  QList<ForYouButtonSpec> buttons;
+  QList<ForYouPlannedButton> buttons;
   std::optional<QString> about;  // the line under the buttons
   bool operator==(const ForYouButtonsPlan&) const = default;
 };
