@@ -1,6 +1,8 @@
 #include "app/startup/feature_wiring.h"
 
 #include "app/shell/offline_message_provider.h"
+#include "app/startup/apps_live_events.h"
+#include "app/startup/for_you_live_events.h"
 #include "card_kit/card_kinds.h"
 #include "core/auth/account_cleanup.h"
 #include "core/di/provider_container.h"
@@ -105,6 +107,8 @@ void wireFeatures(ProviderContainer& container) {
   registerBrowserTaskEvents(events);
   registerBrowserFrameEvents(events);
   registerWorkspaceEvents(events);
+  registerAppsEvents(events);
+  registerForYouEvents(events);
   registerCallEvents(events);
 
   registerForYouInboxRefresh(*container.read(inboxSwitchedOffHookProvider));

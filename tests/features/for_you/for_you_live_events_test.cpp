@@ -1,0 +1,134 @@
+// The deck's live events over the fake service: "foryou.updated" and a resync fetch the deck
+// while it exists; "foryou.invites" counts the meeting invites again and fetches the deck only
+// when it shows pills.
+#include "app/startup/for_you_live_events.h"
+
+#include "features/apps/presentation/providers/apps_providers.h"
+#include "features/events/live_event_feed.h"
+#include "features/for_you/presentation/providers/for_you_providers.h"
+#include "for_you_fixture.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json deckOf(std::initializer_list<std::string> ids, std::optional<Json> pills = std::nullopt) {
+  Json cards = Json::array();
+  for (const std::string& id : ids) cards.push_back({{"id", id}, {"title", "Card " + id}});
+  Json deck{{"cards", cards}};
+  if (pills) deck["pills"] = *pills;
+  return deck;
+}
+
+class ForYouLiveEventsTest : public ForYouServiceFixture {
+ protected:
+  void SetUp() override {
+    home.setDeck(deckOf({"a"}));
+    start();
+    feed = std::make_unique<LiveEventFeed>(*container, &registerForYouEvents);
+  }
+  void TearDown() override {
+    feed.reset();
+    ForYouServiceFixture::TearDown();
+  }
+
+  void loadDeck() {
+    kept.push_back(container->keep(forYouProvider));
+    ASSERT_TRUE(runUntil([&] { return container->readState(forYouProvider).hasValue(); }));
+  }
+  QStringList ids() {
+    QStringList out;
+    const AsyncValue<ForYouDeck> deck = container->readState(forYouProvider);
+    if (const ForYouDeck* shown = deck.valueOrNull())
+      for (const ForYouCard& card : shown->cards) out << card.id;
+    return out;
+  }
+  int deckFetches() const { return service.count("GET", "/v1/foryou"); }
+  int inviteFetches() const { return service.count("GET", "/v1/foryou/invites"); }
+
+  std::unique_ptr<LiveEventFeed> feed;
+};
+
+TEST_F(ForYouLiveEventsTest, AnUpdateFetchesTheDeckOnlyWhileItExists) {
+  feed->deliver("foryou.updated", Json::object(), std::nullopt);
+  drain();
+  EXPECT_FALSE(container->exists(forYouProvider));
+  EXPECT_EQ(deckFetches(), 0);
+
+  loadDeck();
+  home.setDeck(deckOf({"b", "c"}));
+  feed->deliver("foryou.updated", Json::object(), std::nullopt);
+  ASSERT_TRUE(runUntil([&] { return ids() == QStringList{"b", "c"}; }));
+  EXPECT_EQ(deckFetches(), 2);
+}
+
+// "foryou.invites" with Google Calendar connected and the invites counted on screen.
+struct InvitesCase {
+  const char* name;
+  std::optional<Json> pills;  // of the deck shown
+  bool deckFetched;
+};
+
+class InvitesEventTest : public ForYouLiveEventsTest,
+                         public ::testing::WithParamInterface<InvitesCase> {};
+
+TEST_P(InvitesEventTest, CountsTheInvitesAgainAndFetchesOnlyADeckWithPills) {
+  apps.setApps(Json::array({{{"slug", "googlecalendar"}, {"connected", true}}}));
+  home.setDeck(deckOf({"a"}, GetParam().pills));
+  home.setMeetingInvites(1);
+  loadDeck();
+  kept.push_back(container->keep(meetingInvitesProvider));
+  ASSERT_TRUE(runUntil([&] {
+    const AsyncValue<int> count = container->readState(meetingInvitesProvider);
+    return count.hasValue() && count.value() == 1;
+  }));
+  drain();
+  const int decks = deckFetches();
+  const int invites = inviteFetches();
+
+  home.setMeetingInvites(3);
+  feed->deliver("foryou.invites", Json::object(), std::nullopt);
+  ASSERT_TRUE(runUntil([&] {
+    const AsyncValue<int> count = container->readState(meetingInvitesProvider);
+    return count.hasValue() && count.value() == 3;
+  }));
+  drain();
+  EXPECT_GT(inviteFetches(), invites);
+  EXPECT_EQ(deckFetches(), decks + (GetParam().deckFetched ? 1 : 0));
+}
+
+std::vector<InvitesCase> invitesCases() {
+  return {
+      {"WithPills", Json::array(), true},
+      {"WithoutAPillsList", std::nullopt, false},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(ForYou, InvitesEventTest, ::testing::ValuesIn(invitesCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ForYouLiveEventsTest, InvitesNobodyCountsFetchNothing) {
+  feed->deliver("foryou.invites", Json::object(), std::nullopt);
+  drain();
+  EXPECT_FALSE(container->exists(meetingInvitesProvider));
+  EXPECT_FALSE(container->exists(forYouProvider));
+  EXPECT_EQ(inviteFetches() + deckFetches(), 0);
+}
+
+TEST_F(ForYouLiveEventsTest, EveryResyncFetchesTheDeckItShows) {
+  feed->dispatcher().resync(true, true);
+  drain();
+  EXPECT_EQ(deckFetches(), 0);
+  loadDeck();
+  home.setDeck(deckOf({"while-away"}));
+  feed->dispatcher().resync(false, false);  // the stream's first connection: nothing missed
+  drain();
+  EXPECT_EQ(ids(), QStringList{"a"});
+  feed->dispatcher().resync(true, false);
+  ASSERT_TRUE(runUntil([&] { return ids() == QStringList{"while-away"}; }));
+  home.setDeck(deckOf({"after-a-gap"}));
+  feed->dispatcher().resync(false, true);
+  ASSERT_TRUE(runUntil([&] { return ids() == QStringList{"after-a-gap"}; }));
+}
+
+}  // namespace
