@@ -149,9 +149,9 @@ void wireFeatures(ProviderContainer& container) {
   registerWaChatCleanup(cleanup);
   registerAccountAccessCleanup(cleanup);
   registerImportDraftCleanup(cleanup, container);
+  registerShortcutRotationCleanup(cleanup);
   registerOnboardingCleanup(cleanup);
   registerAiConsentCleanup(cleanup);
-  registerShortcutRotationCleanup(cleanup);
   registerFrameStoreCleanup(cleanup, container);
   registerImageStoreCleanup(cleanup, container);
   registerPrivateFilesCleanup(cleanup, container);

@@ -5,11 +5,14 @@
 #include "core/utils/json.h"
 #include "core/utils/preference_store.h"
 #include "fake_apps_routes.h"
+#include "fake_connection_routes.h"
 #include "features/apps/data/apps_api.h"
 #include "features/apps/data/shortcut_rotation_store.h"
 #include "features/apps/domain/connector_catalog.h"
+#include "features/apps/presentation/providers/apps_providers.h"
 #include "features/apps/presentation/providers/home_shortcut_providers.h"
 #include "features/apps/shortcuts/home_shortcuts_provider.h"
+#include "features/connections/presentation/providers/connections_providers.h"
 #include "features/settings/presentation/providers/settings_lists.h"
 #include "sign_in_fixture.h"
 
@@ -240,6 +243,42 @@ TEST_F(HomeShortcutsProviderTest, ShowsTheStoredPairUntilItsInputsSettleThenRota
   clock->advance(std::chrono::seconds(172800 - 3600));
   ASSERT_TRUE(runUntil([&] { return shown() == QStringList({"swiggy", "gmail"}); }));
   EXPECT_EQ(stored()->since, clock->now());
+}
+
+// The trusted people as the service keeps them: "trusted_people" shows only once their list has
+// loaded empty, and gives way once the user keeps someone.
+class TrustedPeopleShortcutTest : public HomeShortcutsProviderTest {
+ protected:
+  std::shared_ptr<FakeConnections> people = installConnectionRoutes(service);
+  TrustedPeopleShortcutTest() {
+    apps.setPriority(Json::parse(R"(["trusted_people","gmail","swiggy"])"));
+  }
+};
+
+TEST_F(TrustedPeopleShortcutTest, ShowOnlyWhileTheUserIsKnownToKeepNobody) {
+  const ShortcutRotation before{{"swiggy"}, clock->now().addSecs(-3600)};
+  ShortcutRotationStore(prefs).write("u1", before);
+  FakeService::Response held = FakeService::Response::json(200, R"({"categories":[],"items":[]})");
+  held.hold = true;
+  service.enqueue("GET", "/v1/connections", held);
+  kept.push_back(container->keep(homeShortcutsProvider));
+  ASSERT_TRUE(runUntil([&] {
+    return service.count("GET", "/v1/connections") == 1 &&
+           container->readState(appsProvider).hasValue();
+  }));
+  drain();
+  // The people still load: the stored pair stays and nothing is written.
+  EXPECT_EQ(shown(), QStringList({"swiggy"}));
+  EXPECT_EQ(stored(), before);
+
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return shown().size() == 2; }));
+  EXPECT_EQ(shown(), QStringList({"swiggy", "trusted_people"}));
+
+  people->add({{"name", "Tavni"}, {"phone", "+919876543210"}});
+  call(container->read(connectionsProvider)->refresh());
+  ASSERT_TRUE(runUntil([&] { return !shown().contains("trusted_people"); }));
+  EXPECT_EQ(shown(), QStringList({"swiggy", "gmail"}));
 }
 
 }  // namespace

@@ -32,11 +32,10 @@ const QStringList kEveryKey{
 };
 
 // What stays after Ada's data is wiped: the device's keys, Bob's own keys, and, unless the account
-// was deleted, Ada's onboarding, consent and shortcut keys.
+// was deleted, Ada's onboarding and consent keys.
 const QStringList kAfterSignOut{
     "brivo.access.uid-bob",
     "brivo.dictation.aiConsent.uid-ada",
-    "brivo.home.shortcuts.uid-ada",
     "brivo.import.draft.uid-bob",
     "brivo.invite.pending",
     "brivo.invite.refused",

@@ -8,8 +8,8 @@
 
 namespace {
 
-QCoro::Task<> forgetRotation(std::shared_ptr<PreferenceStore> store, QString userId, bool deleted) {
-  if (deleted) store->remove(ShortcutRotationStore::keyFor(userId));
+QCoro::Task<> forgetRotation(std::shared_ptr<PreferenceStore> store, QString userId) {
+  store->remove(ShortcutRotationStore::keyFor(userId));
   co_return;
 }
 
@@ -34,7 +34,7 @@ const Provider<ShortcutRotationStore> shortcutRotationStoreProvider([](Ref& ref)
 });
 
 void registerShortcutRotationCleanup(AccountCleanup& cleanup) {
-  cleanup.onForget([](std::shared_ptr<PreferenceStore> store, QString userId, bool deleted) {
-    return forgetRotation(std::move(store), std::move(userId), deleted);
+  cleanup.onForget([](std::shared_ptr<PreferenceStore> store, QString userId, bool) {
+    return forgetRotation(std::move(store), std::move(userId));
   });
 }

@@ -31,5 +31,5 @@ class ShortcutRotationStore {
 // Over the device preferences, when there are any.
 extern const Provider<ShortcutRotationStore> shortcutRotationStoreProvider;
 
-// Has the wipe of a leaving user forget the user's shortcut rotation, when the account is deleted.
+// Has the wipe of a leaving user forget the user's shortcut rotation, at every sign-out.
 void registerShortcutRotationCleanup(AccountCleanup& cleanup);
