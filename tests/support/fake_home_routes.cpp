@@ -43,11 +43,6 @@ void FakeHome::setInvites(std::string conversationId) {
   invites_ = std::move(conversationId);
 }
 
-void FakeHome::setWhatsApp(std::string conversationId) {
-  std::lock_guard lock(mutex_);
-  whatsApp_ = std::move(conversationId);
-}
-
 void FakeHome::setDeck(Json deck) {
   std::lock_guard lock(mutex_);
   deck_ = std::move(deck);
@@ -266,10 +261,6 @@ void installHomeRoutes(FakeService& service, FakeHome& home) {
     if (s.size() == 5 && s[3] == "actions") return home.act(s[2], s[4]);
     if (s.size() == 4 && s[3] == "dismiss") return home.dismiss(s[2]);
     return error(404, "not_found", "No such route.");
-  });
-  service.on("POST", "/v1/me/whatsapp/link/catchup", [&home](const auto&) {
-    std::lock_guard lock(home.mutex_);
-    return Response::json(200, Json{{"conversationId", home.whatsApp_}}.dump());
   });
   service.onPrefix("POST", "/v1/foryou/pills/", [](const auto&) { return Response::empty(204); });
 }

@@ -24,15 +24,14 @@
 // action's style: dismiss and snooze take the card away, anything else says a line); dismiss
 // takes the card away; a card that is not in the deck answers 404. Seen reports are kept, the
 // refresh answers queued, the invite count is set by the test. The drafted-replies and
-// meeting-invite conversations answer 404 while there is none, the WhatsApp catch-up an empty id
-// while nothing is unread, and the pill tap report 204.
+// meeting-invite conversations answer 404 while there is none, and the pill tap report 204. The
+// WhatsApp catch-up is the WhatsApp link's (fake_whatsapp_routes.h).
 class FakeHome {
  public:
   using Json = nlohmann::ordered_json;
 
   void setDrafts(std::string conversationId);
   void setInvites(std::string conversationId);
-  void setWhatsApp(std::string conversationId);
 
   // The deck body as GET /v1/foryou answers it ({"cards": [...], "pills": [...], ...}).
   void setDeck(Json deck);
@@ -58,7 +57,6 @@ class FakeHome {
   mutable std::mutex mutex_;
   std::string drafts_;
   std::string invites_;
-  std::string whatsApp_;
   Json deck_ = Json{{"cards", Json::array()}};
   int meetingInvites_ = 0;
   std::map<std::pair<std::string, std::string>, Json> outcomes_;

@@ -5,7 +5,8 @@
 // sign-in, the settings screens and what Brivo knows run on one machine; then conversations with an
 // assistant that answers over the live event stream, a For You deck with its home pills, the
 // user's apps with a consent page that connects one, saved places, address search and the day
-// map, a few trusted people and places, and phone calls that play live.
+// map, a few trusted people and places, phone calls that play live, and a WhatsApp link that
+// pairs one step at a time.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,6 +28,7 @@
 #include "fake_service.h"
 #include "fake_settings_routes.h"
 #include "fake_task_routes.h"
+#include "fake_whatsapp_routes.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
   FakeHome home;
   FakeApps apps;
   FakePlaces places;
+  FakeWhatsApp whatsApp;
   FakeService service(port);
   if (!service.listening()) {
     std::fprintf(stderr, "port %d is busy\n", port);
@@ -99,6 +102,12 @@ int main(int argc, char** argv) {
   apps.setPriority(FakeApps::Json::array({"swiggy", "gmail", "uber", "notion", "zomato"}));
   apps.publish = [&events](FakeApps::Json event) { events.push(std::move(event)); };
   installAppsRoutes(service, apps);
+  // The WhatsApp link, its chats and the catch-up; a linked WhatsApp shows as a connected app.
+  whatsApp.seedForLocalRuns();
+  whatsApp.linked = [&apps](bool linked) {
+    if (linked) apps.markConnected("whatsapp");
+  };
+  installWhatsAppRoutes(service, whatsApp);
   // Where the user is, saved places, address search and the day map.
   places.seedDemo();
   installPlaceRoutes(service, places);
@@ -124,6 +133,10 @@ int main(int argc, char** argv) {
       port);
   std::printf(
       "grant an app as its consent page would: curl http://127.0.0.1:%d/_fake/consent?app=gmail\n",
+      port);
+  std::printf(
+      "move the WhatsApp link on (pairing, setting up, linked): curl -X POST "
+      "http://127.0.0.1:%d/_fake/wa-step\n",
       port);
   std::printf(
       "play a placed call: curl -d '{\"callId\":\"<id>\"}' http://127.0.0.1:%d/_fake/call-run\n",

@@ -58,6 +58,7 @@
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 #include "features/tasks/presentation/widgets/payment_card.h"
 #include "features/whatsapp_link/data/wa_chat_cache.h"
+#include "features/whatsapp_link/presentation/screens/whatsapp_screens.h"
 #include "features/workspace/presentation/providers/workspace_providers.h"
 
 void wireFeatures(ProviderContainer& container) {
@@ -77,6 +78,7 @@ void wireFeatures(ProviderContainer& container) {
   registerCallScreens(screens);
   registerPlacesScreens(screens);
   registerDayMapScreens(screens);
+  registerWhatsAppScreens(screens);
 
   // Pages that pin the conversation composer (the Inputs page) get the thread's own.
   ComposerPage::setComposerFactory(

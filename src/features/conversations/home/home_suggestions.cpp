@@ -263,6 +263,7 @@ void HomeSuggestions::rebuild() {
   const AsyncValue<ForYouDeck> deck = container_.readState(forYouProvider);
   const AsyncValue<QList<ConnectedApp>> apps = container_.readState(appsProvider);
   const AsyncValue<int> invites = container_.readState(meetingInvitesProvider);
+  const AsyncValue<std::optional<WhatsAppLink>> whatsApp = container_.readState(waPillsProvider);
   const auto known = [](const auto& value) {
     using T = std::decay_t<decltype(*value.valueOrNull())>;
     return value.hasValue() ? std::optional<T>(value.value()) : std::nullopt;
@@ -271,7 +272,7 @@ void HomeSuggestions::rebuild() {
                               .now = container_.read(clockProvider)->now(),
                               .apps = known(apps),
                               .meetingInvites = known(invites),
-                              .whatsApp = container_.readState(waPillsProvider)};
+                              .whatsApp = whatsApp.hasValue() ? whatsApp.value() : std::nullopt};
   QList<HomeSuggestion> chips = homeSuggestions(inputs);
   if (row_ && chips == chips_) return;
   chips_ = std::move(chips);

@@ -3,7 +3,7 @@
 #include "core/errors/detach.h"
 #include "features/for_you/data/for_you_api.h"
 #include "features/whatsapp_link/data/whatsapp_link_api.h"
-#include "features/whatsapp_link/presentation/providers/wa_pills.h"
+#include "features/whatsapp_link/presentation/providers/whatsapp_link_providers.h"
 
 QCoro::Task<std::optional<QString>> HomeChipActions::openDrafts() {
   return ref_.read(forYouApiProvider)->openDrafts();
@@ -20,7 +20,7 @@ QCoro::Task<std::optional<QString>> HomeChipActions::catchUpOnWhatsApp() {
   co_return id;
 }
 
-void HomeChipActions::reloadWhatsApp() { ref_.read(waPillsProvider)->reload(); }
+void HomeChipActions::reloadWhatsApp() { ref_.container().invalidate(waPillsProvider); }
 
 void HomeChipActions::tapPill(const QString& pillId) {
   detach(ref_.read(forYouApiProvider)->tapPill(pillId), "pill tap");

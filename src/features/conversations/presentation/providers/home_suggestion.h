@@ -8,7 +8,7 @@
 
 #include "features/apps/domain/connected_apps.h"
 #include "features/for_you/domain/for_you_deck.h"
-#include "features/whatsapp_link/presentation/providers/wa_pills.h"
+#include "features/whatsapp_link/presentation/providers/whatsapp_link_providers.h"
 
 // The marks of the suggestion chips, by their Material Symbols code point.
 enum class HomeIcon : char32_t {
