@@ -35,7 +35,8 @@ QCoro::Task<WhatsAppLink> WhatsAppLinkApi::status() {
 
 QCoro::Task<WaPairCode> WhatsAppLinkApi::pair(QString phone) {
   auto client = client_;
-  const Json reply = co_await client->postJson(path(), Json{{"phone", toStd(phone)}});
+  Json body{{"phone", toStd(phone)}};
+  const Json reply = co_await client->postJson(path(), std::move(body));
   co_return WaPairCode::fromJson(reply);
 }
 

@@ -253,8 +253,8 @@ QCoro::Task<> WaChatPicker::done() {
 
 QCoro::Task<> WaChatPicker::openMenu() {
   QPointer<WaChatPicker> self(this);
-  const std::optional<int> chosen =
-      co_await showPopupMenu(menu_, {QStringLiteral("Unlink WhatsApp")});
+  QStringList entries{QStringLiteral("Unlink WhatsApp")};
+  const std::optional<int> chosen = co_await showPopupMenu(menu_, std::move(entries));
   if (!self || chosen != 0) co_return;
   co_await unlink();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/design/design_utils.h"
+#include "core/utils/clock.h"
 #include "core/di/provider_container.h"
 #include "features/whatsapp_link/domain/whatsapp_link.h"
 

@@ -419,11 +419,13 @@ WaManageView::WaManageView(const WhatsAppLink& link, QWidget* parent) : QWidget(
 
 QCoro::Task<bool> confirmUnlink(QWidget* context, std::function<QCoro::Task<>()> unlink) {
   QPointer<QWidget> screen(context);
-  const bool yes = co_await confirm(
-      context, QStringLiteral("Unlink"), QStringLiteral("Unlink WhatsApp?"),
-      QStringLiteral("Brivo's device is logged out of your WhatsApp, and everything Brivo kept "
-                     "from it is deleted."),
-      true);
+  QString label = QStringLiteral("Unlink");
+  QString title = QStringLiteral("Unlink WhatsApp?");
+  QString message = QStringLiteral(
+      "Brivo's device is logged out of your WhatsApp, and everything Brivo kept from it is "
+      "deleted.");
+  const bool yes = co_await confirm(context, std::move(label), std::move(title),
+                                    std::move(message), true);
   if (!yes || !screen) co_return false;
   const auto [failure] = co_await settle(unlink);
   if (failure) {
