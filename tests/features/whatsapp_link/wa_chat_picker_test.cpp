@@ -168,11 +168,14 @@ TEST_F(WaChatPickerTest, WhileSyncingItReloadsQuietlyAndBearsA503) {
   const auto asked = chatRequests().size();
   wa().collecting = true;
   clock->advance(ChatPickerNotifier::kResync);
-  ASSERT_TRUE(runUntil([&] {
+  const bool retried = runUntil([&] {
     // The client's own retries of the 503 wait on the clock too.
-    clock->advanceToNext();
+    const auto pending = clock->pendingDelays();
+    if (!pending.empty() && pending.front() <= std::chrono::milliseconds(1200))
+      clock->advanceToNext();
     return chatRequests().size() >= asked + 3 && !state().loading;
-  }));
+  });
+  ASSERT_TRUE(retried);
   drain();
   EXPECT_FALSE(state().error);
   EXPECT_EQ(state().items.size(), 20);
@@ -197,6 +200,9 @@ class WaChatsScreen : public WaChatPickerTest {
       settleUi();
       return screen->picker() && screen->picker()->shown() == "list";
     }));
+    // The other list is warmed in the background.
+    EXPECT_TRUE(runUntil([&] { return chatRequests().size() >= 2; }));
+    drain();
     settleUi();
     return screen->picker();
   }
@@ -244,16 +250,22 @@ TEST_F(WaChatsScreen, TheSearchWaitsForTheTypingToPause) {
   auto* picker = open();
   picker->searchField()->field()->setFocus();
   QTest::keyClicks(picker->searchField()->field(), "zzz");
-  const auto asked = chatRequests().size();
+  const auto searches = [this] {
+    int n = 0;
+    for (const auto& r : chatRequests()) n += r.queryValue("q").empty() ? 0 : 1;
+    return n;
+  };
   clock->advance(std::chrono::milliseconds(300));
   drain();
-  EXPECT_EQ(chatRequests().size(), asked);
+  EXPECT_EQ(searches(), 0);
   clock->advance(std::chrono::milliseconds(60));
   ASSERT_TRUE(runUntil([&] {
     settleUi();
     return picker->shown() == "empty";
   }));
-  EXPECT_TRUE(showsText("Nothing matches \"zzz\"."));
+  EXPECT_EQ(searches(), 1);
+  EXPECT_EQ(chatRequests().back().queryValue("q"), "zzz");
+  EXPECT_TRUE(waitForText("Nothing matches \"zzz\"."));
 }
 
 TEST_F(WaChatsScreen, OnlyTheRowsInViewAreBuiltAndTheEndLoadsMore) {

@@ -201,7 +201,9 @@ TEST_F(WaNewChatsScreen, AFailedAddKeepsTheChoice) {
     settleUi();
     return !toastText().isEmpty();
   }));
+  settleUi();
   EXPECT_TRUE(navigator->calls.isEmpty());
+  ASSERT_NE(shown<PillButton>("wa-new-add"), nullptr);
   EXPECT_TRUE(shown<PillButton>("wa-new-add")->isEnabled());
   EXPECT_TRUE(row("n001")->isPicked());
 }

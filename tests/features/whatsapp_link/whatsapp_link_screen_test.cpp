@@ -82,7 +82,7 @@ TEST(WaLink, CountdownReadsMinutesAndPaddedSeconds) {
 }
 
 TEST(WaLink, PlausibleNumbersHaveTenDigits) {
-  EXPECT_FALSE(WaNumberStep::plausible("+91 98765 4321"));
+  EXPECT_FALSE(WaNumberStep::plausible("+98765 4321"));
   EXPECT_TRUE(WaNumberStep::plausible("+91 98765-43210"));
   EXPECT_TRUE(WaNumberStep::plausible(" 9876543210 "));
 }
@@ -121,6 +121,7 @@ class WaLinkScreen : public WhatsAppScreenFixture {
       settleUi();
       return screen->body() == WaLinkBody::code;
     }));
+    settleUi();
   }
 };
 

@@ -74,14 +74,16 @@ class WhatsAppScreenFixture : public WhatsAppLinkFixture {
   W* find(const QString& name) const {
     return window->findChild<W*>(name);
   }
-  // A visible widget of the type with that name.
+  // A visible widget of the type with that name, once the widgets shown last are on screen.
   template <class W>
   W* shown(const QString& name) const {
+    settleUi();
     for (W* w : window->findChildren<W*>(name))
       if (w->isVisibleTo(window.get())) return w;
     return nullptr;
   }
   bool showsText(const QString& text) const {
+    settleUi();
     for (StyledText* t : window->findChildren<StyledText*>())
       if (t->isVisibleTo(window.get()) && t->text() == text) return true;
     return false;

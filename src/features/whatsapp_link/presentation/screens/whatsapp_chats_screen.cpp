@@ -42,6 +42,19 @@ QWidget* centred(QWidget* child) {
   return box;
 }
 
+// Hidden while typing, as tall as its wrapped lines need at the width it is given.
+class WrappedWhileTyping final : public HiddenWhileTyping {
+ public:
+  explicit WrappedWhileTyping(QWidget* child) : HiddenWhileTyping(child), child_(child) {}
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    return qRound(child_->heightForWidth(width) * shown());
+  }
+
+ private:
+  QWidget* child_;
+};
+
 QString savedText(int kept) {
   if (kept == 0) return QStringLiteral("Brivo won't read any chats");
   return QStringLiteral("Brivo can now see ") + QString::number(kept) +
@@ -74,8 +87,8 @@ WaChatPicker::WaChatPicker(ProviderContainer& container, QWidget* parent)
   auto* texts = new QVBoxLayout(header);
   texts->setContentsMargins(0, 0, 0, 4);
   texts->setSpacing(8);
-  texts->addWidget(
-      new StyledText(QStringLiteral("Choose chats for Brivo"), pageTitleStyle(this, 28)));
+  texts->addWidget(new StyledText(QStringLiteral("Choose chats for Brivo"),
+                                  pageTitleStyle(this, 28).withColor(QColor())));
   texts->addWidget(new QuietNote(QStringLiteral(
       "Brivo fetches only the names of your chats. It monitors only those chats you give it "
       "access to.")));
@@ -83,7 +96,7 @@ WaChatPicker::WaChatPicker(ProviderContainer& container, QWidget* parent)
                                  QString::number(first.contactsCap) +
                                  QStringLiteral(" people and ") + QString::number(first.groupsCap) +
                                  QStringLiteral(" groups.")));
-  column->addWidget(new HiddenWhileTyping(header));
+  column->addWidget(new WrappedWhileTyping(header));
 
   tabs_ = new SegmentedPills({QStringLiteral("Contacts"), QStringLiteral("Groups")}, 0,
                              [this](int index) {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/page_header.h"
@@ -14,6 +15,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/thin_scroll_bar.h"
 #include "features/whatsapp_link/presentation/providers/whatsapp_link_providers.h"
 #include "features/whatsapp_link/presentation/screens/wa_navigation.h"
 #include "features/whatsapp_link/presentation/widgets/wa_link_steps.h"
@@ -55,6 +57,7 @@ WhatsAppLinkScreen::WhatsAppLinkScreen(ProviderContainer& container, QWidget* pa
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
   auto* scroll = pageScroll(this);
+  styleThinScrollBar(scroll->verticalScrollBar());
   fill->addWidget(scroll);
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);

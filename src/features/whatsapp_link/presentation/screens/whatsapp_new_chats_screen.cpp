@@ -17,6 +17,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/thin_scroll_bar.h"
 #include "features/whatsapp_link/presentation/providers/whatsapp_link_providers.h"
 #include "features/whatsapp_link/presentation/screens/wa_navigation.h"
 #include "features/whatsapp_link/presentation/widgets/wa_chat_row.h"
@@ -74,6 +75,7 @@ void WhatsAppNewChatsScreen::render() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* scroll = pageScroll(next);
+    styleThinScrollBar(scroll->verticalScrollBar());
     outer->addWidget(scroll, 1);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -82,10 +84,10 @@ void WhatsAppNewChatsScreen::render() {
     column->addWidget(new BackCircle([this] { back(); }), 0, Qt::AlignLeft);
     column->addSpacing(8);
     const qsizetype n = in.newChats.size();
-    column->addWidget(
-        new StyledText(QString::number(n) + QStringLiteral(" new ") +
-                           (n == 1 ? QStringLiteral("chat") : QStringLiteral("chats")),
-                       pageTitleStyle(this, 28)));
+    column->addWidget(new StyledText(
+        QString::number(n) + QStringLiteral(" new ") +
+            (n == 1 ? QStringLiteral("chat") : QStringLiteral("chats")),
+        pageTitleStyle(this, 28).withColor(QColor()), [](const AppPalette& p) { return p.ink; }));
     column->addWidget(new QuietNote(QStringLiteral(
         "Add the ones Brivo should read, and it catches you up on them so you can reply.")));
     auto* count = new StyledText(
