@@ -288,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SvgCase{"Png", "image/png", "\x89PNG\r\n\x1a\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-QByteArray pngBytes(QSize size) {
-  QImage image(size, QImage::Format_ARGB32);
+QByteArray pngBytes(QSize size, QImage::Format format = QImage::Format_ARGB32) {
+  QImage image(size, format);
   image.fill(Qt::red);
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -312,9 +312,11 @@ TEST(DecodeAppLogo, DrawsOnlyWhatItWasToldAndWhatIsSafe) {
   EXPECT_TRUE(
       decodeAppLogo({"<svg xmlns='http://www.w3.org/2000/svg'/>", false}, {28, 28}).isNull());
   EXPECT_TRUE(decodeAppLogo({QByteArray(kAppLogoMaxBytes + 1, 'x'), false}, {28, 28}).isNull());
-  // A picture that would take more memory than a logo may is refused by the reader.
-  EXPECT_TRUE(
-      decodeAppLogo({pngBytes({20000, 20000}).left(kAppLogoMaxBytes), false}, {28, 28}).isNull());
+  // A whole, well-formed picture that would take more memory than a logo may (64 MB of grey,
+  // under Qt's own limit) is refused by the reader.
+  const QByteArray large = pngBytes({8000, 8000}, QImage::Format_Grayscale8);
+  ASSERT_LE(large.size(), kAppLogoMaxBytes);
+  EXPECT_TRUE(decodeAppLogo({large, false}, {28, 28}).isNull());
 }
 
 class AppLogoFetchTest : public ForYouServiceFixture {};
