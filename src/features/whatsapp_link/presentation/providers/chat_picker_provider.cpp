@@ -1,7 +1,7 @@
 #include "features/whatsapp_link/presentation/providers/chat_picker_provider.h"
 
-#include <algorithm>
 #include <QMetaObject>
+#include <algorithm>
 
 #include "core/di/async_value.h"
 #include "core/di/core_providers.h"

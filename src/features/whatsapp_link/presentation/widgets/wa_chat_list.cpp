@@ -1,9 +1,9 @@
 #include "features/whatsapp_link/presentation/widgets/wa_chat_list.h"
 
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "core/design/app_palette.h"
 #include "core/design/styled_text.h"

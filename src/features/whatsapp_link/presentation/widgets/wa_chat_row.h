@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/design/design_utils.h"
-#include "core/utils/clock.h"
 #include "core/di/provider_container.h"
+#include "core/utils/clock.h"
 #include "features/whatsapp_link/domain/whatsapp_link.h"
 
 class ClockAnimation;

@@ -1,12 +1,12 @@
 #include "features/whatsapp_link/presentation/widgets/wa_link_steps.h"
 
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/design/app_palette.h"
 #include "core/design/bits.h"
@@ -424,8 +424,8 @@ QCoro::Task<bool> confirmUnlink(QWidget* context, std::function<QCoro::Task<>()>
   QString message = QStringLiteral(
       "Brivo's device is logged out of your WhatsApp, and everything Brivo kept from it is "
       "deleted.");
-  const bool yes = co_await confirm(context, std::move(label), std::move(title),
-                                    std::move(message), true);
+  const bool yes =
+      co_await confirm(context, std::move(label), std::move(title), std::move(message), true);
   if (!yes || !screen) co_return false;
   const auto [failure] = co_await settle(unlink);
   if (failure) {
