@@ -183,8 +183,15 @@ class ScreenFixture : public ::testing::Test, public AuthFixture {
       if (b->text() == text && b->isVisibleTo(window.get())) return b;
     return nullptr;
   }
+  // Clicks the middle of the widget once its layout has given it room (a sheet that grows lays
+  // itself out again on a later turn, so a button just shown can still be empty).
   static void click(QWidget* widget) {
     ASSERT_TRUE(widget);
+    for (int turn = 0; turn < 10 && widget->rect().isEmpty(); ++turn) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(widget->rect().isEmpty()) << widget->objectName().toStdString() << " has no room";
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
   }
   // Scrolls every page that holds the widget until it is in view, then clicks it.
