@@ -215,7 +215,7 @@ struct StopCase {
 
 class EndTest : public ThreadScreenTest, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(EndTest, TwoTapsSendOneStopAndOnlyAStopThatTookGoesHome) {
+TEST_P(EndTest, TwoTapsSendOneStopOnlyAStopThatTookGoesHomeAndTheAnswerFreesEnd) {
   const StopCase c = GetParam();
   open("working");
   service.enqueue("POST", "/v1/conversations/c1/stop",
@@ -231,12 +231,17 @@ TEST_P(EndTest, TwoTapsSendOneStopAndOnlyAStopThatTookGoesHome) {
   EXPECT_EQ(service.count("POST", "/v1/conversations/c1/stop"), 1);
   EXPECT_EQ(navigator->gone, c.home ? QStringList{"/"} : QStringList{});
   EXPECT_EQ(toastText(), QString::fromUtf8(c.toast));
-  if (!c.home) {
-    // The work goes on: the thread is as it was, and End can be tried again.
-    EXPECT_FALSE(pane->stopping());
-    EXPECT_EQ(pane->stoppedRun(), std::nullopt);
-    EXPECT_TRUE(end->isVisibleTo(window.get()));
-  }
+  // The answer ends the stop, whatever it said, though the conversation is still busy: End is
+  // not left waiting for an idle the service may never send.
+  EXPECT_FALSE(pane->stopping());
+  if (!c.home) EXPECT_EQ(pane->stoppedRun(), std::nullopt);  // the work goes on
+  ASSERT_TRUE(end->isVisibleTo(window.get()));
+  service.enqueue("POST", "/v1/conversations/c1/stop",
+                  FakeService::Response::json(c.status, c.body));
+  end->click();
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/conversations/c1/stop") == 2; }));
+  ASSERT_TRUE(runUntil([&] { return !end->isBusy(); }));
+  settleUi();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,7 +24,7 @@
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 
 QCoro::Task<bool> ThreadPane::stop() {
-  // One stop at a time: a second tap on End sends nothing.
+  // One stop at a time: a second tap on End while one is on its way sends nothing.
   if (inputs_.stopping) co_return false;
   QPointer self(this);
   inputs_.stopping = true;
@@ -38,12 +38,12 @@ QCoro::Task<bool> ThreadPane::stop() {
     if (failure) std::rethrow_exception(failure);
     co_return stopped.value_or(false);
   }
-  if (failure || !*stopped) {
-    // The service did not stop the work: it goes on, and the user may try again.
-    inputs_.stopping = false;
-    inputs_.stoppedRun.reset();
-    refresh(Source::pane);
-  }
+  // The answer ends the stop whatever it says: a conversation the service left waiting may never
+  // turn idle, and End and Stop must not wait for it to work again. A stop that took keeps its
+  // run shown as stopped.
+  inputs_.stopping = false;
+  if (failure || !*stopped) inputs_.stoppedRun.reset();  // the work goes on
+  refresh(Source::pane);
   if (failure) {
     showError(this, failure);
     std::rethrow_exception(failure);

@@ -22,7 +22,7 @@ struct ThreadPaneInputs {
   std::optional<TaskSnapshot> snapshot;
   // The group layout's tab; a chat's is always the conversation.
   GroupTab tab = GroupTab::conversation;
-  // A stop on its way, and the message that started the run it stopped.
+  // A stop on its way (until its answer), and the message that started the run it stopped.
   bool stopping = false;
   std::optional<QString> stoppedRun;
   // The user is changing a pending send.
