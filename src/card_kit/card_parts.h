@@ -16,6 +16,10 @@
 
 // The colour of a palette role a card look names.
 QColor cardToneColor(CardTone tone, const AppPalette& palette);
+// A card's title shows at most this many lines, the last cut with an ellipsis: a title the
+// service sends at any length must not make the card screens tall.
+inline constexpr int kCardTitleLines = 2;
+
 // Plain text of a card in one style, its colour read from the palette on every paint.
 StyledText* cardText(const QString& text, const TextStyle& style, StyledText::ColorFn color,
                      const QString& name = {}, int maxLines = 0);

@@ -116,6 +116,32 @@ TEST_F(SendCountdownTest, ADoublePressOnSendAgainPostsOnce) {
   EXPECT_EQ(view.send().state, SendState::waiting);
 }
 
+TEST_F(SendCountdownTest, AReadLeavesTheButtonsAndThePressesAlone) {
+  SendCountdown view(clock, sends, addSend("s7", "waiting", -1s), false, [] {});
+  int changes = 0;
+  QObject::connect(&view, &SendCountdown::changed, [&] { ++changes; });
+  FakeService::Response held = FakeService::Response::json(
+      200,
+      Json{{"send", {{"id", "s7"}, {"at", FakeConversations::isoNow(-1s)}, {"state", "waiting"}}}}
+          .dump());
+  held.hold = true;
+  service.enqueue("GET", sendPath("s7"), held);
+  clock->advance(SendCountdown::kTick);
+  ASSERT_TRUE(runUntil([&] { return service.count("GET", sendPath("s7")) == 1; }));
+  EXPECT_TRUE(view.busy());
+  EXPECT_FALSE(view.acting());
+  EXPECT_EQ(changes, 1);  // the tick's own redraw, nothing for the read
+  for (const SendButton& b : view.buttons()) EXPECT_TRUE(b.enabled) << b.label.toStdString();
+  // The user's press is not swallowed by the read under way.
+  auto stop = view.stop();
+  EXPECT_TRUE(view.acting());
+  for (const SendButton& b : view.buttons()) EXPECT_FALSE(b.enabled) << b.label.toStdString();
+  service.releaseHeld();
+  call(std::move(stop));
+  ASSERT_TRUE(runUntil([&] { return !view.busy(); }));
+  EXPECT_EQ(service.count("POST", sendPath("s7", "/stop")), 1);
+}
+
 TEST_F(SendCountdownTest, TheCompactLineUsesFixedEndings) {
   SendCountdown view(clock, sends, addSend("s6", "waiting", 30s), true);
   ASSERT_EQ(view.buttons().size(), 1);

@@ -14,11 +14,13 @@
 #include "fake_dictation.h"
 #include "features/calls/parts/contact_step_field.h"
 #include "features/conversations/cards/presentation/widgets/card_slot.h"
+#include "features/conversations/cards/presentation/widgets/countdown_card_view.h"
 #include "features/conversations/cards/presentation/widgets/question_parts.h"
 #include "features/conversations/presentation/screens/thread_screen.h"
 #include "features/conversations/screens/thread_screen_fixture.h"
 #include "features/conversations/thread/thread_view.h"
 #include "features/dictation/presentation/widgets/composer_action_button.h"
+#include "features/sends/presentation/providers/send_countdown.h"
 #include "features/tasks/presentation/widgets/payment_card.h"
 
 namespace {
@@ -306,6 +308,37 @@ TEST_F(CardAnswersTest, TheCountdownStopsItsSendAndOffersToSendAgain) {
   EXPECT_EQ(control<StyledText>("send-countdown-status")->text(), "Stopped, not sent");
 }
 
+TEST_F(CardAnswersTest, AnOverdueCountdownKeepsItsCardAndFocusWhileItReads) {
+  const Json send = {{"id", "s2"},
+                     {"at", FakeConversations::isoNow(-std::chrono::seconds(1))},
+                     {"seconds", 30},
+                     {"to", "Asha"},
+                     {"text", "Running late"},
+                     {"state", "waiting"}};
+  store.addSend(send);
+  open({{{"kind", "countdown"},
+         {"status", "pending"},
+         {"title", "Message to Asha"},
+         {"send", send}}});
+  QPointer<QWidget> box = control("send-countdown");
+  QPointer<QWidget> now = control("send-now");
+  ASSERT_TRUE(box && now);
+  auto* view = cardView()->findChild<CountdownCardView*>();
+  ASSERT_NE(view, nullptr);
+  now->setFocus();
+  // Three reads, about one a second: each comes back still waiting.
+  for (int tick = 0; tick < 15; ++tick) {
+    clock->advance(SendCountdown::kTick);
+    ASSERT_TRUE(runUntil([&] { return !view->countdown()->busy(); }));
+  }
+  settleUi();
+  ASSERT_EQ(service.count("GET", "/v1/sends/s2"), 3);
+  EXPECT_EQ(control("send-countdown"), box.data());
+  EXPECT_EQ(control("send-now"), now.data());
+  EXPECT_TRUE(now->isEnabled());
+  EXPECT_TRUE(now->hasFocus());
+}
+
 TEST_F(CardAnswersTest, APaymentCardIsDrawnByThePaymentsAndSaysPaidOnce) {
   open({{{"kind", "payment"},
          {"status", "pending"},
@@ -420,5 +453,54 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"ANumberOfAThing", "What is your booking number?", "STEP 1", false},
                       InputCase{"NotAQuestion", "Call her on the phone", "STEP 1", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A title the service sends at any length takes two lines at most, in every kind of card.
+struct LongTitleCase {
+  const char* name;
+  Json card;
+  const char* titleKey;
+  bool payments = false;
+};
+
+std::vector<LongTitleCase> longTitleCases() {
+  const std::string title(5000, 'w');
+  return {
+      {"Generic", {{"kind", "approval"}, {"status", "pending"}, {"title", title}}, "card-title"},
+      {"Rows",
+       {{"kind", "question"},
+        {"status", "answered"},
+        {"title", title},
+        {"rows", Json::array({{{"title", "Rent paid"}, {"detail", "On Monday"}}})}},
+       "card-title"},
+      {"Payment",
+       {{"kind", "payment"},
+        {"status", "pending"},
+        {"title", title},
+        {"payment",
+         {{"upi", {{"uri", "upi://pay?pa=tickets@okaxis&pn=City&am=499.00&cu=INR"}}},
+          {"total", "₹499"},
+          {"site", "City Cinemas"}}}},
+       "payment-title",
+       true},
+  };
+}
+
+class LongTitleTest : public CardAnswersTest,
+                      public ::testing::WithParamInterface<LongTitleCase> {};
+
+TEST_P(LongTitleTest, TakesTwoLinesAtMost) {
+  open({GetParam().card}, {}, GetParam().payments);
+  ASSERT_NE(cardView(), nullptr);
+  auto* title = control<StyledText>(QString::fromLatin1(GetParam().titleKey));
+  ASSERT_NE(title, nullptr);
+  const QStringList lines = title->visibleLines(title->width());
+  EXPECT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines.value(1).endsWith(QChar(0x2026))) << lines.value(1).toStdString();
+  EXPECT_LE(title->height(), 3 * textLineBox(title->textStyle()));
+  EXPECT_LT(cardView()->height(), window->height() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, LongTitleTest, ::testing::ValuesIn(longTitleCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,7 +40,7 @@ void BrowserApprovalCardView::render(const MessageCard& card) {
   const QString question = readableTitle(approval.question).trimmed();
   column->addWidget(cardText(question.isEmpty() ? QStringLiteral("Go ahead?") : question,
                              TextStyle{.size = 17, .weight = 600}, cardInk(),
-                             QStringLiteral("card-title")));
+                             QStringLiteral("card-title"), kCardTitleLines));
   const QString detail = readableText(approval.detail).trimmed();
   if (pending && !detail.isEmpty())
     column->addWidget(cardText(detail, TextStyle{.size = 14.5}, cardInk()));

@@ -54,14 +54,14 @@ void SendCountdown::arm() {
 
 void SendCountdown::onTick() {
   emit changed();
-  if (left() > milliseconds::zero() || busy_) return;
+  if (left() > milliseconds::zero() || busy()) return;
   const int n = overdue_++;
   if (n > kLastOverdueTick) {
     ticker_.cancel();
     return;
   }
   // About one read a second once due: overdue ticks 1, 6, 11, … 301.
-  if ((n + 1) % 5 == 1) detach(call(&SendsApi::get), "send countdown read");
+  if ((n + 1) % 5 == 1) detach(call(&SendsApi::get, false), "send countdown read");
 }
 
 milliseconds SendCountdown::left() const { return milliseconds(clock_->now().msecsTo(send_.at)); }
@@ -93,7 +93,7 @@ QString SendCountdown::statusLine() const {
 QList<SendButton> SendCountdown::buttons() const {
   const bool waiting = send_.state == SendState::waiting;
   const bool over = send_.state == SendState::stopped || send_.state == SendState::failed;
-  const bool enabled = !busy_;
+  const bool enabled = !acting_;
   QList<SendButton> list;
   if (compact_) {
     if (waiting) list.append({"send-stop", "Stop", false, SendAction::stop, enabled});
@@ -121,29 +121,29 @@ QCoro::Task<> SendCountdown::run(SendAction action) {
 }
 
 QCoro::Task<> SendCountdown::now() {
-  if (busy_) co_return;
+  if (acting_) co_return;
   notice_.reset();
-  co_await call(&SendsApi::now);
+  co_await call(&SendsApi::now, true);
 }
 
 QCoro::Task<> SendCountdown::stop() {
-  if (busy_) co_return;
+  if (acting_) co_return;
   notice_.reset();
-  co_await call(&SendsApi::stop);
+  co_await call(&SendsApi::stop, true);
 }
 
 QCoro::Task<> SendCountdown::again() {
-  if (busy_) co_return;
+  if (acting_) co_return;
   notice_.reset();
-  co_await call(&SendsApi::again);
+  co_await call(&SendsApi::again, true);
 }
 
 QCoro::Task<> SendCountdown::edit() {
-  if (busy_) co_return;
+  if (acting_) co_return;
   const auto alive = lifetime_.token();
   notice_.reset();
   if (send_.state == SendState::waiting) {
-    const bool read = co_await call(&SendsApi::stop);
+    const bool read = co_await call(&SendsApi::stop, true);
     if (!alive) co_return;
     if (!read || send_.state == SendState::waiting) {
       notice_ = QString::fromUtf8(kStopFailedText);
@@ -154,25 +154,31 @@ QCoro::Task<> SendCountdown::edit() {
   if (onEdit_) onEdit_();
 }
 
-QCoro::Task<bool> SendCountdown::call(Call method) {
+QCoro::Task<bool> SendCountdown::call(Call method, bool byUser) {
   auto api = api_();
   if (!api) co_return false;
   const auto alive = lifetime_.token();
-  busy_ = true;
-  emit changed();
+  ++inFlight_;
+  // Only the user's own calls hold the buttons: a read changes nothing the user sees until it
+  // brings a new state.
+  if (byUser) {
+    acting_ = true;
+    emit changed();
+  }
   const QString id = send_.id;
   auto request = [api, method, id] { return ((*api).*method)(id); };
   const auto [reply, failure] = co_await settle(request);
   if (!alive) co_return false;
-  busy_ = false;
+  --inFlight_;
+  if (byUser) acting_ = false;
   if (failure) {
     // The view keeps what it shows and its buttons, so the user can simply try again.
     logLine(QStringLiteral("[sends] a call about a pending send failed: ") + errorText(failure));
-    emit changed();
+    if (byUser) emit changed();
     co_return false;
   }
   if (!reply || !*reply) {
-    emit changed();
+    if (byUser) emit changed();
     co_return false;
   }
   send_ = **reply;

@@ -56,7 +56,10 @@ class SendCountdown : public QObject {
 
   const PendingSend& send() const { return send_; }
   bool compact() const { return compact_; }
-  bool busy() const { return busy_; }
+  // A call is in flight (the user's or a read); the ticker reads nothing meanwhile.
+  bool busy() const { return inFlight_ > 0; }
+  // One of the user's own calls is in flight; the buttons wait for it.
+  bool acting() const { return acting_; }
   bool ticking() const { return ticker_.isActive(); }
   int overdueTicks() const { return overdue_; }
   // Shown under the buttons after an edit whose stop did not take; cleared by the next action.
@@ -68,8 +71,8 @@ class SendCountdown : public QObject {
   double drained() const;
   bool showsBar() const;
   QString statusLine() const;
-  // The buttons of the form shown; every one is disabled while a call is in flight, since a
-  // second "Send again" would send the message twice.
+  // The buttons of the form shown; every one is disabled while the user's own call is in flight,
+  // since a second "Send again" would send the message twice. Reads leave them as they are.
   QList<SendButton> buttons() const;
 
   QCoro::Task<> now();
@@ -89,7 +92,7 @@ class SendCountdown : public QObject {
   void arm();
   void onTick();
   // Runs one call; answers whether it gave a readable send (which is then applied).
-  QCoro::Task<bool> call(Call method);
+  QCoro::Task<bool> call(Call method, bool byUser);
 
   std::shared_ptr<Clock> clock_;
   SendsSource api_;
@@ -99,7 +102,8 @@ class SendCountdown : public QObject {
   std::function<void()> onEdit_;
   TimerHandle ticker_;
   int overdue_ = 0;
-  bool busy_ = false;
+  int inFlight_ = 0;
+  bool acting_ = false;
   std::optional<QString> notice_;
   LifetimeGuard lifetime_;
 };

@@ -94,7 +94,7 @@ LinkPayCard::LinkPayCard(MessageCard card, LinkPay link, PaymentAnswer answer, b
 
   column->addWidget(cardText(readableTitle(card_.title).trimmed(),
                              TextStyle{.size = 17, .weight = 600}, ink,
-                             QStringLiteral("link-pay-title")));
+                             QStringLiteral("link-pay-title"), kCardTitleLines));
 
   const std::optional<QDateTime> end =
       card_.payment ? card_.payment->expiresAt : std::optional<QDateTime>();

@@ -110,7 +110,7 @@ void PaymentCard::rebuild() {
                          cardStatusChip(card_, std::nullopt, saidPaid(card_))));
 
   column->addWidget(cardText(titleOf(card_), TextStyle{.size = 17, .weight = 600}, ink,
-                             QStringLiteral("payment-title")));
+                             QStringLiteral("payment-title"), kCardTitleLines));
 
   if (pending) {
     if (request.expiresAt)

@@ -60,16 +60,21 @@ void CountdownCardView::render(const MessageCard& card) {
 
 void CountdownCardView::renderCountdown() {
   if (!countdown_) return;
-  // A tick only moves the bar; anything else that shows draws the card afresh.
+  // A tick or a read that brings nothing new only moves the bar, and a call of the user's that
+  // starts or ends only enables the buttons again: the card keeps its widgets (and the focus).
+  // Anything else that shows draws the card afresh.
+  const QList<SendButton> buttons = countdown_->buttons();
   QString shape = countdown_->statusLine() + u'|' + QString::number(int(countdown_->showsBar())) +
                   u'|' + countdown_->notice().value_or(QString());
-  for (const SendButton& b : countdown_->buttons())
-    shape += u'|' + b.label + QString::number(int(b.enabled));
+  for (const SendButton& b : buttons) shape += u'|' + b.label;
   if (box() && box()->property("shape").toString() == shape) {
+    for (qsizetype i = 0; i < buttons_.size() && i < buttons.size(); ++i)
+      if (buttons_[i]) buttons_[i]->setEnabled(buttons[i].enabled);
     if (auto* bar = box()->findChild<QWidget*>(QStringLiteral("send-countdown-bar"))) bar->update();
     return;
   }
   clear();
+  buttons_.clear();
   const PendingSend& send = countdown_->send();
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("send-countdown"));
@@ -92,7 +97,6 @@ void CountdownCardView::renderCountdown() {
   if (countdown_->showsBar()) {
     column->addWidget(new DrainBar(countdown_));
   }
-  const QList<SendButton> buttons = countdown_->buttons();
   if (!buttons.isEmpty()) {
     auto* row = new WrapRow(8);
     for (const SendButton& b : buttons) {
@@ -104,6 +108,7 @@ void CountdownCardView::renderCountdown() {
       PillButton* button = b.primary ? static_cast<PillButton*>(new InkPill(b.label, run, options))
                                      : new OutlinePill(b.label, run, options);
       button->setEnabled(b.enabled);
+      buttons_.append(button);
       row->add(button);
     }
     column->addWidget(row);

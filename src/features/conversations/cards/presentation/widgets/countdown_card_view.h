@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
+
 #include "card_kit/card_view.h"
 
 class SendCountdown;
@@ -25,4 +28,5 @@ class CountdownCardView final : public CardView {
 
   std::shared_ptr<SendCountdowns> countdowns_;
   SendCountdown* countdown_ = nullptr;
+  QList<QPointer<QWidget>> buttons_;  // in the order of the countdown's buttons
 };

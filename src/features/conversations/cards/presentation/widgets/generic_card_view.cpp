@@ -69,7 +69,7 @@ void GenericCardView::render(const MessageCard& card) {
                             [tone](const AppPalette& p) { return cardToneColor(tone, p); });
   icon->setObjectName(QStringLiteral("card-icon"));
   auto* title = cardText(look.title, TextStyle{.size = 16.5, .weight = 600}, cardInk(),
-                         QStringLiteral("card-title"));
+                         QStringLiteral("card-title"), kCardTitleLines);
   auto* titleRow = new QWidget;
   auto* titleLayout = new QHBoxLayout(titleRow);
   titleLayout->setContentsMargins(0, 0, 0, 0);

@@ -21,7 +21,8 @@ void InfoCardView::render(const MessageCard& card) {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(kCardPadding);
   column->setSpacing(8);
-  column->addWidget(cardText(cardTitle(card), TextStyle{.size = 17, .weight = 600}, cardInk()));
+  column->addWidget(cardText(cardTitle(card), TextStyle{.size = 17, .weight = 600}, cardInk(),
+                             QStringLiteral("card-title"), kCardTitleLines));
   // Rows that cannot be read are left out; the rest are drawn as a digest, without actions.
   QList<ForYouRow> rows;
   for (const Json& value : card.rows)
