@@ -228,16 +228,6 @@ HomeSuggestions::HomeSuggestions(ProviderContainer& container, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 4, 0, 4);
   row->setSpacing(8);
-  if (*container_.read(discoverButtonOnProvider)) {
-    discover_ = new DiscoverPill;
-    connect(discover_, &QAbstractButton::clicked, this, [this] {
-      if (Navigator* navigator = Navigator::of(this))
-        navigator->push(QStringLiteral("/discover"));
-      else
-        container_.read(navigatorProvider)->push(QStringLiteral("/discover"));
-    });
-    row->addWidget(discover_);
-  }
   fadeLeft_ = new SideFade(true, this);
   fadeLeft_->setObjectName(QStringLiteral("home-suggestions-fade-left"));
   fadeRight_ = new SideFade(false, this);
@@ -248,6 +238,7 @@ HomeSuggestions::HomeSuggestions(ProviderContainer& container, QWidget* parent)
   subscriptions_.push_back(container_.listen(meetingInvitesProvider, again));
   subscriptions_.push_back(container_.listen(appsProvider, again));
   subscriptions_.push_back(container_.listen(waPillsProvider, again));
+  subscriptions_.push_back(container_.listen(discoverButtonOnProvider, again));
   // An expired pill or card leaves the row at the next reading of the time.
   clockTick_ = container_.read(clockProvider)->repeating(kClockEvery, [this] { rebuild(); });
   connect(container_.read(appLifecycleProvider).get(), &AppLifecycle::stateChanged, this,
@@ -259,7 +250,35 @@ HomeSuggestions::HomeSuggestions(ProviderContainer& container, QWidget* parent)
 
 HomeSuggestions::~HomeSuggestions() = default;
 
+void HomeSuggestions::syncDiscover() {
+  const bool on = *container_.read(discoverButtonOnProvider);
+  if (on == (discover_ != nullptr)) return;
+  if (on) {
+    discover_ = new DiscoverPill;
+    connect(discover_, &QAbstractButton::clicked, this, [this] {
+      if (Navigator* navigator = Navigator::of(this))
+        navigator->push(QStringLiteral("/discover"));
+      else
+        container_.read(navigatorProvider)->push(QStringLiteral("/discover"));
+    });
+    static_cast<QHBoxLayout*>(layout())->insertWidget(0, discover_);
+  } else {
+    delete discover_;
+    discover_ = nullptr;
+  }
+  showRow();
+}
+
+void HomeSuggestions::showRow() {
+  const bool shown = discover_ || !chips_.isEmpty();
+  setVisible(shown);
+  setFixedHeight(shown ? kChipHeight + 8 : 0);
+  place();
+}
+
 void HomeSuggestions::rebuild() {
+  // The Discover switch is read on every build, as the chips' inputs are.
+  syncDiscover();
   const AsyncValue<ForYouDeck> deck = container_.readState(forYouProvider);
   const AsyncValue<QList<ConnectedApp>> apps = container_.readState(appsProvider);
   const AsyncValue<int> invites = container_.readState(meetingInvitesProvider);
@@ -278,9 +297,7 @@ void HomeSuggestions::rebuild() {
   chips_ = std::move(chips);
   delete row_;
   row_ = nullptr;
-  const bool shown = discover_ || !chips_.isEmpty();
-  setVisible(shown);
-  setFixedHeight(shown ? kChipHeight + 8 : 0);
+  showRow();
   if (!chips_.isEmpty()) {
     row_ = new DriftingRow(
         int(chips_.size()),
@@ -427,24 +444,24 @@ QCoro::Task<> HomeSuggestions::openConversation(
     co_return;
   }
   navigator->push(AppRoutes::thread(*id));
-  openThread(*id, refreshAfter);
+  // The open action ends with the push, whether or not the thread ever shows: a chip waiting for
+  // the thread to close could stay dead for as long as home lives.
+  busy_ = false;
+  if (refreshAfter) refreshWhenClosed(*id);
 }
 
-void HomeSuggestions::openThread(const QString& conversationId, bool refreshAfter) {
+void HomeSuggestions::refreshWhenClosed(const QString& conversationId) {
   // The pushed thread is closed once it is no longer the open conversation.
   threadSeen_ = false;
-  threadClosed_ =
-      container_.listen(openConversationIdProvider,
-                        [this, conversationId, refreshAfter](const std::optional<QString>& open) {
-                          if (open == conversationId) {
-                            threadSeen_ = true;
-                            return;
-                          }
-                          if (!threadSeen_) return;
-                          busy_ = false;
-                          if (refreshAfter)
-                            detach(container_.read(forYouProvider)->refresh(), "refresh the deck");
-                          QMetaObject::invokeMethod(
-                              this, [this] { threadClosed_.close(); }, Qt::QueuedConnection);
-                        });
+  threadClosed_ = container_.listen(
+      openConversationIdProvider, [this, conversationId](const std::optional<QString>& open) {
+        if (open == conversationId) {
+          threadSeen_ = true;
+          return;
+        }
+        if (!threadSeen_) return;
+        detach(container_.read(forYouProvider)->refresh(), "refresh the deck");
+        QMetaObject::invokeMethod(
+            this, [this] { threadClosed_.close(); }, Qt::QueuedConnection);
+      });
 }

@@ -115,10 +115,14 @@ class HomeSuggestions final : public QWidget {
 
  private:
   void rebuild();
+  // Adds or removes the Discover pill as its switch now reads.
+  void syncDiscover();
+  void showRow();
   void place();
   QCoro::Task<> openConversation(std::function<QCoro::Task<std::optional<QString>>()> fetch,
                                  QString emptyText, bool refreshAfter, bool whatsApp);
-  void openThread(const QString& conversationId, bool refreshAfter);
+  // Refreshes the deck once the thread pushed for the conversation has closed again.
+  void refreshWhenClosed(const QString& conversationId);
   // Each picture is asked for once while the row lives (the drifting row shows copies of every
   // chip, and a picture that failed would otherwise be asked for again on every rebuild).
   void showArt(HomeSuggestionChip* chip, const std::optional<QUrl>& address);

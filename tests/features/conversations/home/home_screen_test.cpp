@@ -9,6 +9,7 @@
 #include "core/network/capped_download.h"
 #include "core/network/file_store.h"
 #include "core/network/image_stores.h"
+#include "core/remote_config/remote_config.h"
 #include "core/utils/json.h"
 #include "core/widgets/brivo_toast.h"
 #include "fake_apps_routes.h"
@@ -468,7 +469,7 @@ TEST_F(HomeChipsTest, ATextChipStartsAChatWithItsPill) {
   ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/foryou/pills/p9/tap") == 1; }));
 }
 
-TEST_F(HomeChipsTest, ASecondTapWhileFetchingDoesNothing) {
+TEST_F(HomeChipsTest, ASecondTapWhileFetchingDoesNothingAndThePushFreesTheChip) {
   FakeService::Response held = FakeService::Response::json(200, R"({"conversationId":"c5"})");
   held.hold = true;
   service.enqueue("POST", "/v1/foryou/drafts", held);
@@ -483,10 +484,16 @@ TEST_F(HomeChipsTest, ASecondTapWhileFetchingDoesNothing) {
   ASSERT_TRUE(runUntil([&] { return !navigator->pushed.isEmpty(); }));
   EXPECT_EQ(navigator->pushed, QStringList{"/c/c5"});
   EXPECT_EQ(service.count("POST", "/v1/foryou/drafts"), 1);
+  // The open ends with the push, though the thread never became the open conversation here: the
+  // chip works again.
+  EXPECT_FALSE(row()->busy());
+  home.setDrafts("c5");
+  row()->tap(chip("show-drafts"));
+  ASSERT_TRUE(runUntil([&] { return navigator->pushed.size() == 2; }));
+  EXPECT_EQ(service.count("POST", "/v1/foryou/drafts"), 2);
   // The composed chip leaves the deck alone when its thread closes.
   container->read(openConversationIdProvider)->set(QStringLiteral("c5"));
   container->read(openConversationIdProvider)->set(std::nullopt);
-  EXPECT_FALSE(row()->busy());
   drain();
   EXPECT_EQ(deckLoads(), loads);
 }
@@ -562,6 +569,39 @@ TEST_F(HomeChipsTest, TheDiscoverPillSweepsOnTheClock) {
   clock->advance(std::chrono::milliseconds(DiscoverPill::kSweep.count() / 4));
   settleUi();
   EXPECT_NE(discover->bandPosition(), before);
+}
+
+// Remote switches the test sets and announces.
+class SwitchedConfig final : public RemoteConfig {
+ public:
+  QMap<QString, bool> values;
+  bool flag(const QString& key) const override { return values.value(key, false); }
+  void set(const QString& key, bool on) {
+    values[key] = on;
+    emit updated({key});
+  }
+};
+
+TEST_F(HomeChipsTest, TheDiscoverSwitchIsFollowedWhileHomeIsShown) {
+  auto config = std::make_shared<SwitchedConfig>();
+  config->values[QString::fromLatin1(kDiscoverButtonEnabled)] = false;
+  serveDeck(Json::array(), Json::array());  // served and empty: no chips at all
+  startHome({bind(remoteConfigProvider, std::static_pointer_cast<RemoteConfig>(config))});
+  showHome();
+  const auto pill = [&] { return window->findChild<DiscoverPill*>("home-suggestion-discover"); };
+  EXPECT_EQ(pill(), nullptr);
+  EXPECT_FALSE(row()->isVisible());
+
+  config->set(QString::fromLatin1(kDiscoverButtonEnabled), true);
+  settleUi();
+  ASSERT_NE(pill(), nullptr);
+  EXPECT_TRUE(row()->isVisible());
+  EXPECT_TRUE(pill()->isVisible());
+
+  config->set(QString::fromLatin1(kDiscoverButtonEnabled), false);
+  settleUi();
+  EXPECT_EQ(pill(), nullptr);
+  EXPECT_FALSE(row()->isVisible());
 }
 
 // The row reads the time again every 30 s: a served pill (or the card behind it) that expires
