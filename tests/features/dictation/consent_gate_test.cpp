@@ -38,15 +38,14 @@ TEST_F(ConsentGateTest, EachScopeAgreesOnceAndADeclineStoresNothing) {
   EXPECT_EQ(asks, 3);
 }
 
-TEST_F(ConsentGateTest, WithoutAPreferenceStoreItAsksEveryTime) {
+TEST_F(ConsentGateTest, WithoutAPreferenceStoreItFailsWithoutAsking) {
   PrefsAiConsentGate bare(nullptr);
   const AiConsentGate::Ask yes = [this]() -> QCoro::Task<bool> {
     ++asks;
     co_return true;
   };
-  EXPECT_TRUE(await(bare.ensure("uid-ada", yes)));
-  EXPECT_TRUE(await(bare.ensure("uid-ada", yes)));
-  EXPECT_EQ(asks, 2);
+  EXPECT_THROW(await(bare.ensure("uid-ada", yes)), std::exception);
+  EXPECT_EQ(asks, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "features/dictation/presentation/providers/dictation_provider.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/di/core_providers.h"
 #include "core/errors/app_exception.h"
@@ -273,11 +274,13 @@ Binding dictationWithRecorder() {
 }
 
 QCoro::Task<bool> PrefsAiConsentGate::ensure(QString scope, Ask ask) {
+  // An agreement that cannot be kept is no agreement: nothing is asked and dictation waits.
+  if (!store_) throw std::runtime_error("no preference store to keep the dictation consent in");
   const QString key = PrefsAiConsentStore::keyFor(scope);
-  if (store_ && store_->getBool(key).value_or(false)) co_return true;
+  if (store_->getBool(key).value_or(false)) co_return true;
   const bool agreed = co_await ask();
   if (!agreed) co_return false;
-  if (store_) store_->setBool(key, true);
+  store_->setBool(key, true);
   co_return true;
 }
 

@@ -105,7 +105,7 @@ class AiConsentGate {
 };
 
 // The gate over the device's preferences (one flag per scope); with no preference store bound,
-// it asks every time and remembers nothing.
+// it fails without asking, so dictation does not start on an agreement it could not keep.
 class PrefsAiConsentGate final : public AiConsentGate {
  public:
   explicit PrefsAiConsentGate(std::shared_ptr<PreferenceStore> store) : store_(std::move(store)) {}
