@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "core/auth/account_cleanup.h"
 #include "features/media/data/picked_file.h"
 #include "features/media/domain/media_rules.h"
+#include "features/media/presentation/widgets/attach_source_sheet.h"
 #include "media_fixture.h"
 
 namespace {
@@ -122,29 +126,73 @@ TEST_F(FileOpenerTest, TheFolderIsEmptiedWhenTheUserLeavesAndAtStart) {
   EXPECT_FALSE(QFile::exists(other));
 }
 
-TEST(PickedFile, SizeIsCheckedBeforeAnythingIsRead) {
-  QTemporaryDir dir;
-  QFile huge(dir.filePath("huge.txt"));
-  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-  ASSERT_TRUE(huge.resize(3LL * 1024 * 1024 * 1024));  // sparse: no disk, no memory
-  huge.close();
-  EXPECT_EQ(readPickedFile(huge.fileName()).refusal, QString::fromUtf8(MediaRules::kTooLargeText));
+// A file of the given first bytes, made `size` long without using the disk (a sparse file).
+QString pickedFixture(const QTemporaryDir& dir, const QString& name, const QByteArray& head,
+                      qint64 size = 0) {
+  QFile f(dir.filePath(name));
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(head);
+  if (size > head.size()) EXPECT_TRUE(f.resize(size));
+  return f.fileName();
+}
 
-  const auto write = [&](const QString& name, const QByteArray& content) {
-    QFile f(dir.filePath(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    return f.fileName();
+TEST(PickedFile, TheKindIsJudgedFirstThenTheSizeBeforeTheRestIsRead) {
+  QTemporaryDir dir;
+  const auto refusal = [&](const QString& name, const QByteArray& head, qint64 size = 0) {
+    return readPickedFile(pickedFixture(dir, name, head, size)).refusal.value_or(QString());
   };
-  EXPECT_EQ(readPickedFile(write("old.doc", QByteArray::fromHex("D0CF11E0A1B11AE100"))).refusal,
+  const QString tooLarge = QString::fromUtf8(MediaRules::kTooLargeText);
+  const QString wrongKind = QString::fromUtf8(MediaRules::kWrongKindText);
+  constexpr qint64 kHuge = 3LL * 1024 * 1024 * 1024;
+  EXPECT_EQ(refusal("huge.pdf", "%PDF-1.7 x", kHuge), tooLarge);
+  EXPECT_EQ(refusal("big.gif", "GIF89a", MediaRules::kMaxBytes + 1), wrongKind);
+  EXPECT_EQ(refusal("huge.doc", QByteArray::fromHex("D0CF11E0A1B11AE100"), kHuge),
             QString::fromUtf8(MediaRules::kOldOfficeText));
-  EXPECT_EQ(readPickedFile(write("a.gif", "GIF89a")).refusal,
-            QString::fromUtf8(MediaRules::kWrongKindText));
-  const PickedFile pdf = readPickedFile(write("r.pdf", "%PDF-1.7 x"));
+  EXPECT_EQ(refusal("edge.pdf", "%PDF-1.7 x", MediaRules::kMaxBytes), QString());
+  EXPECT_EQ(refusal("a.gif", "GIF89a"), wrongKind);
+
+  const PickedFile pdf = readPickedFile(pickedFixture(dir, "r.pdf", "%PDF-1.7 x"));
   EXPECT_FALSE(pdf.refusal);
   EXPECT_EQ(pdf.mime, "application/pdf");
   EXPECT_EQ(pdf.name, "r.pdf");
   EXPECT_EQ(pdf.content, QByteArray("%PDF-1.7 x"));
+}
+
+// Everything the choosers offer is of a kind the rules take: nothing offered is then refused.
+TEST(PickedFile, TheChoosersOfferOnlyAcceptedKinds) {
+  const QByteArray zip("PK\x03\x04rest", 8);
+  const QHash<QString, QByteArray> samples{
+      {"jpg", QByteArray::fromHex("FFD8FFE000")},
+      {"jpeg", QByteArray::fromHex("FFD8FFE000")},
+      {"png", QByteArray::fromHex("89504E470D0A1A0A00")},
+      {"webp", QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16)},
+      {"gif", "GIF89a"},
+      {"heic", QByteArray("\0\0\0\x18"
+                          "ftypheic",
+                          12)},
+      {"pdf", "%PDF-1.7"},
+      {"docx", zip},
+      {"pptx", zip},
+      {"xlsx", zip},
+      {"csv", "a,b\n1,2\n"},
+      {"txt", "notes"},
+      {"text", "notes"},
+      {"md", "# notes"},
+      {"log", "started"},
+  };
+  QTemporaryDir dir;
+  static const QRegularExpression pattern(QStringLiteral(R"(\*\.(\w+))"));
+  for (const char* filter : {kPictureFilter, kDocumentFilter}) {
+    int offered = 0;
+    for (auto it = pattern.globalMatch(QString::fromLatin1(filter)); it.hasNext(); ++offered) {
+      const QString extension = it.next().captured(1);
+      ASSERT_TRUE(samples.contains(extension)) << extension.toStdString();
+      const PickedFile picked =
+          readPickedFile(pickedFixture(dir, "sample." + extension, samples[extension]));
+      EXPECT_FALSE(picked.refusal) << extension.toStdString() << " is offered but refused";
+    }
+    EXPECT_GT(offered, 0) << filter;
+  }
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ QCoro::Task<std::optional<QString>> FileDialogMediaPicker::takePhoto() {
 
 QCoro::Task<QStringList> FileDialogMediaPicker::pickImages(int most) {
   if (most < 1) co_return QStringList();
-  const QString filter = QStringLiteral("Pictures (*.jpg *.jpeg *.png *.gif *.webp *.heic)");
+  const QString filter = QString::fromLatin1(kPictureFilter);
   const QString folder = startFolder(QStandardPaths::PicturesLocation);
   if (most == 1) {
     const QString one = QFileDialog::getOpenFileName(
@@ -139,8 +139,7 @@ QCoro::Task<QStringList> FileDialogMediaPicker::pickImages(int most) {
 
 QCoro::Task<QStringList> FileDialogMediaPicker::pickFiles(int most) {
   if (most < 1) co_return QStringList();
-  const QString filter =
-      QStringLiteral("Documents (*.pdf *.docx *.pptx *.xlsx *.csv *.txt *.text *.md *.log)");
+  const QString filter = QString::fromLatin1(kDocumentFilter);
   // One more than wanted: choosing too many reaches the limit check and is said.
   co_return firstOf(
       QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("Add a file"),

@@ -18,6 +18,12 @@ QWidget* buildAttachSourceContent(bool offerContact, std::function<void(AttachSo
 class MediaUploads;
 class PrivateFiles;
 
+// What the choosers offer: only the kinds the media rules accept (no GIF or HEIC, which they
+// refuse), so nothing offered is then turned away for its kind.
+inline constexpr auto kPictureFilter = "Pictures (*.jpg *.jpeg *.png *.webp)";
+inline constexpr auto kDocumentFilter =
+    "Documents (*.pdf *.docx *.pptx *.xlsx *.csv *.txt *.text *.md *.log)";
+
 // The desktop's choosers: the camera dialog for a photo, the file dialog for pictures and
 // documents. A photo is kept as a JPEG in the user's private folder. A computer without a camera
 // fails the photo, and the list says the camera couldn't open.
