@@ -16,6 +16,12 @@ QVariant ThreadListModel::data(const QModelIndex& index, int role) const {
       return row.key;
     case Qt::DisplayRole:
       return row.message.text;
+    case Qt::AccessibleTextRole:
+      // A voice message being turned into text shows a mic and moving dots, and says so.
+      if (row.kind == ThreadRow::Kind::message && row.message.role == MessageRole::user &&
+          row.message.delivery == Delivery::transcribing)
+        return QString::fromLatin1(kVoiceNoteLabel);
+      return row.message.text;
     default:
       return {};
   }

@@ -44,6 +44,7 @@ ThreadView::ThreadView(QWidget* parent)
   setAttribute(Qt::WA_TranslucentBackground);
   viewport()->setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  installThreadViewAccessibility();
   connect(scroll_, &ClockAnimation::valueChanged, this, [this](double t) {
     setOffset(scrollFrom_ + (scrollTo_ - scrollFrom_) * Ease::outCubic(t));
   });

@@ -1,5 +1,6 @@
 // The thread list: its model's changes, the view that lays out only what is in view, the rows
 // and the follower that decides where the list scrolls.
+#include <QAccessible>
 #include <QSignalSpy>
 
 #include "features/conversations/thread/message_row_layout.h"
@@ -227,6 +228,24 @@ TEST_F(ThreadListFixture, RowsByRoleAndDelivery) {
   const auto sending = layoutRow(
       {.kind = ThreadRow::Kind::message, .message = with(user, Delivery::sending)}, 448, style);
   EXPECT_GT(delivered->height(), sending->height());
+}
+
+TEST_F(ThreadListFixture, AssistiveTechnologyReadsEachRowAndAVoiceNoteAsSuch) {
+  show({message("a", Role::assistant, "Which day suits you?"),
+        with(message("u", Role::user, ""), Delivery::transcribing)});
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  ASSERT_EQ(list->childCount(), 2);
+  QStringList names;
+  for (int i = 0; i < list->childCount(); ++i) {
+    QAccessibleInterface* row = list->child(i);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(list->indexOfChild(row), i);
+    names << row->text(QAccessible::Name);
+  }
+  EXPECT_EQ(names, QStringList({"Which day suits you?", "Voice note"}));
 }
 
 // Where a message's media go in its row, against its text: above the user's bubble in a chat,

@@ -363,7 +363,8 @@ void LiveBrowserScreen::render() {
     pageStack_->setCurrentWidget(noFrame_);
   }
 
-  checkLine_->setVisible(handOver_.humanCheckTask && !handOver_.takeoverTask);
+  // The human-check line and the take-over bar each follow their own hand-over.
+  checkLine_->setVisible(handOver_.humanCheckTask.has_value());
   if (bar_ && bar_->taskId() != handOver_.takeoverTask) {
     delete bar_;
     bar_ = nullptr;
