@@ -1,8 +1,31 @@
 #include "core/text/bounded_markdown.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
+
 #include "core/text/markdown_links.h"
 
 namespace {
+
+// Stops lists (and what lies inside their items) indenting further than kMaxMarkdownIndent
+// levels. The text keeps its order and each list its markers.
+void capIndents(QTextDocument& document) {
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (QTextList* list = block.textList()) {
+      QTextListFormat format = list->format();
+      if (format.indent() > kMaxMarkdownIndent) {
+        format.setIndent(kMaxMarkdownIndent);
+        list->setFormat(format);
+      }
+    }
+    QTextBlockFormat format = block.blockFormat();
+    if (format.indent() > kMaxMarkdownIndent) {
+      format.setIndent(kMaxMarkdownIndent);
+      QTextCursor(block).setBlockFormat(format);
+    }
+  }
+}
 
 // How much one character adds to its paragraph: the marks that end a run of text. An autolink
 // (a colon of "https:", the "@" of an address) costs the reader several insertions.
@@ -114,9 +137,10 @@ bool setBoundedMarkdown(QTextDocument& document, const QString& markdown,
   QTextOption option = document.defaultTextOption();
   option.setWrapMode(wrapModeFor(read ? markdown : plain));
   document.setDefaultTextOption(option);
-  if (read)
+  if (read) {
     document.setMarkdown(markdown, features);
-  else
+    capIndents(document);
+  } else
     document.setPlainText(plain);
   return read;
 }

@@ -34,9 +34,13 @@ QTextOption::WrapMode wrapModeFor(QStringView text);
 // with hundreds of paragraphs, links and list items stay well within it.
 inline constexpr qint64 kMarkdownBudget = 400'000;
 
+// The deepest a list indents: each level moves its text one indent width (40 px) to the right,
+// and a list nested ten deep would leave its text a few letters at the right edge.
+inline constexpr int kMaxMarkdownIndent = 4;
+
 // Fills the document with the Markdown, or, when it is longer than a message may be or would
 // cost more than kMarkdownBudget, with its plain text (cut to kMaxMessageLength), and wraps it
-// by wrapModeFor: no text may hold the window for more than a frame or two. True when it was
-// read as Markdown.
+// by wrapModeFor: no text may hold the window for more than a frame or two. Lists indent at
+// most kMaxMarkdownIndent levels. True when it was read as Markdown.
 bool setBoundedMarkdown(QTextDocument& document, const QString& markdown,
                         QTextDocument::MarkdownFeatures features);

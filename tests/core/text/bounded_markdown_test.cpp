@@ -4,6 +4,8 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
 #include <chrono>
 
 #include "cpu_time.h"
@@ -103,6 +105,32 @@ TEST(BoundedMarkdown, ATextLongerThanAMessageIsShownPlainAndCut) {
   EXPECT_LT(took, kResponsiveLimit);
   EXPECT_TRUE(doc.toPlainText().startsWith("Hello x"));
   EXPECT_LE(doc.toPlainText().size(), kMaxMessageLength);
+}
+
+TEST(BoundedMarkdown, ADeeplyNestedListStopsIndentingAndKeepsItsTextInOrder) {
+  constexpr int kLevels = 12;
+  QString markdown;
+  for (int level = 1; level <= kLevels; ++level)
+    markdown += QString(2 * (level - 1), ' ') + "- level " + QString::number(level) + '\n';
+  QTextDocument doc;
+  ASSERT_TRUE(setBoundedMarkdown(doc, markdown, kFeatures));
+  doc.setTextWidth(320);
+  ASSERT_GT(doc.size().height(), 0);  // laid out
+  QStringList texts;
+  qreal deepest = 0;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    if (block.text().isEmpty()) continue;
+    texts << block.text();
+    ASSERT_NE(block.textList(), nullptr) << block.text().toStdString();
+    const qreal left = block.layout()->position().x() + block.layout()->lineAt(0).x();
+    deepest = std::max(deepest, left);
+    // Each line is one line: nothing is squeezed into a sliver.
+    EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+  }
+  QStringList expected;
+  for (int level = 1; level <= kLevels; ++level) expected << "level " + QString::number(level);
+  EXPECT_EQ(texts, expected);
+  EXPECT_LE(deepest, kMaxMarkdownIndent * doc.indentWidth());
 }
 
 TEST(BoundedMarkdown, TheCostCountsMarksPerParagraphAndItemsOverall) {

@@ -17,6 +17,7 @@
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
 #include "core/platform/clipboard.h"
+#include "core/text/document_text.h"
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/popup_menu.h"
 #include "core/widgets/thin_scroll_bar.h"
@@ -162,10 +163,8 @@ QString ThreadView::selectedText() const {
   if (!selection_ || !model_ || selection_->anchor == selection_->position) return {};
   const int row = model_->indexOfKey(selection_->key);
   if (row < 0 || !entries_[row].layout || !entries_[row].layout->selectableText()) return {};
-  QTextCursor cursor(entries_[row].layout->selectableText());
-  cursor.setPosition(selection_->anchor);
-  cursor.setPosition(selection_->position, QTextCursor::KeepAnchor);
-  return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return documentText(*entries_[row].layout->selectableText(), selection_->anchor,
+                      selection_->position);
 }
 
 void ThreadView::copy(const QString& text) {
@@ -189,7 +188,7 @@ void ThreadView::contextMenuEvent(QContextMenuEvent* event) {
   if (text.isEmpty()) {
     const int row = rowAtScreen(event->pos());
     if (row >= 0 && entries_[row].layout && entries_[row].layout->selectableText())
-      text = entries_[row].layout->selectableText()->toPlainText();
+      text = documentText(*entries_[row].layout->selectableText());
   }
   if (text.isEmpty()) return;
   event->accept();
