@@ -130,6 +130,16 @@ AppRouter::Resolution AppRouter::resolve(const QString& location) {
           }
         }
       }
+      // A screen no feature has registered would be an empty page with nothing to do on it:
+      // home stands in for it (home itself has nowhere else to go).
+      if (!next && chain && !chain->empty() && parsed.path != QLatin1String("/")) {
+        const RouteDef& top = *chain->back().route;
+        if (top.screen && !screens_->has(*top.screen)) {
+          logLine("[router] " + screenName(*top.screen) + " is not part of this build: " + current +
+                  " goes home");
+          next = QStringLiteral("/");
+        }
+      }
     }
     if (!next) return {current, std::move(chain)};
 
@@ -212,8 +222,10 @@ void AppRouter::replaceStack(const Resolution& resolution) {
     for (size_t i = 0; i < chain.size(); ++i) {
       const RouteMatch& match = chain[i];
       if (!match.route->screen) continue;
-      // The pages under the top one stand for their own part of the path.
+      // The pages under the top one stand for their own part of the path; one whose screen is
+      // not registered is left out rather than shown empty when the user goes back.
       const bool top = i + 1 == chain.size();
+      if (!top && !screens_->has(*match.route->screen)) continue;
       const QString location = top ? resolution.location : match.state.matchedLocation;
       const QString key = match.pageKey();
       auto kept = std::find_if(stack_.begin(), stack_.end(), [&](const Entry& e) {

@@ -553,12 +553,26 @@ TEST_F(RouterFixture, AScreenThatFailsToBuildLeavesTheRouterUsable) {
   EXPECT_EQ(screenOnTop(), "MemoryScreen");
 }
 
-TEST_F(RouterFixture, UnregisteredScreensShowAnEmptyPage) {
+TEST_F(RouterFixture, AScreenNoFeatureRegisteredNeverShowsAnEmptyPage) {
+  // Only home, the conversations and the WhatsApp link screens are built in.
+  const auto all = screens;
   screens = std::make_shared<ScreenRegistry>();
+  for (ScreenId id : {ScreenId::thread, ScreenId::conversations, ScreenId::whatsAppLink})
+    screens->add(id, [all, id](ProviderContainer& c, const ScreenArgs& args) {
+      return all->build(id, c, args);
+    });
+  router().go("/chats");
   router().go("/wallet");
-  ASSERT_NE(router().currentScreen(), nullptr);
-  EXPECT_EQ(screenOnTop(), "WalletScreen");
-  EXPECT_TRUE(router().currentScreen()->children().isEmpty());
+  EXPECT_EQ(router().location(), "/");
+  EXPECT_EQ(screenOnTop(), "ThreadScreen");
+  router().push("/discover");
+  EXPECT_EQ(router().location(), "/");
+  EXPECT_EQ(screenOnTop(), "ThreadScreen");
+  // A page below the top whose screen is missing is left out of the stack.
+  router().go("/apps/whatsapp");
+  EXPECT_EQ(keys(), QStringList{"/apps/whatsapp"});
+  EXPECT_EQ(screenOnTop(), "WhatsAppLinkScreen");
+  EXPECT_FALSE(router().canPop());
 }
 
 TEST_F(RouterFixture, PushedPagesCoverWhatLiesBelow) {

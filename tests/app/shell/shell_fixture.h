@@ -51,7 +51,21 @@ class ShellFixture : public ScreenFixture {
   void startShell(std::vector<Binding> extra = {}, bool signedIn = true) {
     startScreens(std::move(extra));
     if (signedIn) signIn();
-    startRouter(std::make_shared<const ScreenRegistry>());
+    startRouter(standInScreens());
+  }
+
+  // An empty page for every screen, named after it, so the shell can be driven anywhere.
+  static std::shared_ptr<const ScreenRegistry> standInScreens() {
+    auto screens = std::make_shared<ScreenRegistry>();
+    for (int i = 0; i <= static_cast<int>(ScreenId::invite); ++i) {
+      const auto id = static_cast<ScreenId>(i);
+      screens->add(id, [id](ProviderContainer&, const ScreenArgs&) -> QWidget* {
+        auto* screen = new QWidget;
+        screen->setObjectName(screenName(id));
+        return screen;
+      });
+    }
+    return screens;
   }
 
   // The shell over the router with every feature's screens, for a signed-in user without
