@@ -163,6 +163,10 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
   }
   const bool retryable = options.idempotent || method == "GET" || method == "DELETE";
   std::optional<QString> current = co_await token(false);
+  // Once the user has signed out, what a screen still on its way out asks for is not sent: it
+  // would go out without a token, and nothing of that user loads any more.
+  if (!current && tokens_ && tokens_->signedOut())
+    throw ApiException(401, QStringLiteral("signed_out"), QString::fromUtf8(kSignedOutText));
   bool refreshed = false;
   bool refreshFailed = false;
   int attempt = 0;

@@ -17,10 +17,12 @@
 #include "core/platform/url_launcher.h"
 #include "core/platform/window_focus.h"
 #include "fake_clock.h"
+#include "fake_conversation_routes.h"
 #include "fake_identity_routes.h"
 #include "fake_service.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 #include "loopback_port_lock.h"
+#include "painter_warnings.h"
 #include "platform/firebase/secret_store.h"
 #include "platform/plugin_registry.h"
 #include "run_until.h"
@@ -59,11 +61,16 @@ QAbstractButton* button(QWidget& root, const char* key) {
 
 }  // namespace
 
-TEST(LoopbackEndToEnd, SignsInLandsHomeOpensTheDrawerAndSignsOut) {
+TEST(LoopbackEndToEnd, SignsInLandsHomeOpensAThreadAndSignsOutWithoutLoadingAgain) {
   const LoopbackPortLock portLock;
+  const FailOnPainterWarnings painterWarnings;
   FakeService service;
   FakeIdentity identity;
   installIdentityRoutes(service, identity);
+  FakeConversations conversations;
+  installConversationRoutes(service, conversations);
+  conversations.addConversation({{"id", "c1"}, {"title", "Dinner on Friday"}});
+  conversations.addHistory("c1", 3, std::chrono::minutes(5));
   auto clock = std::make_shared<FakeClock>();
   auto preferences = std::make_shared<MemoryPreferenceStore>();
   // The introduction was seen before on this device.
@@ -127,6 +134,12 @@ TEST(LoopbackEndToEnd, SignsInLandsHomeOpensTheDrawerAndSignsOut) {
   const QString accessKey = QStringLiteral("brivo.access.") + QString::fromStdString(identity.uid);
   EXPECT_TRUE(preferences->contains(accessKey));
 
+  // A thread, loaded over the user's token.
+  router->go("/c/c1");
+  ASSERT_TRUE(runUntil([&] { return !service.requestsTo("GET", "/v1/conversations/c1").empty(); }));
+  ASSERT_TRUE(runUntil(
+      [&] { return !service.requestsTo("GET", "/v1/conversations/c1/messages").empty(); }));
+
   // The drawer, with the account card at its foot.
   auto* shell = window.findChild<AppShell*>();
   ASSERT_TRUE(shell);
@@ -139,10 +152,20 @@ TEST(LoopbackEndToEnd, SignsInLandsHomeOpensTheDrawerAndSignsOut) {
   clock->advance(std::chrono::seconds(1));
   auto* signOut = button(window, "account-sign-out");
   ASSERT_TRUE(signOut);
+  const size_t before = service.requests().size();
   signOut->click();
 
   ASSERT_TRUE(runUntil([&] { return router->location() == "/login"; }, 10000))
       << router->location().toStdString();
+  // Whatever was on screen is gone with the user: nothing loads again, with a token or without.
+  runUntil([] { return false; }, 300);
+  const auto requests = service.requests();
+  for (size_t i = before; i < requests.size(); ++i) {
+    const auto& request = requests[i];
+    if (request.path.rfind("/v1/", 0) != 0) continue;  // the identity service's own
+    EXPECT_TRUE(request.hasHeader("Authorization"))
+        << request.method << " " << request.target << " after sign-out";
+  }
   EXPECT_FALSE(preferences->contains(accessKey));
   EXPECT_TRUE(preferences->contains(
       OnboardedNotifier::keyFor(QString::fromStdString(identity.uid))));  // kept on sign-out

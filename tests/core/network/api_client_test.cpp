@@ -25,7 +25,10 @@ class ScriptedTokens : public AuthTokenProvider {
   std::optional<QString> token = QStringLiteral("tok-1");
   std::optional<QString> refreshed = QStringLiteral("tok-2");
   bool fails = false;
+  bool out = false;  // nobody is signed in
   int forced = 0;
+
+  bool signedOut() const override { return out; }
 
   QCoro::Task<std::optional<QString>> idToken(bool forceRefresh) override {
     if (fails) throw std::runtime_error("token source down");
@@ -177,6 +180,16 @@ TEST_F(ApiClientTest, TokenSourceFailureSendsWithoutAuthorization) {
   service.enqueue("GET", "/v1/me", FakeService::Response::json(200, "{}"));
   run(client.getJson("/v1/me"));
   EXPECT_FALSE(service.requestsTo("GET", "/v1/me").at(0).hasHeader("Authorization"));
+}
+
+TEST_F(ApiClientTest, NothingIsSentOnceNobodyIsSignedIn) {
+  tokens->token.reset();
+  tokens->out = true;
+  const auto error = runFailing(client.getJson("/v1/conversations/c1"));
+  EXPECT_EQ(error.status(), 401);
+  EXPECT_EQ(error.message(), QString::fromUtf8(kSignedOutText));
+  EXPECT_TRUE(service.requests().empty());
+  EXPECT_TRUE(rejections.empty());
 }
 
 TEST_F(ApiClientTest, UriLaysTheQueryOverThePathsOwn) {

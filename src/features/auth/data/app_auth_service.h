@@ -17,6 +17,7 @@ class AppAuthService final : public AuthService, public AuthTokenProvider {
 
   std::optional<AuthSession> current() const override;
   QCoro::Task<std::optional<QString>> idToken(bool forceRefresh = false) override;
+  bool signedOut() const override { return !current(); }
   QCoro::Task<> signInWithGoogle() override;
   QCoro::Task<> signInWithApple() override;
   QCoro::Task<> signOut() override;

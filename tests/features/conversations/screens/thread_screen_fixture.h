@@ -14,6 +14,7 @@
 #include "core/widgets/brivo_toast.h"
 #include "fake_view_insets.h"
 #include "features/conversations/thread/thread_frame.h"
+#include "painter_warnings.h"
 #include "themed_shots.h"
 
 // A navigator that notes where it was sent and stays on a given location.
@@ -38,6 +39,7 @@ class NavigatorTrail final : public Navigator {
 // screens in, on the fake clock, with a navigator that records.
 class ScreenOverServiceFixture : public ThreadFixture {
  protected:
+  FailOnPainterWarnings painterWarnings;
   std::shared_ptr<NavigatorTrail> navigator = std::make_shared<NavigatorTrail>();
   std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
   std::shared_ptr<FakeViewInsets> insets = std::make_shared<FakeViewInsets>();
