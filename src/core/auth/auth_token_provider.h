@@ -14,9 +14,6 @@ class AuthTokenProvider {
  public:
   virtual ~AuthTokenProvider() = default;
   virtual QCoro::Task<std::optional<QString>> idToken(bool forceRefresh = false) = 0;
-  // True once the source knows that nobody is signed in (not merely that a token could not be
-  // had). A request for the user's data is then not sent at all.
-  virtual bool signedOut() const { return false; }
 };
 
 // The token a request to the service carries, or nothing: nobody is signed in, the token is empty,

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include "core/auth/session_presence.h"
 #include "core/network/capped_download.h"
 #include "core/network/reply_wait.h"
 #include "core/network/transport_failure.h"
@@ -165,7 +166,8 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
   std::optional<QString> current = co_await token(false);
   // Once the user has signed out, what a screen still on its way out asks for is not sent: it
   // would go out without a token, and nothing of that user loads any more.
-  if (!current && tokens_ && tokens_->signedOut())
+  if (const auto* presence = dynamic_cast<const SessionPresence*>(tokens_.get());
+      !current && presence && presence->signedOut())
     throw ApiException(401, QStringLiteral("signed_out"), QString::fromUtf8(kSignedOutText));
   bool refreshed = false;
   bool refreshFailed = false;

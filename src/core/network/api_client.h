@@ -18,9 +18,6 @@
 #include "core/utils/clock.h"
 #include "core/utils/json_types.h"
 
-// What a request made after the user signed out fails with; it is never sent.
-inline constexpr auto kSignedOutText = "You're signed out. Sign in again.";
-
 using Query = QMap<QString, QString>;
 // Header names compare without regard to case; a later one replaces an earlier one.
 using Headers = QList<QPair<QByteArray, QByteArray>>;

@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 #include <chrono>
 
+#include "core/auth/session_presence.h"
 #include "core/network/transport_failure.h"
 #include "cpu_time.h"
 #include "fake_clock.h"
@@ -20,7 +21,7 @@ namespace {
 
 // A token source the test scripts: the token it answers, what a forced refresh gives, or a
 // failure.
-class ScriptedTokens : public AuthTokenProvider {
+class ScriptedTokens : public AuthTokenProvider, public SessionPresence {
  public:
   std::optional<QString> token = QStringLiteral("tok-1");
   std::optional<QString> refreshed = QStringLiteral("tok-2");

@@ -3,13 +3,14 @@
 #include <memory>
 
 #include "core/auth/auth_token_provider.h"
+#include "core/auth/session_presence.h"
 #include "core/utils/lifetime_guard.h"
 #include "features/auth/domain/auth_gateway.h"
 #include "features/auth/domain/auth_service.h"
 
 // The auth service over the gateway (or none when Firebase did not start). It keeps no token of
 // its own and is also the service client's token source.
-class AppAuthService final : public AuthService, public AuthTokenProvider {
+class AppAuthService final : public AuthService, public AuthTokenProvider, public SessionPresence {
   Q_OBJECT
  public:
   explicit AppAuthService(std::shared_ptr<AuthGateway> gateway);

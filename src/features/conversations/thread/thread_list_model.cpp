@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// What a voice message still being transcribed is announced as.
+constexpr auto kVoiceNoteLabel = "Voice note";
+
+}  // namespace
+
 ThreadListModel::ThreadListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int ThreadListModel::rowCount(const QModelIndex& parent) const {

@@ -6,9 +6,6 @@
 
 #include "features/conversations/thread/thread_rows.h"
 
-// What a voice message still being transcribed is announced as.
-inline constexpr auto kVoiceNoteLabel = "Voice note";
-
 // The rows of a thread list, keyed by message id. A new set of rows becomes the fewest changes
 // that lead to it: rows added or removed where the keys differ, and dataChanged for rows whose
 // value changed, so that the view drops exactly those rows' layouts.

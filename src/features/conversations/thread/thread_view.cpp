@@ -23,6 +23,7 @@
 #include "core/widgets/thin_scroll_bar.h"
 #include "features/browser/presentation/widgets/task_timeline.h"
 #include "features/conversations/thread/thread_row_widgets.h"
+#include "features/conversations/thread/thread_view_accessible.h"
 #include "features/media/presentation/widgets/media_thumbnails.h"
 
 namespace {

@@ -16,9 +16,6 @@ class MediaThumbnails;
 class TaskTimeline;
 class ThreadRowWidgets;
 
-// Lets assistive technology read a thread list's rows; ThreadView installs it once.
-void installThreadViewAccessibility();
-
 // The thread list: a reversed list whose scroll offset 0 is the newest end at the bottom and
 // whose offsets grow towards older rows. It lays out and paints only the rows in view, from a
 // layout per row key that is dropped when the row's value changes; rows never laid out count

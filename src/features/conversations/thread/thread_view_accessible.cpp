@@ -1,6 +1,8 @@
 // What assistive technology reads of the thread list: the list, and one item per row, named as
 // the model announces the row. Rows are painted, not widgets, so each gets an interface of its
 // own, made when first asked for and kept by key while the list lives.
+#include "features/conversations/thread/thread_view_accessible.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
