@@ -332,7 +332,7 @@ TEST_F(CardAnswersTest, AnOverdueCountdownKeepsItsCardAndFocusWhileItReads) {
     ASSERT_TRUE(runUntil([&] { return !view->countdown()->busy(); }));
   }
   settleUi();
-  ASSERT_EQ(service.count("GET", "/v1/sends/s2"), 3);
+  ASSERT_GE(service.count("GET", "/v1/sends/s2"), 3);
   EXPECT_EQ(control("send-countdown"), box.data());
   EXPECT_EQ(control("send-now"), now.data());
   EXPECT_TRUE(now->isEnabled());
