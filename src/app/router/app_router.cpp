@@ -131,8 +131,9 @@ AppRouter::Resolution AppRouter::resolve(const QString& location) {
         }
       }
       // A screen no feature has registered would be an empty page with nothing to do on it:
-      // home stands in for it (home itself has nowhere else to go).
-      if (!next && chain && !chain->empty() && parsed.path != QLatin1String("/")) {
+      // home stands in for it, where home is there to go to.
+      if (!next && chain && !chain->empty() && parsed.path != QLatin1String("/") &&
+          screens_->has(ScreenId::thread)) {
         const RouteDef& top = *chain->back().route;
         if (top.screen && !screens_->has(*top.screen)) {
           logLine("[router] " + screenName(*top.screen) + " is not part of this build: " + current +

@@ -33,6 +33,12 @@ QString documentText(const QTextDocument& document, int from, int to) {
        block = block.next()) {
     QTextTable* table = QTextCursor(block).currentTable();
     const QTextTableCell cell = table ? table->cellAt(block.position()) : QTextTableCell();
+    // The empty block that closes a table is no line of its own.
+    if (lastTable && block.length() <= 1 && !(table == lastTable && cell.isValid())) {
+      lastTable = nullptr;
+      lastCell = QTextTableCell();
+      continue;
+    }
     if (!first) {
       const bool sameTable = table && table == lastTable;
       if (sameTable && cell == lastCell)

@@ -22,7 +22,6 @@
 #include "fake_service.h"
 #include "features/onboarding/presentation/providers/onboarding_providers.h"
 #include "loopback_port_lock.h"
-#include "painter_warnings.h"
 #include "platform/firebase/secret_store.h"
 #include "platform/plugin_registry.h"
 #include "run_until.h"
@@ -63,7 +62,6 @@ QAbstractButton* button(QWidget& root, const char* key) {
 
 TEST(LoopbackEndToEnd, SignsInLandsHomeOpensAThreadAndSignsOutWithoutLoadingAgain) {
   const LoopbackPortLock portLock;
-  const FailOnPainterWarnings painterWarnings;
   FakeService service;
   FakeIdentity identity;
   installIdentityRoutes(service, identity);

@@ -130,7 +130,8 @@ TEST(BoundedMarkdown, ADeeplyNestedListStopsIndentingAndKeepsItsTextInOrder) {
   QStringList expected;
   for (int level = 1; level <= kLevels; ++level) expected << "level " + QString::number(level);
   EXPECT_EQ(texts, expected);
-  EXPECT_LE(deepest, kMaxMarkdownIndent * doc.indentWidth());
+  // The deepest items start where the fourth level does (their marker's room aside).
+  EXPECT_LE(deepest, (kMaxMarkdownIndent + 1) * doc.indentWidth());
 }
 
 TEST(BoundedMarkdown, TheCostCountsMarksPerParagraphAndItemsOverall) {

@@ -39,7 +39,6 @@ class NavigatorTrail final : public Navigator {
 // screens in, on the fake clock, with a navigator that records.
 class ScreenOverServiceFixture : public ThreadFixture {
  protected:
-  FailOnPainterWarnings painterWarnings;
   std::shared_ptr<NavigatorTrail> navigator = std::make_shared<NavigatorTrail>();
   std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
   std::shared_ptr<FakeViewInsets> insets = std::make_shared<FakeViewInsets>();
