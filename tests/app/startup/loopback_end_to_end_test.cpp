@@ -160,7 +160,10 @@ TEST(LoopbackEndToEnd, SignsInLandsHomeOpensAThreadAndSignsOutWithoutLoadingAgai
   const auto requests = service.requests();
   for (size_t i = before; i < requests.size(); ++i) {
     const auto& request = requests[i];
-    if (request.path.rfind("/v1/", 0) != 0) continue;  // the identity service's own
+    // The identity service's own (accounts:lookup, the token) carry no bearer token.
+    if (request.path.rfind("/v1/", 0) != 0 || request.path.find(':') != std::string::npos ||
+        request.path == "/v1/token")
+      continue;
     EXPECT_TRUE(request.hasHeader("Authorization"))
         << request.method << " " << request.target << " after sign-out";
   }
