@@ -65,7 +65,8 @@ TEST(LoopbackEndToEnd, SignsInLandsHomeOpensAThreadAndSignsOutWithoutLoadingAgai
   FakeService service;
   FakeIdentity identity;
   installIdentityRoutes(service, identity);
-  FakeConversations conversations;
+  FakeEventFeed feed{service};
+  FakeConversations conversations{feed};
   installConversationRoutes(service, conversations);
   conversations.addConversation({{"id", "c1"}, {"title", "Dinner on Friday"}});
   conversations.addHistory("c1", 3, std::chrono::minutes(5));

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/di/core_providers.h"
+#include "core/utils/preference_store.h"
 #include "core/widgets/brivo_toast.h"
 #include "fake_dictation.h"
 #include "fake_platform.h"
@@ -37,6 +39,7 @@ class MicOrSendTest : public ::testing::Test {
        bind(viewInsetsProvider, std::make_shared<FakeViewInsets>()),
        bind(appLifecycleProvider, lifecycle), bind(dictationProvider, dictation),
        bind(aiConsentSheetProvider, consent),
+       bind(sharedPreferencesProvider, std::make_shared<MemoryPreferenceStore>()),
        // Nobody signed in: consent is asked for the "signed-out" scope.
        bind(authServiceProvider, std::make_shared<AppAuthService>(nullptr))}};
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
@@ -216,6 +219,30 @@ TEST_F(MicOrSendTest, DecliningLeavesTheFieldAndSaysSoWithoutAToast) {
   EXPECT_EQ(field->toPlainText(), "a");
   EXPECT_EQ(dictation->state().notice, QString::fromUtf8(kDictationDeclined));
   EXPECT_EQ(toastText(), "");
+}
+
+// Where no preference store can keep an agreement, the gate fails before asking: no take
+// starts and the microphone is free again for the next tap.
+TEST_F(MicOrSendTest, WithoutAPreferenceStoreNothingIsAskedOrRecordedAndTheMicStaysFree) {
+  ProviderContainer bare{{bind(clockProvider, clock),
+                          bind(systemAppearanceProvider, std::make_shared<FixedAppearance>()),
+                          bind(viewInsetsProvider, std::make_shared<FakeViewInsets>()),
+                          bind(appLifecycleProvider, lifecycle), bind(dictationProvider, dictation),
+                          bind(aiConsentSheetProvider, consent),
+                          bind(authServiceProvider, std::make_shared<AppAuthService>(nullptr))}};
+  auto* b = new MicOrSend(bare, field, {}, window.get());
+  window->layout()->addWidget(b);
+  turn();
+  for (int i = 0; i < 2; ++i) {
+    tap(b);
+    EXPECT_EQ(consent->asks, 0);
+    EXPECT_EQ(recorder->starts, 0);
+    EXPECT_EQ(phase(), DictationPhase::idle);
+    EXPECT_FALSE(b->isAsking());
+    EXPECT_FALSE(b->button()->isBusy());
+    EXPECT_EQ(b->button()->action(), ComposerAction::mic);
+  }
+  delete b;
 }
 
 // What goes wrong in a take of this button shows as an error toast; nothing is sent.

@@ -132,7 +132,9 @@ QString pickedFixture(const QTemporaryDir& dir, const QString& name, const QByte
   QFile f(dir.filePath(name));
   EXPECT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(head);
-  if (size > head.size()) EXPECT_TRUE(f.resize(size));
+  if (size > head.size()) {
+    EXPECT_TRUE(f.resize(size));
+  }
   return f.fileName();
 }
 

@@ -9,6 +9,8 @@
 #include "card_kit/card_parts.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/di/core_providers.h"
+#include "core/utils/preference_store.h"
 #include "core/widgets/brivo_sheet.h"
 #include "fake_connection_routes.h"
 #include "fake_dictation.h"
@@ -227,7 +229,8 @@ TEST_F(CardAnswersTest, AFreeTextAnswerIsSpokenIntoTheFieldAndSent) {
   auto consent = std::make_shared<FakeConsentSheet>();
   open({{{"kind", "question"}, {"status", "pending"}, {"title", "When should I book it?"}},
         {{"kind", "question"}, {"status", "pending"}, {"title", "Enter the OTP you got"}}},
-       {bind(dictationProvider, dictation), bind(aiConsentSheetProvider, consent)});
+       {bind(dictationProvider, dictation), bind(aiConsentSheetProvider, consent),
+        bind(sharedPreferencesProvider, std::make_shared<MemoryPreferenceStore>())});
   EXPECT_EQ(control("answer-mic", "card2"), nullptr);
   EXPECT_NE(control("answer-send", "card2"), nullptr);
   auto* field = control<QPlainTextEdit>("answer-field");

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/analytics/analytics.h"
+#include "core/di/core_providers.h"
 #include "core/errors/detach.h"
+#include "core/utils/preference_store.h"
 #include "fake_dictation.h"
 #include "fake_platform.h"
 #include "features/auth/data/app_auth_service.h"
@@ -86,6 +88,7 @@ class ComposerFixture : public ::testing::Test {
   std::shared_ptr<FakeComposerMedia> media = std::make_shared<FakeComposerMedia>();
   std::shared_ptr<FakeLifecycle> lifecycle = std::make_shared<FakeLifecycle>();
   std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+  std::shared_ptr<MemoryPreferenceStore> preferences = std::make_shared<MemoryPreferenceStore>();
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<QWidget> window;
 
@@ -101,6 +104,8 @@ class ComposerFixture : public ::testing::Test {
         bind(clockProvider, clock), bind(systemAppearanceProvider, appearance),
         bind(viewInsetsProvider, insets), bind(appLifecycleProvider, lifecycle),
         bind(analyticsProvider, analytics),
+        // The device keeps the dictation consent, as the application binds it at start-up.
+        bind(sharedPreferencesProvider, std::static_pointer_cast<PreferenceStore>(preferences)),
         // Nobody signed in.
         bind(authServiceProvider, std::make_shared<AppAuthService>(nullptr))};
     if (fakes) {

@@ -14,7 +14,6 @@
 #include "core/widgets/brivo_toast.h"
 #include "fake_view_insets.h"
 #include "features/conversations/thread/thread_frame.h"
-#include "painter_warnings.h"
 #include "themed_shots.h"
 
 // A navigator that notes where it was sent and stays on a given location.

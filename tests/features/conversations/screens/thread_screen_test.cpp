@@ -234,7 +234,9 @@ TEST_P(EndTest, TwoTapsSendOneStopOnlyAStopThatTookGoesHomeAndTheAnswerFreesEnd)
   // The answer ends the stop, whatever it said, though the conversation is still busy: End is
   // not left waiting for an idle the service may never send.
   EXPECT_FALSE(pane->stopping());
-  if (!c.home) EXPECT_EQ(pane->stoppedRun(), std::nullopt);  // the work goes on
+  if (!c.home) {
+    EXPECT_EQ(pane->stoppedRun(), std::nullopt);  // the work goes on
+  }
   ASSERT_TRUE(end->isVisibleTo(window.get()));
   service.enqueue("POST", "/v1/conversations/c1/stop",
                   FakeService::Response::json(c.status, c.body));
