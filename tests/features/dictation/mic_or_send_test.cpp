@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/di/core_providers.h"
+#include "core/errors/uncaught_errors.h"
 #include "core/utils/preference_store.h"
 #include "core/widgets/brivo_toast.h"
 #include "fake_dictation.h"
@@ -233,6 +234,11 @@ TEST_F(MicOrSendTest, WithoutAPreferenceStoreNothingIsAskedOrRecordedAndTheMicSt
   auto* b = new MicOrSend(bare, field, {}, window.get());
   window->layout()->addWidget(b);
   turn();
+  QStringList reportedFrom;
+  const auto previous = setAsyncErrorHandler([&](const UncaughtError& uncaught) {
+    reportedFrom << QString::fromUtf8(uncaught.where);
+    return true;
+  });
   for (int i = 0; i < 2; ++i) {
     tap(b);
     EXPECT_EQ(consent->asks, 0);
@@ -242,6 +248,9 @@ TEST_F(MicOrSendTest, WithoutAPreferenceStoreNothingIsAskedOrRecordedAndTheMicSt
     EXPECT_FALSE(b->button()->isBusy());
     EXPECT_EQ(b->button()->action(), ComposerAction::mic);
   }
+  setAsyncErrorHandler(previous);
+  // Passed on, not swallowed.
+  EXPECT_EQ(reportedFrom, QStringList(2, QStringLiteral("mic or send: mic")));
   delete b;
 }
 

@@ -312,8 +312,9 @@ TEST_F(CardAnswersTest, TheCountdownStopsItsSendAndOffersToSendAgain) {
 }
 
 TEST_F(CardAnswersTest, AnOverdueCountdownKeepsItsCardAndFocusWhileItReads) {
+  // Due a second ago on the screen's clock.
   const Json send = {{"id", "s2"},
-                     {"at", FakeConversations::isoNow(-std::chrono::seconds(1))},
+                     {"at", clock->now().addSecs(-1).toString(Qt::ISODateWithMs).toStdString()},
                      {"seconds", 30},
                      {"to", "Asha"},
                      {"text", "Running late"},
