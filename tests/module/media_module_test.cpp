@@ -33,9 +33,11 @@ TEST(StartUp, LoadsNoLibraryThatOnlyALaterActionNeeds) {
   const QStringList loaded = loadedLibraries();
   ASSERT_TRUE(loaded.contains(QStringLiteral("libbrivo_app.so")));
   // Recording and the camera open the media module; asking where the device is opens the
-  // location module; opening a link opens GIO; a payment's QR code opens libqrencode.
-  for (const char* later : {"libQt6Multimedia", "libgstreamer", "libQt6Positioning",
-                            "libbrivo_location", "libgio-2.0", "libmount", "libqrencode"}) {
+  // location module; opening a link opens GIO; a payment's QR code opens libqrencode; a mail
+  // body page opens libgumbo.
+  for (const char* later :
+       {"libQt6Multimedia", "libgstreamer", "libQt6Positioning", "libbrivo_location", "libgio-2.0",
+        "libmount", "libqrencode", "libgumbo"}) {
     for (const QString& name : loaded)
       EXPECT_FALSE(name.startsWith(QLatin1String(later))) << name.toStdString();
   }

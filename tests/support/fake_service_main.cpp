@@ -23,6 +23,7 @@
 #include "fake_identity_routes.h"
 #include "fake_invite_routes.h"
 #include "fake_know_you_routes.h"
+#include "fake_mail_routes.h"
 #include "fake_media_routes.h"
 #include "fake_place_routes.h"
 #include "fake_service.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   FakeMedia media;
   FakeHome home;
   FakeApps apps;
+  FakeMail mail;
   FakePlaces places;
   FakeWhatsApp whatsApp;
   FakeService service(port);
@@ -98,6 +100,10 @@ int main(int argc, char** argv) {
   installHomeRoutes(service, home);
   // The user's apps; the consent page connects an app and announces it.
   apps.seedForLocalRuns();
+  // The Link payment wallet, not linked yet: "/wallet" offers it.
+  FakeApps::Json items = apps.apps();
+  items.push_back({{"slug", "link"}, {"name", "Link"}, {"logo", ""}, {"connected", false}});
+  apps.setApps(std::move(items));
   // The home shortcuts: a site to sign in to first, then apps to connect.
   apps.setPriority(FakeApps::Json::array({"swiggy", "gmail", "uber", "notion", "zomato"}));
   apps.publish = [&events](FakeApps::Json event) { events.push(std::move(event)); };
@@ -108,6 +114,9 @@ int main(int argc, char** argv) {
     if (linked) apps.markConnected("whatsapp");
   };
   installWhatsAppRoutes(service, whatsApp);
+  // One e-mail at a time, with its thread, its attachments and the service's refusals.
+  mail.seedForLocalRuns();
+  installMailRoutes(service, mail);
   // Where the user is, saved places, address search and the day map.
   places.seedDemo();
   installPlaceRoutes(service, places);

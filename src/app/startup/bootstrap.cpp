@@ -34,6 +34,7 @@
 #include "features/dictation/presentation/widgets/ai_consent_sheet.h"
 #include "features/invite/data/pending_invite.h"
 #include "features/location/presentation/widgets/delivery_picker_sheet.h"
+#include "features/mail/presentation/providers/mail_providers.h"
 #include "features/media/data/private_files.h"
 #include "features/media/presentation/widgets/attach_source_sheet.h"
 #include "features/settings/presentation/providers/me_provider.h"
@@ -182,6 +183,8 @@ QCoro::Task<> bootstrap(BrivoHost host, StartupOptions options) {
       bindWith(routerBindingsProvider, [](Ref&) { return appRouterBindings(); }),
       bindWith(navigatorProvider, [](Ref& ref) { return ref.read(routerProvider); }),
       bind(meRecordTargetsProvider, std::make_shared<MeRecordProviderTargets>()),
+      // Gmail message links open the in-app mail screen only for users whose record says so.
+      bindWith(mailScreenOnProvider, [](Ref& ref) { return *ref.watch(mailViewOnProvider); }),
   };
   bindings.push_back(bind(connectivityPluginProvider, plugin<Connectivity>(host, [] {
                             auto connectivity = std::make_shared<QtConnectivity>();

@@ -13,6 +13,7 @@
 #include "core/widgets/page_layout.h"
 #include "features/apps/data/shortcut_rotation_store.h"
 #include "features/apps/presentation/providers/inbox_controls_provider.h"
+#include "features/apps/screens/apps_screens.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/auth/presentation/providers/notification_permission_hook.h"
 #include "features/auth/presentation/screens/auth_screens.h"
@@ -47,6 +48,7 @@
 #include "features/invite/presentation/providers/invite_providers.h"
 #include "features/invite/presentation/screens/invite_screen.h"
 #include "features/location/data/delivery_target_cache.h"
+#include "features/mail/presentation/screens/mail_screen.h"
 #include "features/media/data/private_files.h"
 #include "features/notifications/presentation/push_controller.h"
 #include "features/notifications/presentation/screens/notifications_screen.h"
@@ -79,6 +81,8 @@ void wireFeatures(ProviderContainer& container) {
   registerPlacesScreens(screens);
   registerDayMapScreens(screens);
   registerWhatsAppScreens(screens);
+  registerMailScreens(screens);
+  registerAppsScreens(screens);
 
   // Pages that pin the conversation composer (the Inputs page) get the thread's own.
   ComposerPage::setComposerFactory(

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "core/design/app_palette.h"
+#include "core/design/brand.h"
 #include "core/design/design_context.h"
 #include "core/design/design_utils.h"
 #include "core/design/text_style.h"
@@ -58,14 +59,37 @@ QImage decodeAppLogo(const AppLogo& logo, QSize size) {
   return reader.read();
 }
 
-AppLogoBadge::AppLogoBadge(ConnectedApp app, qreal size, QWidget* parent)
-    : QWidget(parent), app_(std::move(app)), size_(size) {
-  setObjectName(QStringLiteral("app-logo-badge"));
-  setFixedSize(sizeHint());
-  setToolTip(app_.name);
+namespace {
+
+QColor secondaryFill(const AppPalette& p) { return p.secondary; }
+QColor cardHighFill(const AppPalette& p) { return p.cardHigh; }
+
+// A shipped picture, or a null image when the asset is missing or does not decode.
+QImage assetImage(const std::optional<QString>& asset) {
+  if (!asset) return QImage();
+  return QImage(connectorLogoResource(*asset));
 }
 
-QString AppLogoBadge::letterOf(const QString& name) {
+// The picture scaled to cover the box and clipped to its rounded corners.
+void paintCover(QPainter& painter, const QRectF& box, const QImage& image, qreal radius) {
+  painter.save();
+  painter.setClipPath(roundedPath(box, radius));
+  const QSizeF covered = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+  const QRectF target(box.center() - QPointF(covered.width() / 2, covered.height() / 2), covered);
+  painter.drawImage(target, image);
+  painter.restore();
+}
+
+}  // namespace
+
+AppLogoView::AppLogoView(ConnectedApp app, qreal size, Look look, QWidget* parent)
+    : QWidget(parent), app_(std::move(app)), size_(size), look_(look) {
+  setFixedSize(sizeHint());
+  setToolTip(app_.name);
+  if (const auto entry = catalogEntryForToolkit(app_.slug)) asset_ = assetImage(entry->logoAsset());
+}
+
+QString AppLogoView::letterOf(const QString& name) {
   const QString trimmed = name.trimmed();
   if (trimmed.isEmpty()) return QStringLiteral("?");
   // One whole character, a surrogate pair included.
@@ -73,23 +97,24 @@ QString AppLogoBadge::letterOf(const QString& name) {
   return trimmed.left(length).toUpper();
 }
 
-QSize AppLogoBadge::sizeHint() const { return QSizeF(size_, size_).toSize(); }
+QSize AppLogoView::sizeHint() const { return QSizeF(size_, size_).toSize(); }
 
-void AppLogoBadge::showEvent(QShowEvent* event) {
+void AppLogoView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!asked_) {
+  // A shipped picture wins: the logo link is not fetched at all.
+  if (!asked_ && asset_.isNull()) {
     asked_ = true;
     fetch();
   }
 }
 
-void AppLogoBadge::fetch() {
+void AppLogoView::fetch() {
   const QUrl url(app_.logo);
   ProviderContainer* container = ProviderScope::of(this);
   if (!container || url.scheme() != QLatin1String("https") || url.host().isEmpty()) return;
   const auto source = container->read(appLogoProvider);
   const QSize pixels = (QSizeF(size_, size_) * devicePixelRatioF()).toSize();
-  const auto run = [](QPointer<AppLogoBadge> self, std::shared_ptr<AppLogoSource> source,
+  const auto run = [](QPointer<AppLogoView> self, std::shared_ptr<AppLogoSource> source,
                       QString address, QSize pixels) -> QCoro::Task<> {
     const auto fetchLogo = [&source, &address] { return (*source)(address); };
     const auto [logo, failure] = co_await settle(fetchLogo);
@@ -103,17 +128,27 @@ void AppLogoBadge::fetch() {
   detach(run(QPointer(this), source, url.toString(), pixels), "app logo");
 }
 
-void AppLogoBadge::paintEvent(QPaintEvent*) {
+void AppLogoView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   const AppPalette p = AppPalette::of(this);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const QPainterPath shape = roundedPath(box, size_ * kRadius);
-  painter.fillPath(shape, showsLogo() ? p.logoTile : p.secondary);
-  painter.setPen(QPen(p.hairline, 1));
-  painter.drawPath(shape);
+  if (showsAsset()) {
+    paintCover(painter, QRectF(rect()), asset_, size_ * look_.assetRadius);
+    return;
+  }
+  QPainterPath shape;
+  if (look_.circle)
+    shape.addEllipse(box);
+  else
+    shape = roundedPath(box, size_ * look_.assetRadius);
+  painter.fillPath(shape, showsLogo() ? p.logoTile : look_.fallbackFill(p));
+  if (look_.outline) {
+    painter.setPen(QPen(p.hairline, 1));
+    painter.drawPath(shape);
+  }
   if (showsLogo()) {
-    const qreal inset = size_ * kPadding;
+    const qreal inset = size_ * look_.padding;
     const QSizeF fitted =
         QSizeF(logo_.size())
             .scaled(box.adjusted(inset, inset, -inset, -inset).size(), Qt::KeepAspectRatio);
@@ -122,6 +157,64 @@ void AppLogoBadge::paintEvent(QPaintEvent*) {
     return;
   }
   painter.setPen(p.muted);
-  painter.setFont(TextStyle{.size = size_ * kLetter, .weight = 700}.font());
+  painter.setFont(TextStyle{.size = size_ * look_.letter, .weight = look_.letterWeight}.font());
   painter.drawText(box, Qt::AlignCenter, letterOf(app_.name));
+}
+
+AppLogoBadge::AppLogoBadge(ConnectedApp app, qreal size, QWidget* parent)
+    : AppLogoView(std::move(app), size,
+                  Look{.assetRadius = kRadius,
+                       .padding = kPadding,
+                       .letter = kLetter,
+                       .letterWeight = 700,
+                       .circle = false,
+                       .fallbackFill = &secondaryFill,
+                       .outline = true},
+                  parent) {
+  setObjectName(QStringLiteral("app-logo-badge"));
+}
+
+AppLogoCircle::AppLogoCircle(ConnectedApp app, qreal diameter, QWidget* parent)
+    : AppLogoView(std::move(app), diameter,
+                  Look{.assetRadius = 0.24,
+                       .padding = 0.24,
+                       .letter = 0.4,
+                       .letterWeight = 600,
+                       .circle = true,
+                       .fallbackFill = &cardHighFill,
+                       .outline = false},
+                  parent) {
+  setObjectName(QStringLiteral("app-logo-circle"));
+}
+
+CatalogLogo::CatalogLogo(const CatalogApp& app, qreal size, QWidget* parent)
+    : QWidget(parent), app_(app), size_(size) {
+  setObjectName(QStringLiteral("catalog-logo"));
+  setFixedSize(sizeHint());
+  if (app_.kind == CatalogKind::builtIn) {
+    auto* mark = new BrivoMark(size_ * 0.8, QColor(Qt::black), this);
+    mark->move((width() - mark->sizeHint().width()) / 2,
+               (height() - mark->sizeHint().height()) / 2);
+    mark->resize(mark->sizeHint());
+    return;
+  }
+  asset_ = assetImage(app_.logoAsset());
+}
+
+QSize CatalogLogo::sizeHint() const { return QSizeF(size_, size_).toSize(); }
+
+void CatalogLogo::paintEvent(QPaintEvent*) {
+  if (app_.kind == CatalogKind::builtIn) return;
+  QPainter painter(this);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+  const QRectF box(rect());
+  if (showsAsset()) {
+    paintCover(painter, box, asset_, size_ * 0.24);
+    return;
+  }
+  const AppPalette p = AppPalette::of(this);
+  painter.fillPath(roundedPath(box, size_ * 0.24), p.secondary);
+  painter.setPen(p.ink);
+  painter.setFont(TextStyle{.size = size_ * 0.45}.font());
+  painter.drawText(box, Qt::AlignCenter, app_.glyph);
 }
