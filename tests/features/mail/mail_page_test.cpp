@@ -103,9 +103,14 @@ TEST(MailHtmlFilter, RemoteImagesLoadOnlyOnceAllowed) {
   EXPECT_EQ(filterMailHtml(html, true), "<img src=\"https://images.example/t.png\" alt=\"T\">");
 }
 
-TEST(MailHtmlFilter, ADeepMessageDoesNotExhaustTheStack) {
-  const QString html = QStringLiteral("<div>").repeated(200000) + QStringLiteral("deep");
-  EXPECT_TRUE(filterMailHtml(html, false).contains(QStringLiteral("deep")));
+TEST(MailHtmlFilter, ADeepMessageIsLeftOutRatherThanExhaustingTheStack) {
+  const QString deep = QStringLiteral("<div>").repeated(200000) + QStringLiteral("deep");
+  EXPECT_EQ(filterMailHtml(deep, false), QString());
+  // Many tags side by side, void ones and closed ones, are no depth at all.
+  const QString wide = QStringLiteral("<p>a<br><img alt=x></p>").repeated(20000) +
+                       QStringLiteral("<div>").repeated(2000) + QStringLiteral("end");
+  EXPECT_TRUE(filterMailHtml(wide, false)
+                  .endsWith(QStringLiteral("end") + QStringLiteral("</div>").repeated(2000)));
 }
 
 TEST(MailDocument, CarriesThePolicyThatForbidsFormsAndABase) {

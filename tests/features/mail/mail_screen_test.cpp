@@ -209,7 +209,7 @@ TEST_P(MailRefusalTest, OffersWhatCanHelp) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, MailRefusalTest,
     ::testing::Values(RefusalCase{"NotLinked", 409, "mail_not_linked", false, true},
-                      RefusalCase{"ReadFailed", 502, "mail_read_failed", true, false},
+                      RefusalCase{"ReadFailed", 409, "mail_read_failed", true, false},
                       RefusalCase{"OtherCode", 403, "forbidden", false, false},
                       RefusalCase{"NoCode", 500, std::nullopt, true, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -10,6 +10,7 @@
 
 #include "core/di/provider_container.h"
 #include "features/apps/domain/browser_app.h"
+#include "features/apps/domain/connector_catalog.h"
 #include "features/apps/sign_in/browser_sign_in.h"
 #include "features/settings/domain/saved_session.h"
 

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QUrl>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -324,6 +326,46 @@ class Writer {
   QByteArray out_;
 };
 
+// The parser frees its tree by recursion, so a message nested deeper than this is not parsed at
+// all: no mail a person writes comes near it, and a hostile one cannot exhaust the stack.
+constexpr int kMaxNesting = 4000;
+
+bool isVoidName(std::string_view name) {
+  static constexpr std::string_view kVoid[] = {"area",  "base",   "br",    "col",  "embed",
+                                               "hr",    "img",    "input", "link", "meta",
+                                               "param", "source", "track", "wbr",  "image"};
+  for (const std::string_view v : kVoid)
+    if (name.size() == v.size() && std::equal(name.begin(), name.end(), v.begin(),
+                                              [](char a, char b) { return (a | 0x20) == b; }))
+      return true;
+  return false;
+}
+
+// How deep the tags could nest at most: every start tag that is not void opens one more level,
+// every end tag closes one. Unclosed paragraphs and cells count as open, so it never says less
+// than the parser will build.
+int nestingBound(const QByteArray& html) {
+  int depth = 0;
+  int deepest = 0;
+  const qsizetype n = html.size();
+  for (qsizetype i = 0; i + 1 < n; ++i) {
+    if (html[i] != '<') continue;
+    const bool closing = html[i + 1] == '/';
+    qsizetype start = closing ? i + 2 : i + 1;
+    qsizetype end = start;
+    while (end < n && std::isalnum(static_cast<unsigned char>(html[end]))) ++end;
+    if (end == start || !std::isalpha(static_cast<unsigned char>(html[start]))) continue;
+    const std::string_view name(html.constData() + start, size_t(end - start));
+    if (isVoidName(name)) continue;
+    if (closing) {
+      depth = std::max(0, depth - 1);
+    } else {
+      deepest = std::max(deepest, ++depth);
+    }
+  }
+  return deepest;
+}
+
 const GumboNode* childElement(const GumboNode* node, GumboTag tag) {
   if (!node || node->type != GUMBO_NODE_ELEMENT) return nullptr;
   const GumboVector& children = node->v.element.children;
@@ -342,6 +384,7 @@ QString filterMailHtml(const QString& html, bool remoteImages) {
   const Gumbo* g = gumbo();
   if (!g || html.isEmpty()) return QString();
   const QByteArray utf8 = html.toUtf8();
+  if (nestingBound(utf8) > kMaxNesting) return QString();
   const GumboOptions options = parserOptions();
   GumboOutput* output = g->parse(&options, utf8.constData(), size_t(utf8.size()));
   if (!output) return QString();

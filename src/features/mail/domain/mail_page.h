@@ -7,7 +7,8 @@
 // attribute value escaped. Scripts, frames, plug-ins, forms, base, meta and link go with their
 // content; other unlisted elements leave their text; every event handler goes; a link survives
 // only as https or mailto, a picture only as an embedded image or, when remote images are
-// allowed, https. Comments go. Empty when the parser cannot be had.
+// allowed, https. Comments go. Empty when the parser cannot be had, and for a message nested too
+// deep to parse safely.
 QString filterMailHtml(const QString& html, bool remoteImages);
 
 // Whether the filter can run (the system's HTML parser could be opened).

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "core/utils/json.h"
 
@@ -46,7 +47,7 @@ MailView MailView::fromJson(const Json& object) {
       .subject = readString(object, "subject"),
       .html = readString(object, "html"),
       .at = readDateOrNull(object, "at"),
-      .remoteImages = int(qBound<qint64>(0, readInt(object, "remoteImages"), 1 << 30)),
+      .remoteImages = int(std::clamp<qint64>(readInt(object, "remoteImages"), 0, 1 << 30)),
       .tooLarge = readBool(object, "tooLarge"),
   };
   for (const Json& file : asJsonList(readMember(object, "files")))

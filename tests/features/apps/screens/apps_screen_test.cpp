@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CatalogRowStates, ::testing::ValuesIn(rowCases()
 // catalogue does not know fetches its link and shows its letter meanwhile.
 TEST(AppLogos, TheCataloguePictureWinsAndItsLinkIsNeverFetched) {
   const QString link = QStringLiteral("https://logos.example/x.png");
-  AppLogoBadge gmail(ConnectedApp{.slug = QStringLiteral("gmail"), .name = QStringLiteral("Gmail"),
-                                  .logo = link});
+  AppLogoBadge gmail(
+      ConnectedApp{.slug = QStringLiteral("gmail"), .name = QStringLiteral("Gmail"), .logo = link});
   AppLogoCircle other(ConnectedApp{.slug = QStringLiteral("linear"), .logo = link}, 26);
   gmail.show();
   other.show();

@@ -17,6 +17,7 @@
 #include "core/utils/log.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/mail/data/mail_api.h"
+#include "features/mail/domain/mail_page.h"
 #include "features/media/data/private_files.h"
 #include "features/settings/presentation/providers/me_provider.h"
 

@@ -287,8 +287,9 @@ MailFiles::MailFiles(ProviderContainer& container, MailView mail, QWidget* paren
     std::function<void()> onTap;
     if (!isMailFileTooLarge(file))
       onTap = [this, file] { detach(open(file), "mail: open an attachment"); };
-    auto* chip = new ChipPill(mailFileLabel(file), false, std::move(onTap),
-                              new IconView(iconFor(file.mime.value_or(QString())), 16));
+    auto* chip =
+        new ChipPill(mailFileLabel(file), false, std::move(onTap),
+                     new IconView(FileMarkIcon::iconFor(file.mime.value_or(QString())), 16));
     chip->setObjectName(QStringLiteral("mail-file-") + file.id);
     chip->setMaximumWidth(kChipMaxWidth);
     row->addWidget(chip);
