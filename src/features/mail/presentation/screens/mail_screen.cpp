@@ -94,11 +94,13 @@ void MailScreen::render() {
     header_ = header;
     shownSubtitle_ = next.subtitle;
   }
+  // The images notice and the body's page follow the switch too.
   const bool same = drawn_ && next.body == view_.body && next.message == view_.message &&
-                    next.error == view_.error;
+                    next.error == view_.error && drawnImages_ == imagesOn_;
   view_ = std::move(next);
   if (same) return;
   drawn_ = true;
+  drawnImages_ = imagesOn_;
   QWidget* body = nullptr;
   switch (view_.body) {
     case MailScreenView::Body::loading:

@@ -62,6 +62,7 @@ class MailScreen final : public QWidget {
   QWidget* body_ = nullptr;
   QString shownSubtitle_;
   bool drawn_ = false;
+  bool drawnImages_ = false;
   Subscription sub_;
 };
 
