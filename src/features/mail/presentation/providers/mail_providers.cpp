@@ -24,7 +24,13 @@
 MailOpenedNotifier::MailOpenedNotifier(Ref& ref, MailRequest request) {
   (void)ref.watchState(currentUidProvider);
   auto api = ref.watch(mailApiProvider);
-  auto loader = [api, request]() { return api->open(request.id, request.images, request.mailbox); };
+  // Plain values: GCC takes a captured optional text for one that may be read uninitialised.
+  const QString id = request.id;
+  const bool images = request.images;
+  const QString mailbox = request.mailbox.value_or(QString());
+  auto loader = [api, id, images, mailbox]() {
+    return api->open(id, images, std::optional<QString>(mailbox));
+  };
   detach(load(loader), "open a mail");
 }
 
