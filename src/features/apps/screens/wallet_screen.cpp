@@ -126,9 +126,9 @@ QCoro::Task<> LinkWalletRow::guard(AppAction action, std::function<QCoro::Task<>
       BrivoToast::show(self, appErrorMessage(failure, action, QStringLiteral("Link")),
                        ToastKind::error);
   }
+  container->invalidate(linkWalletProvider);
   if (!self) co_return;
   busy_ = false;
-  container->invalidate(linkWalletProvider);
   render();
 }
 
