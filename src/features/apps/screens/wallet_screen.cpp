@@ -76,12 +76,16 @@ void LinkWalletRow::render() {
     card_->deleteLater();
     card_ = nullptr;
   }
-  const std::optional<ConnectedApp>* wallet = state.valueOrNull();
-  if (!wallet || !*wallet) {
+  // A fetch under way keeps the last wallet on screen; a failed one hides the row.
+  if (const std::optional<ConnectedApp>* wallet = state.valueOrNull())
+    shown_ = *wallet;
+  else if (!state.isLoading())
+    shown_.reset();
+  if (!shown_) {
     hide();
     return;
   }
-  const ConnectedApp& app = **wallet;
+  const ConnectedApp app = *shown_;
   PillButton* button = nullptr;
   if (app.connected)
     button = new OutlinePill(

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "core/di/provider_container.h"
 #include "features/apps/domain/connected_apps.h"
@@ -29,6 +30,7 @@ class LinkWalletRow final : public QWidget {
 
   ProviderContainer& container_;
   bool busy_ = false;
+  std::optional<ConnectedApp> shown_;
   QVBoxLayout* column_;
   QWidget* card_ = nullptr;
   Subscription sub_;
