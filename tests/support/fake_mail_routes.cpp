@@ -47,6 +47,8 @@ void FakeMail::seedForLocalRuns() {
       "<base href=\"https://evil.example/\">"
       "<img src=\"x\" onerror=\"alert(1)\">"
       "<p><img src=\"https://images.example/logo.png\" alt=\"Logo\"></p>"
+      "<style>@import url(https://evil.example/a.css);</style>"
+      "<div style=\"background:url(https://evil.example/seen.png)\">Thanks!</div>"
       "<p><a href=\"javascript:alert(2)\">Pay now</a> · <a href=\"https://example.com/r\">Receipt"
       "</a></p>";
   Json priya = {{"id", "mail-priya"},

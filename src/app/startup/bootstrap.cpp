@@ -13,6 +13,7 @@
 #include "core/di/core_providers.h"
 #include "core/errors/detach.h"
 #include "core/errors/error_text.h"
+#include "core/navigation/open_url.h"
 #include "core/network/network_providers.h"
 #include "core/platform/app_badge.h"
 #include "core/platform/app_lifecycle.h"

@@ -86,6 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
          "<style>p{color:red}</style><p>t</p><style>a{}</st</style>",
          {"a{}</st"},
          {"<style>p{color:red}</style>", "a{}\\3c /st</style>"}},
+        {"StyleFetchesNothing",
+         "<p style=\"background:url(https://t.example/a.png);color:red\">a</p>"
+         "<style>@import url(https://t.example/s.css);div{background:URL('https://t.example/b')}"
+         "li{list-style:image-set('https://t.example/c' 1x)}</style>"
+         "<div style=\"background:u\\72l(https://t.example/d)\">b</div>"
+         "<style>@\\69mport 'https://t.example/e.css';</style>",
+         {":url(", " url(", "@import", "\\72", "\\69", "e.css"},
+         {"<p style=\"background:x-url(https://t.example/a.png);color:red\">a</p>",
+          "<style>@x-import x-url(https://t.example/s.css);div{background:x-URL('https://"
+          "t.example/b')}li{list-style:x-image-set(",
+          "<div>b</div>"}},
         {"SvgAndMath",
          "<svg><script>alert(1)</script></svg><math><mi>x</mi></math>ok",
          {"<svg", "<math", "alert"},
@@ -111,6 +122,18 @@ TEST(MailHtmlFilter, ADeepMessageIsLeftOutRatherThanExhaustingTheStack) {
                        QStringLiteral("<div>").repeated(2000) + QStringLiteral("end");
   EXPECT_TRUE(filterMailHtml(wide, false)
                   .endsWith(QStringLiteral("end") + QStringLiteral("</div>").repeated(2000)));
+}
+
+TEST(MailHtmlFilter, StyleImagesLoadOnlyOnceAllowed) {
+  const QString html =
+      QStringLiteral("<p style=\"background:url(https://images.example/t.png)\">t</p>");
+  EXPECT_EQ(filterMailHtml(html, false),
+            "<p style=\"background:x-url(https://images.example/t.png)\">t</p>");
+  EXPECT_EQ(filterMailHtml(html, true), html);
+  // A style sheet is never imported, images or not.
+  EXPECT_EQ(
+      filterMailHtml(QStringLiteral("<style>@IMPORT 'https://s.example/a.css';</style>"), true),
+      "<style>@x-IMPORT 'https://s.example/a.css';</style>");
 }
 
 TEST(MailDocument, CarriesThePolicyThatForbidsFormsAndABase) {

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 #include "core/errors/app_exception.h"
 #include "core/errors/settle.h"
@@ -62,7 +63,7 @@ TEST_F(MailServiceTest, TheThreadAlwaysSendsItsThreadAndMailboxAndKeepsTheServic
 // The service's refusals reach the caller with their codes.
 TEST_F(MailServiceTest, ARefusalCarriesItsCode) {
   const auto open = [this] { return api()->open(QStringLiteral("mail-unlinked"), false, {}); };
-  const auto [opened, failure] = await(settle(open));
+  const auto [opened, failure] = await(::settle(open));
   ASSERT_TRUE(failure);
   try {
     std::rethrow_exception(failure);
@@ -105,7 +106,7 @@ TEST_F(MailFileOpenerTest, ADownloadAtTheCapIsKeptPrivatelyAndOfferedForSavingNe
 
 TEST_F(MailFileOpenerTest, OneByteOverTheCapFailsAndNothingIsOffered) {
   const auto run = [&] { return open(priya(), file("f-over")); };
-  const auto [saved, failure] = await(settle(run));
+  const auto [saved, failure] = await(::settle(run));
   EXPECT_TRUE(failure);
   EXPECT_TRUE(saver.paths.isEmpty());
   EXPECT_TRUE(launcher->opened.isEmpty());
@@ -141,7 +142,7 @@ TEST_F(MailServiceTest, ThePageLiesPrivatelyUnderTheSameNameOnEveryRun) {
   const QString onDisk = QString::fromUtf8(file.readAll());
   EXPECT_EQ(onDisk, page);
   for (const char* gone : {"<script", "<form", "<meta http-equiv=\"refresh", "<base", "onerror",
-                           "javascript:", "images.example"})
+                           "javascript:", "images.example", "@import", ":url("})
     EXPECT_FALSE(onDisk.contains(QString::fromUtf8(gone), Qt::CaseInsensitive)) << gone;
   // A second opening (another run) names the same file.
   EXPECT_TRUE(await((*open)(page)));

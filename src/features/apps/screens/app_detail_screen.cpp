@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/bits.h"
@@ -22,6 +23,7 @@
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/text_action.h"
+#include "core/widgets/thin_scroll_bar.h"
 #include "core/widgets/widget_link_context.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/apps/presentation/widgets/accounts_section.h"
@@ -54,6 +56,7 @@ AppDetailScreen::AppDetailScreen(ProviderContainer& container, QString slug, QWi
     : QWidget(parent), container_(container), slug_(std::move(slug)) {
   setObjectName(QStringLiteral("AppDetailScreen"));
   QScrollArea* scroll = fillWithPageScroll(this);
+  styleThinScrollBar(scroll->verticalScrollBar());
   auto* content = new QWidget;
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(pagePadding(this));
@@ -256,8 +259,10 @@ QCoro::Task<> AppDetailScreen::connectApp() {
     const ConnectResult result = co_await apps->connectInApp(slug, AppEntry::appPage);
     if (!self) co_return;
     showConnectResult(self, name, result);
-    if (slug == QLatin1String("gmail") && result == ConnectResult::connected)
-      co_await offerBankAlerts(std::make_shared<WidgetLinkContext>(self, *container));
+    if (slug == QLatin1String("gmail") && result == ConnectResult::connected) {
+      std::shared_ptr<LinkContext> context = std::make_shared<WidgetLinkContext>(self, *container);
+      co_await offerBankAlerts(std::move(context));
+    }
   };
   co_await guarded(AppAction::connect, name, step);
 }
@@ -266,10 +271,11 @@ QCoro::Task<> AppDetailScreen::disconnectApp() {
   if (busy_) co_return;
   const QString name = appNameOf(container_, slug_).value_or(slug_);
   QPointer<AppDetailScreen> self(this);
+  QString label = QStringLiteral("Disconnect");
+  QString title = QStringLiteral("Disconnect ") + name + QStringLiteral("?");
+  QString message = QStringLiteral("Brivo will no longer be able to use it for you.");
   const bool confirmed =
-      co_await confirm(this, QStringLiteral("Disconnect"),
-                       QStringLiteral("Disconnect ") + name + QStringLiteral("?"),
-                       QStringLiteral("Brivo will no longer be able to use it for you."), true);
+      co_await confirm(this, std::move(label), std::move(title), std::move(message), true);
   if (!self || !confirmed) co_return;
   ProviderContainer* container = &container_;
   const QString slug = slug_;

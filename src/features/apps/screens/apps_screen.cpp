@@ -1,6 +1,7 @@
 #include "features/apps/screens/apps_screen.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/bits.h"
@@ -16,6 +17,7 @@
 #include "core/widgets/page_layout.h"
 #include "core/widgets/refresh_button.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/thin_scroll_bar.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/apps/screens/connector_rows.h"
 #include "features/apps/sign_in/browser_app_manage.h"
@@ -94,6 +96,7 @@ AppsScreen::AppsScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("AppsScreen"));
   QScrollArea* scroll = fillWithPageScroll(this);
+  styleThinScrollBar(scroll->verticalScrollBar());
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(pagePadding(this));

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/bits.h"
@@ -16,6 +17,7 @@
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/page_layout.h"
+#include "core/widgets/thin_scroll_bar.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/apps/presentation/providers/link_wallet_provider.h"
 
@@ -142,8 +144,8 @@ QCoro::Task<> LinkWalletRow::connectWallet() {
   auto body = [container]() -> QCoro::Task<> {
     auto apps = container->read(appsProvider);
     // The row shows the new state once the wallet is fetched again, not the consent's result.
-    (void)co_await apps->connectInApp(QString::fromLatin1(LinkWalletNotifier::kSlug),
-                                      AppEntry::wallet);
+    const QString slug = QString::fromLatin1(LinkWalletNotifier::kSlug);
+    (void)co_await apps->connectInApp(slug, AppEntry::wallet);
   };
   co_await guard(AppAction::connect, body);
 }
@@ -151,9 +153,12 @@ QCoro::Task<> LinkWalletRow::connectWallet() {
 QCoro::Task<> LinkWalletRow::removeWallet() {
   if (busy_) co_return;
   QPointer<LinkWalletRow> self(this);
-  const bool confirmed = co_await confirm(
-      this, QStringLiteral("Remove"), QStringLiteral("Remove your Link wallet?"),
-      QStringLiteral("Brivo won't be able to pay with Link until you connect it again."), true);
+  QString label = QStringLiteral("Remove");
+  QString title = QStringLiteral("Remove your Link wallet?");
+  QString message =
+      QStringLiteral("Brivo won't be able to pay with Link until you connect it again.");
+  const bool confirmed =
+      co_await confirm(this, std::move(label), std::move(title), std::move(message), true);
   if (!self || !confirmed) co_return;
   ProviderContainer* container = &container_;
   auto body = [container]() -> QCoro::Task<> {
@@ -166,6 +171,7 @@ QCoro::Task<> LinkWalletRow::removeWallet() {
 WalletScreen::WalletScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("WalletScreen"));
   QScrollArea* scroll = fillWithPageScroll(this);
+  styleThinScrollBar(scroll->verticalScrollBar());
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(pagePadding(this));

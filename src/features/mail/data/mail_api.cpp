@@ -19,7 +19,8 @@ QCoro::Task<MailOpened> MailApi::open(QString id, bool images, std::optional<QSt
   Query query;
   if (mailbox && !mailbox->isEmpty()) query.insert(QStringLiteral("mailbox"), *mailbox);
   if (images) query.insert(QStringLiteral("images"), QStringLiteral("1"));
-  const Json reply = co_await client->getJson(pathOf(id), query);
+  const QString path = pathOf(id);
+  const Json reply = co_await client->getJson(path, query);
   MailOpened opened = MailOpened::fromJson(asJson(reply));
   co_return opened;
 }
@@ -28,7 +29,8 @@ QCoro::Task<QList<MailView>> MailApi::thread(MailView mail) {
   auto client = client_;
   const Query query{{QStringLiteral("threadId"), mail.threadId},
                     {QStringLiteral("mailbox"), mail.mailbox}};
-  const Json reply = co_await client->getJson(pathOf(mail.id) + QStringLiteral("/thread"), query);
+  const QString path = pathOf(mail.id) + QStringLiteral("/thread");
+  const Json reply = co_await client->getJson(path, query);
   QList<MailView> mails;
   for (const Json& item : asJsonList(readMember(asJson(reply), "mails")))
     mails.append(MailView::fromJson(item));
@@ -38,8 +40,8 @@ QCoro::Task<QList<MailView>> MailApi::thread(MailView mail) {
 QCoro::Task<QString> MailApi::fileUrl(MailView mail, MailFile file) {
   auto client = client_;
   const Query query{{QStringLiteral("mailbox"), mail.mailbox}, {QStringLiteral("name"), file.name}};
-  const Json reply = co_await client->getJson(
-      pathOf(mail.id) + QStringLiteral("/files/") + encodePathComponent(file.id), query);
+  const QString path = pathOf(mail.id) + QStringLiteral("/files/") + encodePathComponent(file.id);
+  const Json reply = co_await client->getJson(path, query);
   QString url = readString(asJson(reply), "url");
   co_return url;
 }

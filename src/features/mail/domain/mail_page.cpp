@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -224,15 +225,59 @@ void appendEscaped(QByteArray& out, std::string_view text, bool attribute) {
   }
 }
 
+// Style text that names a function or rule which fetches is turned into one the browser ignores:
+// "url(" becomes "x-url(", an unknown function, so its declaration is dropped. Remote images are
+// fetched by style only once the user allowed them; a style sheet is never imported. A backslash
+// could spell any of these as a CSS escape, so style with one is left out (see hasCssEscape).
+std::string defusedCss(std::string_view css, bool remoteImages) {
+  static constexpr std::string_view kFetching[] = {"url(", "image-set(", "image(", "cross-fade("};
+  std::string out;
+  out.reserve(css.size());
+  const auto startsHere = [&css](size_t at, std::string_view word) {
+    if (css.size() - at < word.size()) return false;
+    for (size_t k = 0; k < word.size(); ++k)
+      if (std::tolower(static_cast<unsigned char>(css[at + k])) != word[k]) return false;
+    return true;
+  };
+  for (size_t i = 0; i < css.size(); ++i) {
+    if (startsHere(i, "@import")) {
+      out.append("@x-");
+      out.append(css.substr(i + 1, 6));
+      i += 6;
+      continue;
+    }
+    if (!remoteImages) {
+      bool fetching = false;
+      for (const std::string_view word : kFetching) fetching = fetching || startsHere(i, word);
+      if (fetching) out.append("x-");
+    }
+    out.push_back(css[i]);
+  }
+  return out;
+}
+
+bool hasCssEscape(std::string_view css) { return css.find('\\') != std::string_view::npos; }
+
 // A style sheet's text: nothing in it may close the element, so every "<" is written as CSS's
 // own escape.
-void appendStyleText(QByteArray& out, std::string_view text) {
-  for (const char c : text) {
+void appendStyleText(QByteArray& out, std::string_view text, bool remoteImages) {
+  for (const char c : defusedCss(text, remoteImages)) {
     if (c == '<')
       out.append("\\3c ");
     else if (c != '\0')
       out.append(c);
   }
+}
+
+// Whether a style element can be written: its text holds no CSS escape.
+bool isStyleSheetAllowed(const GumboElement& element) {
+  for (unsigned i = 0; i < element.children.length; ++i) {
+    const auto* child = static_cast<const GumboNode*>(element.children.data[i]);
+    if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE ||
+        child->type == GUMBO_NODE_CDATA)
+      if (hasCssEscape(child->v.text.text)) return false;
+  }
+  return true;
 }
 
 class Writer {
@@ -275,6 +320,7 @@ class Writer {
         if (element.tag_namespace != GUMBO_NAMESPACE_HTML) continue;
         const Keep keep = keepOf(element.tag);
         if (keep == Keep::nothing) continue;
+        if (element.tag == GUMBO_TAG_STYLE && !isStyleSheetAllowed(element)) continue;
         if (keep == Keep::element) {
           open(element);
           if (isVoid(element.tag)) continue;
@@ -294,7 +340,7 @@ class Writer {
     const std::string_view content(node->v.text.text);
     const GumboNode* parent = node->parent;
     if (parent && parent->type == GUMBO_NODE_ELEMENT && parent->v.element.tag == GUMBO_TAG_STYLE)
-      appendStyleText(out_, content);
+      appendStyleText(out_, content, remoteImages_);
     else
       appendEscaped(out_, content, false);
   }
@@ -309,9 +355,13 @@ class Writer {
       if (name == "href") keep = element.tag == GUMBO_TAG_A && isLinkAllowed(value);
       if (name == "src")
         keep = element.tag == GUMBO_TAG_IMG && isImageAllowed(value, remoteImages_);
+      if (name == "style") keep = !hasCssEscape(attribute->value);
       if (!keep) continue;
       out_.append(' ').append(name.data(), qsizetype(name.size())).append("=\"");
-      appendEscaped(out_, attribute->value, true);
+      if (name == "style")
+        appendEscaped(out_, defusedCss(attribute->value, remoteImages_), true);
+      else
+        appendEscaped(out_, attribute->value, true);
       out_.append('"');
     }
     out_.append('>');

@@ -16,7 +16,8 @@ LinkWalletNotifier::LinkWalletNotifier(Ref& ref) : ref_(ref) {
 QCoro::Task<> LinkWalletNotifier::remove() {
   auto api = ref_.read(appsApiProvider);
   auto analytics = ref_.read(analyticsProvider);
-  co_await api->disconnect(QString::fromLatin1(kSlug));
+  const QString slug = QString::fromLatin1(kSlug);
+  co_await api->disconnect(slug);
   track(*analytics, QStringLiteral("app_disconnected"), Json{{"app", kSlug}});
 }
 

@@ -115,7 +115,8 @@ QCoro::Task<std::optional<QString>> MailFileOpener::open(QPointer<QWidget> conte
     throw DownloadRefused(QString::fromLatin1(kDownloadRefusedText));
   const QByteArray bytes = co_await (*download)(url, kMailFileMaxBytes);
   const QString path = files->write(mailTempName(file.id, file.name), bytes);
-  std::optional<QString> saved = co_await (*saver)(context, path, suggestedName(file.name));
+  const QString suggested = suggestedName(file.name);
+  std::optional<QString> saved = co_await (*saver)(context, path, suggested);
   co_return saved;
 }
 

@@ -192,13 +192,13 @@ QCoro::Task<> MailScreen::openThread() {
   QPointer<MailScreen> self(this);
   const MailView mail = last_->mail;
   ProviderContainer* container = &container_;
-  const std::optional<MailView> chosen =
-      co_await showBrivoSheet<MailView>(this, [container, mail](BrivoSheet& sheet) -> QWidget* {
-        auto* view = new MailThreadSheet(*container, mail);
-        QObject::connect(view, &MailThreadSheet::chosen, &sheet,
-                         [&sheet](const MailView& other) { sheet.popWith(other); });
-        return view;
-      });
+  auto build = [container, mail](BrivoSheet& sheet) -> QWidget* {
+    auto* view = new MailThreadSheet(*container, mail);
+    QObject::connect(view, &MailThreadSheet::chosen, &sheet,
+                     [&sheet](const MailView& other) { sheet.popWith(other); });
+    return view;
+  };
+  const std::optional<MailView> chosen = co_await showBrivoSheet<MailView>(this, build);
   if (!self || !chosen) co_return;
   const QString location = mailScreenPath(chosen->id, chosen->mailbox);
   if (Navigator* navigator = Navigator::of(this))

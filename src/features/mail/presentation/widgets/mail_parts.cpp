@@ -26,6 +26,7 @@
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/thin_scroll_bar.h"
 #include "features/mail/domain/mail_page.h"
 #include "features/mail/presentation/providers/mail_providers.h"
 #include "features/media/presentation/widgets/file_views.h"
@@ -62,6 +63,7 @@ class GlyphView final : public QWidget {
     setFixedSize(QSizeF(size, size).toSize());
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
+  QSize sizeHint() const override { return QSizeF(size_, size_).toSize(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -226,6 +228,9 @@ MailCard::MailCard(QWidget* top, QColor paper, QWidget* body, QWidget* parent)
   innerColumn->setContentsMargins(18, 18, 18, 14);
   innerColumn->addWidget(top);
   top_->setWidget(inner);
+  // The scroll area fills what it holds with the window colour; the card shows through instead.
+  inner->setAutoFillBackground(false);
+  styleThinScrollBar(top_->verticalScrollBar());
   column->addWidget(top_);
   divider_ = new QWidget;
   divider_->setFixedHeight(1);
@@ -236,8 +241,12 @@ MailCard::MailCard(QWidget* top, QColor paper, QWidget* body, QWidget* parent)
 
 void MailCard::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // The header part takes what it needs, up to half the card.
-  top_->setMaximumHeight(std::max(80, event->size().height() / 2));
+  // The header part takes what it needs, up to half the card; beyond that it scrolls.
+  QWidget* inner = top_->widget();
+  const int width = event->size().width();
+  const int needed =
+      inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
+  top_->setFixedHeight(std::min(needed, std::max(80, event->size().height() / 2)));
 }
 
 void MailCard::paintEvent(QPaintEvent*) {
@@ -296,6 +305,8 @@ MailFiles::MailFiles(ProviderContainer& container, MailView mail, QWidget* paren
   }
   row->addStretch(1);
   scroll->setWidget(strip);
+  strip->setAutoFillBackground(false);
+  styleThinScrollBar(scroll->horizontalScrollBar());
   scroll->setFixedHeight(strip->sizeHint().height() + 2);
   column->addWidget(scroll);
 }
