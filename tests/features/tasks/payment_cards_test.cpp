@@ -508,11 +508,17 @@ QStringList decoded(const QImage& picture) {
   return out;
 }
 
-TEST_F(PaymentCardsTest, TheDrawnCodeReadsBackAsTheLink) {
+TEST_F(PaymentCardsTest, TheDrawnCodeReadsBackAsTheLinkAPaymentAppIsHanded) {
   QString longLink = upiLink("pa=merchant.payments@okhdfcbank&pn=A%20Shop&am=1499.00&cu=INR&tn=");
   while (longLink.size() < 300) longLink += QStringLiteral("Order%20");
   longLink.truncate(300);
-  for (const QString& link : {upiLink(), longLink}) {
+  // A link the card reads otherwise than it is written (a mandate's path, spaces around the
+  // payee and amount, "+" for a space) is drawn as what the card shows: a phone that scanned the
+  // text as written would be asked for another operation than the payment on the card.
+  const QString mandate("upi://mandate/x?pa=+shop%40bank+&pn=Shop+%26+Co&am=+5+&tn=Order+5");
+  const QString shown("upi://pay?pa=shop@bank&pn=Shop%20%26%20Co&am=5&tn=Order+5");
+  for (const auto& [link, read] : {std::pair{upiLink(), upiLink()}, std::pair{longLink, longLink},
+                                   std::pair{mandate, shown}}) {
     const auto request = UpiRequest::parse(Json{{"uri", link.toStdString()}});
     ASSERT_TRUE(request);
     auto* qr = new UpiQr(*request, 116, window.get());
@@ -524,7 +530,7 @@ TEST_F(PaymentCardsTest, TheDrawnCodeReadsBackAsTheLink) {
     qr->render(&shot, QPoint(20, 20));
     // A phone's camera sees the code larger; whole modules stay whole when scaled by 3.
     const QImage seen = shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    EXPECT_EQ(decoded(seen), QStringList{link}) << link.size();
+    EXPECT_EQ(decoded(seen), QStringList{read}) << link.size();
     // Crisp: every pixel of the code is black or white.
     const QImage code = shot.copy(28, 28, 100, 100);
     for (int y = 0; y < code.height(); ++y)
@@ -537,7 +543,7 @@ TEST_F(PaymentCardsTest, TheDrawnCodeReadsBackAsTheLink) {
   }
   // Byte mode at level M in the smallest version: 14 bytes fit version 1 (21 modules), 16 need
   // version 2 (25).
-  EXPECT_EQ(UpiQr::codeFor(*UpiRequest::parse(Json{{"uri", "upi:?pa=a@b.in"}})).size, 21);
+  EXPECT_EQ(UpiQr::codeFor(*UpiRequest::parse(Json{{"uri", "UPI:?pa=a"}})).size, 21);
   EXPECT_EQ(UpiQr::codeFor(*UpiRequest::parse(Json{{"uri", "upi://pay?pa=a@b"}})).size, 25);
 }
 

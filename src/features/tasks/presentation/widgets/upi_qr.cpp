@@ -13,7 +13,9 @@ UpiQr::UpiQr(const UpiRequest& request, int size, QWidget* parent)
   setFixedSize(size, size);
 }
 
-QrCode UpiQr::codeFor(const UpiRequest& request) { return encodeQr(request.link.toUtf8()); }
+QrCode UpiQr::codeFor(const UpiRequest& request) {
+  return encodeQr(upiAppUri(UpiApp::other, request).toEncoded());
+}
 
 void UpiQr::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -16,7 +16,9 @@ class UpiQr : public QWidget {
   // `size`: the side of the white box (the code sits centred in it).
   UpiQr(const UpiRequest& request, int size = 116, QWidget* parent = nullptr);
 
-  // The code of the request's link text, exactly as the service gave it.
+  // The code of the link a payment app is handed (upiAppUri): a phone that scans it reads the
+  // payee, name and amount the card shows, whatever else the service's link text said (another
+  // operation than a payment in its path, spaces around a value, a "+" for a space).
   static QrCode codeFor(const UpiRequest& request);
   const QrCode& code() const { return code_; }
 
