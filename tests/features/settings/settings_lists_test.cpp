@@ -225,7 +225,9 @@ TEST_F(SettingsListsTest, AnotherUserGetsTheListsAnew) {
   loaded(memoriesProvider);
   loaded(rulesProvider);
   ASSERT_EQ(service.count("GET", "/v1/memories"), 1);
+  // Nothing is fetched for nobody; the next one to sign in gets the lists fetched for them.
   await(auth->signOut());
+  signIn();
   ASSERT_TRUE(runUntil([&] {
     return service.count("GET", "/v1/memories") == 2 && service.count("GET", "/v1/rules") == 2;
   }));
