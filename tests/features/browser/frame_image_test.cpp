@@ -7,6 +7,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
 #include "core/di/core_providers.h"
+#include "core/di/work_pool.h"
 #include "core/network/network_providers.h"
 #include "core/platform/system_appearance.h"
 #include "fake_clock.h"
@@ -14,6 +15,7 @@
 #include "features/browser/presentation/providers/frame_pictures.h"
 #include "features/browser/presentation/widgets/brivo_frame_image.h"
 #include "features/browser/presentation/widgets/browser_frame_view.h"
+#include "held_pool.h"
 
 namespace {
 
@@ -81,8 +83,9 @@ class FrameImageTest : public ::testing::Test {
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   QTemporaryDir folder;
   std::shared_ptr<HeldFiles> files = std::make_shared<HeldFiles>(clock);
+  HeldPool decoder;
   ProviderContainer container{
-      {bind(clockProvider, clock),
+      {bind(clockProvider, clock), bind(workPoolProvider, decoder.pool),
        bind(systemAppearanceProvider, std::make_shared<FixedAppearance>()),
        bind(apiBaseUrlProvider, std::make_shared<QString>(QStringLiteral("https://api"))),
        bind(frameCacheManagerProvider, std::make_shared<BrivoFrameCacheManager>(
@@ -97,14 +100,16 @@ class FrameImageTest : public ::testing::Test {
   }
 
   void advance(int ms) { clock->advance(std::chrono::milliseconds(ms)); }
-  static void settle() {
+  void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    decoder.finish();
   }
 
   void TearDown() override {
     // Whatever still waits finishes before the test ends.
     emit files->gate.opened();
+    decoder.letGo();
     settle();
     window.reset();
     settle();
@@ -212,6 +217,29 @@ TEST_F(FrameImageTest, TheCardAndTheScreenShareOneDownloadAndOneDecode) {
   release();
   EXPECT_EQ(container.read(framePicturesProvider)->decodes(), 1);
   EXPECT_EQ(shownColour(later), HeldFiles::colourOf("A"));
+}
+
+TEST_F(FrameImageTest, FramesAreDecodedOffTheUiThreadAndAViewGoneMeanwhileIsLeftAlone) {
+  auto* view = image("A");
+  decoder.hold();
+  release();
+  // Downloaded, but the pool holds its decode: the UI thread goes on and decodes nothing.
+  EXPECT_EQ(files->waiting, 0);
+  EXPECT_FALSE(view->hasPicture());
+  EXPECT_EQ(container.read(framePicturesProvider)->decodes(), 0);
+  decoder.letGo();
+  EXPECT_EQ(shownColour(view), HeldFiles::colourOf("A"));
+
+  view->setFrame(frameOf("B"));
+  advance(500);
+  QPointer<BrivoFrameImage> gone(image("B"));
+  decoder.hold();
+  release();
+  EXPECT_EQ(shownColour(view), HeldFiles::colourOf("A"));  // A stays while B decodes
+  delete gone;
+  decoder.letGo();
+  EXPECT_EQ(shownColour(view), HeldFiles::colourOf("B"));
+  EXPECT_EQ(container.read(framePicturesProvider)->decodes(), 2);
 }
 
 TEST_F(FrameImageTest, TheFramedViewShowsTheMascotWhileLiveAndTheDotsOtherwise) {

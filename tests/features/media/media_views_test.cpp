@@ -15,6 +15,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
 #include "core/di/core_providers.h"
+#include "core/di/work_pool.h"
 #include "core/platform/system_appearance.h"
 #include "fake_clock.h"
 #include "fake_view_insets.h"
@@ -25,6 +26,7 @@
 #include "features/media/presentation/widgets/media_thumbnails.h"
 #include "features/media/presentation/widgets/media_viewer.h"
 #include "gallery_images.h"
+#include "held_pool.h"
 #include "run_until.h"
 #include "snapshot.h"
 
@@ -74,7 +76,8 @@ class MediaViewsTest : public ::testing::Test {
     return served(&store, std::move(id));
   });
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  ProviderContainer container{{bind(clockProvider, clock),
+  HeldPool decoder;
+  ProviderContainer container{{bind(clockProvider, clock), bind(workPoolProvider, decoder.pool),
                                bind(systemAppearanceProvider, std::make_shared<FixedAppearance>()),
                                bind(viewInsetsProvider, std::make_shared<FakeViewInsets>()),
                                bind(mediaCacheProvider, cache)}};
@@ -134,6 +137,27 @@ TEST_F(MediaViewsTest, APictureIsDecodedAtTheSizeItShows) {
   EXPECT_EQ(tile->accessibleName(), "beach.png");
   EXPECT_EQ(decodePicture(store["p2"], 300, MediaFit::contain).size(), QSize(300, 533));
   EXPECT_EQ(decodePicture(store["p3"], std::nullopt, MediaFit::contain).size(), QSize(640, 640));
+}
+
+TEST_F(MediaViewsTest, PicturesDecodeOffTheUiThreadAndOneNoLongerShownIsDropped) {
+  decoder.hold();
+  auto* tile =
+      new MediaImage(photo("p1", "beach.png", 1200, 800), MediaFit::cover, 96, window.get());
+  tile->setGeometry(0, 0, 96, 96);
+  tile->show();
+  ASSERT_TRUE(runUntil([&] { return fetches["p1"] == 1; }));
+  settle();
+  // The bytes are here; the pool holds their decode, and the UI thread does not do it instead.
+  EXPECT_FALSE(tile->hasPicture());
+  EXPECT_FALSE(tile->failed());
+  tile->setMedia(photo("p3", "square.png", 640, 640));
+  ASSERT_TRUE(runUntil([&] { return fetches["p3"] == 1; }));
+  decoder.letGo();
+  // The beach's picture, decoded first, is dropped: the square one shows.
+  ASSERT_TRUE(runUntil([&] { return tile->hasPicture(); }));
+  const int side = qRound(96 * tile->devicePixelRatioF());
+  EXPECT_EQ(tile->picture().size(), QSize(side, side));
+  EXPECT_EQ(tile->accessibleName(), "square.png");
 }
 
 TEST_F(MediaViewsTest, ABrokenPictureIsTriedAgainByTheNextView) {

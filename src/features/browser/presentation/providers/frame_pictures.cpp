@@ -5,17 +5,35 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 
+#include "core/di/work_pool.h"
+#include "core/utils/pool_work.h"
 #include "features/browser/presentation/providers/browser_providers.h"
 
 namespace {
+struct Decoded {
+  QImage image;
+  std::chrono::nanoseconds took{0};
+};
+
 QString flightKey(const FramePictureRequest& request) {
   return request.address + QLatin1Char('@') +
          (request.decodeWidth ? QString::number(*request.decodeWidth) : QStringLiteral("-"));
 }
 }  // namespace
 
-FramePictures::FramePictures(std::shared_ptr<BrivoFrameCacheManager> store)
-    : store_(std::move(store)) {}
+QImage decodeFramePicture(const QString& path, std::optional<int> width) {
+  QImageReader reader(path);
+  const QSize stored = reader.size();
+  // Served pictures are already about this wide; a wider one is scaled while it is decoded (JPEG
+  // does that cheaply, in its transform).
+  if (width && stored.isValid() && stored.width() > *width)
+    reader.setScaledSize(QSize(*width, qMax(1, stored.height() * *width / stored.width())));
+  return reader.read();
+}
+
+FramePictures::FramePictures(std::shared_ptr<BrivoFrameCacheManager> store,
+                             std::shared_ptr<QThreadPool> pool)
+    : store_(std::move(store)), pool_(std::move(pool)) {}
 
 std::optional<QImage> FramePictures::cached(const FramePictureRequest& request) const {
   for (const auto& [kept, image] : kept_)
@@ -55,24 +73,22 @@ QCoro::Task<QImage> FramePictures::fetchAndDecode(FramePictureRequest request) {
   const auto alive = guard_.token();
   const QString path = co_await store->getFile(request.address);
   if (!alive) throw FrameDownloadFailed("The frame store closed.");
-  QImage image = decode(path, request.decodeWidth);
-  keep(request, image);
-  co_return image;
-}
-
-QImage FramePictures::decode(const QString& path, std::optional<int> width) {
-  QElapsedTimer timer;
-  timer.start();
-  QImageReader reader(path);
-  const QSize stored = reader.size();
-  // Served pictures are already about this wide; a wider one is scaled while it is decoded.
-  if (width && stored.isValid() && stored.width() > *width)
-    reader.setScaledSize(QSize(*width, qMax(1, stored.height() * *width / stored.width())));
-  QImage image = reader.read();
+  const std::optional<int> width = request.decodeWidth;
+  auto decoding = onPool<Decoded>(pool_, [path, width] {
+    QElapsedTimer timer;
+    timer.start();
+    QImage image = decodeFramePicture(path, width);
+    return Decoded{std::move(image), std::chrono::nanoseconds(timer.nsecsElapsed())};
+  });
+  Decoded decoded = co_await std::move(decoding);
+  // The user changed while the pool decoded: the picture is dropped.
+  if (!alive) throw FrameDownloadFailed("The frame store closed.");
   ++decodes_;
-  decodeTime_ += std::chrono::nanoseconds(timer.nsecsElapsed());
-  if (image.isNull()) throw FrameDownloadFailed("The frame is not a picture.");
-  return image;
+  decodeTime_ += decoded.took;
+  if (decoded.image.isNull()) throw FrameDownloadFailed("The frame is not a picture.");
+  keep(request, decoded.image);
+  QImage image = std::move(decoded.image);
+  co_return image;
 }
 
 void FramePictures::keep(const FramePictureRequest& request, const QImage& image) {
@@ -81,5 +97,6 @@ void FramePictures::keep(const FramePictureRequest& request, const QImage& image
 }
 
 const Provider<FramePictures> framePicturesProvider([](Ref& ref) {
-  return std::make_shared<FramePictures>(ref.watch(frameCacheManagerProvider));
+  return std::make_shared<FramePictures>(ref.watch(frameCacheManagerProvider),
+                                         ref.read(workPoolProvider));
 });

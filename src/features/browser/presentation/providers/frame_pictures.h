@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -34,15 +35,21 @@ class FramePictureFlight final : public QObject {
   void done();
 };
 
+// A frame's picture read from its file, at the width asked for (none: as stored); a null picture
+// when the file is no picture. Pure: it runs on the work pool.
+QImage decodeFramePicture(const QString& path, std::optional<int> width);
+
 // The decoded frame pictures the screens share: the card, its thumbnail and the live browser ask
 // for the same frame at the same width, and it is downloaded and decoded once for all of them.
 // The few newest pictures are kept; a request already under way is joined, not started again.
+// Pictures are decoded on the work pool, never on the UI thread; a decode that ends after this
+// is gone is dropped.
 class FramePictures {
  public:
   // A shown frame and the next one or two while they swap, for each width in use.
   static constexpr int kKept = 6;
 
-  explicit FramePictures(std::shared_ptr<BrivoFrameCacheManager> store);
+  FramePictures(std::shared_ptr<BrivoFrameCacheManager> store, std::shared_ptr<QThreadPool> pool);
 
   std::optional<QImage> cached(const FramePictureRequest& request) const;
   // The picture, downloaded through the user's frame store when missing and decoded once.
@@ -50,16 +57,16 @@ class FramePictures {
   QCoro::Task<QImage> load(FramePictureRequest request);
   // How many pictures were decoded since this was made.
   qint64 decodes() const { return decodes_; }
-  // The time spent decoding since this was made.
+  // The time the pool spent decoding them.
   std::chrono::nanoseconds decodeTime() const { return decodeTime_; }
 
  private:
   using Flight = FramePictureFlight;
   QCoro::Task<QImage> fetchAndDecode(FramePictureRequest request);
-  QImage decode(const QString& path, std::optional<int> width);
   void keep(const FramePictureRequest& request, const QImage& image);
 
   std::shared_ptr<BrivoFrameCacheManager> store_;
+  std::shared_ptr<QThreadPool> pool_;
   std::deque<std::pair<FramePictureRequest, QImage>> kept_;
   std::map<QString, std::shared_ptr<Flight>> flights_;
   qint64 decodes_ = 0;

@@ -11,7 +11,9 @@
 #include "core/design/design_context.h"
 #include "core/design/design_utils.h"
 #include "core/di/provider_container.h"
+#include "core/di/work_pool.h"
 #include "core/errors/detach.h"
+#include "core/utils/pool_work.h"
 #include "features/media/presentation/providers/media_providers.h"
 
 namespace {
@@ -29,6 +31,15 @@ QCoro::Task<> fetchInto(QPointer<MediaImage> view, std::shared_ptr<MediaBytesCac
     ok = false;
   }
   if (view) done(ok ? &bytes : nullptr);
+}
+
+QCoro::Task<> decodeInto(QPointer<MediaImage> view, std::shared_ptr<QThreadPool> pool,
+                         QByteArray bytes, std::optional<int> pixels, MediaFit fit,
+                         std::function<void(const QImage&)> done) {
+  auto decoding = onPool<QImage>(
+      std::move(pool), [bytes, pixels, fit] { return decodePicture(bytes, pixels, fit); });
+  const QImage decoded = co_await std::move(decoding);
+  if (view) done(decoded);
 }
 
 }  // namespace
@@ -110,12 +121,23 @@ void MediaImage::load() {
 void MediaImage::showBytes(const QByteArray& bytes) {
   std::optional<int> pixels;
   if (width_) pixels = int(std::lround(*width_ * devicePixelRatioF()));
-  QImage decoded = decodePicture(bytes, pixels, fit_);
+  ProviderContainer* container = ProviderScope::of(this);
+  if (!container) return;
+  const QString id = media_.id;
+  QPointer<MediaImage> self(this);
+  detach(decodeInto(self, container->read(workPoolProvider), bytes, pixels, fit_,
+                    [self, id](const QImage& decoded) { self->shown(id, decoded); }),
+         "media: decode a picture");
+}
+
+void MediaImage::shown(const QString& id, const QImage& decoded) {
+  // A picture of media this view no longer shows is dropped.
+  if (media_.id != id) return;
   if (decoded.isNull()) {
     failed_ = true;
   } else {
     failed_ = false;
-    picture_ = std::move(decoded);
+    picture_ = decoded;
   }
   update();
 }

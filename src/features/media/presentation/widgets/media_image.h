@@ -11,9 +11,11 @@
 // How a picture fills its box: whole inside it, or cropped to cover it.
 enum class MediaFit { contain, cover };
 
-// One stored picture, its bytes from the user's media cache. A loading box until they arrive, a
-// broken-picture box when they cannot be had or decoded. With a width it decodes at that width
-// times the screen's pixel ratio, so a thumbnail never holds the full picture.
+// One stored picture, its bytes from the user's media cache. A loading box until they arrive and
+// are decoded (on the work pool, never on the UI thread), a broken-picture box when they cannot be
+// had or decoded. With a width it decodes at that width times the screen's pixel ratio, so a
+// thumbnail never holds the full picture. A picture that arrives for media no longer shown is
+// dropped.
 class MediaImage : public QWidget {
   Q_OBJECT
  public:
@@ -36,6 +38,7 @@ class MediaImage : public QWidget {
  private:
   void load();
   void showBytes(const QByteArray& bytes);
+  void shown(const QString& id, const QImage& decoded);
 
   MediaRef media_;
   MediaFit fit_;
