@@ -2,11 +2,12 @@
 // (browseRunFor over the thread and the task) and narrating the newest step (narrateTaskStep),
 // on a 300-step task in a thread of 10,000 messages, against applying one event to that thread
 // (an updated activity line read as the dispatcher reads it and ThreadNotifier::apply, with a
-// listener attached as a screen's would be). Deriving must cost at most as much as applying: the
-// ratio of the two medians (CPU time over repeated runs) is printed with its target. Narrations of
-// steps already told are kept, so a fourth row shows an event that brings a new step, whose
-// narration is worked out once; a third derives from a plain list of the same messages, for
-// reference.
+// listener attached as a screen's would be). During a run most events that matter bring a step
+// never told before, whose narration is worked out afresh: that row is the target, deriving must
+// cost at most as much as applying (the ratio of the two medians, CPU time over repeated runs, is
+// printed with its target). Narrations of steps already told are kept, so an event of a known
+// step costs less: it is printed for reference, and so is deriving from a plain list of the same
+// messages.
 
 #include <benchmark/benchmark.h>
 
@@ -219,22 +220,18 @@ int main(int argc, char** argv) {
               run && run->narration ? qPrintable(*run->narration) : "(none)");
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double derive = reporter.median("BM_DeriveRun");
   const double apply = reporter.median("BM_ApplyEvent");
-  if (derive > 0 && apply > 0) {
-    const double ratio = derive / apply;
-    std::printf(
-        "browseRunFor + narrateTaskStep / ThreadNotifier::apply: %.2f (%.2f vs %.2f us, "
-        "medians of %zu repetitions on CPU time); target at most %.1f: %s\n",
-        ratio, derive, apply, reporter.repetitions("BM_DeriveRun"), kTarget,
-        ratio <= kTarget ? "met" : "MISSED");
-  }
   const double fresh = reporter.median("BM_DeriveRunNewStep");
   if (fresh > 0 && apply > 0)
     std::printf(
-        "the same for an event with a step not told before (once per step): %.2f (%.2f vs %.2f "
-        "us); target at most %.1f: %s\n",
-        fresh / apply, fresh, apply, kTarget, fresh / apply <= kTarget ? "met" : "MISSED");
+        "browseRunFor + narrateTaskStep / ThreadNotifier::apply, an event with a new step: %.2f "
+        "(%.2f vs %.2f us, medians of %zu repetitions on CPU time); target at most %.1f: %s\n",
+        fresh / apply, fresh, apply, reporter.repetitions("BM_DeriveRunNewStep"), kTarget,
+        fresh / apply <= kTarget ? "met" : "MISSED");
+  const double known = reporter.median("BM_DeriveRun");
+  if (known > 0 && apply > 0)
+    std::printf("the same for an event of a step already told (for reference): %.2f (%.2f us)\n",
+                known / apply, known);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,8 +1,9 @@
 // Live events per second through the whole reading path (UTF-8 decoding, frame parser, event
-// envelope, the typed reading of each event's data, dispatch into an open thread) against a bare
-// nlohmann::json::parse of the same JSON texts. Prints the full path's rate as a share of the bare
-// parse rate. Two more rows show where the time goes: the same parse into the ordered JSON our
-// records use, and decoding with the frame parser alone.
+// envelope, the typed reading of each event's data, dispatch through the features' own
+// registrations into an open thread of 200 messages, a real ThreadNotifier, whose list watches it
+// as an open screen's does) against a bare nlohmann::json::parse of the same JSON texts. Prints the
+// full path's rate as a share of the bare parse rate. Two more rows show where the time goes: the
+// same parse into the ordered JSON our records use, and decoding with the frame parser alone.
 
 #include <benchmark/benchmark.h>
 
@@ -16,12 +17,16 @@
 
 #include "core/di/provider_container.h"
 #include "core/network/sse_parser.h"
-#include "features/conversations/domain/conversation_events.h"
+#include "features/auth/domain/auth_service.h"
+#include "features/conversations/presentation/providers/conversation_live_events.h"
+#include "features/conversations/presentation/providers/conversations_providers.h"
+#include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/events/domain/app_event.h"
 #include "features/events/presentation/app_event_dispatcher.h"
 #include "features/events/presentation/live_events.h"
-#include "features/tasks/domain/task_events.h"
+#include "features/tasks/presentation/providers/browser_task_provider.h"
 #include "median_reporter.h"
+#include "thread_screen_rows.h"
 
 namespace {
 
@@ -75,29 +80,64 @@ const Mix& mix() {
   return m;
 }
 
-// The open thread and its task, reached by the features' own kinds of event: each read once,
-// into what a delta, an update or a step carries.
-std::shared_ptr<LiveEvents> liveThread(qint64& applied) {
+constexpr int kThreadMessages = 200;
+
+// A user who is signed in and stays so.
+class SignedIn final : public AuthService {
+ public:
+  std::optional<AuthSession> current() const override {
+    return AuthSession{QStringLiteral("u1"), std::nullopt, std::nullopt, std::nullopt};
+  }
+  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return std::nullopt; }
+  QCoro::Task<> signInWithGoogle() override { co_return; }
+  QCoro::Task<> signInWithApple() override { co_return; }
+  QCoro::Task<> signOut() override { co_return; }
+  bool appleAvailable() const override { return false; }
+  bool canSignIn() const override { return true; }
+};
+
+// The open conversation "c1": its thread, seeded with a conversation's worth of messages, and the
+// screen's list watching it. Events reach it through the features' registrations.
+struct OpenThread {
+  ProviderContainer container{{bind(
+      authServiceProvider, std::static_pointer_cast<AuthService>(std::make_shared<SignedIn>()))}};
+  ThreadScreenRows rows;
+  Subscription screen;
+
+  OpenThread() {
+    const QDateTime start(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc());
+    ThreadSeed seed;
+    seed.conversation = Conversation::fromJson(Json{{"id", "c1"}, {"status", "working"}});
+    for (int i = 0; i < kThreadMessages; ++i) {
+      Message m;
+      m.id = QStringLiteral("old%1").arg(i);
+      m.conversationId = QStringLiteral("c1");
+      m.role = i % 2 ? MessageRole::assistant : MessageRole::user;
+      m.text = QStringLiteral("Message number %1 of the conversation so far.").arg(i);
+      m.createdAt = start.addSecs(60 * i);
+      seed.messages.push_back(std::move(m));
+    }
+    container.read(threadSeedsProvider)->put(QStringLiteral("c1"), std::move(seed));
+    screen = container.listen(threadProvider(QStringLiteral("c1")),
+                              [this](const ThreadState& s) { rows(s); });
+  }
+};
+
+std::shared_ptr<LiveEvents> featureEvents() {
   auto events = std::make_shared<LiveEvents>();
-  events->on(messageDeltaEvent, [&applied](ProviderContainer&, const MessageDelta& delta) {
-    if (delta.conversationId == QLatin1String("c1")) applied += delta.delta.size();
-  });
-  events->on(conversationUpdatedEvent,
-             [&applied](ProviderContainer&, const ConversationUpdated& updated) {
-               applied += updated.conversation.title.size();
-             });
-  events->on(taskStepEvent, [&applied](ProviderContainer&, const TaskStepped& stepped) {
-    applied += stepped.step.step;
-  });
+  registerConversationEvents(*events);
+  registerBrowserTaskEvents(*events);
   return events;
 }
 
 void BM_FullPath(benchmark::State& state) {
-  qint64 applied = 0;
-  ProviderContainer container;
-  auto dispatcher = std::make_shared<AppEventDispatcher>(container, liveThread(applied));
   const QByteArray& stream = mix().stream;
   for (auto _ : state) {
+    // Each pass streams into the same thread as it was before the first.
+    state.PauseTiming();
+    auto open = std::make_unique<OpenThread>();
+    auto dispatcher = std::make_shared<AppEventDispatcher>(open->container, featureEvents());
+    state.ResumeTiming();
     QStringDecoder decoder(QStringDecoder::Utf8);
     SseFrameParser parser;
     for (qsizetype at = 0; at < stream.size(); at += kReadSize) {
@@ -106,8 +146,12 @@ void BM_FullPath(benchmark::State& state) {
       for (const SseFrame& frame : parser.add(text))
         dispatcher->dispatch(AppEvent::fromFrameData(frame.data));
     }
+    state.PauseTiming();
+    benchmark::DoNotOptimize(open->rows.rows());
+    dispatcher.reset();
+    open.reset();
+    state.ResumeTiming();
   }
-  benchmark::DoNotOptimize(applied);
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 BENCHMARK(BM_FullPath)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);

@@ -1,11 +1,12 @@
 // Remote-browser frames of 1200 x 2600 (JPEG) announced every 100 ms for 30 s into a shown live
 // task card and the live browser's zoomable page, side by side in a 1000 x 900 window: each
-// download takes 150 ms on the clock. The clock moves 16 ms at a time, and each step (timers,
-// the resumed downloads, layout and paint) is one turn of the main thread. Prints the decodes per
-// frame each view shows, and the longest turn in processor time among the turns that decode
-// nothing (the machine may be busy with other work), against the target: at most one decode per
-// frame shown and no turn over 16 ms outside the decode itself. The longest turn that decodes is
-// printed beside it.
+// download takes 150 ms on the clock. Time goes in slots of 16 ms on the wall, as frames do on a
+// screen: in each, the clock moves 16 ms (timers, the resumed downloads, layout and paint), then
+// the UI thread waits for what else arrives in the slot (decoded pictures) and handles it. Every
+// slot counts, whatever it holds: the processor time the UI thread spends in it is its turn, and
+// the longest turn must stay within 16 ms. Pictures decode on the work pool; how long that takes
+// is printed beside it, with the decodes per frame each view shows (target: at most one) and the
+// frames each view showed.
 //
 // Run with QT_QPA_PLATFORM=offscreen.
 
@@ -20,7 +21,10 @@
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
@@ -92,7 +96,6 @@ void BM_FramesIntoCardAndPage(benchmark::State& state) {
               std::make_shared<BrivoFrameCacheManager>(QStringLiteral("bench"), folder.path(),
                                                        files, clock))}};
     QWidget window;
-    window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(1000, 900);
     ProviderScope::attach(&window, container);
     AppTheme::light().applyTo(&window);
@@ -104,28 +107,34 @@ void BM_FramesIntoCardAndPage(benchmark::State& state) {
     auto* page = new ZoomablePage(frame, FrameWidth::zoom);
     row->addWidget(card, 1, Qt::AlignTop);
     row->addWidget(page, 1);
+    // Shown for real (offscreen), so that each update is painted into the window's backing store.
     window.show();
     QCoreApplication::processEvents();
 
     // Each view's frames shown: a view decodes each frame it shows once, and skips the rest.
     QSet<QString> shown;
+    int shownByCard = 0;
+    int shownByPage = 0;
     BrivoFrameImage* cardImage = card->findChild<BrivoFrameImage*>();
     const auto note = [&] {
       int view = 0;
       for (BrivoFrameImage* image : {cardImage, page->image()}) {
         ++view;
-        if (image && image->shownAddress())
-          shown.insert(QString::number(view) + *image->shownAddress());
+        if (!image || !image->shownAddress()) continue;
+        if (shown.contains(QString::number(view) + *image->shownAddress())) continue;
+        shown.insert(QString::number(view) + *image->shownAddress());
+        ++(view == 1 ? shownByCard : shownByPage);
       }
     };
 
     const auto pictures = container.read(framePicturesProvider);
-    double longest = 0;          // turns without a decode
-    double longestDecoding = 0;  // turns with one
+    std::vector<double> turns;
+    turns.reserve(kSeconds * 1000 / kStepMs);
     int next = 1;
+    QElapsedTimer wall;
     for (int t = 0; t < kSeconds * 1000; t += kStepMs) {
+      wall.start();
       const auto turnStart = threadCpuTime();
-      const auto decodingBefore = pictures->decodeTime();
       if (t / kEveryMs >= next) {
         frame.frameId = QStringLiteral("f%1").arg(next++);
         card->setInputs({.frame = frame, .title = QStringLiteral("Find a table")});
@@ -134,25 +143,37 @@ void BM_FramesIntoCardAndPage(benchmark::State& state) {
       clock->advance(std::chrono::milliseconds(kStepMs));
       QCoreApplication::sendPostedEvents();
       QCoreApplication::processEvents();
-      const bool decoded = pictures->decodeTime() != decodingBefore;
-      const double turn = double((threadCpuTime() - turnStart).count()) / 1e6;
-      (decoded ? longestDecoding : longest) = std::max(decoded ? longestDecoding : longest, turn);
+      // The rest of the slot: pictures decoded meanwhile arrive, and their views repaint.
+      while (wall.elapsed() < kStepMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
+                                        int(std::max<qint64>(1, kStepMs - wall.elapsed())));
+      turns.push_back(double((threadCpuTime() - turnStart).count()) / 1e6);
       if (!cardImage) cardImage = card->findChild<BrivoFrameImage*>();
       note();
     }
     const double perShown = shown.isEmpty() ? 0 : double(pictures->decodes()) / shown.size();
+    std::vector<double> sorted = turns;
+    std::sort(sorted.begin(), sorted.end());
+    const double longest = sorted.back();
+    const double p99 = sorted[size_t(double(sorted.size() - 1) * 0.99)];
+    const auto over =
+        std::count_if(turns.begin(), turns.end(), [](double t) { return t > kBudgetMs; });
     std::printf(
-        "frames announced %d, fetched %d, shown %lld, decodes %lld: %.2f per frame shown "
-        "(target <= 1: %s)\nlongest main-thread turn without a decode %.2f ms (target <= %.0f: "
-        "%s); with one %.2f ms; decoding took %.1f ms in all\n",
-        next, files->fetched, qint64(shown.size()), qint64(pictures->decodes()), perShown,
-        perShown <= 1 ? "met" : "MISSED", longest, kBudgetMs,
-        longest <= kBudgetMs ? "met" : "MISSED", longestDecoding,
-        double(pictures->decodeTime().count()) / 1e6);
+        "frames announced %d, fetched %d, shown %d by the card and %d by the page, decodes %lld: "
+        "%.2f per frame shown (target <= 1: %s)\n"
+        "UI-thread turns %zu (every one, decodes and repaints included): longest %.2f ms, p99 "
+        "%.2f ms, over %.0f ms: %lld (target: none over %.0f ms: %s)\n"
+        "decoding on the work pool took %.1f ms in all, %.1f ms a picture\n",
+        next, files->fetched, shownByCard, shownByPage, qint64(pictures->decodes()), perShown,
+        perShown <= 1 ? "met" : "MISSED", turns.size(), longest, p99, kBudgetMs, qint64(over),
+        kBudgetMs, over == 0 ? "met" : "MISSED", double(pictures->decodeTime().count()) / 1e6,
+        pictures->decodes() ? double(pictures->decodeTime().count()) / 1e6 / pictures->decodes()
+                            : 0.0);
     state.counters["decodes_per_shown"] = perShown;
     state.counters["longest_turn_ms"] = longest;
-    // Let the downloads still under way finish.
+    // Let the downloads and decodes still under way finish.
     clock->advance(std::chrono::seconds(1));
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
   }
 }

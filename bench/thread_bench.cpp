@@ -1,5 +1,6 @@
-// One streamed piece of a reply ("message.delta"), read and applied (ThreadNotifier::apply), with a
-// listener attached as a screen's would be, on a thread of 10,000 messages against one of 100.
+// One streamed piece of a reply ("message.delta"), read and applied (ThreadNotifier::apply), with
+// the open screen's work on each change counted (ThreadScreenRows: the list's rows and model, the
+// autoscroll's input), on a thread of 10,000 messages against one of 100.
 // A piece must cost the same whatever the thread's length: the ratio of the two medians (CPU
 // time over repeated runs) is printed with its target. A second pair streams into the oldest
 // message instead of the newest, the deepest change the thread can take, for reference.
@@ -16,6 +17,7 @@
 #include "features/auth/domain/auth_service.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
+#include "thread_screen_rows.h"
 
 namespace {
 
@@ -39,9 +41,9 @@ class SignedIn final : public AuthService {
 struct LiveThread {
   ProviderContainer container{{bind(
       authServiceProvider, std::static_pointer_cast<AuthService>(std::make_shared<SignedIn>()))}};
+  ThreadScreenRows rows;
   Subscription screen;
   ThreadNotifier* thread = nullptr;
-  long long heard = 0;
 
   explicit LiveThread(int count) {
     const QDateTime start(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc());
@@ -58,7 +60,7 @@ struct LiveThread {
     }
     container.read(threadSeedsProvider)->put(QStringLiteral("c1"), std::move(seed));
     screen = container.listen(threadProvider(QStringLiteral("c1")),
-                              [this](const ThreadState& s) { heard += s.revision + 1; });
+                              [this](const ThreadState& s) { rows(s); });
     thread = container.read(threadProvider(QStringLiteral("c1"))).get();
   }
 };
@@ -83,7 +85,7 @@ void stream(benchmark::State& state, const std::string& target) {
   long long i = 0;
   // Each piece is read as the dispatcher reads it, once, then applied.
   for (auto _ : state) live.thread->apply(*messageDeltaEvent.read(++i % 64 == 0 ? restart : grow));
-  benchmark::DoNotOptimize(live.heard);
+  benchmark::DoNotOptimize(live.rows.shown());
   state.SetItemsProcessed(state.iterations());
 }
 

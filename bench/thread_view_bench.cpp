@@ -1,9 +1,13 @@
 // The thread list painting a 10,000-message thread (bubbles, Markdown replies of 0.2 to 4 KB with
-// lists, code and links, notes) into a 480 × 900 picture: 2,000 frames scrolling from the newest
-// end towards the oldest with every row laid out for the first time, then 600 frames with a reply
-// streaming in at the bottom, a piece a frame. Each frame is the scroll (or the piece), the
-// layout it calls for and the paint. Prints the mean and the 95th percentile per frame and the
-// frames over 16 ms, against the target: a 95th percentile of at most 8 ms and no frame over 16.
+// lists, code and links, notes) into a 480 × 900 picture, as the user moves through the whole of
+// it: scrolling from the newest end to the oldest message and back, every row laid out for the
+// first time on the way up; a fling (large steps) from the newest end to the oldest; a jump
+// straight to the oldest message; and 600 frames with a reply streaming in at the bottom, a piece
+// a frame. Each frame is the move (or the piece), the layout it calls for, a turn of the event
+// loop (pictures decoded on the work pool arrive there) and the paint. Prints, per frame, the
+// processor time of the UI thread (what the target is judged on: a busy machine hardly moves it)
+// and beside it the time on the wall: mean, 95th percentile, longest and frames over 16 ms,
+// against the target: a 95th percentile of at most 8 ms and no frame over 16 ms.
 // The same again with one message in ten carrying media (a photo from the user, a photo and a
 // PDF in a reply), their bytes in the media cache, so that the views laid over those rows are
 // made and their pictures decoded as the rows come into view.
@@ -18,13 +22,18 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QThreadPool>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "core/design/design_context.h"
+#include "core/di/core_providers.h"
 #include "core/di/provider_container.h"
+#include "cpu_time.h"
 #include "features/conversations/thread/thread_list_model.h"
 #include "features/conversations/thread/thread_view.h"
 #include "features/media/presentation/providers/media_providers.h"
@@ -32,10 +41,10 @@
 namespace {
 
 constexpr int kMessages = 10000;
-constexpr int kScrollFrames = 2000;
 constexpr int kStreamFrames = 600;
-constexpr qreal kScrollStep = 45;  // a brisk wheel scroll, a frame at a time
-constexpr qsizetype kPiece = 7;    // characters a streamed piece adds
+constexpr qreal kScrollStep = 120;  // a quick scroll: 7,200 px a second at 60 frames a second
+constexpr qreal kFlingStep = 1800;  // a fling: two screens a frame
+constexpr qsizetype kPiece = 7;     // characters a streamed piece adds
 constexpr double kTargetP95 = 8;
 constexpr double kFrameBudget = 16;
 constexpr int kMediaEvery = 10;  // one message in this many carries media
@@ -122,28 +131,95 @@ ThreadRow rowOf(const Message& m, bool streaming = false) {
 struct Stats {
   double mean = 0;
   double p95 = 0;
+  double longest = 0;
   int over = 0;
 };
 
 Stats statsOf(std::vector<double> ms) {
   Stats s;
+  if (ms.empty()) return s;
   s.mean = std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size());
   std::sort(ms.begin(), ms.end());
   s.p95 = ms[size_t(double(ms.size() - 1) * 0.95)];
+  s.longest = ms.back();
   s.over = int(std::count_if(ms.begin(), ms.end(), [](double t) { return t > kFrameBudget; }));
   return s;
 }
 
-void report(const char* name, const Stats& s, benchmark::State& state, const char* prefix) {
+// Per-frame processor time of the UI thread and time on the wall.
+struct Frames {
+  std::vector<double> cpu;
+  std::vector<double> wall;
+
+  template <class F>
+  void time(F&& frame) {
+    QElapsedTimer timer;
+    timer.start();
+    const auto start = threadCpuTime();
+    frame();
+    cpu.push_back(double((threadCpuTime() - start).count()) / 1e6);
+    wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+};
+
+bool report(const std::string& name, const Frames& frames, benchmark::State& state,
+            const std::string& prefix) {
+  const Stats cpu = statsOf(frames.cpu);
+  const Stats wall = statsOf(frames.wall);
+  const bool met = cpu.p95 <= kTargetP95 && cpu.over == 0;
   std::printf(
-      "%-28s mean %6.2f ms   p95 %6.2f ms   over 16 ms: %d   (target p95 <= %.0f ms, "
-      "none over 16 ms: %s)\n",
-      name, s.mean, s.p95, s.over, kTargetP95,
-      s.p95 <= kTargetP95 && s.over == 0 ? "met" : "MISSED");
-  state.counters[std::string(prefix) + "_mean_ms"] = s.mean;
-  state.counters[std::string(prefix) + "_p95_ms"] = s.p95;
-  state.counters[std::string(prefix) + "_over16"] = s.over;
+      "%-34s %5zu frames  cpu: mean %5.2f  p95 %5.2f  max %6.2f ms, over 16 ms: %3d  (target p95 "
+      "<= %.0f ms, none over 16 ms: %s)\n%-34s              wall: mean %5.2f  p95 %5.2f  max %6.2f "
+      "ms, over 16 ms: %3d\n",
+      name.c_str(), frames.cpu.size(), cpu.mean, cpu.p95, cpu.longest, cpu.over, kTargetP95,
+      met ? "met" : "MISSED", "", wall.mean, wall.p95, wall.longest, wall.over);
+  state.counters[prefix + "_cpu_p95_ms"] = cpu.p95;
+  state.counters[prefix + "_cpu_over16"] = cpu.over;
+  state.counters[prefix + "_wall_p95_ms"] = wall.p95;
+  return met;
 }
+
+// A thread list of the rows, shown at the app's size, painted into a picture of its own.
+struct ShownList {
+  ThreadListModel model;
+  ThreadView view;
+  QImage frame{480, 900, QImage::Format_ARGB32_Premultiplied};
+
+  ShownList(const QList<ThreadRow>& rows, ProviderContainer* container) {
+    model.setRows(rows);
+    if (container) ProviderScope::attach(&view, *container);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(480, 900);
+    view.show();
+    view.setModel(&model);
+    QCoreApplication::processEvents();
+    paint();
+  }
+  void paint() {
+    frame.fill(Qt::white);
+    QPainter painter(&frame);
+    view.render(&painter);
+  }
+  // One frame of a move: the offset, its layout, a turn of the event loop and the paint.
+  void moveTo(qreal offset) {
+    view.jumpTo(offset);
+    view.layoutNow();
+    QCoreApplication::processEvents();
+    paint();
+  }
+  // Moves in steps to the offset, a frame per step.
+  void scroll(qreal to, qreal step, Frames& frames) {
+    const qreal direction = to > view.offset() ? 1 : -1;
+    while ((to - view.offset()) * direction > 0.5) {
+      const qreal next = view.offset() + direction * std::min(step, std::abs(to - view.offset()));
+      const qreal before = view.offset();
+      frames.time([&] { moveTo(next); });
+      if (view.offset() == before) break;  // clamped: the extent shrank as rows were measured
+      // Rows measured on the way change the extent: the oldest end is wherever it is now.
+      if (direction > 0) to = std::max(to, view.maxExtent());
+    }
+  }
+};
 
 void runFrames(benchmark::State& state, bool media) {
   QList<ThreadRow> rows;
@@ -153,63 +229,63 @@ void runFrames(benchmark::State& state, bool media) {
       [](QString) -> QCoro::Task<QByteArray> { co_return QByteArray(); });
   for (int i = 0; i < kPhotos; ++i) cache->put(photoRef(i).id, photo(i));
   ProviderContainer container{{bind(mediaCacheProvider, cache)}};
+  // Only the media run has providers: the plain run stays as it always was measured.
+  ProviderContainer* providers = media ? &container : nullptr;
+  const std::string what = media ? " with media" : "";
   for (auto _ : state) {
-    ThreadListModel model;
-    model.setRows(rows);
-    ThreadView view;
-    // Only the media run has providers: the plain run stays as it always was measured.
-    if (media) ProviderScope::attach(&view, container);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(480, 900);
-    view.show();
-    view.setModel(&model);
-    QImage frame(480, 900, QImage::Format_ARGB32_Premultiplied);
-    const auto paint = [&] {
-      frame.fill(Qt::white);
-      QPainter painter(&frame);
-      view.render(&painter);
-    };
+    bool met = true;
+    {
+      ShownList list(rows, providers);
+      Frames up;
+      list.scroll(list.view.maxExtent(), kScrollStep, up);
+      Frames down;
+      list.scroll(0, kScrollStep, down);
+      std::printf("thread%s: %d messages, %.0f px from the newest end to the oldest\n",
+                  what.c_str(), kMessages, list.view.maxExtent());
+      met &= report("scrolling up, cold" + what, up, state, "up");
+      met &= report("scrolling back down" + what, down, state, "down");
+
+      Message reply;
+      reply.id = QStringLiteral("streaming");
+      reply.conversationId = QStringLiteral("c1");
+      reply.role = MessageRole::assistant;
+      reply.createdAt = messageAt(kMessages).createdAt;
+      QList<ThreadRow> withReply = rows;
+      withReply.push_back(rowOf(reply, true));
+      list.model.setRows(withReply);
+      list.view.layoutNow();
+      const QString source = markdownReply(13);
+      Frames stream;
+      for (int f = 0; f < kStreamFrames; ++f) {
+        // A word or two a frame, up to a reply of about 4 KB.
+        reply.text += source.mid((qsizetype(f) * kPiece) % source.size(), kPiece);
+        stream.time([&] {
+          list.model.updateRow(rowOf(reply, true));
+          list.view.layoutNow();
+          QCoreApplication::processEvents();
+          list.paint();
+        });
+      }
+      met &= report("streaming at the bottom" + what, stream, state, "stream");
+    }
+    {
+      ShownList list(rows, providers);
+      Frames fling;
+      list.scroll(list.view.maxExtent(), kFlingStep, fling);
+      met &= report("fling to the oldest, cold" + what, fling, state, "fling");
+    }
+    {
+      ShownList list(rows, providers);
+      Frames jump;
+      jump.time([&] { list.moveTo(list.view.maxExtent()); });
+      // The extent grows as the rows around are measured: the oldest end again, where it is now.
+      jump.time([&] { list.moveTo(list.view.maxExtent()); });
+      met &= report("jump to the oldest, cold" + what, jump, state, "jump");
+    }
+    std::printf("thread view%s: %s\n", what.c_str(), met ? "all targets met" : "a target MISSED");
+    // Pictures still decoding arrive before the next run.
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    paint();
-
-    std::vector<double> scroll;
-    scroll.reserve(kScrollFrames);
-    QElapsedTimer timer;
-    for (int f = 0; f < kScrollFrames; ++f) {
-      timer.start();
-      view.jumpTo(view.offset() + kScrollStep);
-      view.layoutNow();
-      paint();
-      scroll.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-
-    view.jumpTo(0);
-    view.layoutNow();
-    Message reply;
-    reply.id = QStringLiteral("streaming");
-    reply.conversationId = QStringLiteral("c1");
-    reply.role = MessageRole::assistant;
-    reply.createdAt = messageAt(kMessages).createdAt;
-    QList<ThreadRow> withReply = rows;
-    withReply.push_back(rowOf(reply, true));
-    model.setRows(withReply);
-    view.layoutNow();
-    const QString source = markdownReply(13);
-    std::vector<double> stream;
-    stream.reserve(kStreamFrames);
-    for (int f = 0; f < kStreamFrames; ++f) {
-      // A word or two a frame, up to a reply of about 4 KB.
-      reply.text += source.mid((qsizetype(f) * kPiece) % source.size(), kPiece);
-      timer.start();
-      model.updateRow(rowOf(reply, true));
-      view.layoutNow();
-      paint();
-      stream.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    report(media ? "scrolling with media, cold" : "scrolling, cold", statsOf(scroll), state,
-           "scroll");
-    report(media ? "streaming with media" : "streaming at the bottom", statsOf(stream), state,
-           "stream");
   }
 }
 
