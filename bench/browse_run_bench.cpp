@@ -190,9 +190,13 @@ void BM_DeriveRunNewStep(benchmark::State& state) {
   LiveRun& run = live();
   TaskStep& newest = run.task.steps.last();
   const std::optional<QString> target = newest.target;
-  long long n = 0;
+  // Targets never told: more of them than the narrations kept, made before the clock runs.
+  std::vector<QString> targets;
+  for (int i = 0; i < 4096; ++i)
+    targets.push_back(QStringLiteral("button \"Add item %1 to cart\"").arg(i));
+  size_t n = 0;
   for (auto _ : state) {
-    newest.target = QStringLiteral("button \"Add item %1 to cart\"").arg(++n);
+    newest.target = targets[n++ % targets.size()];
     auto derived =
         browseRunFor(run.state().conversation, run.frame, run.state().messages, run.task);
     auto told =

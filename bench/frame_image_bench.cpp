@@ -16,12 +16,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -144,9 +146,13 @@ void BM_FramesIntoCardAndPage(benchmark::State& state) {
       QCoreApplication::sendPostedEvents();
       QCoreApplication::processEvents();
       // The rest of the slot: pictures decoded meanwhile arrive, and their views repaint.
-      while (wall.elapsed() < kStepMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                        int(std::max<qint64>(1, kStepMs - wall.elapsed())));
+      // (A loop that sleeps until the slot ends: a timed processEvents never waits, it spins.)
+      if (const qint64 left = kStepMs - wall.elapsed(); left > 0) {
+        QEventLoop rest;
+        QTimer::singleShot(std::chrono::milliseconds(left), Qt::PreciseTimer, &rest,
+                           &QEventLoop::quit);
+        rest.exec();
+      }
       turns.push_back(double((threadCpuTime() - turnStart).count()) / 1e6);
       if (!cardImage) cardImage = card->findChild<BrivoFrameImage*>();
       note();

@@ -1,16 +1,16 @@
 // The thread list painting a 10,000-message thread (bubbles, Markdown replies of 0.2 to 4 KB with
-// lists, code and links, notes) into a 480 × 900 picture, as the user moves through the whole of
-// it: scrolling from the newest end to the oldest message and back, every row laid out for the
-// first time on the way up; a fling (large steps) from the newest end to the oldest; a jump
-// straight to the oldest message; and 600 frames with a reply streaming in at the bottom, a piece
-// a frame. Each frame is the move (or the piece), the layout it calls for, a turn of the event
-// loop (pictures decoded on the work pool arrive there) and the paint. Prints, per frame, the
-// processor time of the UI thread (what the target is judged on: a busy machine hardly moves it)
-// and beside it the time on the wall: mean, 95th percentile, longest and frames over 16 ms,
-// against the target: a 95th percentile of at most 8 ms and no frame over 16 ms.
-// The same again with one message in ten carrying media (a photo from the user, a photo and a
-// PDF in a reply), their bytes in the media cache, so that the views laid over those rows are
-// made and their pictures decoded as the rows come into view.
+// lists, code and links, notes) shown at 480 × 900, as the user moves through the whole of it:
+// scrolling from the newest end to the oldest message and back, every row laid out for the first
+// time on the way up; a fling (large steps) from the newest end to the oldest; a jump straight to
+// the oldest message; and 600 frames with a reply streaming in at the bottom, a piece a frame. Each
+// frame is the move (or the piece), the layout it calls for and what the event loop does next:
+// posted events (pictures decoded on the work pool arrive, views let go of are deleted) and the
+// window's paint, once, as on screen. Prints, per frame, the processor time of the UI thread (what
+// the target is judged on: a busy machine hardly moves it) and beside it the time on the wall:
+// mean, 95th percentile, longest and frames over 16 ms, against the target: a 95th percentile of at
+// most 8 ms and no frame over 16 ms. The same again with one message in ten carrying media (a photo
+// from the user, a photo and a PDF in a reply), their bytes in the media cache, so that the views
+// laid over those rows are made and their pictures decoded as the rows come into view.
 //
 // Run with QT_QPA_PLATFORM=offscreen.
 
@@ -179,33 +179,51 @@ bool report(const std::string& name, const Frames& frames, benchmark::State& sta
   return met;
 }
 
-// A thread list of the rows, shown at the app's size, painted into a picture of its own.
+// A thread list of the rows, shown at the app's size (offscreen), and painted as on screen: by
+// its window's own update, once a frame, into the window's backing store. Every frame's paint is
+// counted, so a frame that skipped its paint would show.
 struct ShownList {
+  // Counts the paints of the list's viewport.
+  struct PaintCounter : QObject {
+    int* count = nullptr;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++*count;
+      return false;
+    }
+  };
+  PaintCounter painted;
   ThreadListModel model;
   ThreadView view;
-  QImage frame{480, 900, QImage::Format_ARGB32_Premultiplied};
+  int paints = 0;
+  int frames = 0;
 
   ShownList(const QList<ThreadRow>& rows, ProviderContainer* container) {
     model.setRows(rows);
     if (container) ProviderScope::attach(&view, *container);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
     view.resize(480, 900);
-    view.show();
     view.setModel(&model);
+    view.viewport()->installEventFilter(&painted);
+    painted.count = &paints;
+    view.show();
     QCoreApplication::processEvents();
-    paint();
   }
-  void paint() {
-    frame.fill(Qt::white);
-    QPainter painter(&frame);
-    view.render(&painter);
+  ~ShownList() { view.viewport()->removeEventFilter(&painted); }
+  // The rest of a frame, as the event loop does it: posted events (the view's update, pictures
+  // decoded on the work pool, widgets let go of) and the paint.
+  void finishFrame() {
+    ++frames;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int before = paints;
+    QCoreApplication::processEvents();
+    // The paint a screen would show: done by the update above, else asked for here.
+    if (paints == before) view.viewport()->repaint();
   }
-  // One frame of a move: the offset, its layout, a turn of the event loop and the paint.
+  // One frame of a move: the offset, its layout and the rest of the frame.
   void moveTo(qreal offset) {
     view.jumpTo(offset);
     view.layoutNow();
-    QCoreApplication::processEvents();
-    paint();
+    finishFrame();
   }
   // Moves in steps to the offset, a frame per step.
   void scroll(qreal to, qreal step, Frames& frames) {
@@ -240,8 +258,10 @@ void runFrames(benchmark::State& state, bool media) {
       list.scroll(list.view.maxExtent(), kScrollStep, up);
       Frames down;
       list.scroll(0, kScrollStep, down);
-      std::printf("thread%s: %d messages, %.0f px from the newest end to the oldest\n",
-                  what.c_str(), kMessages, list.view.maxExtent());
+      std::printf(
+          "thread%s: %d messages, %.0f px from the newest end to the oldest; %d frames, %d "
+          "paints\n",
+          what.c_str(), kMessages, list.view.maxExtent(), list.frames, list.paints);
       met &= report("scrolling up, cold" + what, up, state, "up");
       met &= report("scrolling back down" + what, down, state, "down");
 
@@ -262,8 +282,7 @@ void runFrames(benchmark::State& state, bool media) {
         stream.time([&] {
           list.model.updateRow(rowOf(reply, true));
           list.view.layoutNow();
-          QCoreApplication::processEvents();
-          list.paint();
+          list.finishFrame();
         });
       }
       met &= report("streaming at the bottom" + what, stream, state, "stream");
