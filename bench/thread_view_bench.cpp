@@ -212,9 +212,9 @@ struct ShownList {
   // decoded on the work pool, widgets let go of) and the paint.
   void finishFrame() {
     ++frames;
+    const int before = paints;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const int before = paints;
     QCoreApplication::processEvents();
     // The paint a screen would show: done by the update above, else asked for here.
     if (paints == before) view.viewport()->repaint();

@@ -78,6 +78,7 @@ bool looksLikeUrl(const QString& text) {
 }
 
 QString shortenUrls(const QString& text) {
+  if (!text.contains(QLatin1String("://"))) return text;  // no address to shorten
   static const QRegularExpression link =
       jsRegex(uR"re(https?://[^\s,;)]++)re", QRegularExpression::CaseInsensitiveOption);
   QString out;
@@ -125,17 +126,59 @@ Narration humanised(Narration n) {
   return n;
 }
 
-// A field name without its state mark ("(filled)") or a trailing ellipsis.
+// A field name without its state mark (" (filled)") or a trailing ellipsis and the blanks and
+// commas before it.
 std::optional<QString> bareLabel(const QString& text) {
-  static const QRegularExpression mark =
-      jsRegex(uR"re(\s++\((filled|empty|required|selected)\)$)re");
-  static const QRegularExpression ellipsis = jsRegex(u"[\\s,]*+(\\.\\.\\.|\u2026)$");
   QString t = trimmed(text);
-  t.remove(mark);
-  t.remove(ellipsis);
+  if (t.endsWith(u')')) {
+    const qsizetype open = t.lastIndexOf(u'(');
+    const QStringView word = QStringView(t).mid(open + 1, t.size() - open - 2);
+    if (open > 0 && isBlank(t[open - 1]) &&
+        (word == u"filled" || word == u"empty" || word == u"required" || word == u"selected")) {
+      qsizetype end = open;
+      while (end > 0 && isBlank(t[end - 1])) --end;
+      t.truncate(end);
+    }
+  }
+  qsizetype end = t.size();
+  if (t.endsWith(QLatin1String("...")))
+    end -= 3;
+  else if (t.endsWith(u'\u2026'))
+    end -= 1;
+  if (end < t.size()) {
+    while (end > 0 && (isBlank(t[end - 1]) || t[end - 1] == u',')) --end;
+    t.truncate(end);
+  }
   t = trimmed(t);
   if (t.isEmpty()) return std::nullopt;
   return t;
+}
+
+// What the first pair of straight quotes holds, when it holds anything: of `a "" "b"`, "b".
+std::optional<QStringView> firstQuoted(const QString& text) {
+  qsizetype open = text.indexOf(u'"');
+  while (open >= 0) {
+    const qsizetype close = text.indexOf(u'"', open + 1);
+    if (close < 0) return std::nullopt;
+    if (close > open + 1) return QStringView(text).mid(open + 1, close - open - 1);
+    open = close;
+  }
+  return std::nullopt;
+}
+
+// The kind of an action on a page element: "click" of "click_e12"; the action itself otherwise.
+QString actionKind(const QString& action) {
+  qsizetype digits = action.size();
+  while (digits > 0 && action[digits - 1].unicode() >= u'0' && action[digits - 1].unicode() <= u'9')
+    --digits;
+  const qsizetype kindEnd = digits - 2;
+  if (digits == action.size() || kindEnd < 1 || QStringView(action).mid(kindEnd, 2) != u"_e")
+    return action;
+  for (qsizetype i = 0; i < kindEnd; ++i) {
+    const char16_t c = action[i].unicode();
+    if (!((c >= u'a' && c <= u'z') || c == u'_')) return action;
+  }
+  return action.left(kindEnd);
 }
 
 // Runs are derived again on every change of a thread (the run's line, each row of a timeline),
@@ -162,7 +205,20 @@ class Remembered {
 };
 
 struct StepKey {
+  StepKey(std::optional<QString> a, std::optional<QString> d, std::optional<QString> n,
+          std::optional<QString> t, std::optional<QString> u)
+      : action(std::move(a)),
+        detail(std::move(d)),
+        narration(std::move(n)),
+        target(std::move(t)),
+        url(std::move(u)) {
+    // Worked out once: a key is looked up and then kept.
+    for (const auto* part : {&action, &detail, &narration, &target, &url})
+      hash = qHashMulti(hash, part->has_value(), part->value_or(QString()));
+  }
+
   std::optional<QString> action, detail, narration, target, url;
+  size_t hash = 0;
 
   qsizetype length() const {
     qsizetype n = 0;
@@ -173,11 +229,7 @@ struct StepKey {
   bool operator==(const StepKey&) const = default;
 };
 
-size_t qHash(const StepKey& key, size_t seed = 0) {
-  for (const auto* part : {&key.action, &key.detail, &key.narration, &key.target, &key.url})
-    seed = qHashMulti(seed, part->has_value(), part->value_or(QString()));
-  return seed;
-}
+size_t qHash(const StepKey& key, size_t seed = 0) { return key.hash ^ seed; }
 
 }  // namespace
 
@@ -321,17 +373,15 @@ static std::optional<Narration> tellTaskStep(const std::optional<QString>& actio
                                              const std::optional<QString>& narration,
                                              const std::optional<QString>& target,
                                              const std::optional<QString>& url) {
-  static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
-  static const QRegularExpression elementAction(QStringLiteral("^([a-z_]+)_e\\d+$"));
-
   const std::optional<QString> host = url ? hostOf(*url) : std::nullopt;
-  const QString site = host ? siteName(*host) : QStringLiteral("the page");
+  // Worked out only for the sentences that name the site.
+  const auto site = [&host] { return host ? siteName(*host) : QStringLiteral("the page"); };
 
   std::optional<QString> field;
   std::optional<QString> value;
   const QString goal = target ? trimmed(*target) : QString();
-  if (const auto m = quoted.match(goal); m.hasMatch()) {
-    const QString label = trimmed(m.captured(1));
+  if (const auto inQuotes = firstQuoted(goal)) {
+    const QString label = trimmed(inQuotes->toString());
     if (!label.isEmpty()) {
       const qsizetype eq = label.indexOf(QLatin1String(" = "));
       if (eq >= 0) {
@@ -354,8 +404,7 @@ static std::optional<Narration> tellTaskStep(const std::optional<QString>& actio
     if (!detail || !detail->toLower().contains(QLatin1String("approv"))) return std::nullopt;
     sentence = QStringLiteral("Asking you before it goes ahead");
   } else {
-    const auto m = elementAction.match(act);
-    const QString kind = m.hasMatch() ? m.captured(1) : act;
+    const QString kind = actionKind(act);
     if (kind == QLatin1String("done")) return std::nullopt;
     if (kind == QLatin1String("scroll_down")) {
       sentence = QStringLiteral("Scrolling down");
@@ -365,12 +414,12 @@ static std::optional<Narration> tellTaskStep(const std::optional<QString>& actio
       sentence = QStringLiteral("Going back");
     } else if (kind == QLatin1String("click")) {
       sentence = quotedField ? QStringLiteral("Clicking ") + *quotedField
-                             : QStringLiteral("Clicking on ") + site;
+                             : QStringLiteral("Clicking on ") + site();
     } else if (kind == QLatin1String("submit")) {
       if (quotedValue)
         sentence = QStringLiteral("Searching for ") + *quotedValue;
       else if (pressEnter && field && field->toLower().contains(QLatin1String("search")))
-        sentence = QStringLiteral("Searching ") + site;
+        sentence = QStringLiteral("Searching ") + site();
       else if (pressEnter)
         sentence = quotedField ? QStringLiteral("Pressing Enter in ") + *quotedField
                                : QStringLiteral("Pressing Enter");
@@ -385,12 +434,12 @@ static std::optional<Narration> tellTaskStep(const std::optional<QString>& actio
                                : QStringLiteral("Filling in a field");
     } else if (kind == QLatin1String("search")) {
       sentence = quotedValue ? QStringLiteral("Searching for ") + *quotedValue
-                             : QStringLiteral("Searching ") + site;
+                             : QStringLiteral("Searching ") + site();
     } else if (kind == QLatin1String("select")) {
       sentence = quotedField ? QStringLiteral("Choosing ") + *quotedField
                              : QStringLiteral("Choosing an option");
     } else if (kind == QLatin1String("fill_login")) {
-      sentence = QStringLiteral("Signing in to ") + site;
+      sentence = QStringLiteral("Signing in to ") + site();
     } else if (kind == QLatin1String("type_code")) {
       sentence = QStringLiteral("Entering the code you gave");
     } else if (kind == QLatin1String("ask_code")) {
@@ -400,7 +449,7 @@ static std::optional<Narration> tellTaskStep(const std::optional<QString>& actio
     } else if (kind == QLatin1String("ask_captcha")) {
       sentence = QStringLiteral("Asking you to read the captcha");
     } else {
-      sentence = QStringLiteral("Working on ") + site;
+      sentence = QStringLiteral("Working on ") + site();
     }
   }
   // The service's own words win over the template.

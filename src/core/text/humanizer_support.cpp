@@ -81,6 +81,18 @@ bool isBlankText(QStringView text) {
 }
 
 QString collapseBlanks(const QString& text) {
+  // Most texts hold single spaces between words only: they come back as they are.
+  bool previousBlank = false;
+  bool plain = true;
+  for (QChar c : text) {
+    const bool blank = isBlank(c);
+    if (blank && (previousBlank || c != u' ')) {
+      plain = false;
+      break;
+    }
+    previousBlank = blank;
+  }
+  if (plain) return text;
   QString out;
   out.reserve(text.size());
   bool inRun = false;

@@ -90,6 +90,11 @@ BlockEnd blockEnd(const QStringList& lines, qsizetype start, Context& ctx) {
 
 std::vector<Segment> segments(const QString& text, Context& ctx) {
   std::vector<Segment> out;
+  // One line that opens no JSON (most titles and sentences) is prose whole.
+  if (!text.contains(u'\n') && !opensJson(text)) {
+    out.emplace_back(Prose{text});
+    return out;
+  }
   const QStringList lines = text.split(u'\n');
   qsizetype a = 0;
   while (a < lines.size()) {

@@ -58,6 +58,19 @@ std::pair<QChar, QChar> freeMarkers(const QString& text) {
   return {QChar(0xFDD0), QChar(0xFDD1)};  // noncharacters: no text should hold them
 }
 
+// Whether `text` holds `length` hex digits in a row.
+bool hasHexRun(const QString& text, qsizetype length) {
+  qsizetype run = 0;
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool digit =
+        (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    run = digit ? run + 1 : 0;
+    if (run >= length) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 QString humanizer::stripIds(const QString& text, bool reference) {
@@ -76,7 +89,8 @@ QString humanizer::stripIds(const QString& text, bool reference) {
   QString s = text;
   if (s.contains(u'_')) s.replace(internalId, QString());
   // Setting references aside only ever keeps ids: with none to remove there is nothing to do.
-  if (!reference && (uuid.match(s).hasMatch() || hex.match(s).hasMatch())) {
+  // Either kind of id starts with a run of at least 8 hex digits; most texts have none.
+  if (!reference && hasHexRun(s, 8) && (uuid.match(s).hasMatch() || hex.match(s).hasMatch())) {
     // References people quote back (order numbers, PNRs) look like ids; set them aside first.
     QList<QRegularExpressionMatch> references;
     for (auto it = labelledReference.globalMatch(s); it.hasNext();) references.append(it.next());

@@ -269,6 +269,10 @@ QString inlineDetail(const ReadableDetail& detail) {
 }
 
 std::optional<Fragment> fragment(const QString& line, Context& ctx) {
+  // Prose (a letter or digit, and no leading quote) is neither garbage nor a fragment.
+  if (!line.startsWith(u'"') &&
+      std::any_of(line.begin(), line.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+    return std::nullopt;
   if (garbagePattern().match(line).hasMatch()) return Fragment{};
   if (const auto m = keyedFragmentPattern().match(line); m.hasMatch()) {
     const QString key = m.captured(1);

@@ -73,6 +73,13 @@ void RowLayout::paint(QPainter& painter, const QPointF& origin, qreal loaderPhas
   painter.setOpacity(painter.opacity() * opacity_);
   painter.translate(origin);
   painter.setPen(Qt::NoPen);
+  // What of the row the device shows: text outside it is not drawn (a long reply is mostly out of
+  // view).
+  const QPaintDevice* device = painter.device();
+  const QRectF shown =
+      device
+          ? painter.transform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()))
+          : QRectF();
   for (const Piece& piece : pieces_) {
     switch (piece.kind) {
       case Piece::Kind::fill:
@@ -111,6 +118,7 @@ void RowLayout::paint(QPainter& painter, const QPointF& origin, qreal loaderPhas
         painter.translate(piece.rect.topLeft());
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette.setColor(QPalette::Text, piece.color);
+        if (shown.isValid()) context.clip = shown.translated(-piece.rect.topLeft());
         if (selection && piece.doc == selectable_ && selection->first != selection->second) {
           QAbstractTextDocumentLayout::Selection selected;
           selected.cursor = QTextCursor(piece.doc.get());

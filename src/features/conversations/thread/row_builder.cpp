@@ -107,6 +107,10 @@ std::unique_ptr<RowLayout> RowBuilder::build(const ThreadRow& row) {
 
 void RowBuilder::addText(std::shared_ptr<QTextDocument> doc, const QPointF& at, const QColor& color,
                          bool selectable) {
+  // A row is painted on every frame it is in view: its text keeps its shaped glyphs instead of
+  // shaping them again at each paint.
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+    block.layout()->setCacheEnabled(true);
   const QRectF rect(at, doc->size());
   if (selectable) {
     layout_->selectable_ = doc;
