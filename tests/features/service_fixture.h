@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/di/core_providers.h"
@@ -15,25 +18,60 @@
 #include "features/events/events_fixture.h"
 #include "run_until.h"
 
+// What every container over the fake service binds: the clock, the identity and its token source,
+// the service's address and the one HTTP client.
+inline std::vector<Binding> serviceBindingsFor(const FakeService& service,
+                                               std::shared_ptr<Clock> clock,
+                                               std::shared_ptr<AuthService> auth,
+                                               std::shared_ptr<AuthTokenProvider> tokens,
+                                               std::shared_ptr<QNetworkAccessManager> http) {
+  return {
+      bind(clockProvider, std::move(clock)),
+      bind(authServiceProvider, std::move(auth)),
+      bind(authTokenProvider, std::move(tokens)),
+      bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
+      bind(httpClientProvider, std::move(http)),
+  };
+}
+
+// Runs the event loop in rounds of `roundMs` until two rounds in a row bring no new request to the
+// service: the replies to requests already sent have arrived.
+inline void drainRequests(const FakeService& service, int roundMs = 30) {
+  size_t seen = service.requests().size();
+  for (int quiet = 0; quiet < 2;) {
+    runUntil([] { return false; }, roundMs);
+    const size_t now = service.requests().size();
+    quiet = now == seen ? quiet + 1 : 0;
+    seen = now;
+  }
+}
+
+// The fake records a fixture serves, made over the service when they need it (an event feed).
+template <class Records>
+Records makeRecords(FakeService& service) {
+  if constexpr (std::is_constructible_v<Records, FakeService&>)
+    return Records(service);
+  else
+    return Records();
+}
+
 // What a feature's tests over the fake service start from: the service and the fake records it
-// serves (`Records`, declared first so it outlives the service), the fake clock, a signed-in
-// identity with a scripted token, and the one HTTP client, bound into a container made on first
-// use. A fixture installs its routes in its constructor and adds its own bindings in bindings().
+// serves (`Records`, made after the service and outliving it: the service stops first), the fake
+// clock, a signed-in identity with a scripted token, and the one HTTP client, bound into a
+// container made on first use. A fixture installs its routes in its constructor and adds its own
+// bindings in bindings().
 template <class Records>
 class ServiceFixture : public ::testing::Test {
  protected:
   ServiceFixture() { auth->signIn("u1"); }
-  ~ServiceFixture() override { close(); }
+  ~ServiceFixture() override {
+    close();
+    service.stop();
+  }
 
   // The service's own: the clock, the identity and its token, the address, the HTTP client.
   std::vector<Binding> serviceBindings() {
-    return {
-        bind(clockProvider, clock),
-        bind(authServiceProvider, auth),
-        bind(authTokenProvider, tokens),
-        bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
-        bind(httpClientProvider, http),
-    };
+    return serviceBindingsFor(service, clock, auth, tokens, http);
   }
   virtual std::vector<Binding> bindings() { return serviceBindings(); }
   // The container, made on first use so a test may add bindings first.
@@ -51,13 +89,23 @@ class ServiceFixture : public ::testing::Test {
   }
   // Runs the event loop (real network, fake clock) until done holds.
   bool settle(const std::function<bool()>& done) { return runUntil(done); }
-  // Lets replies under way arrive.
-  void drain() {
-    runUntil([] { return false; }, 80);
+  // Lets replies under way arrive: at least 80 ms, and until two rounds in a row bring no new
+  // request to the service.
+  void drain() { drainRequests(service, 40); }
+  // Runs the call to its end, jumping over the client's retry waits on the fake clock; `meanwhile`
+  // runs between rounds too.
+  template <class T>
+  T call(QCoro::Task<T> task, std::function<void()> meanwhile = {}) {
+    return await(std::move(task), [this, meanwhile] {
+      if (meanwhile) meanwhile();
+      const auto pending = clock->pendingDelays();
+      if (!pending.empty() && pending.front() <= std::chrono::milliseconds(1200))
+        clock->advanceToNext();
+    });
   }
 
-  Records records;
   FakeService service;
+  Records records = makeRecords<Records>(service);
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<ScriptedTokens> tokens = std::make_shared<ScriptedTokens>();
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();

@@ -82,7 +82,9 @@ FakeService::FakeService(int port) : server_(std::make_unique<httplib::Server>()
   while (!server_->is_running()) std::this_thread::yield();
 }
 
-FakeService::~FakeService() {
+FakeService::~FakeService() { stop(); }
+
+void FakeService::stop() {
   std::vector<std::shared_ptr<EventStream>> streams;
   {
     std::lock_guard lock(mutex_);

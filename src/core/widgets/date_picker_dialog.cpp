@@ -1,7 +1,7 @@
 #include "core/widgets/date_picker_dialog.h"
 
+#include <QAbstractButton>
 #include <QCalendarWidget>
-#include <QHBoxLayout>
 #include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/modal_result.h"
-#include "core/widgets/text_action.h"
 
 DatePickerDialog::DatePickerDialog(QWidget* window, QDate initial, QDate first, QDate last,
                                    std::function<void(std::optional<QDate>)> done)
@@ -29,18 +28,12 @@ DatePickerDialog::DatePickerDialog(QWidget* window, QDate initial, QDate first, 
   column->addWidget(calendar_);
   column->addSpacing(16);
 
-  auto* actions = new QHBoxLayout;
-  actions->setSpacing(8);
-  actions->addStretch(1);
-  cancel_ = new TextAction(
-      QStringLiteral("Cancel"), [this] { dismiss(); }, {}, panel_);
-  cancel_->setObjectName(QStringLiteral("dialog-cancel"));
-  ok_ = new TextAction(
-      QStringLiteral("OK"), [this] { submit(); }, {}, panel_);
-  ok_->setObjectName(QStringLiteral("dialog-confirm"));
-  actions->addWidget(cancel_);
-  actions->addWidget(ok_);
-  column->addLayout(actions);
+  const auto [cancel, ok] =
+      addDialogActions(column, panel_, QStringLiteral("OK"), QStringLiteral("dialog-confirm"));
+  cancel_ = cancel;
+  ok_ = ok;
+  connect(cancel_, &QAbstractButton::clicked, this, &ModalOverlay::dismiss);
+  connect(ok_, &QAbstractButton::clicked, this, &DatePickerDialog::submit);
   connect(calendar_, &QCalendarWidget::activated, this, [this] { submit(); });
   setDismissal([this] {
     if (auto d = std::exchange(done_, {})) d(std::nullopt);

@@ -15,27 +15,30 @@
 #include "fake_conversation_routes.h"
 #include "fake_service.h"
 #include "features/auth/domain/auth_service.h"
-#include "features/events/events_fixture.h"
+#include "features/service_fixture.h"
 #include "recording_analytics.h"
 #include "run_until.h"
 
+// The fake service's conversations and calls, with the event feed they speak through.
+struct CallsRecords {
+  explicit CallsRecords(FakeService& service)
+      : events(service), conversations(events), calls(conversations, events) {}
+  FakeEventFeed events;
+  FakeConversations conversations;
+  FakeCalls calls;
+};
+
 // A signed-in user over the fake service's calls and conversations: the real API clients,
 // preferences in memory, the fake clock and recorded analytics.
-class CallsFixture : public ::testing::Test {
+class CallsFixture : public ServiceFixture<CallsRecords> {
  protected:
   using Json = nlohmann::ordered_json;
 
-  FakeService service;
-  FakeEventFeed events{service};
-  FakeConversations conversations{events};
-  FakeCalls calls{conversations, events};
-  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  std::shared_ptr<ScriptedTokens> tokens = std::make_shared<ScriptedTokens>();
-  std::shared_ptr<QNetworkAccessManager> http = std::make_shared<QNetworkAccessManager>();
-  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
+  FakeEventFeed& events = records.events;
+  FakeConversations& conversations = records.conversations;
+  FakeCalls& calls = records.calls;
   std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
   std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
-  std::unique_ptr<ProviderContainer> container;
   std::vector<Subscription> kept;
 
   CallsFixture() {
@@ -43,57 +46,35 @@ class CallsFixture : public ::testing::Test {
     installCallRoutes(service, calls);
   }
 
-  virtual std::vector<Binding> bindings() { return {}; }
+  std::vector<Binding> bindings() override {
+    std::vector<Binding> all = serviceBindings();
+    all.push_back(
+        bind(sharedPreferencesProvider, std::static_pointer_cast<PreferenceStore>(prefs)));
+    all.push_back(bind(analyticsProvider, std::static_pointer_cast<Analytics>(analytics)));
+    return all;
+  }
 
   void start() {
     auth->signIn(QStringLiteral("u1"));
-    std::vector<Binding> all = bindings();
-    all.insert(
-        all.end(),
-        {
-            bind(authServiceProvider, std::static_pointer_cast<AuthService>(auth)),
-            bind(authTokenProvider, std::static_pointer_cast<AuthTokenProvider>(tokens)),
-            bind(httpClientProvider, http),
-            bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
-            bind(clockProvider, std::static_pointer_cast<Clock>(clock)),
-            bind(sharedPreferencesProvider, std::static_pointer_cast<PreferenceStore>(prefs)),
-            bind(analyticsProvider, std::static_pointer_cast<Analytics>(analytics)),
-        });
-    container = std::make_unique<ProviderContainer>(std::move(all));
+    c();
   }
 
   void TearDown() override {
     drain();
     kept.clear();
-    container.reset();
+    close();
     calls.stopRuns();
     service.releaseHeld();
-    http->clearConnectionCache();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QCoreApplication::processEvents();
-    }
-  }
-
-  // Lets requests still on their way reach the service and come back.
-  void drain() {
-    size_t seen = service.requests().size();
-    for (int quiet = 0; quiet < 2;) {
-      runUntil([] { return false; }, 30);
-      const size_t now = service.requests().size();
-      quiet = now == seen ? quiet + 1 : 0;
-      seen = now;
     }
   }
 
   // Runs the task to its end, jumping over the client's retry waits on the fake clock.
   template <class T>
   T run(QCoro::Task<T> task) {
-    return await(std::move(task), [this] {
-      const auto pending = clock->pendingDelays();
-      if (!pending.empty() && pending.front() <= std::chrono::milliseconds(1200))
-        clock->advanceToNext();
-    });
+    return ServiceFixture::call(std::move(task));
   }
 
   // The time as the service writes it, `offset` from the fake clock's now.

@@ -40,8 +40,11 @@ class CallsScreenFixture : public CallsFixture {
   std::unique_ptr<QWidget> window;
 
   std::vector<Binding> bindings() override {
-    return {bind(navigatorProvider, std::static_pointer_cast<Navigator>(navigator)),
-            bind(systemAppearanceProvider, appearance), bind(viewInsetsProvider, insets)};
+    std::vector<Binding> all{
+        bind(navigatorProvider, std::static_pointer_cast<Navigator>(navigator)),
+        bind(systemAppearanceProvider, appearance), bind(viewInsetsProvider, insets)};
+    for (Binding& binding : CallsFixture::bindings()) all.push_back(std::move(binding));
+    return all;
   }
 
   void startWindow() {

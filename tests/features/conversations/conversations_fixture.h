@@ -24,6 +24,7 @@
 #include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/events/events_fixture.h"
 #include "features/events/live_event_feed.h"
+#include "features/service_fixture.h"
 #include "run_until.h"
 
 // The HTTP client, noting each request as the application hands it over: the order in which
@@ -82,15 +83,7 @@ class ConversationsServiceFixture : public ::testing::Test {
     }
   }
 
-  void drain() {
-    size_t seen = service.requests().size();
-    for (int quiet = 0; quiet < 2;) {
-      runUntil([] { return false; }, 30);
-      const size_t now = service.requests().size();
-      quiet = now == seen ? quiet + 1 : 0;
-      seen = now;
-    }
-  }
+  void drain() { drainRequests(service); }
 
   // Runs the call to its end, jumping over the client's retry waits on the fake clock.
   template <class T>
@@ -116,21 +109,16 @@ class ThreadFixture : public ConversationsServiceFixture {
   void start(std::vector<Binding> extra = {}) {
     auth->signIn(QStringLiteral("u1"));
     std::vector<Binding> overrides = std::move(extra);
-    overrides.insert(
-        overrides.end(),
-        {
-            bind(authServiceProvider, std::static_pointer_cast<AuthService>(auth)),
-            bind(authTokenProvider, std::static_pointer_cast<AuthTokenProvider>(tokens)),
-            bind(httpClientProvider, std::static_pointer_cast<QNetworkAccessManager>(http)),
-            bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
-            bind(clockProvider, std::static_pointer_cast<Clock>(clock)),
-            bindWith(liveEventsProvider,
-                     [](Ref&) {
-                       auto events = std::make_shared<LiveEvents>();
-                       registerConversationEvents(*events);
-                       return events;
-                     }),
-        });
+    for (Binding& binding : serviceBindingsFor(service, clock, auth, tokens, http))
+      overrides.push_back(std::move(binding));
+    overrides.insert(overrides.end(), {
+                                          bindWith(liveEventsProvider,
+                                                   [](Ref&) {
+                                                     auto events = std::make_shared<LiveEvents>();
+                                                     registerConversationEvents(*events);
+                                                     return events;
+                                                   }),
+                                      });
     container = std::make_unique<ProviderContainer>(std::move(overrides));
     liveEvents = std::make_unique<LiveEventFeed>(*container, container->read(liveEventsProvider));
     // The cards as the thread draws them without the payments' own view.

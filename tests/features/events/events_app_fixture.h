@@ -13,6 +13,7 @@
 #include "features/events/presentation/events_controller.h"
 #include "features/events/presentation/live_events.h"
 #include "features/events/presentation/notice_provider.h"
+#include "features/service_fixture.h"
 
 class FakeMeTargets : public MeRecordTargets {
  public:
@@ -35,18 +36,15 @@ class EventsAppFixture : public EventsServiceFixture {
   std::shared_ptr<FakeMeTargets> me = std::make_shared<FakeMeTargets>();
 
   std::vector<Binding> bindings(bool realAccess = false) {
-    std::vector<Binding> list{
-        bind(authServiceProvider, auth),
-        bind(authTokenProvider, tokens),
-        bind(httpClientProvider, http),
-        bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
-        bind(clockProvider, clock),
-        bind(sharedPreferencesProvider, std::make_shared<MemoryPreferenceStore>()),
-        bind(liveEventsProvider, features->events()),
-        bind(appLifecycleProvider, lifecycle),
-        bind(connectivityGatewayProvider, connectivity),
-        bind(meRecordTargetsProvider, me),
-    };
+    std::vector<Binding> list = serviceBindingsFor(service, clock, auth, tokens, http);
+    list.insert(list.end(),
+                {
+                    bind(sharedPreferencesProvider, std::make_shared<MemoryPreferenceStore>()),
+                    bind(liveEventsProvider, features->events()),
+                    bind(appLifecycleProvider, lifecycle),
+                    bind(connectivityGatewayProvider, connectivity),
+                    bind(meRecordTargetsProvider, me),
+                });
     if (!realAccess) list.push_back(bind(accountHeldBackProvider, heldBack));
     return list;
   }

@@ -19,7 +19,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "features/auth/domain/auth_service.h"
-#include "features/events/events_fixture.h"
+#include "features/service_fixture.h"
 #include "recording_analytics.h"
 #include "run_until.h"
 
@@ -35,22 +35,22 @@ class ConsentBrowser final : public UrlLauncher {
   }
 };
 
-// A signed-in user over the fake service's For You and apps routes: the real API clients,
-// preferences in memory, the fake clock, a recording launcher and recorded analytics.
-class ForYouServiceFixture : public ::testing::Test {
- protected:
+// The fake service's For You (home) and apps records.
+struct ForYouRecords {
   FakeHome home;
   FakeApps apps;
-  FakeService service;
-  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  std::shared_ptr<ScriptedTokens> tokens = std::make_shared<ScriptedTokens>();
-  std::shared_ptr<QNetworkAccessManager> http = std::make_shared<QNetworkAccessManager>();
-  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
+};
+
+// A signed-in user over the fake service's For You and apps routes: the real API clients,
+// preferences in memory, the fake clock, a recording launcher and recorded analytics.
+class ForYouServiceFixture : public ServiceFixture<ForYouRecords> {
+ protected:
+  FakeHome& home = records.home;
+  FakeApps& apps = records.apps;
   std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
   std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
   std::shared_ptr<ConsentBrowser> launcher = std::make_shared<ConsentBrowser>();
   std::shared_ptr<FakeLifecycle> lifecycle = std::make_shared<FakeLifecycle>();
-  std::unique_ptr<ProviderContainer> container;
   std::vector<Subscription> kept;
 
   ForYouServiceFixture() {
@@ -58,59 +58,37 @@ class ForYouServiceFixture : public ::testing::Test {
     installAppsRoutes(service, apps);
   }
 
+  // Makes the container; extra bindings come first and win.
   void start(std::vector<Binding> extra = {}) {
     auth->signIn(QStringLiteral("u1"));
-    std::vector<Binding> bindings = std::move(extra);
-    bindings.insert(
-        bindings.end(),
+    extra_ = std::move(extra);
+    c();
+  }
+
+  std::vector<Binding> bindings() override {
+    std::vector<Binding> list = extra_;
+    for (Binding& b : serviceBindings()) list.push_back(std::move(b));
+    list.insert(
+        list.end(),
         {
-            bind(authServiceProvider, std::static_pointer_cast<AuthService>(auth)),
-            bind(authTokenProvider, std::static_pointer_cast<AuthTokenProvider>(tokens)),
-            bind(httpClientProvider, http),
-            bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
-            bind(clockProvider, std::static_pointer_cast<Clock>(clock)),
             bind(sharedPreferencesProvider, std::static_pointer_cast<PreferenceStore>(prefs)),
             bind(analyticsProvider, std::static_pointer_cast<Analytics>(analytics)),
             bind(urlLauncherProvider, std::static_pointer_cast<UrlLauncher>(launcher)),
             bind(appLifecycleProvider, std::static_pointer_cast<AppLifecycle>(lifecycle)),
             bind(imageStoreRootProvider, std::make_shared<QString>(imageRoot())),
         });
-    container = std::make_unique<ProviderContainer>(std::move(bindings));
+    return list;
   }
 
   void TearDown() override {
     drain();
     kept.clear();
-    container.reset();
+    close();
     service.releaseHeld();
-    http->clearConnectionCache();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QCoreApplication::processEvents();
     }
-  }
-
-  // Lets requests still on their way reach the service and come back.
-  void drain() {
-    size_t seen = service.requests().size();
-    for (int quiet = 0; quiet < 2;) {
-      runUntil([] { return false; }, 30);
-      const size_t now = service.requests().size();
-      quiet = now == seen ? quiet + 1 : 0;
-      seen = now;
-    }
-  }
-
-  // Runs the call to its end, jumping over the client's retry waits on the fake clock; `meanwhile`
-  // runs between rounds too.
-  template <class T>
-  T call(QCoro::Task<T> task, std::function<void()> meanwhile = {}) {
-    return await(std::move(task), [this, meanwhile] {
-      if (meanwhile) meanwhile();
-      const auto pending = clock->pendingDelays();
-      if (!pending.empty() && pending.front() <= std::chrono::milliseconds(1200))
-        clock->advanceToNext();
-    });
   }
 
   static QString imageRoot() {
@@ -124,4 +102,7 @@ class ForYouServiceFixture : public ::testing::Test {
   static nlohmann::ordered_json body(const FakeService::Request& request) {
     return nlohmann::ordered_json::parse(request.body);
   }
+
+ private:
+  std::vector<Binding> extra_;
 };

@@ -11,7 +11,7 @@
 #include "core/widgets/dialogs.h"
 #include "features/calls/parts/call_navigation.h"
 #include "features/calls/presentation/providers/calls_providers.h"
-#include "features/conversations/data/conversations_api.h"
+#include "features/conversations/presentation/providers/card_resolver.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 
 void AnsweredCallQuestions::hide(const QString& questionId) {
@@ -88,10 +88,10 @@ QCoro::Task<> answerCallQuestion(QWidget* context, ProviderContainer& container,
   QPointer<QWidget> shown(context);
   auto hidden = container.read(answeredCallQuestionsProvider);
   auto analytics = container.read(analyticsProvider);
-  auto api = container.read(conversationsApiProvider);
+  auto cards = container.read(cardResolverProvider);
   const bool skip = isSkip(answer);
   if (skip) hidden->hide(questionId);
-  const auto resolve = [&] { return api->resolveCard(questionId, CardChoice::answer, answer); };
+  const auto resolve = [&] { return cards->answer(questionId, answer); };
   const auto [message, failure] = co_await settle(resolve);
   if (failure) {
     if (skip) hidden->show(questionId);

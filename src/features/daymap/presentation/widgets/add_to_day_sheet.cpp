@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include "core/design/brand.h"
@@ -17,7 +16,6 @@
 #include "core/widgets/icon_action.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/wrap_row.h"
-#include "features/conversations/data/conversations_api.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
 
 namespace {
@@ -106,14 +104,8 @@ QCoro::Task<> AddToDaySheet::askBrivo() {
   ProviderContainer& container = container_;
   sending_ = true;
   render();
-  auto api = container.read(conversationsApiProvider);
-  const QString clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  auto start = [&container, api, text, clientId]() -> QCoro::Task<QString> {
-    const auto [conversation, message] = co_await api->chat(text, clientId);
-    container.read(conversationsProvider)->upsert(conversation);
-    QString started = conversation.id;
-    co_return started;
-  };
+  auto conversations = container.read(conversationsProvider);
+  auto start = [conversations, text] { return conversations->startChat(text); };
   const auto [id, failure] = co_await settle(start);
   if (!self) co_return;
   if (failure) {

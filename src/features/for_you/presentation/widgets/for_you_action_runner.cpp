@@ -28,7 +28,6 @@
 #include "features/apps/presentation/widgets/bank_alerts_offer.h"
 #include "features/apps/presentation/widgets/connect_result.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
-#include "features/sends/data/sends_api.h"
 #include "features/sends/presentation/providers/send_countdown.h"
 
 namespace {
@@ -122,7 +121,7 @@ QCoro::Task<> openConsentFor(Run run, QString actionId, ForYouOpen open) {
 // countdown until the send is over, then the deck loads again.
 QCoro::Task<> followSend(Run run, QString cardId, PendingSend send) {
   auto sends = run.container->read(cardSendsProvider);
-  auto api = run.container->read(sendsApiProvider);
+  auto countdowns = run.container->read(sendCountdownsProvider);
   sends->put(cardId, send);
   const std::shared_ptr<LinkContext> context = run.context;
   const auto toast = [context](const SendToast& t) {
@@ -137,7 +136,7 @@ QCoro::Task<> followSend(Run run, QString cardId, PendingSend send) {
                      : t.tone == SendToastTone::error ? ToastKind::error
                                                       : ToastKind::info);
   };
-  const auto follow = [&] { return followCardSend(run.clock, api, send, toast); };
+  const auto follow = [&] { return countdowns->follow(send, toast); };
   const auto [last, failure] = co_await settle(follow);
   if (failure) logLine(QStringLiteral("[foryou] following a send failed: ") + errorText(failure));
   sends->remove(cardId);

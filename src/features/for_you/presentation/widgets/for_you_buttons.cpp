@@ -22,7 +22,6 @@
 #include "core/utils/log.h"
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/wrap_row.h"
-#include "features/sends/data/sends_api.h"
 #include "features/sends/presentation/providers/send_countdown.h"
 
 namespace {
@@ -400,9 +399,7 @@ void ForYouActionButtons::render() {
   }
   if (const auto found = sends.constFind(card_.id); found != sends.cend()) {
     if (!countdown_) {
-      countdown_ = new SendCountdown(container_.read(clockProvider),
-                                     container_.read(sendsApiProvider), *found, true);
-      countdown_->setParent(this);
+      countdown_ = container_.read(sendCountdownsProvider)->make(*found, {}, this, true);
       connect(countdown_, &SendCountdown::changed, this, [this] { renderCountdown(); });
     } else {
       countdown_->setSend(*found);

@@ -14,7 +14,7 @@
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/page_layout.h"
 #include "features/location/data/device_location.h"
-#include "features/location/data/location_api.h"
+#include "features/location/presentation/providers/address_lookup.h"
 #include "features/location/presentation/providers/live_location_provider.h"
 
 namespace {
@@ -104,9 +104,8 @@ void AddressSearch::changed(const QString& text) {
 QCoro::Task<> AddressSearch::search(QString text) {
   const quint64 number = ++requests_;
   QPointer<AddressSearch> self(this);
-  auto api = container_.read(locationApiProvider);
-  const std::optional<GeoPoint> near = container_.read(lastFixProvider)->fresh();
-  const auto [answer, failure] = co_await settle(api->search(text, near, session_));
+  auto lookup = container_.read(addressLookupProvider);
+  const auto [answer, failure] = co_await settle(lookup->search(text, session_));
   // Only the newest search of a view that is still open may change what is shown.
   if (!self || number != requests_) co_return;
   if (failure) {
@@ -123,8 +122,8 @@ QCoro::Task<> AddressSearch::pick(PlaceSuggestion suggestion) {
   QPointer<AddressSearch> self(this);
   picking_ = true;
   render();
-  auto api = container_.read(locationApiProvider);
-  const auto [details, failure] = co_await settle(api->details(suggestion.placeId, session_));
+  auto lookup = container_.read(addressLookupProvider);
+  const auto [details, failure] = co_await settle(lookup->details(suggestion.placeId, session_));
   if (!self) co_return;
   if (failure) {
     BrivoToast::error(this, QString::fromUtf8(kLookupFailed));

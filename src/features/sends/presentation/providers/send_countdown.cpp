@@ -188,14 +188,20 @@ QCoro::Task<bool> SendCountdown::call(Call method, bool byUser) {
   co_return true;
 }
 
-SendCountdown* SendCountdowns::make(PendingSend send, std::function<void()> onEdit,
-                                    QObject* parent) {
+SendCountdown* SendCountdowns::make(PendingSend send, std::function<void()> onEdit, QObject* parent,
+                                    bool compact) {
   auto source = [self = weak_from_this()]() -> std::shared_ptr<SendsApi> {
     const auto countdowns = self.lock();
     return countdowns ? countdowns->ref_.read(sendsApiProvider) : nullptr;
   };
-  return new SendCountdown(ref_.read(clockProvider), std::move(source), std::move(send), false,
+  return new SendCountdown(ref_.read(clockProvider), std::move(source), std::move(send), compact,
                            std::move(onEdit), parent);
+}
+
+QCoro::Task<std::optional<PendingSend>> SendCountdowns::follow(
+    PendingSend send, std::function<void(const SendToast&)> toast) {
+  return followCardSend(ref_.read(clockProvider), ref_.read(sendsApiProvider), std::move(send),
+                        std::move(toast));
 }
 
 const Provider<SendCountdowns> sendCountdownsProvider([](Ref& ref) {

@@ -108,13 +108,24 @@ class SendCountdown : public QObject {
   LifetimeGuard lifetime_;
 };
 
-// Makes the countdowns of a thread's send cards over the application's clock and sends client, so
-// a card's view starts one without reaching for the service itself.
+enum class SendToastTone { success, info, error };
+struct SendToast {
+  SendToastTone tone = SendToastTone::info;
+  QString text;
+  bool operator==(const SendToast&) const = default;
+};
+
+// Makes the countdowns of send cards over the application's clock and sends client, and follows
+// the sends For You actions start, so a view never reaches for the service itself.
 class SendCountdowns : public std::enable_shared_from_this<SendCountdowns> {
  public:
   explicit SendCountdowns(Ref& ref) : ref_(ref) {}
   // A countdown over `send`, owned by `parent`; the client is read when it first calls.
-  SendCountdown* make(PendingSend send, std::function<void()> onEdit, QObject* parent);
+  SendCountdown* make(PendingSend send, std::function<void()> onEdit, QObject* parent,
+                      bool compact = false);
+  // Follows a send a For You action started (followCardSend over the clock and the client).
+  QCoro::Task<std::optional<PendingSend>> follow(PendingSend send,
+                                                 std::function<void(const SendToast&)> toast);
 
  private:
   Ref& ref_;
@@ -131,13 +142,6 @@ class CardSendsNotifier final : public Notifier<QMap<QString, PendingSend>> {
 };
 
 extern const NotifierProvider<CardSendsNotifier> cardSendsProvider;
-
-enum class SendToastTone { success, info, error };
-struct SendToast {
-  SendToastTone tone = SendToastTone::info;
-  QString text;
-  bool operator==(const SendToast&) const = default;
-};
 
 // How a followed send ended, as the toast says it; none while it is still under way.
 std::optional<SendToast> followUpToast(const PendingSend& last);
