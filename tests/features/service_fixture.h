@@ -7,7 +7,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "core/di/core_providers.h"
@@ -46,28 +45,24 @@ inline void drainRequests(const FakeService& service, int roundMs = 30) {
   }
 }
 
-// The fake records a fixture serves, made over the service when they need it (an event feed).
+// Records that speak through the service (an event feed) are made once it runs: attach(service).
 template <class Records>
-Records makeRecords(FakeService& service) {
-  if constexpr (std::is_constructible_v<Records, FakeService&>)
-    return Records(service);
-  else
-    return Records();
-}
+concept AttachesToService = requires(Records records, FakeService& service) {
+  records.attach(service);
+};
 
 // What a feature's tests over the fake service start from: the service and the fake records it
-// serves (`Records`, made after the service and outliving it: the service stops first), the fake
-// clock, a signed-in identity with a scripted token, and the one HTTP client, bound into a
-// container made on first use. A fixture installs its routes in its constructor and adds its own
-// bindings in bindings().
+// serves (`Records`, declared first so it outlives the service), the fake clock, a signed-in
+// identity with a scripted token, and the one HTTP client, bound into a container made on first
+// use. A fixture installs its routes in its constructor and adds its own bindings in bindings().
 template <class Records>
 class ServiceFixture : public ::testing::Test {
  protected:
-  ServiceFixture() { auth->signIn("u1"); }
-  ~ServiceFixture() override {
-    close();
-    service.stop();
+  ServiceFixture() {
+    if constexpr (AttachesToService<Records>) records.attach(service);
+    auth->signIn("u1");
   }
+  ~ServiceFixture() override { close(); }
 
   // The service's own: the clock, the identity and its token, the address, the HTTP client.
   std::vector<Binding> serviceBindings() {
@@ -104,8 +99,8 @@ class ServiceFixture : public ::testing::Test {
     });
   }
 
+  Records records;
   FakeService service;
-  Records records = makeRecords<Records>(service);
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<ScriptedTokens> tokens = std::make_shared<ScriptedTokens>();
   std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();

@@ -82,9 +82,7 @@ FakeService::FakeService(int port) : server_(std::make_unique<httplib::Server>()
   while (!server_->is_running()) std::this_thread::yield();
 }
 
-FakeService::~FakeService() { stop(); }
-
-void FakeService::stop() {
+FakeService::~FakeService() {
   std::vector<std::shared_ptr<EventStream>> streams;
   {
     std::lock_guard lock(mutex_);

@@ -100,8 +100,6 @@ class FakeService {
   // Port 0 takes a free one; another port must be free (see listening()).
   explicit FakeService(int port = 0);
   ~FakeService();
-  // Closes the streams, stops serving and waits for the server's threads; again, it does nothing.
-  void stop();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;
 

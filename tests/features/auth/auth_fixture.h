@@ -15,7 +15,6 @@
 #include "features/auth/data/firebase_auth_gateway.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/browser/data/frame_stores.h"
-#include "features/service_fixture.h"
 #include "platform/firebase/firebase_auth_client.h"
 #include "run_until.h"
 
@@ -59,14 +58,16 @@ class AuthFixture {
     await(client->restore());
     flow = std::make_shared<DirectGoogleFlow>(client, identity);
     auth = std::make_shared<AppAuthService>(std::make_shared<FirebaseAuthGateway>(client, flow));
-    std::vector<Binding> bindings = serviceBindingsFor(service, clock, auth, auth, http);
-    bindings.insert(bindings.end(),
-                    {
-                        bind(sharedPreferencesProvider, prefs),
-                        bind(appLifecycleProvider, lifecycle),
-                        bind(frameStoresProvider, std::make_shared<FrameStores>(cacheRoot.path())),
-                    });
-    container = std::make_unique<ProviderContainer>(std::move(bindings));
+    container = std::make_unique<ProviderContainer>(std::vector<Binding>{
+        bind(authServiceProvider, auth),
+        bind(authTokenProvider, auth),
+        bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
+        bind(httpClientProvider, http),
+        bind(clockProvider, clock),
+        bind(sharedPreferencesProvider, prefs),
+        bind(appLifecycleProvider, lifecycle),
+        bind(frameStoresProvider, std::make_shared<FrameStores>(cacheRoot.path())),
+    });
     wireFeatures(*container);
   }
 

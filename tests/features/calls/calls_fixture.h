@@ -21,11 +21,14 @@
 
 // The fake service's conversations and calls, with the event feed they speak through.
 struct CallsRecords {
-  explicit CallsRecords(FakeService& service)
-      : events(service), conversations(events), calls(conversations, events) {}
-  FakeEventFeed events;
-  FakeConversations conversations;
-  FakeCalls calls;
+  void attach(FakeService& service) {
+    events = std::make_unique<FakeEventFeed>(service);
+    conversations = std::make_unique<FakeConversations>(*events);
+    calls = std::make_unique<FakeCalls>(*conversations, *events);
+  }
+  std::unique_ptr<FakeEventFeed> events;
+  std::unique_ptr<FakeConversations> conversations;
+  std::unique_ptr<FakeCalls> calls;
 };
 
 // A signed-in user over the fake service's calls and conversations: the real API clients,
@@ -34,9 +37,9 @@ class CallsFixture : public ServiceFixture<CallsRecords> {
  protected:
   using Json = nlohmann::ordered_json;
 
-  FakeEventFeed& events = records.events;
-  FakeConversations& conversations = records.conversations;
-  FakeCalls& calls = records.calls;
+  FakeEventFeed& events = *records.events;
+  FakeConversations& conversations = *records.conversations;
+  FakeCalls& calls = *records.calls;
   std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
   std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
   std::vector<Subscription> kept;

@@ -107,10 +107,13 @@ class ScreenFixture : public ::testing::Test, public AuthFixture {
     steered = std::make_shared<SteeredGoogleFlow>(client, identity);
     auth = std::make_shared<AppAuthService>(std::make_shared<FirebaseAuthGateway>(client, steered));
     std::vector<Binding> bindings = std::move(extra);
-    for (Binding& binding : serviceBindingsFor(service, clock, auth, auth, http))
-      bindings.push_back(std::move(binding));
     bindings.insert(bindings.end(),
                     {
+                        bind(authServiceProvider, auth),
+                        bind(authTokenProvider, auth),
+                        bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
+                        bind(httpClientProvider, http),
+                        bind(clockProvider, clock),
                         bind(sharedPreferencesProvider, prefs),
                         bind(appLifecycleProvider, lifecycle),
                         bind(frameStoresProvider, std::make_shared<FrameStores>(cacheRoot.path())),
@@ -136,7 +139,15 @@ class ScreenFixture : public ::testing::Test, public AuthFixture {
 
   // Lets the replies to requests already sent arrive before the container and its HTTP client
   // go: a request left in flight would wake its waiting coroutine in the next test.
-  void drainRequests() { ::drainRequests(service); }
+  void drainRequests() {
+    size_t seen = service.requests().size();
+    for (int quiet = 0; quiet < 2;) {
+      runUntil([] { return false; }, 30);
+      const size_t now = service.requests().size();
+      quiet = now == seen ? quiet + 1 : 0;
+      seen = now;
+    }
+  }
 
   void signIn() {
     steered->mode = SteeredGoogleFlow::Mode::signIn;

@@ -1,7 +1,5 @@
 #include "features/conversations/presentation/providers/conversations_providers.h"
 
-#include <QUuid>
-
 #include "core/errors/detach.h"
 #include "core/errors/settle.h"
 #include "features/auth/presentation/providers/auth_providers.h"
@@ -64,16 +62,6 @@ QCoro::Task<> ConversationsNotifier::rename(QString conversationId, QString titl
   auto api = ref_.read(conversationsApiProvider);
   const Conversation renamed = co_await api->rename(conversationId, title);
   if (alive) upsert(renamed);
-}
-
-QCoro::Task<QString> ConversationsNotifier::startChat(QString text) {
-  const auto alive = lifetime();
-  auto api = ref_.read(conversationsApiProvider);
-  const QString clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  const auto [conversation, message] = co_await api->chat(text, clientId);
-  if (alive) upsert(conversation);
-  QString started = conversation.id;
-  co_return started;
 }
 
 QCoro::Task<> ConversationsNotifier::deleteConversation(QString conversationId) {

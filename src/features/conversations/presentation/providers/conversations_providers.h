@@ -33,9 +33,6 @@ class ConversationsNotifier final : public AsyncNotifier<ConversationList> {
   // Not optimistic: the list changes once the service has accepted. Failures reach the caller.
   QCoro::Task<> rename(QString conversationId, QString title);
   QCoro::Task<> deleteConversation(QString conversationId);
-  // Starts a conversation whose first message is the text and puts it into the list; answers
-  // its id. Failures reach the caller.
-  QCoro::Task<QString> startChat(QString text);
 
  private:
   Ref& ref_;

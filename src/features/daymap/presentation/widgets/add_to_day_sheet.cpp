@@ -16,7 +16,7 @@
 #include "core/widgets/icon_action.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/wrap_row.h"
-#include "features/conversations/presentation/providers/conversations_providers.h"
+#include "features/conversations/presentation/providers/chat_starter.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ QCoro::Task<> AddToDaySheet::askBrivo() {
   ProviderContainer& container = container_;
   sending_ = true;
   render();
-  auto conversations = container.read(conversationsProvider);
-  auto start = [conversations, text] { return conversations->startChat(text); };
+  auto starter = container.read(chatStarterProvider);
+  auto start = [starter, text] { return starter->start(text); };
   const auto [id, failure] = co_await settle(start);
   if (!self) co_return;
   if (failure) {
