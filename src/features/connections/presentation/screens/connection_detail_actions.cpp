@@ -11,6 +11,7 @@
 #include "core/widgets/page_layout.h"
 #include "features/connections/domain/connection_rules.h"
 #include "features/connections/presentation/screens/connection_detail_screen.h"
+#include "features/connections/presentation/widgets/form_parts.h"
 #include "features/connections/presentation/widgets/handoff_sheet.h"
 #include "features/settings/presentation/widgets/routine_form.h"
 
