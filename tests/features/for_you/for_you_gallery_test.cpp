@@ -2,6 +2,7 @@
 // switches and linked accounts, in both themes.
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/design/app_theme.h"
@@ -16,6 +17,9 @@
 #include "features/for_you/for_you_fixture.h"
 #include "features/for_you/presentation/widgets/for_you_action_runner.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
+#include "features/for_you/presentation/widgets/for_you_card_parts.h"
+#include "features/for_you/presentation/widgets/for_you_digest_rows.h"
+#include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
 #include "gallery_images.h"
 #include "themed_shots.h"
 
@@ -140,6 +144,75 @@ TEST_F(ForYouGallery, TheConnectSheet) {
   shoot("for-you-connect-sheet");
   window.reset();
   settle();
+}
+
+TEST_F(ForYouGallery, DigestRowsInTheirThreeSettings) {
+  open();
+  const auto row = [](Json json) { return *ForYouRow::tryParse(json); };
+  const QList<ForYouRow> rows = {
+      row({{"icon", "travel"},
+           {"title", "IndiGo 6E 2131 moved to 07:40"},
+           {"detail", "Check-in opens at 05:40. Your seat 14C stays."},
+           {"track",
+            {{"title", "Flight"},
+             {"tracker", {{"steps", Json::array({{{"id", "s1"}, {"title", "Moved"}}})}}}}}}),
+      row({{"icon", "bill"},
+           {"title", "BESCOM bill ₹1,240"},
+           {"detail", "Due Friday"},
+           {"button", {{"id", "pay"}, {"label", "Pay"}, {"tone", "ready"}}}}),
+      row({{"icon", "chat"},
+           {"title", "Rahul"},
+           {"detail", "3 unread · Are we still on?\nI can bring the cake\nSix works for me"},
+           {"badge", "3"}}),
+      row({{"icon", "status"}, {"title", "Checking two more inboxes…"}}),
+  };
+  auto* full = new ForYouDigestRows(container.get(), rows,
+                                    {.opensTracks = true, .rowActions = true, .large = true});
+  column->addWidget(full);
+  auto* header = new StyledText("Your morning", TextStyle{.size = 15, .weight = 600},
+                                [](const AppPalette& p) { return p.ink; });
+  auto* fitted = new ForYouDigestRows(
+      container.get(), rows,
+      {.rowActions = true, .header = header, .fitted = true, .detailLines = 1, .adaptive = true});
+  fitted->setFixedHeight(120);
+  column->addWidget(fitted);
+  column->addWidget(new ForYouDigestRows(rows, 4));
+  showAll();
+  shoot("for-you-digest-rows");
+}
+
+TEST_F(ForYouGallery, TheCardsSmallParts) {
+  open();
+  ForYouCard wa;
+  wa.id = "wa";
+  wa.kind = "wa_reply";
+  const auto fill = [](const char* id, const char* label) {
+    ForYouAction a;
+    a.id = id;
+    a.label = label;
+    a.style = ForYouActionStyle::fill;
+    return a;
+  };
+  wa.actions = {fill("yes", "Yes, six works"), fill("later", "Can we do seven?"),
+                fill("no", "Sorry, not today")};
+  auto* top = new QHBoxLayout;
+  top->addWidget(new ForYouTags({"Dinner", "Rahul", "Friday"}), 1);
+  top->addWidget(new ForYouCloseButton);
+  column->addLayout(top);
+  column->addWidget(
+      new ForYouWaMessages({"Are we on?", "I'll bring cake", "Six?", "Or seven", "Tell me soon"}));
+  column->addWidget(
+      new ForYouWaReplyFill(wa, new ForYouDraft("Yes! See you at six.", {}, false), {}, false));
+  column->addWidget(new ForYouNeedsList({"Your flat number", "Which gate to use"}));
+  ForYouAction toggle;
+  toggle.id = "auto";
+  toggle.label = "Send replies like this myself";
+  toggle.style = ForYouActionStyle::toggle;
+  toggle.value = "on";
+  column->addWidget(new ForYouSwitchRow(toggle, false));
+  column->addWidget(new ForYouListRows("Pay rent\nRenew passport\n+2 more", 16, 2));
+  showAll();
+  shoot("for-you-card-parts");
 }
 
 }  // namespace

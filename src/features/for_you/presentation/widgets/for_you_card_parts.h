@@ -9,10 +9,14 @@
 #include <optional>
 
 #include "core/design/app_palette.h"
+#include "core/design/brivo_icons.h"
 #include "core/design/styled_text.h"
 #include "core/design/text_style.h"
 #include "core/di/provider_container.h"
+#include "core/widgets/icon_action.h"
 #include "features/for_you/domain/for_you_card.h"
+
+class BrivoSwitch;
 
 // The small parts the For You card views share: chips, card text, fact lines and the facts panel,
 // the draft box and the two ways of showing a card's sources.
@@ -24,11 +28,29 @@ ForYouColorFn forYouMuted();
 // The fill of a tier chip: the tier's colour at 60 %.
 QColor tierFill(const AppPalette& p, ForYouTier tier);
 
-// A stadium chip: its fill, an optional hairline border, the label in ink on one line.
+// One glyph of the icon face, by its code point, in a colour of the palette.
+class ForYouGlyph final : public QWidget {
+ public:
+  ForYouGlyph(char32_t glyph, qreal size, ForYouColorFn color,
+              IconStyle style = IconStyle::outlined, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  char32_t glyph_;
+  qreal size_;
+  ForYouColorFn color_;
+  IconStyle style_;
+};
+
+// A stadium chip: its fill, an optional hairline border, the logos (then 7 px) when given, and
+// the label in ink on one line.
 class ForYouChipView final : public QWidget {
  public:
   ForYouChipView(const QString& text, ForYouColorFn fill, bool outlined, const QString& key,
-                 qreal size = 13, int weight = 400, QMargins inset = QMargins(14, 7, 14, 7));
+                 qreal size = 13, int weight = 400, QMargins inset = QMargins(14, 7, 14, 7),
+                 QWidget* logos = nullptr);
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -75,3 +97,94 @@ QWidget* forYouSourcesLineView(const QList<ForYouSource>& sources, const QString
 // Sources as rows of messages or posts.
 QWidget* forYouMailList(ProviderContainer& container, const ForYouCard& card, const QString& key,
                         const ForYouSourceOpen& open);
+
+// ---- the small parts of answering cards
+
+// A card's close button: the close mark in muted on a round ink, announced as "Dismiss".
+class ForYouCloseButton final : public IconAction {
+  Q_OBJECT
+ public:
+  explicit ForYouCloseButton(QWidget* parent = nullptr);
+
+ signals:
+  void tapped();
+};
+
+// A card's tags, each a soft stadium with its text on one line.
+class ForYouTags final : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ForYouTags(const QStringList& tags, QWidget* parent = nullptr);
+};
+
+// The quick replies of a card: a chip per action of style fill, in the card's order; none reacts
+// while busy.
+class ForYouReplyChips final : public QWidget {
+  Q_OBJECT
+ public:
+  ForYouReplyChips(const ForYouCard& card, const std::function<QString(const QString&)>& keyFor,
+                   bool busy, QWidget* parent = nullptr);
+
+ signals:
+  void actionTapped(const ForYouAction& action);
+};
+
+// The last messages of a chat: "+N earlier" when some are left out, then the last `limit`.
+class ForYouWaMessages final : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ForYouWaMessages(const QStringList& lines, int limit = 3, QWidget* parent = nullptr);
+};
+
+// The lower part of a WhatsApp reply's home card: the quoted draft, then the quick replies in a
+// row that scrolls sideways when the card has any.
+class ForYouWaReplyFill final : public QWidget {
+  Q_OBJECT
+ public:
+  ForYouWaReplyFill(const ForYouCard& card, QWidget* quotedDraft,
+                    const std::function<QString(const QString&)>& keyFor, bool busy,
+                    QWidget* parent = nullptr);
+
+ signals:
+  void actionTapped(const ForYouAction& action);
+};
+
+// What the assistant still needs from the user before it can reply, in a soft box.
+class ForYouNeedsList final : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ForYouNeedsList(const QStringList& needs, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// A toggle action as a row: its label and a switch that shows the card's value. Turning it runs
+// the action (toggled); the switch moves only when the card comes back with a changed value. It
+// rests while busy; its about shows as a tooltip.
+class ForYouSwitchRow final : public QWidget {
+  Q_OBJECT
+ public:
+  ForYouSwitchRow(const ForYouAction& action, bool busy, QWidget* parent = nullptr);
+  static QString switchKey(const QString& cardId) { return "foryou-switch-" + cardId; }
+  BrivoSwitch* control() const { return switch_; }
+
+ signals:
+  void toggled(const ForYouAction& action);
+
+ private:
+  BrivoSwitch* switch_;
+};
+
+// The body of a mail reply card: its facts (for a pending reply without the "needs from you"
+// one), then what the assistant still needs or the draft with its signature, then the switch of
+// its toggle action.
+class ForYouReplyBody final : public QWidget {
+  Q_OBJECT
+ public:
+  ForYouReplyBody(ProviderContainer& container, const ForYouCard& card, bool busy,
+                  QWidget* parent = nullptr);
+
+ signals:
+  void actionTapped(const ForYouAction& action);
+};

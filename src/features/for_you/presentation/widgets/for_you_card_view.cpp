@@ -13,15 +13,19 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/di/core_providers.h"
+#include "core/errors/detach.h"
+#include "core/navigation/open_url.h"
 #include "core/text/markdown_links.h"
 #include "core/utils/time_format.h"
 #include "core/widgets/mail_signature.h"
 #include "core/widgets/text_action.h"
+#include "core/widgets/widget_link_context.h"
 #include "core/widgets/wrap_row.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/for_you/presentation/widgets/for_you_card_parts.h"
 #include "features/for_you/presentation/widgets/for_you_digest_rows.h"
 #include "features/for_you/presentation/widgets/for_you_fit.h"
+#include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
 #include "features/for_you/presentation/widgets/for_you_tracker_view.h"
 
 const Provider<ForYouMarkdownView> forYouMarkdownViewProvider([](Ref&) {
@@ -70,6 +74,27 @@ void ForYouCardView::paintEvent(QPaintEvent*) {
   painter.fillPath(path, p.card);
   painter.setPen(QPen(p.hairline, 1));
   painter.drawPath(path);
+}
+
+QWidget* ForYouCardView::digestRows() {
+  // Mail rows open the in-app mail screen while it is on; a tracked row opens its track sheet.
+  auto* rows = new ForYouDigestRows(&container_, card_.rows,
+                                    {.opensMail = *container_.read(mailScreenOnProvider),
+                                     .opensTracks = true,
+                                     .rowActions = true,
+                                     .busyActionId = busy_,
+                                     .large = true});
+  connect(rows, &ForYouDigestRows::mailOpened, this, [this](const ForYouRowMail& mail) {
+    WidgetLinkContext context(this, container_);
+    openMailScreen(context, mail.id, mail.mailbox);
+  });
+  connect(rows, &ForYouDigestRows::trackOpened, this, [this](const ForYouRowTrack& track) {
+    detach(
+        showForYouTrackSheet(std::make_shared<WidgetLinkContext>(this, container_), card_, track),
+        "open a row's tracker");
+  });
+  connect(rows, &ForYouDigestRows::rowActionTapped, this, &ForYouCardView::actionTapped);
+  return rows;
 }
 
 QWidget* ForYouCardView::buildColumn() {
@@ -121,9 +146,11 @@ QWidget* ForYouCardView::buildColumn() {
         *tier, [level](const AppPalette& p) { return level ? tierFill(p, *level) : p.cardHigh; },
         false, tierKey(card.id)));
   }
+  const bool logos = forYouChipHasLogo(card);
   chips->add(new ForYouChipView(
-      forYouCategoryEmoji(card.category) + u' ' + forYouChip(card),
-      [](const AppPalette& p) { return p.card; }, true, QStringLiteral("foryou-chip-") + card.id));
+      logos ? forYouChip(card) : forYouCategoryEmoji(card.category) + u' ' + forYouChip(card),
+      [](const AppPalette& p) { return p.card; }, true, QStringLiteral("foryou-chip-") + card.id,
+      13, 400, QMargins(14, 7, 14, 7), logos ? forYouChipLogos(container_, card, 18) : nullptr));
   column->addWidget(chips);
 
   // 2. Title, age, subtitle.
@@ -153,40 +180,20 @@ QWidget* ForYouCardView::buildColumn() {
       std::any_of(card.facts.begin(), card.facts.end(), [](const auto& f) {
         return f.label.compare(QLatin1String("also needs you"), Qt::CaseInsensitive) == 0;
       });
-  const auto tap = [this](const ForYouAction& a) { emit actionTapped(a); };
   if (card.isReplyDraft()) {
     column->addSpacing(18);
-    const bool pending = card.isPendingReply();
-    for (const ForYouFact& f : card.facts)
-      if (!(pending && f.label.toLower() == QLatin1String("needs from you")))
-        column->addWidget(forYouFactLine(container_, f));
-    if (pending) {
-      auto* needs = new QWidget;
-      needs->setObjectName(QStringLiteral("foryou-reply-needs"));
-      auto* list = new QVBoxLayout(needs);
-      list->setContentsMargins(14, 14, 14, 14);
-      list->setSpacing(4);
-      list->addWidget(new SectionCaps(QStringLiteral("Needs from you"), QMargins(0, 0, 0, 8), 0.2));
-      for (const QString& need : card.needs)
-        list->addWidget(forYouText(QStringLiteral("•  ") + need,
-                                   TextStyle{.size = 15, .lineHeight = 1.45}, forYouInk()));
-      column->addWidget(needs);
-    } else {
-      column->addWidget(new ForYouDraft(card.body, card.signature, card.signatureImage));
-    }
+    auto* reply = new ForYouReplyBody(container_, card, busy_.has_value());
+    connect(reply, &ForYouReplyBody::actionTapped, this, &ForYouCardView::actionTapped);
+    column->addWidget(reply);
   } else if (card.isWhatsAppReply()) {
     column->addSpacing(18);
     for (const ForYouFact& f : card.facts) column->addWidget(forYouFactLine(container_, f));
     if (!card.body.isEmpty()) column->addWidget(new ForYouDraft(card.body, std::nullopt, false));
     column->addSpacing(12);
-    auto* replies = new WrapRow(8);
-    for (const ForYouAction& a : card.actions) {
-      if (a.style != ForYouActionStyle::fill) continue;
-      auto* chip = new ChipPill(
-          a.label, false, busy_ ? std::function<void()>() : [tap, a] { tap(a); });
-      chip->setObjectName(actionKey(card.id, a.id));
-      replies->add(chip);
-    }
+    auto* replies = new ForYouReplyChips(
+        card, [id = card.id](const QString& action) { return actionKey(id, action); },
+        busy_.has_value());
+    connect(replies, &ForYouReplyChips::actionTapped, this, &ForYouCardView::actionTapped);
     column->addWidget(replies);
   } else if (card.isInvite()) {
     column->addSpacing(18);
@@ -202,24 +209,10 @@ QWidget* ForYouCardView::buildColumn() {
     column->addWidget(tracker);
   } else if (!card.rows.isEmpty()) {
     column->addSpacing(18);
-    column->addWidget(new ForYouDigestRows(card.rows));
+    column->addWidget(digestRows());
   } else if (card.isList() || listExpands) {
     column->addSpacing(16);
-    for (const for_you_fit::ListRow& row :
-         for_you_fit::listRows(forYouExpandedListBody(card), std::nullopt)) {
-      auto* line = new QWidget;
-      auto* h = new QHBoxLayout(line);
-      h->setContentsMargins(0, 0, 0, 8);
-      h->setSpacing(10);
-      auto* dot = new StatusDot(true, 5);
-      dot->setVisible(!row.extra);
-      h->addWidget(dot, 0, Qt::AlignTop);
-      auto* t = forYouText(row.text, TextStyle{.size = 16, .lineHeight = 1.45},
-                           row.extra ? forYouMuted() : forYouInk());
-      t->setMaxLines(2);
-      h->addWidget(t, 1);
-      column->addWidget(line);
-    }
+    column->addWidget(new ForYouListRows(forYouExpandedListBody(card), 16, 2));
   } else if (!card.body.isEmpty()) {
     column->addSpacing(14);
     column->addWidget(forYouCardText(

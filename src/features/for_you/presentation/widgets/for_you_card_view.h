@@ -90,6 +90,7 @@ class ForYouCardView final : public QWidget {
 
  private:
   QWidget* buildColumn();
+  QWidget* digestRows();
   QDateTime at() const;
 
   ProviderContainer& container_;

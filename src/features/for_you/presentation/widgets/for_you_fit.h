@@ -123,6 +123,13 @@ class ForYouFitRows final : public QWidget {
   const for_you_fit::RowsFit& fit() const { return fit_; }
   // How many rows show, as the last layout decided.
   int shownRows() const { return fit_.shownRows; }
+  int rowCount() const { return int(rows_.size()); }
+  // What a layout in a box of this size would show, measured afresh; nothing moves.
+  for_you_fit::RowsFit trial(int width, qreal maxHeight) const {
+    return for_you_fit::fitRows(measure(width, maxHeight));
+  }
+  // Lays the children out again in the present box (after their heights changed).
+  void refit() { relayout(); }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

@@ -1,0 +1,201 @@
+// The small parts of the For You cards: the reply body and its switch, the WhatsApp lines, the
+// fitting widgets (fill text, fit-or-short, list rows), and their pictures in both themes.
+#include "features/for_you/presentation/widgets/for_you_card_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include "core/design/app_theme.h"
+#include "core/design/brivo_switch.h"
+#include "core/design/design_context.h"
+#include "features/for_you/for_you_fixture.h"
+#include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
+#include "themed_shots.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+ForYouCard cardOf(Json json) {
+  if (!json.contains("id")) json["id"] = "c1";
+  if (!json.contains("title")) json["title"] = "A card";
+  const auto card = ForYouCard::tryParse(json);
+  EXPECT_TRUE(card);
+  return card.value_or(ForYouCard{});
+}
+
+class ForYouCardPartsTest : public ForYouServiceFixture {
+ protected:
+  std::unique_ptr<QWidget> window;
+  QVBoxLayout* column = nullptr;
+
+  void open() {
+    start();
+    window = std::make_unique<QWidget>();
+    window->resize(440, 800);
+    column = new QVBoxLayout(window.get());
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    ProviderScope::attach(window.get(), *container);
+    AppTheme::light().applyTo(window.get());
+  }
+  template <class W>
+  W* add(W* widget) {
+    column->addWidget(widget);
+    return widget;
+  }
+  void showAll() {
+    column->addStretch(1);
+    window->show();
+    settle();
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+  static QStringList texts(QWidget* widget) {
+    QStringList out;
+    for (auto* t : widget->findChildren<StyledText*>()) out << t->text();
+    return out;
+  }
+  void TearDown() override {
+    window.reset();
+    settle();
+    ForYouServiceFixture::TearDown();
+  }
+};
+
+const Json kPendingReply = {
+    {"kind", "reply_drafts"},
+    {"status", "needs_you"},
+    {"needs", Json::array({"Your flat number"})},
+    {"body", "Hi Rahul, I'll be there at six."},
+    {"signature", "Asha"},
+    {"facts", Json::array({{{"label", "To"}, {"value", "Rahul"}},
+                           {{"label", "Needs from you"}, {"value", "Flat number"}},
+                           {{"label", "About"}, {"value", "Dinner"}}})},
+    {"actions", Json::array({{{"id", "auto"},
+                              {"label", "Send replies like this myself"},
+                              {"style", "toggle"},
+                              {"value", "on"},
+                              {"about", "Brivo sends them without asking."}}})}};
+
+TEST_F(ForYouCardPartsTest, APendingReplyLeavesOutItsNeedsFactAndShowsWhatItNeeds) {
+  open();
+  ForYouCard card = cardOf(kPendingReply);
+  ASSERT_TRUE(card.isPendingReply());
+  auto* pending = add(new ForYouReplyBody(*container, card, false));
+  EXPECT_TRUE(texts(pending).contains("TO"));
+  EXPECT_FALSE(texts(pending).contains("NEEDS FROM YOU"));
+  EXPECT_TRUE(texts(pending).contains("ABOUT"));
+  EXPECT_NE(pending->findChild<QWidget*>("foryou-reply-needs"), nullptr);
+  EXPECT_EQ(pending->findChild<QWidget*>("foryou-draft"), nullptr);
+  card.needs.clear();
+  ASSERT_FALSE(card.isPendingReply());
+  auto* ready = add(new ForYouReplyBody(*container, card, false));
+  EXPECT_TRUE(texts(ready).contains("NEEDS FROM YOU"));
+  EXPECT_NE(ready->findChild<QWidget*>("foryou-draft"), nullptr);
+  EXPECT_EQ(ready->findChild<QWidget*>("foryou-reply-needs"), nullptr);
+}
+
+TEST_F(ForYouCardPartsTest, TheSwitchShowsTheCardsValueRunsItsActionAndRestsWhileBusy) {
+  open();
+  const ForYouCard card = cardOf(kPendingReply);
+  auto* body = add(new ForYouReplyBody(*container, card, false));
+  auto* busy = add(new ForYouReplyBody(*container, card, true));
+  showAll();
+  auto* row = body->findChild<ForYouSwitchRow*>(ForYouSwitchRow::switchKey("c1"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->control()->isChecked());
+  EXPECT_EQ(row->toolTip(), "Brivo sends them without asking.");
+  QStringList tapped;
+  QObject::connect(body, &ForYouReplyBody::actionTapped,
+                   [&](const ForYouAction& a) { tapped << a.id; });
+  row->control()->click();
+  EXPECT_EQ(tapped, QStringList{"auto"});
+  // The switch waits for the card to come back changed.
+  EXPECT_TRUE(row->control()->isChecked());
+  auto* resting = busy->findChild<ForYouSwitchRow*>(ForYouSwitchRow::switchKey("c1"));
+  EXPECT_FALSE(resting->control()->isEnabled());
+}
+
+TEST_F(ForYouCardPartsTest, SevenMessagesShowTheEarlierLineAndTheLastThree) {
+  open();
+  auto* seven = add(new ForYouWaMessages({"1", "2", "3", "4", "5", "6", "7"}));
+  EXPECT_EQ(texts(seven), (QStringList{"+4 earlier", "5", "6", "7"}));
+  auto* three = add(new ForYouWaMessages({"a", "b", "c"}));
+  EXPECT_EQ(texts(three), (QStringList{"a", "b", "c"}));
+}
+
+TEST_F(ForYouCardPartsTest, AFillTextShowsTheWholeLinesThatFitItsHeight) {
+  open();
+  // A line of 19.5 px: 13 px type at a line height of 1.5.
+  const TextStyle style{.size = 13, .lineHeight = 1.5};
+  ASSERT_DOUBLE_EQ(textLineBox(style), 19.5);
+  const QString text = "one two three four five six seven eight nine ten eleven twelve";
+  auto* two = add(new ForYouFillText(text, style, {}));
+  two->setFixedSize(60, 50);
+  auto* none = add(new ForYouFillText(text, style, {}));
+  none->setFixedSize(60, 10);
+  showAll();
+  EXPECT_EQ(two->shownLines(), 2);
+  EXPECT_EQ(none->shownLines(), 0);
+}
+
+TEST_F(ForYouCardPartsTest, EverySectionHidesTogetherWhenTheContentIsTallerThanItsBox) {
+  open();
+  const auto content = [] {
+    auto* inner = new QWidget;
+    auto* list = new QVBoxLayout(inner);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    for (int i = 0; i < 3; ++i) {
+      auto* line = new QWidget;
+      line->setFixedHeight(40);
+      list->addWidget(i == 0 ? line : new ForYouHideWhenShort(line));
+    }
+    list->addStretch(1);
+    return inner;
+  };
+  auto* roomy = add(new ForYouFitOrShort(content()));
+  roomy->setFixedSize(200, 150);
+  auto* tight = add(new ForYouFitOrShort(content()));
+  tight->setFixedSize(200, 100);
+  showAll();
+  EXPECT_FALSE(roomy->isShort());
+  for (auto* section : roomy->findChildren<ForYouHideWhenShort*>())
+    EXPECT_FALSE(section->isHiddenForShort());
+  EXPECT_EQ(roomy->findChild<QWidget*>()->height(), 150);
+  EXPECT_TRUE(tight->isShort());
+  for (auto* section : tight->findChildren<ForYouHideWhenShort*>())
+    EXPECT_TRUE(section->isHiddenForShort());
+}
+
+TEST_F(ForYouCardPartsTest, AListLineStartingWithPlusHasNoDotToSeeAndEmptyLinesMakeNoRows) {
+  open();
+  auto* list = add(new ForYouListRows("Pay rent\n\n  \n+2 more", 16, 2));
+  EXPECT_EQ(list->findChildren<QWidget*>("for-you-list-row").size(), 2);
+  EXPECT_EQ(list->findChildren<QWidget*>("for-you-list-dot").size(), 1);
+  EXPECT_EQ(list->findChildren<QWidget*>("for-you-list-dot-unseen").size(), 1);
+  auto* texts = list->findChildren<StyledText*>("for-you-list-text");
+  ASSERT_EQ(texts.size(), 2);
+  showAll();
+  EXPECT_EQ(texts[1]->currentColor(), AppPalette::of(texts[1]).muted);
+  EXPECT_EQ(texts[0]->currentColor(), AppPalette::of(texts[0]).ink);
+}
+
+TEST_F(ForYouCardPartsTest, CloseButtonIsADismissButtonThatSaysWhenItIsTapped) {
+  open();
+  auto* close = add(new ForYouCloseButton);
+  showAll();
+  EXPECT_EQ(close->accessibleName(), "Dismiss");
+  QSignalSpy tapped(close, &ForYouCloseButton::tapped);
+  close->click();
+  EXPECT_EQ(tapped.size(), 1);
+}
+
+}  // namespace
