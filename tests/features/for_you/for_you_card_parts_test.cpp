@@ -181,7 +181,7 @@ TEST_F(ForYouCardPartsTest, AListLineStartingWithPlusHasNoDotToSeeAndEmptyLinesM
   EXPECT_EQ(list->findChildren<QWidget*>("for-you-list-row").size(), 2);
   EXPECT_EQ(list->findChildren<QWidget*>("for-you-list-dot").size(), 1);
   EXPECT_EQ(list->findChildren<QWidget*>("for-you-list-dot-unseen").size(), 1);
-  auto* texts = list->findChildren<StyledText*>("for-you-list-text");
+  const auto texts = list->findChildren<StyledText*>("for-you-list-text");
   ASSERT_EQ(texts.size(), 2);
   showAll();
   EXPECT_EQ(texts[1]->currentColor(), AppPalette::of(texts[1]).muted);
