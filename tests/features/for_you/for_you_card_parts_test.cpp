@@ -10,7 +10,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/brivo_switch.h"
 #include "core/design/design_context.h"
-#include "features/for_you/for_you_fixture.h"
+#include "features/for_you/for_you_window_fixture.h"
 #include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
 #include "themed_shots.h"
 
@@ -26,46 +26,12 @@ ForYouCard cardOf(Json json) {
   return card.value_or(ForYouCard{});
 }
 
-class ForYouCardPartsTest : public ForYouServiceFixture {
+class ForYouCardPartsTest : public ForYouWindowFixture {
  protected:
-  std::unique_ptr<QWidget> window;
-  QVBoxLayout* column = nullptr;
-
-  void open() {
-    start();
-    window = std::make_unique<QWidget>();
-    window->resize(440, 800);
-    column = new QVBoxLayout(window.get());
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
-    ProviderScope::attach(window.get(), *container);
-    AppTheme::light().applyTo(window.get());
-  }
-  template <class W>
-  W* add(W* widget) {
-    column->addWidget(widget);
-    return widget;
-  }
-  void showAll() {
-    column->addStretch(1);
-    window->show();
-    settle();
-  }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
   static QStringList texts(QWidget* widget) {
     QStringList out;
     for (auto* t : widget->findChildren<StyledText*>()) out << t->text();
     return out;
-  }
-  void TearDown() override {
-    window.reset();
-    settle();
-    ForYouServiceFixture::TearDown();
   }
 };
 

@@ -14,7 +14,7 @@
 #include "core/design/styled_text.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/brivo_loader.h"
-#include "features/for_you/for_you_fixture.h"
+#include "features/for_you/for_you_window_fixture.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/for_you/presentation/widgets/for_you_fit.h"
 #include "features/for_you/presentation/widgets/for_you_message_lines.h"
@@ -45,44 +45,13 @@ TEST(ForYouLogos, AToolkitsLogoComesFromTheCatalogueOrTheCallAssistant) {
   EXPECT_FALSE(forYouChipHasLogo(ForYouCard{}));
 }
 
-class ForYouDigestRowsTest : public ForYouServiceFixture {
+class ForYouDigestRowsTest : public ForYouWindowFixture {
  protected:
-  std::unique_ptr<QWidget> window;
-  QVBoxLayout* column = nullptr;
-
-  void open() {
-    start();
-    window = std::make_unique<QWidget>();
-    window->resize(440, 800);
-    column = new QVBoxLayout(window.get());
-    column->setContentsMargins(20, 20, 20, 20);
-    ProviderScope::attach(window.get(), *container);
-    AppTheme::light().applyTo(window.get());
-  }
-  template <class W>
-  W* show(W* widget) {
-    column->addWidget(widget);
-    column->addStretch(1);
-    window->show();
-    settle();
-    return widget;
-  }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
   static QList<int> detailLimits(QWidget* rows) {
     QList<int> limits;
     for (auto* text : rows->findChildren<StyledText*>("digest-row-detail"))
       limits << text->maxLines();
     return limits;
-  }
-  void TearDown() override {
-    window.reset();
-    settle();
-    ForYouServiceFixture::TearDown();
   }
 };
 
