@@ -55,8 +55,9 @@ TEST_F(ForYouCardPartsTest, APendingReplyLeavesOutItsNeedsFactAndShowsWhatItNeed
   ForYouCard card = cardOf(kPendingReply);
   ASSERT_TRUE(card.isPendingReply());
   auto* pending = add(new ForYouReplyBody(*container, card, false));
+  // The needs fact's value is left out; the needs box says what is needed instead.
   EXPECT_TRUE(texts(pending).contains("TO"));
-  EXPECT_FALSE(texts(pending).contains("NEEDS FROM YOU"));
+  EXPECT_FALSE(texts(pending).contains("Flat number"));
   EXPECT_TRUE(texts(pending).contains("ABOUT"));
   EXPECT_NE(pending->findChild<QWidget*>("foryou-reply-needs"), nullptr);
   EXPECT_EQ(pending->findChild<QWidget*>("foryou-draft"), nullptr);
@@ -64,6 +65,7 @@ TEST_F(ForYouCardPartsTest, APendingReplyLeavesOutItsNeedsFactAndShowsWhatItNeed
   ASSERT_FALSE(card.isPendingReply());
   auto* ready = add(new ForYouReplyBody(*container, card, false));
   EXPECT_TRUE(texts(ready).contains("NEEDS FROM YOU"));
+  EXPECT_TRUE(texts(ready).contains("Flat number"));
   EXPECT_NE(ready->findChild<QWidget*>("foryou-draft"), nullptr);
   EXPECT_EQ(ready->findChild<QWidget*>("foryou-reply-needs"), nullptr);
 }

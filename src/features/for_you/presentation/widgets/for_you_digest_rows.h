@@ -33,6 +33,7 @@ bool forYouHasLogo(const std::optional<QString>& toolkit);
 // A toolkit's logo, size by size, its corners rounded at 24 %, decoded at the screen's pixel
 // size. Without a logo it takes no room; a logo that cannot be read keeps its box, empty.
 class ForYouAppLogo final : public QWidget {
+  Q_OBJECT
  public:
   ForYouAppLogo(const std::optional<QString>& toolkit, qreal size, QWidget* parent = nullptr);
   bool drawsLogo() const { return !asset_.isEmpty() && !failed_; }
