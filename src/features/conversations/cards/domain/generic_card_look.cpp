@@ -25,51 +25,44 @@ QList<CardButtonLook> connectCardButtons(const MessageCard& card, bool busy) {
   return buttons;
 }
 
-QString cardKindLabel(const MessageCard& card) {
-  switch (card.kind) {
-    case CardKind::approval:
-      return QStringLiteral("Needs your approval");
-    case CardKind::question:
-      return QStringLiteral("Question");
-    case CardKind::connect: {
-      const QString name = toolkitName(card.toolkit.value_or(QString())).trimmed();
-      return name.isEmpty() ? QStringLiteral("Connect an app") : QStringLiteral("Connect ") + name;
-    }
-    case CardKind::payment:
-      return QStringLiteral("Payment");
-    case CardKind::humanCheck:
-      return QStringLiteral("Human check");
-    case CardKind::takeover:
-      return QStringLiteral("You have the browser");
-    case CardKind::countdown:
-      return QStringLiteral("Sending");
-    default:  // a kind with a view of its own names itself there
-      break;
-  }
-  return QStringLiteral("Question");
+namespace {
+
+// What a card of a kind is called over its title, and the title it has when it brings none.
+struct KindNames {
+  CardKind kind;
+  const char* label;
+  const char* title;
+};
+
+constexpr KindNames kKindNames[] = {
+    {CardKind::question, "Question", "Brivo has a question"},
+    {CardKind::approval, "Needs your approval", "Brivo needs your OK to carry on"},
+    {CardKind::connect, "Connect an app", "Connect an app to carry on"},
+    {CardKind::payment, "Payment", "Payment"},
+    {CardKind::humanCheck, "Human check", "Confirm you’re human"},
+    {CardKind::takeover, "You have the browser", "You have the browser"},
+    {CardKind::countdown, "Sending", "Sending"},
+};
+
+// A kind with a view of its own names itself there; the question's names (the first row) stand
+// in for it here.
+const KindNames& namesOf(CardKind kind) {
+  for (const KindNames& names : kKindNames)
+    if (names.kind == kind) return names;
+  return kKindNames[0];
 }
 
-QString cardDefaultTitle(CardKind kind) {
-  switch (kind) {
-    case CardKind::approval:
-      return QStringLiteral("Brivo needs your OK to carry on");
-    case CardKind::question:
-      return QStringLiteral("Brivo has a question");
-    case CardKind::connect:
-      return QStringLiteral("Connect an app to carry on");
-    case CardKind::payment:
-      return QStringLiteral("Payment");
-    case CardKind::humanCheck:
-      return QStringLiteral("Confirm you’re human");
-    case CardKind::takeover:
-      return QStringLiteral("You have the browser");
-    case CardKind::countdown:
-      return QStringLiteral("Sending");
-    default:  // a kind with a view of its own names itself there
-      break;
+}  // namespace
+
+QString cardKindLabel(const MessageCard& card) {
+  if (card.kind == CardKind::connect) {
+    const QString name = toolkitName(card.toolkit.value_or(QString())).trimmed();
+    if (!name.isEmpty()) return QStringLiteral("Connect ") + name;
   }
-  return QStringLiteral("Brivo has a question");
+  return QString::fromUtf8(namesOf(card.kind).label);
 }
+
+QString cardDefaultTitle(CardKind kind) { return QString::fromUtf8(namesOf(kind).title); }
 
 QString cardTitle(const MessageCard& card) {
   const QString title = readableTitle(card.title).trimmed();
