@@ -6,38 +6,28 @@
 #include <functional>
 #include <optional>
 
-#include "core/widgets/modal_overlay.h"
+#include "core/widgets/answer_dialog.h"
 
 class QAbstractButton;
 class QCalendarWidget;
 
 // A modal choice of a day between two dates, on a month calendar, then "Cancel" and "OK".
 // Double-clicking a day chooses it too; closing the dialog any other way is no choice.
-class DatePickerDialog : public ModalOverlay {
+class DatePickerDialog : public AnswerDialog<QDate> {
   Q_OBJECT
  public:
   // The calendar opens on initial, brought inside [first, last] when it lies outside.
-  DatePickerDialog(QWidget* window, QDate initial, QDate first, QDate last,
-                   std::function<void(std::optional<QDate>)> done);
-  ~DatePickerDialog() override;
+  DatePickerDialog(QWidget* window, QDate initial, QDate first, QDate last, Done done);
 
   QCalendarWidget* calendar() const { return calendar_; }
   QAbstractButton* okButton() const { return ok_; }
-  QAbstractButton* cancelButton() const { return cancel_; }
 
   // Chooses the day shown ("OK").
   void submit();
 
- protected:
-  QWidget* panel() const override { return panel_; }
-  void layoutPanel() override;
-
  private:
-  QWidget* panel_;
   QCalendarWidget* calendar_;
-  QAbstractButton* cancel_;
   QAbstractButton* ok_;
-  std::function<void(std::optional<QDate>)> done_;
 };
 
 // Opens the dialog over the context's window; without a window the answer is no choice at once.

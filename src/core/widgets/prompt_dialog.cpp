@@ -10,14 +10,10 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/dialog_parts.h"
-#include "core/widgets/modal_result.h"
 
 PromptDialog::PromptDialog(QWidget* window, const QString& initialText, const QString& title,
-                           int maxLines, std::function<void(std::optional<QString>)> done)
-    : ModalOverlay(window),
-      panel_(new DialogPanel(this)),
-      maxLines_(std::max(1, maxLines)),
-      done_(std::move(done)) {
+                           int maxLines, Done done)
+    : AnswerDialog(window, std::move(done)), maxLines_(std::max(1, maxLines)) {
   setObjectName(QStringLiteral("prompt-dialog"));
   auto* column = dialogColumn(panel_, title);
   column->addSpacing(16);
@@ -50,15 +46,8 @@ PromptDialog::PromptDialog(QWidget* window, const QString& initialText, const QS
   }
   column->addWidget(frame);
   column->addSpacing(24);
-  const auto [cancel, save] =
-      addDialogActions(column, panel_, QStringLiteral("Save"), QStringLiteral("dialog-save"));
-  cancel_ = cancel;
-  save_ = save;
-  connect(cancel_, &QAbstractButton::clicked, this, &ModalOverlay::dismiss);
+  save_ = addActions(column, QStringLiteral("Save"), QStringLiteral("dialog-save"));
   connect(save_, &QAbstractButton::clicked, this, &PromptDialog::submit);
-  setDismissal([this] {
-    if (auto d = std::exchange(done_, {})) d(std::nullopt);
-  });
   growField();
   show();
   // The field takes the focus at once, with its text ready to be replaced or extended.
@@ -70,8 +59,6 @@ PromptDialog::PromptDialog(QWidget* window, const QString& initialText, const QS
     multi_->moveCursor(QTextCursor::End);
   }
 }
-
-PromptDialog::~PromptDialog() { dismissOnTeardown(); }
 
 QString PromptDialog::fieldText() const { return line_ ? line_->text() : multi_->toPlainText(); }
 
@@ -94,11 +81,8 @@ void PromptDialog::growField() {
 }
 
 void PromptDialog::submit() {
-  if (isClosed()) return;
   const QString text = fieldText().trimmed();
-  if (auto d = std::exchange(done_, {}))
-    d(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-  finish();
+  answer(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
 }
 
 bool PromptDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -118,21 +102,13 @@ bool PromptDialog::eventFilter(QObject* watched, QEvent* event) {
   return ModalOverlay::eventFilter(watched, event);
 }
 
-void PromptDialog::layoutPanel() { placeDialog(this, panel_); }
-
 PromptDialog* openPrompt(QWidget* context, const QString& initialText, const QString& title,
                          int maxLines, std::function<void(std::optional<QString>)> done) {
-  QWidget* window = overlayHostOf(context);
-  if (!window) {
-    if (done) done(std::nullopt);
-    return nullptr;
-  }
-  return new PromptDialog(window, initialText, title, maxLines, std::move(done));
+  return openAnswerDialog<PromptDialog>(context, std::move(done), initialText, title, maxLines);
 }
 
 QCoro::Task<std::optional<QString>> promptText(QWidget* context, QString initialText, QString title,
                                                int maxLines) {
-  ResultSlot<std::optional<QString>> answer;
-  openPrompt(context, initialText, title, maxLines, answer.setter());
-  co_return co_await answer.wait();
+  return awaitAnswerDialog<PromptDialog>(context, std::move(initialText), std::move(title),
+                                         maxLines);
 }

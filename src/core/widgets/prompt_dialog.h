@@ -6,24 +6,22 @@
 #include <functional>
 #include <optional>
 
-#include "core/widgets/modal_overlay.h"
+#include "core/widgets/answer_dialog.h"
 
 class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
 
 // A modal text question with "Cancel" and "Save". The answer is trimmed; blank is no answer.
-class PromptDialog : public ModalOverlay {
+class PromptDialog : public AnswerDialog<QString> {
   Q_OBJECT
  public:
   PromptDialog(QWidget* window, const QString& initialText, const QString& title, int maxLines,
-               std::function<void(std::optional<QString>)> done);
-  ~PromptDialog() override;
+               Done done);
 
   QLineEdit* lineField() const { return line_; }        // one line
   QPlainTextEdit* textField() const { return multi_; }  // several lines
   QAbstractButton* saveButton() const { return save_; }
-  QAbstractButton* cancelButton() const { return cancel_; }
   int maxLines() const { return maxLines_; }
   QString fieldText() const;
   // The field's height in lines now (it grows with its text up to maxLines).
@@ -33,21 +31,16 @@ class PromptDialog : public ModalOverlay {
   void submit();
 
  protected:
-  QWidget* panel() const override { return panel_; }
-  void layoutPanel() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void growField();
 
-  QWidget* panel_;
   QWidget* fieldBox_;
   QLineEdit* line_ = nullptr;
   QPlainTextEdit* multi_ = nullptr;
-  QAbstractButton* cancel_;
   QAbstractButton* save_;
   int maxLines_;
-  std::function<void(std::optional<QString>)> done_;
 };
 
 // Opens the dialog over the context's window and reports the answer through done. Without a

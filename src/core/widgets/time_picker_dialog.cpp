@@ -13,7 +13,6 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/dialog_parts.h"
-#include "core/widgets/modal_result.h"
 
 namespace {
 
@@ -85,9 +84,8 @@ class NumberBox : public QWidget {
 
 }  // namespace
 
-TimePickerDialog::TimePickerDialog(QWidget* window, QTime initial,
-                                   std::function<void(std::optional<QTime>)> done)
-    : ModalOverlay(window), panel_(new DialogPanel(this)), done_(std::move(done)) {
+TimePickerDialog::TimePickerDialog(QWidget* window, QTime initial, Done done)
+    : AnswerDialog(window, std::move(done)) {
   setObjectName(QStringLiteral("time-picker"));
   auto* column = dialogColumn(panel_, QStringLiteral("Select time"));
   column->addSpacing(20);
@@ -127,27 +125,18 @@ TimePickerDialog::TimePickerDialog(QWidget* window, QTime initial,
   column->addWidget(half_);
 
   column->addSpacing(24);
-  const auto [cancel, ok] =
-      addDialogActions(column, panel_, QStringLiteral("OK"), QStringLiteral("dialog-confirm"));
-  cancel_ = cancel;
-  ok_ = ok;
-  connect(cancel_, &QAbstractButton::clicked, this, &ModalOverlay::dismiss);
+  ok_ = addActions(column, QStringLiteral("OK"), QStringLiteral("dialog-confirm"));
   connect(ok_, &QAbstractButton::clicked, this, &TimePickerDialog::submit);
   for (QLineEdit* field : {hour_, minute_}) {
     connect(field, &QLineEdit::returnPressed, this, &TimePickerDialog::submit);
     // A typed number out of range settles on the nearest one when the field is left.
     connect(field, &QLineEdit::editingFinished, this, [this] { display(time()); });
   }
-  setDismissal([this] {
-    if (auto d = std::exchange(done_, {})) d(std::nullopt);
-  });
   display(initial.isValid() ? initial : QTime(8, 0));
   QWidget::show();
   hour_->setFocus(Qt::PopupFocusReason);
   hour_->selectAll();
 }
-
-TimePickerDialog::~TimePickerDialog() { dismissOnTeardown(); }
 
 QTime TimePickerDialog::time() const {
   const int hour12 = std::clamp(hour_->text().toInt(), 1, 12) % 12;
@@ -175,14 +164,7 @@ void TimePickerDialog::step(QLineEdit* field, int delta) {
   }
 }
 
-void TimePickerDialog::submit() {
-  if (isClosed()) return;
-  const QTime chosen = time();
-  if (auto d = std::exchange(done_, {})) d(chosen);
-  finish();
-}
-
-void TimePickerDialog::layoutPanel() { placeDialog(this, panel_); }
+void TimePickerDialog::submit() { answer(time()); }
 
 bool TimePickerDialog::eventFilter(QObject* watched, QEvent* event) {
   auto* field = qobject_cast<QLineEdit*>(watched);
@@ -207,16 +189,9 @@ bool TimePickerDialog::eventFilter(QObject* watched, QEvent* event) {
 
 TimePickerDialog* openTimePicker(QWidget* context, QTime initial,
                                  std::function<void(std::optional<QTime>)> done) {
-  QWidget* window = overlayHostOf(context);
-  if (!window) {
-    if (done) done(std::nullopt);
-    return nullptr;
-  }
-  return new TimePickerDialog(window, initial, std::move(done));
+  return openAnswerDialog<TimePickerDialog>(context, std::move(done), initial);
 }
 
 QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial) {
-  ResultSlot<std::optional<QTime>> answer;
-  openTimePicker(context, initial, answer.setter());
-  co_return co_await answer.wait();
+  return awaitAnswerDialog<TimePickerDialog>(context, initial);
 }

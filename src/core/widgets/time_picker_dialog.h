@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/widgets/modal_overlay.h"
+#include "core/widgets/answer_dialog.h"
 
 class QAbstractButton;
 class QLineEdit;
@@ -15,38 +15,31 @@ class SegmentedPills;
 // A modal choice of a time of day: the hour and the minute (stepped with their arrows, the wheel
 // or the arrow keys, or typed) and AM or PM, then "Cancel" and "OK". Closing it any other way is
 // no choice.
-class TimePickerDialog : public ModalOverlay {
+class TimePickerDialog : public AnswerDialog<QTime> {
   Q_OBJECT
  public:
-  TimePickerDialog(QWidget* window, QTime initial, std::function<void(std::optional<QTime>)> done);
-  ~TimePickerDialog() override;
+  TimePickerDialog(QWidget* window, QTime initial, Done done);
 
   QTime time() const;
   void setTime(QTime time);
   QLineEdit* hourField() const { return hour_; }
   QLineEdit* minuteField() const { return minute_; }
   QAbstractButton* okButton() const { return ok_; }
-  QAbstractButton* cancelButton() const { return cancel_; }
 
   // Chooses the time shown ("OK").
   void submit();
 
  protected:
-  QWidget* panel() const override { return panel_; }
-  void layoutPanel() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void step(QLineEdit* field, int delta);
   void display(QTime time);
 
-  QWidget* panel_;
   QLineEdit* hour_;
   QLineEdit* minute_;
   SegmentedPills* half_;
-  QAbstractButton* cancel_;
   QAbstractButton* ok_;
-  std::function<void(std::optional<QTime>)> done_;
 };
 
 // Opens the picker over the context's window and reports the answer through done. Without a
