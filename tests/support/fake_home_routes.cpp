@@ -103,6 +103,29 @@ Response FakeHome::act(const std::string& cardId, const std::string& actionId) {
   return Response::json(200, Json{{"said", "On it."}}.dump());
 }
 
+Response FakeHome::change(const Json& body) {
+  {
+    std::lock_guard lock(mutex_);
+    if (body.contains("add") && body["add"].is_object() && body["add"].value("id", "") != "") {
+      removeCard(body["add"]["id"].get<std::string>());
+      Json& cards = deck_["cards"];
+      cards.insert(cards.begin(), body["add"]);
+    } else if (const std::string id = fake_routes::textOf(body, "remove"); !id.empty()) {
+      if (!card(id)) return error(404, "not_found", "No such card.");
+      removeCard(id);
+    } else if (const std::string expiring = fake_routes::textOf(body, "expire");
+               !expiring.empty()) {
+      Json* found = card(expiring);
+      if (!found) return error(404, "not_found", "No such card.");
+      (*found)["expiresAt"] = at(std::chrono::minutes(0));
+    } else {
+      return error(400, "bad_request", "Send add, remove or expire.");
+    }
+  }
+  if (publish) publish({{"type", "foryou.updated"}, {"data", Json::object()}});
+  return Response::json(200, deck().dump());
+}
+
 Response FakeHome::dismiss(const std::string& cardId) {
   std::lock_guard lock(mutex_);
   if (!card(cardId)) return error(404, "not_found", "That card is gone.");
@@ -263,6 +286,11 @@ void installHomeRoutes(FakeService& service, FakeHome& home) {
     if (s.size() == 5 && s[3] == "actions") return home.act(s[2], s[4]);
     if (s.size() == 4 && s[3] == "dismiss") return home.dismiss(s[2]);
     return error(404, "not_found", "No such route.");
+  });
+  service.on("POST", "/_fake/deck", [&home](const FakeService::Request& request) {
+    if (!fake_routes::fromLoopback(request))
+      return error(403, "forbidden", "Only from this machine.");
+    return home.change(fake_routes::bodyOf(request));
   });
   service.onPrefix("POST", "/v1/foryou/pills/", [](const auto&) { return Response::empty(204); });
 }

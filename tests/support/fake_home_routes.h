@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -26,9 +27,16 @@
 // refresh answers queued, the invite count is set by the test. The drafted-replies and
 // meeting-invite conversations answer 404 while there is none, and the pill tap report 204. The
 // WhatsApp catch-up is the WhatsApp link's (fake_whatsapp_routes.h).
+//
+// POST /_fake/deck (from this machine only) changes the deck as the service would and announces
+// it with "foryou.updated": {"add": <card>} puts a card first (replacing one of its id),
+// {"remove": "<id>"} takes it away and {"expire": "<id>"} makes it expire now.
 class FakeHome {
  public:
   using Json = nlohmann::ordered_json;
+
+  // Sends a live event (the event feed's push); unset, nothing is announced.
+  std::function<void(Json event)> publish;
 
   void setDrafts(std::string conversationId);
   void setInvites(std::string conversationId);
@@ -50,6 +58,7 @@ class FakeHome {
  private:
   friend void installHomeRoutes(FakeService& service, FakeHome& home);
   FakeService::Response act(const std::string& cardId, const std::string& actionId);
+  FakeService::Response change(const Json& body);
   FakeService::Response dismiss(const std::string& cardId);
   Json* card(const std::string& cardId);
   void removeCard(const std::string& cardId);

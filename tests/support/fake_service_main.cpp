@@ -5,8 +5,8 @@
 // sign-in, the settings screens and what Brivo knows run on one machine; then conversations with an
 // assistant that answers over the live event stream, a For You deck with its home pills, the
 // user's apps with a consent page that connects one, saved places, address search and the day
-// map, a few trusted people and places, phone calls that play live, and a WhatsApp link that
-// pairs one step at a time.
+// map, a few trusted people and places, phone calls that play live, a WhatsApp link that pairs
+// one step at a time, and Discover's ideas.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -19,6 +19,7 @@
 #include "fake_call_routes.h"
 #include "fake_connection_routes.h"
 #include "fake_conversation_routes.h"
+#include "fake_discover_routes.h"
 #include "fake_home_routes.h"
 #include "fake_identity_routes.h"
 #include "fake_invite_routes.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   FakeMail mail;
   FakePlaces places;
   FakeWhatsApp whatsApp;
+  FakeDiscover discover;
   FakeService service(port);
   if (!service.listening()) {
     std::fprintf(stderr, "port %d is busy\n", port);
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
   media.seedForLocalRuns();
   // The For You deck with its pills, and the home suggestions' conversations and pill taps.
   home.seedForLocalRuns();
+  home.publish = [&events](FakeHome::Json event) { events.push(std::move(event)); };
   installHomeRoutes(service, home);
   // The user's apps; the consent page connects an app and announces it.
   apps.seedForLocalRuns();
@@ -120,6 +123,9 @@ int main(int argc, char** argv) {
   // Where the user is, saved places, address search and the day map.
   places.seedDemo();
   installPlaceRoutes(service, places);
+  // Ideas to try, save and share.
+  discover.seedForLocalRuns();
+  installDiscoverRoutes(service, discover);
   // The user's calls, a forwarding set-up to finish, and calls that play over the event stream.
   FakeCalls calls(conversations, events);
   calls.seedForLocalRuns();
@@ -146,6 +152,10 @@ int main(int argc, char** argv) {
   std::printf(
       "move the WhatsApp link on (pairing, setting up, linked): curl -X POST "
       "http://127.0.0.1:%d/_fake/wa-step\n",
+      port);
+  std::printf(
+      "change the For You deck: curl -d '{\"remove\":\"<card id>\"}' (or add, expire) "
+      "http://127.0.0.1:%d/_fake/deck\n",
       port);
   std::printf(
       "play a placed call: curl -d '{\"callId\":\"<id>\"}' http://127.0.0.1:%d/_fake/call-run\n",

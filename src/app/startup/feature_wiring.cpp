@@ -37,9 +37,11 @@
 #include "features/conversations/presentation/screens/conversation_screens.h"
 #include "features/daymap/presentation/screens/day_map_screen.h"
 #include "features/dictation/data/prefs_ai_consent_store.h"
+#include "features/discover/presentation/screens/discover_screen.h"
 #include "features/events/presentation/live_events.h"
 #include "features/events/presentation/notice_provider.h"
 #include "features/for_you/data/for_you_cache.h"
+#include "features/for_you/deck/for_you_screen.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/for_you/presentation/widgets/for_you_card_view.h"
@@ -83,6 +85,8 @@ void wireFeatures(ProviderContainer& container) {
   registerWhatsAppScreens(screens);
   registerMailScreens(screens);
   registerAppsScreens(screens);
+  registerDiscoverScreens(screens);
+  registerForYouScreens(screens);
 
   // Pages that pin the conversation composer (the Inputs page) get the thread's own.
   ComposerPage::setComposerFactory(

@@ -16,7 +16,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, 112> kIcons{{
+constexpr std::array<IconEntry, 117> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -129,6 +129,11 @@ constexpr std::array<IconEntry, 112> kIcons{{
     {BrivoIcon::linkOff, "link_off", 0xE16F},
     {BrivoIcon::merge, "merge", 0xEB98},
     {BrivoIcon::save, "save", 0xE161},
+    {BrivoIcon::bookmark, "bookmark", 0xE866},
+    {BrivoIcon::bookmarkAdded, "bookmark_added", 0xE599},
+    {BrivoIcon::trendingUp, "trending_up", 0xE8E5},
+    {BrivoIcon::repeat, "repeat", 0xE040},
+    {BrivoIcon::target, "target", 0xE719},
 }};
 
 const IconEntry& entry(BrivoIcon icon) {

@@ -125,6 +125,11 @@ enum class BrivoIcon {
   linkOff,
   merge,
   save,
+  bookmark,
+  bookmarkAdded,
+  trendingUp,
+  repeat,
+  target,
 };
 
 enum class IconStyle { outlined, rounded };

@@ -127,7 +127,12 @@ const BrivoIcon kAllIcons[] = {BrivoIcon::check,
                                BrivoIcon::shield,
                                BrivoIcon::contentPaste,
                                BrivoIcon::openInNew,
-                               BrivoIcon::chevronLeft};
+                               BrivoIcon::chevronLeft,
+                               BrivoIcon::bookmark,
+                               BrivoIcon::bookmarkAdded,
+                               BrivoIcon::trendingUp,
+                               BrivoIcon::repeat,
+                               BrivoIcon::target};
 
 TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
   for (bool rounded : {false, true}) {

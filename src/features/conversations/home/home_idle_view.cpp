@@ -44,6 +44,7 @@
 #include "features/conversations/thread/thread_frame.h"
 #include "features/conversations/thread/thread_list_model.h"
 #include "features/conversations/thread/thread_view.h"
+#include "features/for_you/deck/home_for_you_section.h"
 #include "features/settings/presentation/providers/settings_lists.h"
 #include "features/settings/presentation/widgets/routine_form.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
@@ -264,11 +265,11 @@ HomeIdleView::HomeIdleView(ProviderContainer& container, QWidget* parent)
   idleColumn->setContentsMargins(0, 8, 0, 8);
   idleColumn->setSpacing(10);
   idleColumn->addWidget(new HomeRoutinesRow(container));
-  // The For You carousel fills this room once it is drawn.
-  idleColumn->addStretch(1);
+  idleColumn->addWidget(new HomeForYouSection(container, QMargins(0, 20, 0, 16)), 1);
   suggestions_ = new HomeSuggestions(container);
   QObject::connect(suggestions_, &HomeSuggestions::chatStarted, this, &HomeIdleView::chatStarted);
-  idleColumn->addWidget(suggestions_);
+  // The suggestions show the meeting invites, kept fresh while home shows.
+  idleColumn->addWidget(new MeetingInvitesRefresher(container, suggestions_));
   pages_->addWidget(idle_);
   pages_->setCurrentWidget(idle_);
 }

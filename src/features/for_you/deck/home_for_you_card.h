@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+#include <optional>
+
+#include "core/di/provider_container.h"
+#include "features/for_you/domain/for_you_card.h"
+
+class StyledText;
+
+// Whether a home tile fills under its heading with a text (a head and a fill), rather than
+// showing its tracker or its digest rows: always for drafted replies.
+enum class HomeCardBody { tracker, rows, headAndFill };
+HomeCardBody homeCardBody(const ForYouCard& card);
+// The lines per digest row at home: the layout's, else 2 for the X lists and the cook's set-up.
+int homeRowLines(const ForYouCard& card);
+// The text that fills the rest of the tile, and whether it is a quote; none for no fill.
+struct HomeCardFill {
+  QString text;
+  bool quote = false;
+  bool bullets = false;
+  bool operator==(const HomeCardFill&) const = default;
+};
+std::optional<HomeCardFill> homeCardFill(const ForYouCard& card, bool hasPendingSend);
+
+// A text that shows as many whole lines as its height holds, the last cut with an ellipsis, and
+// nothing when not one line fits.
+class HomeFillText final : public QWidget {
+  Q_OBJECT
+ public:
+  HomeFillText(const QString& text, qreal size, qreal lineHeight, bool quote, bool inkText,
+               QWidget* parent = nullptr);
+  int shownLines() const { return lines_; }
+  QSize sizeHint() const override { return {0, 0}; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  StyledText* text_;
+  qreal linePx_;
+  bool quote_;
+  int lines_ = 0;
+};
+
+// One For You card as a tile of the home carousel: its topic, status, title, age and the most
+// telling part of its content cut to the tile's height, a close button and at most two actions.
+class HomeForYouCard final : public QWidget {
+  Q_OBJECT
+ public:
+  HomeForYouCard(ProviderContainer& container, ForYouCard card, bool hasPendingSend,
+                 std::optional<QDateTime> now, bool busy, QWidget* parent = nullptr);
+
+  static QString closeKey(const QString& cardId) { return "home-foryou-close-" + cardId; }
+  static QString actionKey(const QString& cardId, const QString& actionId) {
+    return "home-foryou-action-" + cardId + "-" + actionId;
+  }
+
+ signals:
+  void tapped();
+  void actionTapped(const ForYouAction& action);
+  void closeTapped();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QWidget* topRow();
+  QWidget* heading();
+
+  ProviderContainer& container_;
+  ForYouCard card_;
+  bool pendingSend_;
+  QDateTime now_;
+  bool busy_;
+};

@@ -1,0 +1,701 @@
+#include "features/for_you/deck/home_for_you_section.h"
+
+#include <QAccessible>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "core/design/app_palette.h"
+#include "core/design/design_context.h"
+#include "core/design/motion.h"
+#include "core/design/styled_text.h"
+#include "core/di/core_providers.h"
+#include "core/errors/detach.h"
+#include "core/errors/settle.h"
+#include "core/navigation/app_routes.h"
+#include "core/navigation/navigator.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/widgets/text_action.h"
+#include "core/widgets/thin_scroll_bar.h"
+#include "core/widgets/widget_link_context.h"
+#include "features/calls/presentation/providers/call_views.h"
+#include "features/for_you/deck/for_you_channel_card.h"
+#include "features/for_you/deck/home_for_you_card.h"
+#include "features/for_you/domain/for_you_channel.h"
+#include "features/for_you/presentation/providers/card_seen_reporter.h"
+#include "features/for_you/presentation/providers/for_you_providers.h"
+#include "features/for_you/presentation/widgets/for_you_action_runner.h"
+#include "features/sends/presentation/providers/send_countdown.h"
+
+namespace {
+
+// The room under the front card where the cards behind it show their edges.
+constexpr int kPeek = 22;
+// A drag this long is a drag, not a tap.
+constexpr int kDragSlop = 8;
+constexpr double kDepthScale = 0.045;
+constexpr double kDepthStep = 9;
+// Where the cards that are only drawn wait.
+constexpr int kAway = -100000;
+
+bool isCallQuestion(const ForYouCard& card) { return card.kind == QLatin1String("call_question"); }
+
+double inOutCubic(double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2; }
+
+// A thin thumb along the right edge that tells where the front card stands in the deck.
+class StackScrollbar final : public QWidget {
+ public:
+  explicit StackScrollbar(const HomeForYouStack* stack) : stack_(stack) {
+    setObjectName(QStringLiteral("home-for-you-scrollbar"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!stack_ || stack_->count() < 2) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor thumb = AppPalette::of(this).muted;
+    thumb.setAlphaF(0.45);
+    const double share = 1.0 / stack_->count();
+    const double top = std::clamp(stack_->position() / stack_->count(), 0.0, 1.0 - share);
+    const QRectF r(width() - 3, top * height(), 3, share * height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(thumb);
+    painter.drawRoundedRect(r, 1.5, 1.5);
+  }
+
+ private:
+  const HomeForYouStack* stack_;  // a sibling: both go with their parent
+};
+
+}  // namespace
+
+const Provider<std::optional<Clock::Duration>> homeForYouTurnProvider([](Ref&) {
+  return std::make_shared<std::optional<Clock::Duration>>(std::chrono::seconds(5));
+});
+
+namespace home_stack {
+
+CardPose poseOf(double r, double shift, double height) {
+  if (r > 0) {
+    const double d = std::min(r, 2.0);
+    return {1 - kDepthScale * d, kDepthStep * d + shift, std::clamp(3 - r, 0.0, 1.0)};
+  }
+  return {1, r * height + shift, 1};
+}
+
+bool mayTurn(const TurnInputs& in) {
+  return in.active && in.count >= 2 && !in.touched && !in.busy && !in.reducedMotion &&
+         !in.accessibleNavigation;
+}
+
+}  // namespace home_stack
+
+// ---- the stack
+
+HomeForYouStack::HomeForYouStack(KeyBuilder keys, CardBuilder cards, QWidget* parent)
+    : QWidget(parent),
+      keys_(std::move(keys)),
+      cards_(std::move(cards)),
+      motion_(new ClockAnimation(this, HomeForYouSection::kTurn)) {
+  setObjectName(QStringLiteral("home-for-you-pager"));
+  setFocusPolicy(Qt::StrongFocus);
+  connect(motion_, &ClockAnimation::valueChanged, this,
+          [this](double t) { setPosition(from_ + (to_ - from_) * (curve_ ? curve_(t) : t)); });
+  connect(motion_, &ClockAnimation::completed, this, &HomeForYouStack::animationFinished);
+}
+
+int HomeForYouStack::page() const {
+  return std::clamp(int(std::lround(position_)), 0, std::max(0, count_ - 1));
+}
+
+int HomeForYouStack::slotHeight() const { return std::max(0, height() - kPeek); }
+
+void HomeForYouStack::setCount(int count) {
+  count_ = count;
+  if (position_ > std::max(0, count_ - 1)) position_ = std::max(0, count_ - 1);
+  rebuild();
+}
+
+void HomeForYouStack::rebuild() {
+  for (auto& card : built_)
+    if (card) card->deleteLater();
+  built_.clear();
+  pictures_.clear();
+  layoutFront();
+  update();
+}
+
+void HomeForYouStack::jumpTo(int target) {
+  motion_->stop();
+  setPosition(std::clamp(target, 0, std::max(0, count_ - 1)));
+}
+
+void HomeForYouStack::animateTo(int target, Clock::Duration duration, double (*curve)(double)) {
+  motion_->stop();
+  from_ = position_;
+  to_ = std::clamp(target, 0, std::max(0, count_ - 1));
+  curve_ = curve;
+  motion_->setDuration(duration);
+  motion_->setValue(0);
+  motion_->forward();
+}
+
+bool HomeForYouStack::isAnimating() const { return motion_->isAnimating(); }
+
+QWidget* HomeForYouStack::front() const {
+  QWidget* card = built_.value(page());
+  return card && card->x() == 0 ? card : nullptr;
+}
+
+QWidget* HomeForYouStack::cardAt(int index) {
+  QWidget* slot = built_.value(index);
+  if (!slot) {
+    slot = new QWidget(this);
+    slot->setObjectName(keys_(index));
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(cards_(index));
+    slot->move(kAway, 0);
+    watch(slot);
+    built_.insert(index, slot);
+  }
+  slot->resize(width(), slotHeight());
+  return slot;
+}
+
+QPixmap HomeForYouStack::pictureOf(int index) {
+  const auto found = pictures_.constFind(index);
+  if (found != pictures_.constEnd() &&
+      found->size() == QSize(width(), slotHeight()) * devicePixelRatioF())
+    return *found;
+  QWidget* card = cardAt(index);
+  if (card->layout()) card->layout()->activate();
+  QPixmap picture(QSize(width(), slotHeight()) * devicePixelRatioF());
+  picture.setDevicePixelRatio(devicePixelRatioF());
+  picture.fill(Qt::transparent);
+  card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+  pictures_.insert(index, picture);
+  return picture;
+}
+
+void HomeForYouStack::setPosition(double position) {
+  position_ = position;
+  layoutFront();
+  update();
+  const bool resting = std::abs(position_ - std::round(position_)) < 1e-6;
+  const int now = page();
+  if (resting && !dragging_ && now != settled_ && count_ > 0) {
+    settled_ = now;
+    emit pageChanged(now);
+  }
+}
+
+void HomeForYouStack::layoutFront() {
+  // Drop the cards that are no longer near the front: at most five are built.
+  const int base = int(std::floor(std::clamp(position_, 0.0, std::max(0.0, count_ - 1.0))));
+  for (auto it = built_.begin(); it != built_.end();) {
+    if (it.key() < base - 1 || it.key() > base + 3 || !it.value()) {
+      if (it.value()) it.value()->deleteLater();
+      pictures_.remove(it.key());
+      it = built_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const bool resting = std::abs(position_ - std::round(position_)) < 1e-6 && !dragging_;
+  const int front = page();
+  if (count_ == 0) return;
+  cardAt(front);
+  // Every built card stays shown, so it can be drawn into its picture; all but the resting
+  // front card wait out of sight, where no pointer reaches them.
+  for (auto it = built_.begin(); it != built_.end(); ++it) {
+    if (!it.value()) continue;
+    const bool live = it.key() == front && resting;
+    it.value()->move(live ? 0 : kAway, 0);
+    it.value()->show();
+    if (live) it.value()->raise();
+  }
+}
+
+void HomeForYouStack::paintEvent(QPaintEvent*) {
+  if (count_ == 0) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setClipRect(rect());
+  const double h = height();
+  const double v = std::clamp(position_, 0.0, double(count_ - 1));
+  const int base = int(std::floor(v));
+  const int front = page();
+  const bool resting = std::abs(position_ - std::round(position_)) < 1e-6 && !dragging_;
+  const double shift = (v - position_) * h;
+  const double slot = slotHeight();
+  for (int i = std::min(base + 3, count_ - 1); i >= std::max(base - 1, 0); --i) {
+    if (i == front && resting) continue;  // the live card shows itself
+    const home_stack::CardPose pose = home_stack::poseOf(i - v, shift, h);
+    if (pose.opacity <= 0) continue;
+    painter.save();
+    painter.setOpacity(pose.opacity);
+    painter.translate(width() / 2.0, slot + pose.dy);
+    painter.scale(pose.scale, pose.scale);
+    painter.translate(-width() / 2.0, -slot);
+    painter.drawPixmap(0, 0, pictureOf(i));
+    painter.restore();
+  }
+}
+
+void HomeForYouStack::resizeEvent(QResizeEvent*) {
+  pictures_.clear();
+  layoutFront();
+}
+
+void HomeForYouStack::watch(QWidget* widget) {
+  widget->installEventFilter(this);
+  for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool HomeForYouStack::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      emit pressed();
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      pressAt_ = mouse->globalPosition();
+      pressPosition_ = position_;
+      motion_->stop();
+      break;
+    }
+    case QEvent::MouseMove: {
+      if (!pressAt_ || slotHeight() <= 0) break;
+      const double dy = static_cast<QMouseEvent*>(event)->globalPosition().y() - pressAt_->y();
+      if (!dragging_ && std::abs(dy) < kDragSlop) break;
+      dragging_ = true;
+      // The finger moves the front card; past either end it gives a little.
+      setPosition(pressPosition_ - dy / height());
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      pressAt_.reset();
+      if (dragging_) {
+        dragging_ = false;
+        const int target =
+            std::clamp(int(std::lround(position_)), int(std::floor(pressPosition_)) - 1,
+                       int(std::ceil(pressPosition_)) + 1);
+        animateTo(target, std::chrono::milliseconds(280), Ease::outCubic);
+        return true;  // a drag is no tap
+      }
+      break;
+    case QEvent::ChildAdded:
+      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+        child->installEventFilter(this);
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void HomeForYouStack::mousePressEvent(QMouseEvent* event) {
+  // A press on the stack's own room (between and under the cards) is a touch too.
+  emit pressed();
+  QWidget::mousePressEvent(event);
+}
+
+void HomeForYouStack::wheelEvent(QWheelEvent* event) {
+  emit pressed();
+  event->accept();
+  wheel_ += event->angleDelta().y();
+  if (std::abs(wheel_) < 120 || motion_->isAnimating()) return;
+  const int step = wheel_ < 0 ? 1 : -1;
+  wheel_ = 0;
+  animateTo(page() + step, std::chrono::milliseconds(280), Ease::outCubic);
+}
+
+void HomeForYouStack::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown ||
+      event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) {
+    emit pressed();
+    const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+    animateTo(page() + (down ? 1 : -1), std::chrono::milliseconds(280), Ease::outCubic);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// ---- the section
+
+HomeForYouSection::HomeForYouSection(ProviderContainer& container, QMargins padding,
+                                     QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      seen_(container.read(cardSeenReporterProvider)),
+      lifecycle_(container.read(appLifecycleProvider)) {
+  setObjectName(QStringLiteral("home-for-you"));
+  foreground_ = lifecycle_->state() == AppLifecycleState::resumed;
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(padding);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  styleThinScrollBar(scroll->verticalScrollBar());
+  outer->addWidget(scroll);
+  inner_ = new QWidget;
+  inner_->setAutoFillBackground(false);
+  // Below this height the carousel keeps it and scrolls.
+  inner_->setMinimumHeight(kMinHeight);
+  scroll->setWidget(inner_);
+  auto* column = new QVBoxLayout(inner_);
+  column->setContentsMargins(20, 0, 20, 0);
+  column->setSpacing(10);
+
+  auto* header = new QHBoxLayout;
+  header->addWidget(new StyledText(QStringLiteral("For You"), TextStyle{.size = 17, .weight = 600},
+                                   [](const AppPalette& p) { return p.ink; }),
+                    1);
+  counter_ = new StyledText(QString(), TextStyle{.size = 13, .weight = 500},
+                            [](const AppPalette& p) { return p.muted; });
+  counter_->setObjectName(QStringLiteral("home-for-you-counter"));
+  header->addWidget(counter_);
+  header->addSpacing(12);
+  auto* seeAll = new TextAction(QStringLiteral("See all"), [this] {
+    const int at = index();
+    if (at < cards_.size()) openDeck(cards_[at]);
+  });
+  seeAll->setObjectName(QStringLiteral("home-for-you-see-all"));
+  header->addWidget(seeAll);
+  column->addLayout(header);
+
+  auto* area = new QWidget;
+  auto* areaLayout = new QVBoxLayout(area);
+  areaLayout->setContentsMargins(0, 0, 0, 0);
+  stack_ = new HomeForYouStack([this](int i) { return "home-foryou-stack-" + cards_.value(i).id; },
+                               [this](int i) { return card(i); });
+  areaLayout->addWidget(stack_);
+  auto* scrollbar = new StackScrollbar(stack_);
+  scrollbar->setParent(area);
+  connect(stack_, &HomeForYouStack::pageChanged, this, &HomeForYouSection::pageChanged);
+  connect(stack_, &HomeForYouStack::pressed, this, &HomeForYouSection::touch);
+  fade_ = new QGraphicsOpacityEffect(stack_);
+  fade_->setOpacity(1);
+  stack_->setGraphicsEffect(fade_);
+  wrapFade_ = new ClockAnimation(stack_, kFade);
+  wrapFade_->setValue(1);
+  connect(wrapFade_, &ClockAnimation::valueChanged, this, [this](double v) {
+    fade_->setOpacity(v);
+    if (auto* bar = stack_->parentWidget()->findChild<QWidget*>("home-for-you-scrollbar"))
+      bar->update();
+  });
+  column->addWidget(area, 1);
+  struct BarPlacer : QObject {
+    QPointer<QWidget> bar;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Resize && bar)
+        bar->setGeometry(static_cast<QWidget*>(watched)->rect().adjusted(0, 0, 6, 0));
+      return false;
+    }
+  };
+  auto* placer = new BarPlacer;
+  placer->setParent(area);
+  placer->bar = scrollbar;
+  area->installEventFilter(placer);
+
+  const HomeDeckPlace place = container_.readState(homeDeckPlaceProvider);
+  touched_ = place.touched;
+  deckSub_ = container_.listen(forYouCardsProvider,
+                               [this](const std::shared_ptr<QList<ForYouCard>>&) { render(); });
+  callsSub_ =
+      container_.listen(callQuestionCardsProvider,
+                        [this](const std::shared_ptr<QList<CallQuestionEntry>>&) { render(); });
+  sendsSub_ = container_.listen(cardSendsProvider,
+                                [this](const QMap<QString, PendingSend>&) { stack_->rebuild(); });
+  clockSub_ =
+      container_.listen(forYouClockProvider, [this](const QDateTime&) { stack_->rebuild(); });
+  connect(lifecycle_.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState state) {
+    const bool foreground = state == AppLifecycleState::resumed;
+    if (foreground == foreground_) return;
+    foreground_ = foreground;
+    if (!foreground_) seen_->showing(std::nullopt, this);
+    render();
+  });
+
+  // The start: the remembered card, else the remembered place within the list.
+  render();
+  QStringList ids;
+  for (const ForYouCard& c : cards_) ids << c.id;
+  index_ = place.indexIn(ids);
+  stack_->jumpTo(index_);
+  render();
+}
+
+HomeForYouSection::~HomeForYouSection() {
+  turn_.cancel();
+  seen_->showing(std::nullopt, this);
+}
+
+int HomeForYouSection::index() const {
+  if (cards_.isEmpty()) return 0;
+  return std::clamp(index_, 0, int(cards_.size()) - 1);
+}
+
+void HomeForYouSection::render() {
+  const auto calls = container_.read(callQuestionCardsProvider);
+  const auto deck = container_.read(forYouCardsProvider);
+  QList<ForYouCard> cards;
+  for (const CallQuestionEntry& entry : *calls) cards << entry.card;
+  callCards_ = int(cards.size());
+  cards << *deck;
+  const bool changed = cards != cards_;
+  cards_ = cards;
+  inner_->setVisible(!cards_.isEmpty());
+  if (cards_.isEmpty()) {
+    turn_.cancel();
+    seen_->showing(std::nullopt, this);
+    stack_->setCount(0);
+    return;
+  }
+  if (changed || stack_->count() != cards_.size()) stack_->setCount(int(cards_.size()));
+  const int front = index();
+  if (!stack_->isAnimating() && stack_->page() != front) stack_->jumpTo(front);
+  counter_->setText(QStringLiteral("%1 / %2").arg(front + 1).arg(cards_.size()));
+  counter_->setAccessibleName(QStringLiteral("Card %1 of %2").arg(front + 1).arg(cards_.size()));
+  if (!afterFrameQueued_) {
+    afterFrameQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { afterFrame(); }, Qt::QueuedConnection);
+  }
+}
+
+void HomeForYouSection::afterFrame() {
+  afterFrameQueued_ = false;
+  if (cards_.isEmpty()) return;
+  const ForYouCard& front = cards_[index()];
+  if (active() && !isCallQuestion(front))
+    seen_->showing(front.id, this, front.hidesWhenRead);
+  else
+    seen_->showing(std::nullopt, this);
+  const auto period = *container_.read(homeForYouTurnProvider);
+  const bool allowed = home_stack::mayTurn(
+      {.active = active(),
+       .count = int(cards_.size()),
+       .touched = touched_,
+       .busy = busy_.has_value(),
+       .reducedMotion = animationsDisabled(this),
+       .accessibleNavigation = accessibleNavigationOn(this) || QAccessible::isActive()});
+  if (allowed && period) {
+    if (!turn_.isActive()) turn_ = clockOf(this)->singleShot(*period, [this] { turnOver(); });
+  } else {
+    turn_.cancel();
+  }
+}
+
+void HomeForYouSection::turnOver() {
+  turn_.cancel();
+  const int count = int(cards_.size());
+  if (count <= 1) return;
+  const int next = (index() + 1) % count;
+  if (next != 0) {
+    stack_->animateTo(next, kTurn, inOutCubic);
+    return;
+  }
+  wrap();
+}
+
+void HomeForYouSection::wrap() {
+  auto* fade = wrapFade_;
+  fade->setDuration(kFade);
+  QObject::disconnect(fade, &ClockAnimation::dismissed, this, nullptr);
+  connect(fade, &ClockAnimation::dismissed, this, [this] {
+    QObject::disconnect(wrapFade_, &ClockAnimation::dismissed, this, nullptr);
+    if (!touched_) stack_->jumpTo(0);
+    wrapFade_->forward();
+  });
+  fade->reverse();
+}
+
+void HomeForYouSection::touch() {
+  seen_->touched(this);
+  turn_.cancel();
+  QObject::disconnect(wrapFade_, &ClockAnimation::dismissed, this, nullptr);
+  wrapFade_->stop();
+  wrapFade_->setValue(1);
+  fade_->setOpacity(1);
+  auto place = container_.read(homeDeckPlaceProvider);
+  place->set(
+      container_.readState(homeDeckPlaceProvider).copyWith(std::nullopt, std::nullopt, true));
+  if (!touched_) {
+    touched_ = true;
+    render();
+  }
+}
+
+void HomeForYouSection::pageChanged(int page) {
+  turn_.cancel();
+  if (page < 0 || page >= cards_.size()) return;
+  auto place = container_.read(homeDeckPlaceProvider);
+  place->set(container_.readState(homeDeckPlaceProvider).copyWith(cards_[page].id, page));
+  index_ = page;
+  render();
+}
+
+void HomeForYouSection::openDeck(const ForYouCard& card) {
+  turn_.cancel();
+  auto place = container_.read(homeDeckPlaceProvider);
+  place->set(
+      container_.readState(homeDeckPlaceProvider).copyWith(std::nullopt, std::nullopt, true));
+  touched_ = true;
+  const QString location =
+      isCallQuestion(card) ? QStringLiteral("/feed") : AppRoutes::feedCard(card.id);
+  if (Navigator* shown = Navigator::of(this))
+    shown->go(location);
+  else
+    container_.read(navigatorProvider)->go(location);
+}
+
+void HomeForYouSection::tap(const ForYouCard& card) {
+  if (card.layout.tap)
+    for (const ForYouAction& action : card.actions)
+      if (action.id == *card.layout.tap) {
+        detach(act(card, action), "home For You tap");
+        return;
+      }
+  openDeck(card);
+}
+
+void HomeForYouSection::close(const ForYouCard& card) {
+  if (isCallQuestion(card))
+    detach(answerCallCard(this, container_, card, std::nullopt), "home call question skip");
+  else
+    detach(dismissForYouCard(std::make_shared<WidgetLinkContext>(this, container_), card),
+           "home For You dismiss");
+}
+
+QWidget* HomeForYouSection::card(int i) {
+  const ForYouCard card = cards_.value(i);
+  QWidget* view = nullptr;
+  if (isForYouConnectCard(card)) {
+    auto* channel = new ForYouChannelCard(container_, card, busy_.has_value(), true);
+    connect(channel, &ForYouChannelCard::actionTapped, this,
+            [this, card](const ForYouAction& action) {
+              detach(act(card, action), "home For You action");
+            });
+    connect(channel, &ForYouChannelCard::dismissTapped, this, [this, card] { close(card); });
+    struct TapFilter : QObject {
+      std::function<void()> tap;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) tap();
+        return false;
+      }
+    };
+    auto* filter = new TapFilter;
+    filter->setParent(channel);
+    filter->tap = [this, card] { tap(card); };
+    channel->installEventFilter(filter);
+    view = channel;
+  } else {
+    const bool pending = container_.readState(cardSendsProvider).contains(card.id);
+    auto* tile = new HomeForYouCard(container_, card, pending,
+                                    container_.readState(forYouClockProvider), busy_.has_value());
+    const bool call = isCallQuestion(card);
+    connect(tile, &HomeForYouCard::tapped, this, [this, card, call] {
+      if (call)
+        openCallCard(this, container_, card);
+      else
+        tap(card);
+    });
+    connect(tile, &HomeForYouCard::actionTapped, this, [this, card](const ForYouAction& action) {
+      detach(act(card, action), "home For You action");
+    });
+    connect(tile, &HomeForYouCard::closeTapped, this, [this, card] { close(card); });
+    view = tile;
+  }
+  view->setObjectName("home-foryou-" + card.id);
+  return view;
+}
+
+QCoro::Task<> HomeForYouSection::act(ForYouCard card, ForYouAction action) {
+  if (busy_) co_return;
+  busy_ = action.id;
+  turn_.cancel();
+  stack_->rebuild();
+  render();
+  QPointer<HomeForYouSection> self(this);
+  std::exception_ptr failure;
+  if (isCallQuestion(card)) {
+    const auto answer = [this, card, label = action.label] {
+      return answerCallCard(this, container_, card, label);
+    };
+    failure = (co_await settle(answer)).error;
+  } else {
+    auto context = std::make_shared<WidgetLinkContext>(this, container_);
+    const auto run = [context, card, action] { return runForYouAction(context, card, action); };
+    failure = (co_await settle(run)).error;
+  }
+  if (self) {
+    busy_.reset();
+    stack_->rebuild();
+    render();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void HomeForYouSection::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  visible_ = true;
+  render();
+}
+
+void HomeForYouSection::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  visible_ = false;
+  turn_.cancel();
+  seen_->showing(std::nullopt, this);
+}
+
+// ---- meeting invites
+
+MeetingInvitesRefresher::MeetingInvitesRefresher(ProviderContainer& container, QWidget* child,
+                                                 QWidget* parent)
+    : QWidget(parent), container_(container), lifecycle_(container.read(appLifecycleProvider)) {
+  setObjectName(QStringLiteral("meeting-invites-refresher"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(child);
+  foreground_ = lifecycle_->state() == AppLifecycleState::resumed;
+  connect(lifecycle_.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState state) {
+    const bool resumed = state == AppLifecycleState::resumed;
+    if (resumed && !foreground_ && visible_) invalidate();
+    foreground_ = resumed;
+  });
+  tick_ = container_.read(clockProvider)->repeating(kEvery, [this] {
+    if (visible_ && foreground_) invalidate();
+  });
+  // A count from before is asked again once this shows.
+  if (container_.existing(meetingInvitesProvider))
+    QMetaObject::invokeMethod(
+        this, [this] { invalidate(); }, Qt::QueuedConnection);
+}
+
+void MeetingInvitesRefresher::invalidate() { container_.invalidate(meetingInvitesProvider); }
+
+void MeetingInvitesRefresher::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  const bool uncovered = !visible_ && shownOnce_;
+  visible_ = true;
+  shownOnce_ = true;
+  if (uncovered && foreground_) invalidate();
+}
+
+void MeetingInvitesRefresher::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  visible_ = false;
+}

@@ -1,0 +1,216 @@
+// The For You pager over the fake service: where it opens and focuses, clamping when the deck
+// shrinks, the snap of a carried-over wheel, one action at a time, and seen reports only while
+// the window is in front.
+#include "features/for_you/deck/for_you_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWheelEvent>
+
+#include "core/design/app_theme.h"
+#include "core/design/design_context.h"
+#include "core/design/styled_text.h"
+#include "core/widgets/brivo_toast.h"
+#include "core/widgets/icon_action.h"
+#include "features/for_you/deck/for_you_pager.h"
+#include "features/for_you/for_you_fixture.h"
+#include "features/for_you/presentation/providers/for_you_providers.h"
+#include "themed_shots.h"
+#include "waiting_navigator.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json card(const std::string& id, Json extra = Json::object()) {
+  Json json{{"id", id},
+            {"title", "Card " + id},
+            {"category", "inbox"},
+            {"body", "Something for " + id + " to look at."},
+            {"actions", Json::array({{{"id", "go"}, {"label", "Go"}, {"style", "primary"}},
+                                     {{"id", "other"}, {"label", "Other"}}})}};
+  json.update(extra);
+  return json;
+}
+
+TEST(ForYouPagerRules, SnapAndStartPage) {
+  using namespace for_you_pager;
+  EXPECT_EQ(snapTarget(2, 2.14), 2);
+  EXPECT_EQ(snapTarget(2, 2.15), 3);
+  EXPECT_EQ(snapTarget(2, 1.86), 2);
+  EXPECT_EQ(snapTarget(2, 1.85), 1);
+  EXPECT_EQ(startPage(QString("b"), {"a", "b"}, 0), 1);
+  EXPECT_EQ(startPage(QString("z"), {"a", "b"}, 7), 1);
+  EXPECT_EQ(startPage(std::nullopt, {}, 7), 7);
+}
+
+class ForYouScreenTest : public ForYouServiceFixture {
+ protected:
+  std::shared_ptr<WaitingNavigator> navigator = std::make_shared<WaitingNavigator>();
+  std::unique_ptr<QWidget> window;
+  ForYouScreen* screen = nullptr;
+
+  void SetUp() override {
+    home.setDeck(Json{{"cards", Json::array({card("a"), card("b"), card("c")})}});
+  }
+  void open(std::optional<QString> cardId = std::nullopt, std::optional<QString> at = {}) {
+    start({bind(navigatorProvider, std::static_pointer_cast<Navigator>(navigator))});
+    kept.push_back(container->keep(forYouProvider));
+    ASSERT_TRUE(runUntil([&] { return container->readState(forYouProvider).hasValue(); }));
+    window = std::make_unique<QWidget>();
+    window->resize(480, 900);
+    ProviderScope::attach(window.get(), *container);
+    AppTheme::light().applyTo(window.get());
+    screen = new ForYouScreen(*container, std::move(cardId), std::move(at), window.get());
+    screen->setGeometry(window->rect());
+    window->show();
+    settle();
+  }
+  void TearDown() override {
+    navigator->pop();
+    BrivoToast::hide();
+    window.reset();
+    settle();
+    ForYouServiceFixture::TearDown();
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+  void advance(int ms) {
+    clock->advance(std::chrono::milliseconds(ms));
+    settle();
+  }
+  QString counter() {
+    auto* text = window->findChild<StyledText*>("foryou-counter");
+    return text && text->isVisible() ? text->text() : QString();
+  }
+  QWidget* key(const QString& name) { return window->findChild<QWidget*>(name); }
+  void reload() {
+    await(container->read(forYouProvider)->refresh());
+    settle();
+  }
+  void wheel(double pages) {
+    ForYouPager* pager = screen->pager();
+    const QPoint at = pager->rect().center();
+    QWheelEvent event(at, pager->mapToGlobal(at), QPoint(0, int(-pages * pager->height())),
+                      QPoint(0, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pager, &event);
+  }
+};
+
+TEST_F(ForYouScreenTest, OpensOnTheCardAndANewAtFocusesItAgain) {
+  open(QString("b"));
+  EXPECT_EQ(screen->index(), 1);
+  EXPECT_EQ(counter(), "2 of 3");
+  EXPECT_TRUE(key("foryou-card-b")->isVisible());
+  EXPECT_TRUE(key("foryou-prev")->isEnabled());
+  screen->next();
+  advance(400);
+  EXPECT_EQ(counter(), "3 of 3");
+  EXPECT_FALSE(key("foryou-next")->isEnabled());
+  // The same arguments again change nothing; a new "at" brings the card back.
+  screen->setScreenArgs({.card = "b"});
+  settle();
+  EXPECT_EQ(screen->index(), 2);
+  screen->setScreenArgs({.card = "b", .at = "1700000000000000"});
+  ASSERT_TRUE(runUntil([&] { return screen->index() == 1; }));
+}
+
+TEST_F(ForYouScreenTest, ACardThatIsGoneRefreshesOnceThenSaysItWasHandled) {
+  open();
+  const int fetched = service.count("GET", "/v1/foryou");
+  screen->setScreenArgs({.card = "zz", .at = "1"});
+  ASSERT_TRUE(runUntil([] { return BrivoToast::current() != nullptr; }));
+  EXPECT_EQ(BrivoToast::current()->text(), ForYouScreen::kHandled);
+  EXPECT_EQ(service.count("GET", "/v1/foryou"), fetched + 1);
+  EXPECT_EQ(screen->index(), 0);
+}
+
+TEST_F(ForYouScreenTest, WhenTheLastCardsGoThePagerMovesToTheNewLastCard) {
+  open(QString("c"));
+  home.setDeck(Json{{"cards", Json::array({card("a")})}});
+  reload();
+  EXPECT_EQ(container->readState(forYouIndexProvider), 0);
+  EXPECT_EQ(counter(), "1 of 1");
+  EXPECT_FALSE(key("foryou-prev")->isVisible());
+  EXPECT_TRUE(key("foryou-card-a")->isVisible());
+  home.setDeck(Json{{"cards", Json::array()}, {"refreshing", true}});
+  reload();
+  EXPECT_EQ(screen->body(), "empty");
+  EXPECT_EQ(counter(), "");
+  EXPECT_EQ(static_cast<StyledText*>(key("foryou-empty-note"))->text(),
+            QString::fromUtf8(ForYouScreen::kLooking));
+}
+
+TEST_F(ForYouScreenTest, ACarriedOverWheelSnapsAtAShareOfAPageAndNeverPassesOneCard) {
+  open();
+  struct Case {
+    double pages;
+    int settles;
+  };
+  // From page 0: a small turn springs back; from 0.15 on it goes on; three pages only one.
+  const Case cases[] = {{0.1, 0}, {0.2, 1}, {3.0, 2}, {-0.5, 1}};
+  for (const Case& c : cases) {
+    wheel(c.pages);
+    advance(int(ForYouPager::kWheelSettle.count()) + 400);
+    EXPECT_EQ(screen->index(), c.settles) << c.pages;
+  }
+}
+
+TEST_F(ForYouScreenTest,
+       ASecondActionWhileOneRunsIsDroppedAndTheFirstStaysBusyUntilItsThreadCloses) {
+  home.setOutcome("a", "go", Json{{"kind", "task"}, {"conversationId", "conv-1"}});
+  open();
+  QTest::mouseClick(key("foryou-action-a-go"), Qt::LeftButton);
+  ASSERT_TRUE(runUntil([&] { return !navigator->pushed.isEmpty(); }));
+  EXPECT_EQ(screen->busyAction(), "go");
+  QTest::mouseClick(key("foryou-action-a-other"), Qt::LeftButton);
+  drain();
+  EXPECT_EQ(service.count("POST", "/v1/foryou/a/actions/other"), 0);
+  EXPECT_EQ(screen->busyAction(), "go");
+  navigator->pop();
+  ASSERT_TRUE(runUntil([&] { return !screen->busyAction(); }));
+}
+
+TEST_F(ForYouScreenTest, NoCardIsReportedWhileTheAppIsInTheBackground) {
+  open();
+  lifecycle->move(AppLifecycleState::paused);
+  advance(2000);
+  drain();
+  EXPECT_TRUE(home.seen().empty());
+  lifecycle->move(AppLifecycleState::resumed);
+  settle();
+  advance(1100);
+  ASSERT_TRUE(runUntil([&] { return !home.seen().empty(); }));
+  EXPECT_EQ(home.seen(), std::vector<std::string>{"a"});
+}
+
+TEST_F(ForYouScreenTest, Gallery) {
+  home.setDeck(Json{
+      {"cards",
+       Json::array(
+           {card("a",
+                 {{"kind", "gmail_connect"},
+                  {"title", "Let Brivo read your mail"},
+                  {"label", "Gmail"},
+                  {"body", "Flights, bills and parcels, picked out for you."},
+                  {"subtitle", "Read only. Nothing is sent without you."},
+                  {"chips", {"Read only", "Private to you"}},
+                  {"rows",
+                   {{{"icon", "number"}, {"title", "Flights"}, {"detail", "Check-in reminders"}},
+                    {{"icon", "number"}, {"title", "Bills"}, {"detail", "Before they are due"}},
+                    {{"icon", "number"}, {"title", "Parcels"}, {"detail", "Where they are"}}}},
+                  {"actions", {{{"id", "go"}, {"label", "Connect Gmail"}, {"style", "primary"}}}}}),
+            card("b")})}});
+  open();
+  shootBothThemes(*window, "for-you-pager-connect", [] { settle(); });
+  screen->next();
+  advance(400);
+  shootBothThemes(*window, "for-you-pager-card", [] { settle(); });
+}
+
+}  // namespace
