@@ -164,7 +164,8 @@ TEST_F(DiscoverScreenTest, DoThisNowStartsAChatAndTheFeedLoadsAgainOnceItIsClose
   click(sheet()->findChild<QWidget*>("discover-try-once"));
   ASSERT_TRUE(runUntil([&] { return !pages.pushed.isEmpty(); }));
   ASSERT_EQ(service.count("POST", "/v1/chat"), 1);
-  const auto chat = FakeService::Json::parse(service.requestsTo("POST", "/v1/chat").front().body);
+  const auto chat =
+      nlohmann::ordered_json::parse(service.requestsTo("POST", "/v1/chat").front().body);
   EXPECT_EQ(chat.value("text", ""),
             "Every morning, sort my new mail and draft replies to the important ones.");
   EXPECT_TRUE(pages.pushed.front().startsWith("/c/"));

@@ -5,7 +5,7 @@
 #include "core/errors/app_exception.h"
 #include "fake_discover_routes.h"
 #include "features/discover/presentation/providers/discover_providers.h"
-#include "service_fixture.h"
+#include "features/service_fixture.h"
 
 namespace {
 

@@ -189,8 +189,8 @@ TEST_F(ChannelCardView, ACallCardShowsPlayerDetailsFurtherButtonsAndComposerInOr
   EXPECT_LT(buttons, composer);
 
   QList<ForYouAction> tapped;
-  connect(card, &ForYouChannelCard::actionTapped, card,
-          [&](const ForYouAction& a) { tapped << a; });
+  QObject::connect(card, &ForYouChannelCard::actionTapped, card,
+                   [&](const ForYouAction& a) { tapped << a; });
   QTest::mouseClick(key("foryou-action-c1-ask"), Qt::LeftButton);
   ASSERT_EQ(tapped.size(), 1);
   EXPECT_EQ(tapped.front().id, "ask");
@@ -212,8 +212,8 @@ TEST_F(ChannelCardView, WhileBusyNothingOnTheCardRuns) {
                {{{"id", "details"}, {"label", "Details"}}, {{"id", "ask"}, {"label", "Ask"}}}}}),
       /*busy=*/true);
   int taps = 0;
-  connect(card, &ForYouChannelCard::actionTapped, card, [&] { ++taps; });
-  connect(card, &ForYouChannelCard::dismissTapped, card, [&] { ++taps; });
+  QObject::connect(card, &ForYouChannelCard::actionTapped, card, [&] { ++taps; });
+  QObject::connect(card, &ForYouChannelCard::dismissTapped, card, [&] { ++taps; });
   for (const char* name : {"foryou-action-c1-details", "foryou-action-c1-ask", "foryou-close-c1"})
     QTest::mouseClick(key(name), Qt::LeftButton);
   EXPECT_EQ(taps, 0);

@@ -214,7 +214,7 @@ TEST_F(HomeForYouTest, TilesShowWhatTheirCardAsks) {
   const ForYouCard drafts = *ForYouCard::tryParse(
       card("d", {{"kind", "reply_drafts"}, {"needs", {"a", "b"}}, {"rows", {{{"title", "Row"}}}}}));
   EXPECT_EQ(homeCardBody(drafts), HomeCardBody::headAndFill);
-  EXPECT_EQ(homeCardFill(drafts, false), (HomeCardFill{"Needs from you: a; b", true}));
+  EXPECT_EQ(homeCardFill(drafts), (HomeCardFill{"Needs from you: a; b", true}));
 
   // Three or more home rows hide the subtitle.
   auto* many = tile(card("m", {{"subtitle", "A subtitle"}, {"homeRows", 3}}));

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr auto kFeed = "/v1/discover";
+constexpr auto kEvents = "/v1/discover/events";
 
 QString savedPath(const QString& ideaId) {
   return QStringLiteral("/v1/discover/saved/") + encodePathComponent(ideaId);
@@ -40,5 +41,8 @@ QCoro::Task<> DiscoverApi::report(QList<DiscoverEvent> events) {
   auto client = client_;
   Json list = Json::array();
   for (const DiscoverEvent& event : events) list.push_back(event.toJson());
-  co_await client->postJson(QStringLiteral("/v1/discover/events"), Json{{"events", list}});
+  // Built before the wait: GCC 12 cannot keep an initializer list across co_await.
+  Json body = Json::object();
+  body["events"] = std::move(list);
+  co_await client->postJson(QString::fromLatin1(kEvents), std::move(body));
 }

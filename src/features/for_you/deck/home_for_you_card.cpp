@@ -95,7 +95,7 @@ int homeRowLines(const ForYouCard& card) {
   return isKind(card, {"x_digest", "x_topics", "x_bookmarks", "wa_cook_setup"}) ? 2 : 1;
 }
 
-std::optional<HomeCardFill> homeCardFill(const ForYouCard& card, bool hasPendingSend) {
+std::optional<HomeCardFill> homeCardFill(const ForYouCard& card) {
   if (card.isInvite()) {
     if (const auto agenda = card.inviteAgenda()) return HomeCardFill{*agenda, true};
     return std::nullopt;
@@ -193,15 +193,14 @@ HomeForYouCard::HomeForYouCard(ProviderContainer& container, ForYouCard card, bo
           column->addWidget(
               text((fact.label.isEmpty() ? QString() : fact.label.toUpper() + "  ") + fact.value,
                    TextStyle{.size = 13, .lineHeight = 1.4}, ink, 1));
-      } else if (card_.isList() &&
-                 !homeCardFill(card_, pendingSend_).value_or(HomeCardFill{}).bullets) {
+      } else if (card_.isList() && !homeCardFill(card_).value_or(HomeCardFill{}).bullets) {
         column->addWidget(gap(12));
         for (const for_you_fit::ListRow& row :
              for_you_fit::listRows(forYouExpandedListBody(card_), 4))
           column->addWidget(text(QStringLiteral("•  ") + withPlainLinks(row.text),
                                  TextStyle{.size = 13}, row.extra ? muted : ink, 1));
       }
-      if (const auto fill = homeCardFill(card_, pendingSend_)) {
+      if (const auto fill = homeCardFill(card_)) {
         column->addWidget(gap(fill->quote ? 10 : 12));
         column->addWidget(fill->bullets ? new HomeFillText(fill->text, 14, 22.0 / 14, false, true)
                           : fill->quote ? new HomeFillText(fill->text, 13, 1.5, true, false)

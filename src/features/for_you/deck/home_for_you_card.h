@@ -22,7 +22,7 @@ struct HomeCardFill {
   bool bullets = false;
   bool operator==(const HomeCardFill&) const = default;
 };
-std::optional<HomeCardFill> homeCardFill(const ForYouCard& card, bool hasPendingSend);
+std::optional<HomeCardFill> homeCardFill(const ForYouCard& card);
 
 // A text that shows as many whole lines as its height holds, the last cut with an ellipsis, and
 // nothing when not one line fits.

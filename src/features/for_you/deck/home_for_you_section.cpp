@@ -340,9 +340,12 @@ HomeForYouSection::HomeForYouSection(ProviderContainer& container, QMargins padd
       lifecycle_(container.read(appLifecycleProvider)) {
   setObjectName(QStringLiteral("home-for-you"));
   foreground_ = lifecycle_->state() == AppLifecycleState::resumed;
+  padding_ = padding;
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(padding);
   auto* scroll = new QScrollArea;
+  scroll_ = scroll;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -456,7 +459,9 @@ void HomeForYouSection::render() {
   cards << *deck;
   const bool changed = cards != cards_;
   cards_ = cards;
-  inner_->setVisible(!cards_.isEmpty());
+  // Without cards the section shows nothing and takes no room of its own.
+  scroll_->setVisible(!cards_.isEmpty());
+  layout()->setContentsMargins(cards_.isEmpty() ? QMargins() : padding_);
   if (cards_.isEmpty()) {
     turn_.cancel();
     seen_->showing(std::nullopt, this);

@@ -160,6 +160,8 @@ class HomeForYouSection final : public QWidget {
   bool foreground_ = true;
   bool afterFrameQueued_ = false;
   TimerHandle turn_;
+  QMargins padding_;
+  QWidget* scroll_;
   QWidget* inner_;
   StyledText* counter_;
   HomeForYouStack* stack_;

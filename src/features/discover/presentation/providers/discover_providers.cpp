@@ -11,10 +11,12 @@ namespace {
 
 QCoro::Task<> sendReport(std::shared_ptr<DiscoverApi> api, DiscoverEvent event) {
   try {
-    co_await api->report({std::move(event)});
+    QList<DiscoverEvent> events;
+    events.append(std::move(event));
+    co_await api->report(std::move(events));
   } catch (const std::exception& e) {
     // Lost statistics are not the user's concern.
-    logLine(QStringLiteral("discover report: ") + errorText(e));
+    logLine(QString::fromLatin1("discover report: ") + errorText(e));
   }
 }
 

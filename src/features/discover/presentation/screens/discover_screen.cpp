@@ -45,7 +45,7 @@ QCoro::Task<> reloadQuietly(std::shared_ptr<DiscoverNotifier> feed) {
     co_await feed->refresh();
   } catch (const std::exception& e) {
     // The screen shows the failure where there is nothing else to show.
-    logLine(QStringLiteral("[discover] reload failed: ") + errorText(e));
+    logLine(QString::fromLatin1("[discover] reload failed: ") + errorText(e));
   }
 }
 
@@ -294,7 +294,7 @@ QCoro::Task<> tryDiscoverIdea(QPointer<QWidget> screen, ProviderContainer& conta
       co_await showDiscoverTrySheet(screen, idea, missing);
   if (!choice || !screen) co_return;
   if (std::holds_alternative<DiscoverSetUpApps>(*choice)) {
-    navigatorOf(screen, container)->push(QStringLiteral("/connectors"));
+    navigatorOf(screen, container)->push(QString::fromLatin1("/connectors"));
     co_return;
   }
   auto reporter = container.read(discoverReporterProvider);
@@ -324,7 +324,7 @@ QCoro::Task<> startDiscoverChat(QPointer<QWidget> screen, ProviderContainer& con
   try {
     id = co_await chat->start(std::move(text));
   } catch (const std::exception& e) {
-    logLine(QStringLiteral("[discover] chat not started: ") + errorText(e));
+    logLine(QString::fromLatin1("[discover] chat not started: ") + errorText(e));
   }
   if (!screen) co_return;
   if (!id) {
