@@ -15,6 +15,7 @@
 #include "fake_platform.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/discover/presentation/widgets/discover_widgets.h"
+#include "themed_shots.h"
 #include "waiting_navigator.h"
 
 namespace {
@@ -187,6 +188,23 @@ TEST_F(DiscoverScreenTest, WithoutAShareSheetTheTextGoesToTheClipboard) {
   ASSERT_TRUE(runUntil([] { return BrivoToast::current() != nullptr; }));
   EXPECT_EQ(BrivoToast::current()->text(), "Copied");
   EXPECT_EQ(reported(), (std::vector<std::string>{"open", "share"}));
+}
+
+TEST_F(DiscoverScreenTest, Gallery) {
+  discover.setSaved({"bill-watch"});
+  openScreen();
+  shootBothThemes(*window, "discover-feed", [] { settle(); });
+  // Wait for the apps, so the sheet names the missing Gmail.
+  ASSERT_TRUE(runUntil([&] { return container->readState(appsProvider).hasValue(); }));
+  click(shown(DiscoverIdeaCard::tryKey("bill-watch")));
+  ASSERT_TRUE(runUntil([&] { return sheet() != nullptr; }));
+  auto* setUp = sheet()->findChild<QLabel*>("discover-try-set-up");
+  ASSERT_TRUE(setUp);
+  EXPECT_TRUE(setUp->text().startsWith("Works best with Gmail. "));
+  // Only a routine or an intent: the routine pill is the filled one.
+  EXPECT_TRUE(qobject_cast<InkPill*>(sheet()->findChild<QWidget*>("discover-try-routine")));
+  EXPECT_TRUE(qobject_cast<OutlinePill*>(sheet()->findChild<QWidget*>("discover-try-intent")));
+  shootBothThemes(*window, "discover-try-sheet", [this] { finishMotion(); });
 }
 
 }  // namespace

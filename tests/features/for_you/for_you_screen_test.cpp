@@ -16,6 +16,7 @@
 #include "features/for_you/deck/for_you_pager.h"
 #include "features/for_you/for_you_fixture.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
+#include "themed_shots.h"
 #include "waiting_navigator.h"
 
 namespace {
@@ -186,6 +187,30 @@ TEST_F(ForYouScreenTest, NoCardIsReportedWhileTheAppIsInTheBackground) {
   advance(1100);
   ASSERT_TRUE(runUntil([&] { return !home.seen().empty(); }));
   EXPECT_EQ(home.seen(), std::vector<std::string>{"a"});
+}
+
+TEST_F(ForYouScreenTest, Gallery) {
+  home.setDeck(Json{
+      {"cards",
+       Json::array(
+           {card("a",
+                 {{"kind", "gmail_connect"},
+                  {"title", "Let Brivo read your mail"},
+                  {"label", "Gmail"},
+                  {"body", "Flights, bills and parcels, picked out for you."},
+                  {"subtitle", "Read only. Nothing is sent without you."},
+                  {"chips", {"Read only", "Private to you"}},
+                  {"rows",
+                   {{{"icon", "number"}, {"title", "Flights"}, {"detail", "Check-in reminders"}},
+                    {{"icon", "number"}, {"title", "Bills"}, {"detail", "Before they are due"}},
+                    {{"icon", "number"}, {"title", "Parcels"}, {"detail", "Where they are"}}}},
+                  {"actions", {{{"id", "go"}, {"label", "Connect Gmail"}, {"style", "primary"}}}}}),
+            card("b")})}});
+  open();
+  shootBothThemes(*window, "for-you-pager-connect", [] { settle(); });
+  screen->next();
+  advance(400);
+  shootBothThemes(*window, "for-you-pager-card", [] { settle(); });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "features/for_you/for_you_fixture.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
 #include "features/sends/presentation/providers/send_countdown.h"
+#include "themed_shots.h"
 #include "waiting_navigator.h"
 
 namespace {
@@ -229,6 +230,16 @@ TEST_F(HomeForYouTest, TilesShowWhatTheirCardAsks) {
   EXPECT_EQ(fill.shownLines(), 0);
   fill.resize(300, 60);
   EXPECT_EQ(fill.shownLines(), 2);
+}
+
+TEST_F(HomeForYouTest, Gallery) {
+  home.setDeck(
+      Json{{"cards", Json::array({card("a", {{"title", "Your flight to Goa leaves at 7:40"},
+                                             {"subtitle", "IndiGo 6E 512 · Gate opens at 6:50"},
+                                             {"chips", {"Travel", "Tomorrow"}}}),
+                                  card("b"), card("c")})}});
+  begin();
+  shootBothThemes(*window, "home-for-you-stack", [] { settle(); });
 }
 
 }  // namespace
