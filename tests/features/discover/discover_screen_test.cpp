@@ -120,6 +120,7 @@ TEST_F(DiscoverScreenTest, ThePickTheSavedViewAndTheEmptyViews) {
   auto* saved = find<IconAction>("discover-saved");
   EXPECT_EQ(saved->toolTip(), "Saved ideas, 1 saved");
   click(saved);
+  settle();
   EXPECT_TRUE(shows(DiscoverScreen::kNothingSaved));
   EXPECT_FALSE(tabsShown());
   EXPECT_EQ(find<IconAction>("discover-saved")->toolTip(), "Back to Discover feed");
@@ -135,6 +136,7 @@ TEST_F(DiscoverScreenTest, ThePickTheSavedViewAndTheEmptyViews) {
       FakeDiscover::Json{{"categories", {"Empty"}}, {"ideas", FakeDiscover::Json::array()}});
   click(find("discover-refresh"));
   click(shown(DiscoverTabBar::tabKey("Empty")));
+  settle();
   EXPECT_TRUE(shows("Nothing here yet"));
   EXPECT_FALSE(anyShown("discover-ask-instead"));
 }

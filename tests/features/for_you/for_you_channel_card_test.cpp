@@ -243,10 +243,11 @@ TEST_F(ChannelCardView, AtHomeAShortSlideDropsExamplePointsAndBodyButKeepsTheBut
        {"layout", {{"sections", {"example", "points", "body", "actions"}}}},
        {"rows", {row("number", "Flights"), row("number", "Bills"), row("number", "Parcels")}},
        {"actions", {{{"id", "go"}, {"label", "Connect Gmail"}, {"style", "primary"}}}}});
-  show(card, false, true, {440, 700});
+  auto* tall = show(card, false, true, {440, 700});
   for (const char* name :
        {"foryou-section-example", "foryou-section-points", "foryou-section-body"})
     EXPECT_TRUE(key(name)->isVisible()) << name;
+  delete tall;
   show(card, false, true, {440, 260});
   const auto shown = [&](const char* name) {
     for (QWidget* w : window->findChildren<QWidget*>(name))

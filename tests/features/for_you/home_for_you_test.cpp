@@ -226,6 +226,7 @@ TEST_F(HomeForYouTest, TilesShowWhatTheirCardAsks) {
 
   // A fill shorter than one line shows nothing.
   HomeFillText fill(QStringLiteral("Some text"), 14, 24.0 / 14, false, false, window.get());
+  fill.show();
   fill.resize(300, 20);
   EXPECT_EQ(fill.shownLines(), 0);
   fill.resize(300, 60);

@@ -225,6 +225,8 @@ ForYouChannelCard::ForYouChannelCard(ProviderContainer& container, ForYouCard ca
   scroll_->viewport()->setAutoFillBackground(false);
   styleThinScrollBar(scroll_->verticalScrollBar());
   scroll_->setWidget(content_);
+  // The scroll area fills its widget with the window colour; the card's own fill shows through.
+  content_->setAutoFillBackground(false);
   outer->addWidget(scroll_);
 }
 

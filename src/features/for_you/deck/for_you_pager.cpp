@@ -12,9 +12,11 @@
 namespace for_you_pager {
 
 int snapTarget(int start, double position) {
+  // A share of exactly 0.15 turns the page, also when the sum lands a hair below it.
+  constexpr double kSlack = 1e-9;
   const double distance = position - start;
-  if (distance >= kSnapShare) return start + 1;
-  if (distance <= -kSnapShare) return start - 1;
+  if (distance >= kSnapShare - kSlack) return start + 1;
+  if (distance <= -kSnapShare + kSlack) return start - 1;
   return start;
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "core/design/app_palette.h"
+#include "core/design/app_theme.h"
 #include "core/design/design_context.h"
 #include "core/design/motion.h"
 #include "core/design/styled_text.h"
@@ -251,6 +252,16 @@ void HomeForYouStack::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, pictureOf(i));
     painter.restore();
   }
+}
+
+bool HomeForYouStack::event(QEvent* event) {
+  // The cards behind are pictures: a new theme or font draws them again.
+  if (event->type() == themeChangeEventType() || event->type() == QEvent::PaletteChange ||
+      event->type() == QEvent::FontChange) {
+    pictures_.clear();
+    update();
+  }
+  return QWidget::event(event);
 }
 
 void HomeForYouStack::resizeEvent(QResizeEvent*) {

@@ -79,6 +79,7 @@ class HomeForYouStack final : public QWidget {
   void animationFinished();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void wheelEvent(QWheelEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
+#include "core/design/app_theme.h"
 #include "core/design/pills.h"
 #include "core/design/shadows.h"
 #include "core/design/styled_text.h"
@@ -46,6 +47,50 @@ QWidget* gap(int height) {
 void closeSheetWith(QWidget* inside, DiscoverTryChoice choice) {
   if (BrivoSheet* sheet = BrivoSheet::of(inside)) sheet->popWith(std::any(choice));
 }
+
+// "Works best with …": rich text for its one link. The connector names are the catalogue's,
+// escaped all the same. Its colours follow the theme it is shown in (rich text would keep its
+// default blue for the link).
+class SetUpLine final : public QLabel {
+ public:
+  explicit SetUpLine(const QStringList& missing) : missing_(missing) {
+    setObjectName(QStringLiteral("discover-try-set-up"));
+    setTextFormat(Qt::RichText);
+    setWordWrap(true);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QFont small = font();
+    small.setPixelSize(13);
+    setFont(small);
+    recolour();
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == themeChangeEventType() || event->type() == QEvent::Show) recolour();
+    return QLabel::event(event);
+  }
+
+ private:
+  void recolour() {
+    const AppPalette p = AppPalette::of(this);
+    if (p.primary == shownPrimary_ && p.muted == shownMuted_) return;
+    shownPrimary_ = p.primary;
+    shownMuted_ = p.muted;
+    setText(QStringLiteral("Works best with ") +
+            missing_.join(QStringLiteral(", ")).toHtmlEscaped() +
+            QStringLiteral(". <a href=\"setup\" style=\"color:%1\">Set it up</a> or continue "
+                           "and Brivo will ask when it needs access.")
+                .arg(p.primary.name()));
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, p.muted);
+    colours.setColor(QPalette::Link, p.primary);
+    setPalette(colours);
+  }
+
+  QStringList missing_;
+  QColor shownPrimary_;
+  QColor shownMuted_;
+};
 
 }  // namespace
 
@@ -103,6 +148,8 @@ void DiscoverTabBar::setTabs(const QStringList& tabs, const QString& selected) {
       auto* chip = new ChipPill(
           tab, false, [this, tab] { emit tabTapped(tab); }, markOf(tab, 16, {}));
       chip->setObjectName(tabKey(tab));
+      // Each chip keeps its whole label; the row scrolls instead of squeezing them.
+      chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
       row_->insertWidget(i, chip);
       chips_.append(chip);
     }
@@ -117,7 +164,7 @@ DiscoverIdeaCard::DiscoverIdeaCard(const DiscoverIdea& idea, bool saved, bool pi
     : QWidget(parent), picked_(picked) {
   setObjectName(keyFor(idea.id));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(18, 16, 18, 14);
+  column->setContentsMargins(18, 16, 18, 14 + shadowRoom());
   column->setSpacing(0);
 
   auto* top = new QHBoxLayout;
@@ -181,7 +228,7 @@ void DiscoverIdeaCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const AppPalette p = AppPalette::of(this);
-  const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -8);
+  const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -8 - shadowRoom());
   paintBoxShadows(painter, box, kCardRadius, picked_ ? p.shadowLarge : p.shadowSmall);
   QPainterPath path;
   path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
@@ -272,24 +319,7 @@ QWidget* discoverTrySheetContent(const DiscoverIdea& idea, const QStringList& mi
 
   if (!missing.isEmpty()) {
     column->addWidget(gap(14));
-    // The names are the catalogue's; escaped all the same, as the line is drawn as rich text for
-    // its one link.
-    auto* line = new QLabel(
-        QStringLiteral("Works best with ") + missing.join(QStringLiteral(", ")).toHtmlEscaped() +
-        QStringLiteral(". <a href=\"setup\">Set it up</a> or continue and Brivo will ask when it "
-                       "needs access."));
-    line->setObjectName(QStringLiteral("discover-try-set-up"));
-    line->setTextFormat(Qt::RichText);
-    line->setWordWrap(true);
-    line->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QFont font = line->font();
-    font.setPixelSize(13);
-    line->setFont(font);
-    const AppPalette p = AppPalette::of(content);
-    QPalette colours = line->palette();
-    colours.setColor(QPalette::WindowText, p.muted);
-    colours.setColor(QPalette::Link, p.primary);
-    line->setPalette(colours);
+    auto* line = new SetUpLine(missing);
     QObject::connect(line, &QLabel::linkActivated, line,
                      [line] { closeSheetWith(line, DiscoverSetUpApps{}); });
     column->addWidget(line);
