@@ -208,12 +208,14 @@ TEST_F(AppsScreenTest, ASignInThatNeedsTheUserOpensItsSheetOnlyWhileTheScreenIsO
   // The same moment with the apps screen on top opens the sheet once.
   navigator->where = QStringLiteral("/apps");
   tasks.signInStage(tasks.latestSignIn(), "approval", {{"cardId", "q2"}});
-  ASSERT_TRUE(runUntil(
-      [&] {
-        clock->advance(500ms);
-        return window->findChild<BrowserSignInSheet*>() != nullptr;
-      },
-      6000));
+  // The clock moves half a second at a time, each step given its turn of real time so the
+  // service's answer can arrive (a clock moved on every turn runs far ahead of it under load).
+  const auto sheetShown = [&] { return window->findChild<BrowserSignInSheet*>() != nullptr; };
+  for (int i = 0; i < 40 && !sheetShown(); ++i) {
+    runUntil(sheetShown, 300);
+    clock->advance(500ms);
+  }
+  ASSERT_TRUE(sheetShown());
   EXPECT_EQ(window->findChildren<BrowserSignInSheet*>().size(), 1);
   BrivoSheet* sheet = BrivoSheet::of(window->findChild<BrowserSignInSheet*>());
   ASSERT_NE(sheet, nullptr);
