@@ -186,6 +186,7 @@ void installIdentityRoutes(FakeService& service, FakeIdentity& id) {
     if (header.rfind(prefix, 0) != 0 || !id.acceptsIdToken(header.substr(prefix.size())))
       return Response::json(401, R"({"error":{"code":"unauthorized","message":"Sign in again."}})");
     Json access = Json::parse(id.access, nullptr, false);
+    const Json ui = Json::parse(id.ui, nullptr, false);
     const Json me = {{"id", id.uid},
                      {"email", id.email},
                      {"name", id.name},
@@ -194,7 +195,7 @@ void installIdentityRoutes(FakeService& service, FakeIdentity& id) {
                      {"provider", "google"},
                      {"phoneEnding", nullptr},
                      {"access", access.is_discarded() ? Json::object() : access},
-                     {"ui", Json::object()}};
+                     {"ui", ui.is_object() ? ui : Json::object()}};
     return Response::json(200, me.dump());
   });
 }

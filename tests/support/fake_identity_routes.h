@@ -19,6 +19,8 @@ struct FakeIdentity {
   std::string photoUrl = "https://example.com/ada.png";
   // The `access` object /v1/me answers, as JSON text.
   std::string access = R"({"state":"active"})";
+  // The `ui` switches /v1/me answers, as JSON text.
+  std::string ui = "{}";
 
   // Scripted answers. Each empty optional means the normal answer.
   std::optional<std::string> authorizeError;  // "access_denied", "server_error", …

@@ -66,6 +66,12 @@ void FakeMail::seedForLocalRuns() {
   Json priyaImages = priya;
   priyaImages["remoteImages"] = 1;
   setMail(priya, priyaImages);
+  // The same message under a Gmail id, so a Gmail link in a local conversation opens it.
+  Json linked = priya;
+  linked["id"] = "18c2f0a1b2c3d4e5";
+  Json linkedImages = priyaImages;
+  linkedImages["id"] = "18c2f0a1b2c3d4e5";
+  setMail(linked, linkedImages);
   setMail({{"id", "mail-friday-first"},
            {"threadId", "thread-friday"},
            {"mailbox", "me@example.com"},

@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   FakeIdentity identity;
+  // Mail links open the in-app mail screen.
+  identity.ui = R"({"mailView":true})";
   installIdentityRoutes(service, identity);
   installInviteRoutes(service);
   const auto settings = installSettingsRoutes(service, /*demo=*/true);

@@ -1,7 +1,10 @@
 // The mail calls over the fake service, the attachment opener and the body page on disk.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "core/errors/app_exception.h"
@@ -164,3 +167,45 @@ TEST_F(MailServiceTest, TheMailSwitchIsOffUntilTheRecordTurnsItOn) {
 }
 
 }  // namespace
+
+namespace {
+
+QFileDialog* openSaveDialog() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible())
+      return dialog;
+  return nullptr;
+}
+
+}  // namespace
+
+// The save dialog the desktop offers for an attachment: the file is copied where the user picks,
+// and nothing is written when they cancel.
+TEST(MailFileSaver, CopiesTheDownloadWhereTheUserPicksAndNothingOnCancel) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath(QStringLiteral("downloaded"));
+  QFile written(source);
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write("the receipt");
+  written.close();
+  ProviderContainer container;
+  auto save = container.read(mailFileSaverProvider);
+
+  auto picked = (*save)(nullptr, source, QStringLiteral("notes.txt"));
+  ASSERT_TRUE(runUntil([] { return openSaveDialog() != nullptr; }));
+  QFileDialog* dialog = openSaveDialog();
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  const QString target = dir.filePath(QStringLiteral("picked.txt"));
+  dialog->selectFile(target);
+  dialog->accept();
+  EXPECT_EQ(await(std::move(picked)), target);
+  QFile copy(target);
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), "the receipt");
+
+  auto cancelled = (*save)(nullptr, source, QStringLiteral("again.txt"));
+  ASSERT_TRUE(runUntil([] { return openSaveDialog() != nullptr; }));
+  openSaveDialog()->reject();
+  EXPECT_EQ(await(std::move(cancelled)), std::nullopt);
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("again.txt"))));
+}

@@ -62,16 +62,19 @@ QCoro::Task<std::optional<QString>> saveWithDialog(QPointer<QWidget> context, QS
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
   auto* dialog = new QFileDialog(context ? context->window() : nullptr, QStringLiteral("Save as…"),
                                  folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Not deleted on close: the answer comes through a queued call tied to the dialog, which a
+  // deletion on close would drop, leaving the save waiting for ever.
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->selectFile(name);
   QPointer<QFileDialog> alive(dialog);
   dialog->open();
   const int result = co_await qCoro(dialog, &QFileDialog::finished);
-  if (!alive || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-    co_return std::nullopt;
-  const QString target = dialog->selectedFiles().constFirst();
+  if (!alive) co_return std::nullopt;
+  const QStringList picked = dialog->selectedFiles();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted || picked.isEmpty()) co_return std::nullopt;
+  const QString target = picked.constFirst();
   QFile source(path);
   if (!source.open(QIODevice::ReadOnly)) throw std::runtime_error("the download is gone");
   QSaveFile out(target);
