@@ -69,8 +69,10 @@ void FakeMail::seedForLocalRuns() {
   // The same message under a Gmail id, so a Gmail link in a local conversation opens it.
   Json linked = priya;
   linked["id"] = "18c2f0a1b2c3d4e5";
+  linked["threadId"] = "thread-linked";  // kept out of the Friday thread the tests read
   Json linkedImages = priyaImages;
   linkedImages["id"] = "18c2f0a1b2c3d4e5";
+  linkedImages["threadId"] = "thread-linked";
   setMail(linked, linkedImages);
   setMail({{"id", "mail-friday-first"},
            {"threadId", "thread-friday"},
