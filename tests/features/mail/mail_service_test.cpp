@@ -197,7 +197,8 @@ TEST(MailFileSaver, CopiesTheDownloadWhereTheUserPicksAndNothingOnCancel) {
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
   const QString target = dir.filePath(QStringLiteral("picked.txt"));
   dialog->selectFile(target);
-  dialog->accept();
+  static_cast<QDialog*>(dialog)
+      ->accept();  // the file dialog's own accept, reached through its base
   EXPECT_EQ(await(std::move(picked)), target);
   QFile copy(target);
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
