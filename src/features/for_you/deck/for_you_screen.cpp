@@ -11,6 +11,7 @@
 #include "core/design/menu_button.h"
 #include "core/design/page_header.h"
 #include "core/design/styled_text.h"
+#include "core/design/tabular_text.h"
 #include "core/errors/detach.h"
 #include "core/errors/settle.h"
 #include "core/navigation/open_url.h"
@@ -78,8 +79,8 @@ ForYouScreen::ForYouScreen(ProviderContainer& container, std::optional<QString> 
   headerRow->addWidget(new PageHeader(PageHeaderVariant::back, QStringLiteral("For You"),
                                       PageHeaderOptions{.backLinkLabel = QStringLiteral("Back")}),
                        1);
-  counter_ = new StyledText(QString(), TextStyle{.size = 13, .weight = 500},
-                            [](const AppPalette& p) { return p.muted; });
+  counter_ = new TabularText(TextStyle{.size = 13, .weight = 500},
+                             [](const AppPalette& p) { return p.muted; });
   counter_->setObjectName(QStringLiteral("foryou-counter"));
   headerRow->addWidget(counter_);
   headerRow->addSpacing(4);
@@ -201,6 +202,7 @@ void ForYouScreen::renderHeader() {
   const int at = index();
   counter_->setVisible(count > 0);
   counter_->setText(QStringLiteral("%1 of %2").arg(at + 1).arg(count));
+  counter_->setReserved(QStringLiteral("%1 of %1").arg(count));
   prev_->setVisible(count > 1);
   next_->setVisible(count > 1);
   prev_->setOnTap(at >= 1 ? std::function<void()>([this] { previous(); })

@@ -12,6 +12,7 @@
 #include "core/navigation/screen_registry.h"
 #include "features/for_you/domain/for_you_card.h"
 
+class TabularText;
 class AppLifecycle;
 class CardSeenReporter;
 class ForYouPager;
@@ -84,7 +85,7 @@ class ForYouScreen final : public QWidget, public RoutedScreen {
   bool regenerating_ = false;
   QList<ForYouCard> deck_;
   QString bodyKind_;
-  StyledText* counter_;
+  TabularText* counter_;
   IconAction* prev_;
   IconAction* next_;
   QVBoxLayout* bodyLayout_;

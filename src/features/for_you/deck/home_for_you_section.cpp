@@ -17,6 +17,7 @@
 #include "core/design/design_context.h"
 #include "core/design/motion.h"
 #include "core/design/styled_text.h"
+#include "core/design/tabular_text.h"
 #include "core/di/core_providers.h"
 #include "core/errors/detach.h"
 #include "core/errors/settle.h"
@@ -109,8 +110,8 @@ HomeForYouSection::HomeForYouSection(ProviderContainer& container, QMargins padd
   header->addWidget(new StyledText(QStringLiteral("For You"), TextStyle{.size = 17, .weight = 600},
                                    [](const AppPalette& p) { return p.ink; }),
                     1);
-  counter_ = new StyledText(QString(), TextStyle{.size = 13, .weight = 500},
-                            [](const AppPalette& p) { return p.muted; });
+  counter_ = new TabularText(TextStyle{.size = 13, .weight = 500},
+                             [](const AppPalette& p) { return p.muted; });
   counter_->setObjectName(QStringLiteral("home-for-you-counter"));
   header->addWidget(counter_);
   header->addSpacing(12);
@@ -216,6 +217,7 @@ void HomeForYouSection::render() {
   const int front = index();
   if (!stack_->isAnimating() && stack_->page() != front) stack_->jumpTo(front);
   counter_->setText(QStringLiteral("%1 / %2").arg(front + 1).arg(cards_.size()));
+  counter_->setReserved(QStringLiteral("%1 / %1").arg(cards_.size()));
   counter_->setAccessibleName(QStringLiteral("Card %1 of %2").arg(front + 1).arg(cards_.size()));
   if (!afterFrameQueued_) {
     afterFrameQueued_ = true;

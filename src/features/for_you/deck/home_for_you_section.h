@@ -15,6 +15,7 @@
 #include "core/utils/clock.h"
 #include "features/for_you/domain/for_you_card.h"
 
+class TabularText;
 class AppLifecycle;
 class CardSeenReporter;
 class ClockAnimation;
@@ -164,7 +165,7 @@ class HomeForYouSection final : public QWidget {
   QMargins padding_;
   QWidget* scroll_;
   QWidget* inner_;
-  StyledText* counter_;
+  TabularText* counter_;
   HomeForYouStack* stack_;
   QGraphicsOpacityEffect* fade_;
   ClockAnimation* wrapFade_;
