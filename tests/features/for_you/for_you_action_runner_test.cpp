@@ -7,12 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
-#include "core/navigation/navigator.h"
-#include "core/utils/object_wait.h"
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/widget_link_context.h"
@@ -20,32 +17,11 @@
 #include "features/apps/presentation/providers/inbox_controls_provider.h"
 #include "features/for_you/for_you_fixture.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
+#include "waiting_navigator.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Remembers where it was sent; a page pushed to be waited for stays open until the test closes it.
-class FakeNavigator final : public Navigator {
- public:
-  QStringList went;
-  QStringList pushed;
-  void go(const QString& location) override { went << location; }
-  void push(const QString& location) override { pushed << location; }
-  QCoro::Task<> pushAndWait(QString location) override {
-    pushed << location;
-    QPointer<QObject> page = new QObject;
-    open_ = page;
-    co_await untilDestroyed(page);
-  }
-  bool canPop() const override { return open_ != nullptr; }
-  void pop() override { delete open_.data(); }
-  void back(const QString&) override { pop(); }
-  QString location() const override { return pushed.isEmpty() ? "/" : pushed.back(); }
-
- private:
-  QPointer<QObject> open_;
-};
 
 // A consent page the user comes back from with the app connected.
 class ConnectingPage final : public ConsentPage {
@@ -66,7 +42,7 @@ Json action(const char* id, const char* style = "primary") {
 
 class ForYouActionRunnerTest : public ForYouServiceFixture {
  protected:
-  std::shared_ptr<FakeNavigator> navigator = std::make_shared<FakeNavigator>();
+  std::shared_ptr<WaitingNavigator> navigator = std::make_shared<WaitingNavigator>();
   std::unique_ptr<QWidget> screen;
   std::shared_ptr<LinkContext> context;
   QStringList prefilled;

@@ -10,7 +10,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
 #include "core/widgets/widget_link_context.h"
-#include "features/for_you/for_you_fixture.h"
+#include "features/for_you/for_you_window_fixture.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
 #include "features/for_you/presentation/widgets/for_you_tracker_view.h"
 #include "themed_shots.h"
@@ -118,39 +118,19 @@ TEST(ForYouTrackerPlan, MailReferencesGoWhileTheMailScreenIsOff) {
   EXPECT_EQ(forYouTrackerSteps(tracker, true, true).size(), 1);
 }
 
-class ForYouCardViewTest : public ForYouServiceFixture {
+class ForYouCardViewTest : public ForYouWindowFixture {
  protected:
-  std::unique_ptr<QWidget> window;
-  QVBoxLayout* column = nullptr;
   const QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
 
   void open() {
-    start();
+    ForYouWindowFixture::open({.size = {480, 900}, .margins = {16, 16, 16, 16}, .spacing = -1});
     clock->setNow(now);
-    window = std::make_unique<QWidget>();
-    window->resize(480, 900);
-    column = new QVBoxLayout(window.get());
-    column->setContentsMargins(16, 16, 16, 16);
-    ProviderScope::attach(window.get(), *container);
-    AppTheme::light().applyTo(window.get());
   }
+  // The card fills the column.
   ForYouCardView* show(ForYouCard card) {
-    auto* view = new ForYouCardView(*container, std::move(card), now);
-    column->addWidget(view);
-    window->show();
-    settle();
+    auto* view = add(new ForYouCardView(*container, std::move(card), now));
+    showWindow();
     return view;
-  }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
-  void TearDown() override {
-    window.reset();
-    settle();
-    ForYouServiceFixture::TearDown();
   }
 };
 

@@ -13,6 +13,8 @@
 #include "core/design/styled_text.h"
 #include "features/calls/presentation/providers/call_views.h"
 #include "features/for_you/domain/for_you_channel.h"
+#include "features/for_you/presentation/widgets/for_you_buttons.h"
+#include "features/for_you/presentation/widgets/for_you_card_parts.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -233,6 +235,24 @@ TEST_F(ChannelCardView, AppTilesTakeMaxRowsAppsAndTheMoreTileAndOtherRowsBecomeP
   EXPECT_EQ(static_cast<StyledText*>(key("foryou-app-more"))->text(), "+5");
   EXPECT_TRUE(key("foryou-app-point-security"));
   EXPECT_FALSE(key("foryou-example"));
+}
+
+TEST_F(ChannelCardView, AnExampleRowWithoutArtShowsTheMarkOfItsKindInInk) {
+  show(cardOf({{"kind", "gmail_connect"},
+               {"rows", {row("travel", "Flights"), row("unheard_of", "Something else")}}}));
+  const QList<ForYouIconView*> icons = window->findChildren<ForYouIconView*>("foryou-example-icon");
+  ASSERT_EQ(icons.size(), 2);
+  QList<char32_t> marks;
+  for (ForYouIconView* icon : icons) {
+    EXPECT_FALSE(icon->drawsIcon());
+    auto* mark = icon->findChild<ForYouGlyph*>();
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->color(), AppPalette::of(mark).ink);
+    marks << mark->glyph();
+  }
+  // The travel mark for its kind; the mail mark for a kind without one.
+  EXPECT_EQ(marks,
+            (QList<char32_t>{forYouNamedIcon("travel")->glyph, iconCodepoint(BrivoIcon::mail)}));
 }
 
 TEST_F(ChannelCardView, AtHomeAShortSlideDropsExamplePointsAndBodyButKeepsTheButtons) {

@@ -14,7 +14,7 @@
 #include "features/apps/presentation/providers/inbox_controls_provider.h"
 #include "features/apps/presentation/widgets/accounts_section.h"
 #include "features/apps/presentation/widgets/inbox_controls_section.h"
-#include "features/for_you/for_you_fixture.h"
+#include "features/for_you/for_you_window_fixture.h"
 #include "features/for_you/presentation/widgets/for_you_action_runner.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/for_you/presentation/widgets/for_you_card_parts.h"
@@ -27,41 +27,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class ForYouGallery : public ForYouServiceFixture {
+class ForYouGallery : public ForYouWindowFixture {
  protected:
-  std::unique_ptr<QWidget> window;
-  QVBoxLayout* column = nullptr;
-
   void open() {
-    start();
-    window = std::make_unique<QWidget>();
-    window->resize(480, 900);
-    column = new QVBoxLayout(window.get());
-    column->setContentsMargins(20, 24, 20, 24);
-    column->setSpacing(24);
-    ProviderScope::attach(window.get(), *container);
-    AppTheme::light().applyTo(window.get());
-  }
-  void showAll() {
-    column->addStretch(1);
-    window->show();
-    settle();
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
-  void shoot(const QString& name) {
-    shootBothThemes(*window, name, [this] { settle(); });
-  }
-
-  void TearDown() override {
-    BrivoToast::hide();
-    window.reset();
-    settle();
-    ForYouServiceFixture::TearDown();
+    ForYouWindowFixture::open({.size = {480, 900}, .margins = {20, 24, 20, 24}, .spacing = 24});
   }
 };
 

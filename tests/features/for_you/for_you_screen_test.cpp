@@ -14,7 +14,7 @@
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/icon_action.h"
 #include "features/for_you/deck/for_you_pager.h"
-#include "features/for_you/for_you_fixture.h"
+#include "features/for_you/for_you_window_fixture.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
 #include "themed_shots.h"
 #include "waiting_navigator.h"
@@ -45,10 +45,9 @@ TEST(ForYouPagerRules, SnapAndStartPage) {
   EXPECT_EQ(startPage(std::nullopt, {}, 7), 7);
 }
 
-class ForYouScreenTest : public ForYouServiceFixture {
+class ForYouScreenTest : public ForYouWindowFixture {
  protected:
   std::shared_ptr<WaitingNavigator> navigator = std::make_shared<WaitingNavigator>();
-  std::unique_ptr<QWidget> window;
   ForYouScreen* screen = nullptr;
 
   void SetUp() override {
@@ -58,27 +57,15 @@ class ForYouScreenTest : public ForYouServiceFixture {
     start({bind(navigatorProvider, std::static_pointer_cast<Navigator>(navigator))});
     kept.push_back(container->keep(forYouProvider));
     ASSERT_TRUE(runUntil([&] { return container->readState(forYouProvider).hasValue(); }));
-    window = std::make_unique<QWidget>();
-    window->resize(480, 900);
-    ProviderScope::attach(window.get(), *container);
-    AppTheme::light().applyTo(window.get());
-    screen = new ForYouScreen(*container, std::move(cardId), std::move(at), window.get());
-    screen->setGeometry(window->rect());
-    window->show();
-    settle();
+    openWindow({.size = {480, 900}});
+    screen = new ForYouScreen(*container, std::move(cardId), std::move(at));
+    add(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    showWindow();
   }
   void TearDown() override {
     navigator->pop();
-    BrivoToast::hide();
-    window.reset();
-    settle();
-    ForYouServiceFixture::TearDown();
-  }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
+    ForYouWindowFixture::TearDown();
   }
   void advance(int ms) {
     clock->advance(std::chrono::milliseconds(ms));
@@ -118,6 +105,24 @@ TEST_F(ForYouScreenTest, OpensOnTheCardAndANewAtFocusesItAgain) {
   EXPECT_EQ(screen->index(), 2);
   screen->setScreenArgs({.card = "b", .at = "1700000000000000"});
   ASSERT_TRUE(runUntil([&] { return screen->index() == 1; }));
+}
+
+TEST_F(ForYouScreenTest, TheCounterAndTheButtonsBesideItKeepTheirPlaceAsItCounts) {
+  Json cards = Json::array();
+  for (int i = 1; i <= 12; ++i) cards.push_back(card("k" + std::to_string(i)));
+  home.setDeck(Json{{"cards", cards}});
+  open();
+  auto* text = window->findChild<StyledText*>("foryou-counter");
+  ASSERT_EQ(counter(), "1 of 12");
+  const QRect first = text->geometry();
+  const int prevAt = key("foryou-prev")->x();
+  for (const char* id : {"k8", "k11", "k12"}) {
+    screen->setScreenArgs({.card = id, .at = id});
+    ASSERT_TRUE(runUntil([&] { return counter().startsWith(QString(id).mid(1) + " of"); }));
+    settle();
+    EXPECT_EQ(text->geometry(), first) << id;
+    EXPECT_EQ(key("foryou-prev")->x(), prevAt) << id;
+  }
 }
 
 TEST_F(ForYouScreenTest, ACardThatIsGoneRefreshesOnceThenSaysItWasHandled) {
@@ -197,6 +202,7 @@ TEST_F(ForYouScreenTest, Gallery) {
                  {{"kind", "gmail_connect"},
                   {"title", "Let Brivo read your mail"},
                   {"label", "Gmail"},
+                  {"app", "gmail"},
                   {"body", "Flights, bills and parcels, picked out for you."},
                   {"subtitle", "Read only. Nothing is sent without you."},
                   {"chips", {"Read only", "Private to you"}},

@@ -13,8 +13,9 @@
 #include "features/calls/presentation/providers/call_views.h"
 #include "features/for_you/deck/home_for_you_card.h"
 #include "features/for_you/deck/home_for_you_section.h"
-#include "features/for_you/for_you_fixture.h"
+#include "features/for_you/for_you_window_fixture.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
+#include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
 #include "features/sends/presentation/providers/send_countdown.h"
 #include "themed_shots.h"
 #include "waiting_navigator.h"
@@ -62,11 +63,10 @@ TEST(HomeStackRules, TurningNeedsEveryCondition) {
   for (const Case& c : cases) EXPECT_FALSE(home_stack::mayTurn(c.inputs)) << c.name;
 }
 
-class HomeForYouTest : public ForYouServiceFixture {
+class HomeForYouTest : public ForYouWindowFixture {
  protected:
   std::shared_ptr<WaitingNavigator> navigator = std::make_shared<WaitingNavigator>();
   std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
-  std::unique_ptr<QWidget> window;
   HomeForYouSection* section = nullptr;
   QList<CallQuestionEntry> calls;
 
@@ -79,11 +79,8 @@ class HomeForYouTest : public ForYouServiceFixture {
            bind(callQuestionCardsProvider, std::make_shared<QList<CallQuestionEntry>>(calls))});
     kept.push_back(container->keep(forYouProvider));
     ASSERT_TRUE(runUntil([&] { return container->readState(forYouProvider).hasValue(); }));
-    window = std::make_unique<QWidget>();
-    window->resize(480, 900);
-    ProviderScope::attach(window.get(), *container);
-    AppTheme::light().applyTo(window.get());
-    window->show();
+    openWindow({.size = {480, 900}});
+    showWindow();
     openSection();
   }
   void openSection(int height = 560) {
@@ -91,17 +88,6 @@ class HomeForYouTest : public ForYouServiceFixture {
     section->setGeometry(0, 0, 480, height);
     section->show();
     settle();
-  }
-  void TearDown() override {
-    window.reset();
-    settle();
-    ForYouServiceFixture::TearDown();
-  }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
   }
   void advance(int ms) {
     // In frames, so animations run their course.
@@ -112,6 +98,19 @@ class HomeForYouTest : public ForYouServiceFixture {
     settle();
   }
   QString counter() { return window->findChild<StyledText*>("home-for-you-counter")->text(); }
+  HomeForYouCard* tile(Json json, bool pending = false, QSize size = {420, 420}) {
+    auto* view = new HomeForYouCard(*container, *ForYouCard::tryParse(json), pending, std::nullopt,
+                                    false, window.get());
+    view->setGeometry(QRect(QPoint(0, 0), size));
+    view->show();
+    settle();
+    return view;
+  }
+  // The text the tile fills its rest with.
+  static QString fillText(QWidget* tile) {
+    auto* fill = tile->findChild<ForYouFillText*>();
+    return fill ? fill->text()->text() : QString();
+  }
 };
 
 TEST_F(HomeForYouTest, TurnsEveryFiveSecondsWrapsToTheFirstAndStopsForGoodWhenTouched) {
@@ -194,14 +193,6 @@ TEST_F(HomeForYouTest, BelowThreeHundredPixelsItKeepsThreeHundredAndScrolls) {
 
 TEST_F(HomeForYouTest, TilesShowWhatTheirCardAsks) {
   begin();
-  const auto tile = [&](Json json, bool pending = false, QSize size = {420, 420}) {
-    auto* view = new HomeForYouCard(*container, *ForYouCard::tryParse(json), pending, std::nullopt,
-                                    false, window.get());
-    view->setGeometry(QRect(QPoint(0, 0), size));
-    view->show();
-    settle();
-    return view;
-  };
   // A pending send: no close button.
   auto* sending = tile(card("s"), true);
   EXPECT_FALSE(sending->findChild<QWidget*>(HomeForYouCard::closeKey("s")));
@@ -211,10 +202,12 @@ TEST_F(HomeForYouTest, TilesShowWhatTheirCardAsks) {
   delete plain;
 
   // Drafted replies fill with what they need, even with rows.
-  const ForYouCard drafts = *ForYouCard::tryParse(
+  auto* drafts = tile(
       card("d", {{"kind", "reply_drafts"}, {"needs", {"a", "b"}}, {"rows", {{{"title", "Row"}}}}}));
-  EXPECT_EQ(homeCardBody(drafts), HomeCardBody::headAndFill);
-  EXPECT_EQ(homeCardFill(drafts), (HomeCardFill{"Needs from you: a; b", true}));
+  EXPECT_FALSE(drafts->findChild<QWidget*>("home-foryou-rows"));
+  EXPECT_EQ(fillText(drafts), "Needs from you: a; b");
+  EXPECT_TRUE(drafts->findChild<QWidget*>("home-foryou-quote"));
+  delete drafts;
 
   // Three or more home rows hide the subtitle.
   auto* many = tile(card("m", {{"subtitle", "A subtitle"}, {"homeRows", 3}}));
@@ -224,13 +217,66 @@ TEST_F(HomeForYouTest, TilesShowWhatTheirCardAsks) {
   EXPECT_TRUE(few->findChild<QWidget*>("home-foryou-subtitle"));
   delete few;
 
-  // A fill shorter than one line shows nothing.
-  HomeFillText fill(QStringLiteral("Some text"), 14, 24.0 / 14, false, false, window.get());
-  fill.show();
-  fill.resize(300, 20);
-  EXPECT_EQ(fill.shownLines(), 0);
-  fill.resize(300, 60);
-  EXPECT_EQ(fill.shownLines(), 2);
+  // More than two actions: the first two.
+  auto* three = tile(card("t", {{"actions",
+                                 {{{"id", "a1"}, {"label", "One"}},
+                                  {{"id", "a2"}, {"label", "Two"}},
+                                  {{"id", "a3"}, {"label", "Three"}}}}}));
+  EXPECT_TRUE(three->findChild<QWidget*>(HomeForYouCard::actionKey("t", "a2")));
+  EXPECT_FALSE(three->findChild<QWidget*>(HomeForYouCard::actionKey("t", "a3")));
+  delete three;
+}
+
+TEST_F(HomeForYouTest, ListsInvitesAndRowsTakeTheirOwnBodies) {
+  begin();
+  const QString lines = "First post\nSecond post\nThird post\nFourth post\nFifth post";
+  // Posts on X without rows: bullet lines in the fill, no list rows.
+  auto* posts = tile(card("x", {{"kind", "x_topics"}, {"body", lines.toStdString()}}));
+  EXPECT_FALSE(posts->findChild<QWidget*>("for-you-list-rows"));
+  EXPECT_TRUE(fillText(posts).startsWith(QStringLiteral("•  First post\n•  Second post")));
+  delete posts;
+  // Another list without rows: at most four list rows and no fill.
+  auto* list = tile(card("l", {{"kind", "orders"}, {"body", lines.toStdString()}}));
+  EXPECT_EQ(list->findChildren<QWidget*>("for-you-list-row").size(), 4);
+  EXPECT_FALSE(list->findChild<ForYouFillText*>());
+  delete list;
+  // An invite shows four of its rows, or three and the agenda as a quote.
+  const Json facts = Json::array({{{"label", "When"}, {"value", "Mon 10:00"}},
+                                  {{"label", "Where"}, {"value", "Room 4"}},
+                                  {{"label", "Who"}, {"value", "Asha, Ben"}},
+                                  {{"label", "Host"}, {"value", "Asha"}},
+                                  {{"label", "Link"}, {"value", "meet.example/abc"}}});
+  auto* invite = tile(card("i", {{"kind", "meeting_invite"}, {"facts", facts}}));
+  EXPECT_EQ(invite->findChildren<QWidget*>("foryou-fact-row").size(), 4);
+  EXPECT_FALSE(invite->findChild<ForYouFillText*>());
+  delete invite;
+  Json withAgenda = facts;
+  withAgenda.push_back({{"label", "Agenda"}, {"value", "Budget  and\n plans"}});
+  auto* agenda = tile(card("g", {{"kind", "meeting_invite"}, {"facts", withAgenda}}));
+  EXPECT_EQ(agenda->findChildren<QWidget*>("foryou-fact-row").size(), 3);
+  EXPECT_EQ(fillText(agenda), "Budget and plans");
+  delete agenda;
+  // A card with rows: the rows fitted under the heading, no fill.
+  auto* digest = tile(card("r", {{"rows",
+                                  {{{"title", "Row one"}, {"detail", "One"}},
+                                   {{"title", "Row two"}, {"detail", "Two"}}}}}));
+  EXPECT_TRUE(digest->findChild<QWidget*>("home-foryou-rows"));
+  EXPECT_TRUE(digest->findChild<QWidget*>("home-foryou-title"));
+  EXPECT_FALSE(digest->findChild<ForYouFillText*>());
+  delete digest;
+}
+
+TEST_F(HomeForYouTest, AFillWithoutRoomForOneLineShowsNothing) {
+  begin();
+  auto* view = tile(card("s", {{"body", std::string(400, 'w') + " end"}}));
+  auto* fill = view->findChild<ForYouFillText*>();
+  ASSERT_TRUE(fill);
+  EXPECT_GE(fill->shownLines(), 2);
+  // The tile shrinks until its fill has 20 px, under one 24 px line.
+  view->resize(420, view->height() - (fill->height() - 20));
+  settle();
+  EXPECT_EQ(fill->height(), 20);
+  EXPECT_EQ(fill->shownLines(), 0);
 }
 
 TEST_F(HomeForYouTest, Gallery) {

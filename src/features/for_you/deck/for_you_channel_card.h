@@ -6,6 +6,8 @@
 #include "core/di/provider_container.h"
 #include "features/for_you/domain/for_you_card.h"
 
+class ForYouFitOrShort;
+class ForYouHideWhenShort;
 class QScrollArea;
 
 // The body of a card that opens a channel to the assistant: a header (icon, chip, badge, close),
@@ -24,7 +26,7 @@ class ForYouChannelCard final : public QWidget {
   // The pager's scrolling content; null at home.
   QScrollArea* scrollArea() const { return scroll_; }
   // The sections that give way on a short slide (home only).
-  QList<QWidget*> foldable() const { return foldable_; }
+  QList<ForYouHideWhenShort*> foldable() const { return foldable_; }
 
  signals:
   void actionTapped(const ForYouAction& action);
@@ -32,14 +34,12 @@ class ForYouChannelCard final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void resizeEvent(QResizeEvent*) override;
 
  private:
   QWidget* buildContent();
   QWidget* header();
   void addCallSummary(class QVBoxLayout* column);
   void addSections(class QVBoxLayout* column);
-  void fold();
 
   ProviderContainer& container_;
   ForYouCard card_;
@@ -47,36 +47,6 @@ class ForYouChannelCard final : public QWidget {
   bool home_;
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
-  QList<QWidget*> foldable_;
-};
-
-// The rows of a connect card as examples, in a soft panel: numbered steps with dividers between
-// consecutive numbers, faded lines, raised avatar lines and icon lines; the caption under them.
-class ForYouExamplePanel final : public QWidget {
-  Q_OBJECT
- public:
-  ForYouExamplePanel(ProviderContainer& container, const QList<ForYouRow>& rows,
-                     const ForYouLayout& layout, const std::optional<QString>& caption,
-                     QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  bool compact_;
-  QWidget* box_;
-};
-
-// The apps a connect card offers, as tiles of equal width in one line, and its subtitle.
-class ForYouAppTiles final : public QWidget {
-  Q_OBJECT
- public:
-  explicit ForYouAppTiles(const ForYouCard& card, QWidget* parent = nullptr);
-};
-
-// The rows of a connect card with app tiles that are neither apps nor "more", as point lines.
-class ForYouAppPoints final : public QWidget {
-  Q_OBJECT
- public:
-  ForYouAppPoints(ProviderContainer& container, const ForYouCard& card, QWidget* parent = nullptr);
+  ForYouFitOrShort* fit_ = nullptr;
+  QList<ForYouHideWhenShort*> foldable_;
 };

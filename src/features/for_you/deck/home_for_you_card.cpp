@@ -10,15 +10,17 @@
 #include "core/design/design_context.h"
 #include "core/design/shadows.h"
 #include "core/design/styled_text.h"
+#include "core/errors/detach.h"
+#include "core/navigation/open_url.h"
 #include "core/text/markdown_links.h"
 #include "core/text/text_patterns.h"
-#include "core/utils/time_format.h"
-#include "core/widgets/icon_action.h"
-#include "core/widgets/wrap_row.h"
+#include "core/widgets/widget_link_context.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
+#include "features/for_you/presentation/widgets/for_you_card_parts.h"
 #include "features/for_you/presentation/widgets/for_you_card_view.h"
 #include "features/for_you/presentation/widgets/for_you_digest_rows.h"
 #include "features/for_you/presentation/widgets/for_you_fit.h"
+#include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
 #include "features/for_you/presentation/widgets/for_you_tracker_view.h"
 
 namespace {
@@ -55,30 +57,42 @@ QWidget* gap(int height) {
   return box;
 }
 
-// A stadium chip with a text on one line.
-class Chip final : public QWidget {
+// A fill above which the tile leaves a gap; the fill gets the rest of the height.
+QWidget* spacedAbove(QWidget* fill, int above) {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, above, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(fill, 1);
+  return box;
+}
+
+// A quoted text: blanks collapsed, muted, as many lines as fit, after a 2 px hairline rule and
+// 10 px of room; the rule is as tall as the lines shown.
+class QuoteFill final : public QWidget {
  public:
-  Chip(const QString& value, ColorFn fill, bool compact, const QString& key = {})
-      : fill_(std::move(fill)) {
-    if (!key.isEmpty()) setObjectName(key);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(compact ? 10 : 12, compact ? 4 : 6, compact ? 10 : 12, compact ? 4 : 6);
-    row->addWidget(text(value, TextStyle{.size = compact ? 12.0 : 13.0, .weight = 600}, ink, 1));
+  explicit QuoteFill(const QString& value)
+      : text_(new ForYouFillText(humanizer::collapseBlanks(value).trimmed(),
+                                 TextStyle{.size = 13, .lineHeight = 1.5}, muted, this)) {
+    setObjectName(QStringLiteral("home-foryou-quote"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   }
+  QSize sizeHint() const override { return text_->sizeHint() + QSize(kInset, 0); }
+  QSize minimumSizeHint() const override { return {0, 0}; }
 
  protected:
+  void resizeEvent(QResizeEvent*) override {
+    text_->setGeometry(kInset, 0, std::max(0, width() - kInset), height());
+  }
   void paintEvent(QPaintEvent*) override {
-    if (!fill_) return;
+    if (text_->shownLines() == 0) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(rect());
-    QPainterPath path;
-    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    painter.fillPath(path, fill_(AppPalette::of(this)));
+    painter.fillRect(QRectF(0, 0, 2, text_->text()->height()), AppPalette::of(this).hairline);
   }
 
  private:
-  ColorFn fill_;
+  static constexpr int kInset = 12;
+  ForYouFillText* text_;
 };
 
 }  // namespace
@@ -116,34 +130,6 @@ std::optional<HomeCardFill> homeCardFill(const ForYouCard& card) {
   return HomeCardFill{withPlainLinks(card.body), false};
 }
 
-// ---- the fill text
-
-HomeFillText::HomeFillText(const QString& value, qreal size, qreal lineHeight, bool quote,
-                           bool inkText, QWidget* parent)
-    : QWidget(parent), linePx_(size * lineHeight), quote_(quote) {
-  setObjectName(QStringLiteral("home-foryou-fill"));
-  const QString shown = quote ? humanizer::collapseBlanks(value).trimmed() : value;
-  text_ = text(shown, TextStyle{.size = size, .lineHeight = lineHeight}, inkText ? ink : muted);
-  text_->setParent(this);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void HomeFillText::resizeEvent(QResizeEvent*) {
-  const int inset = quote_ ? 12 : 0;
-  lines_ = for_you_fit::fillLines(height(), linePx_);
-  text_->setMaxLines(std::max(lines_, 1));
-  text_->setVisible(lines_ > 0);
-  text_->setGeometry(inset, 0, std::max(0, width() - inset), int(std::ceil(lines_ * linePx_)) + 2);
-  update();
-}
-
-void HomeFillText::paintEvent(QPaintEvent*) {
-  if (!quote_ || lines_ == 0) return;
-  QPainter painter(this);
-  painter.fillRect(QRectF(0, 0, 2, std::min<qreal>(height(), lines_ * linePx_)),
-                   AppPalette::of(this).hairline);
-}
-
 // ---- the tile
 
 HomeForYouCard::HomeForYouCard(ProviderContainer& container, ForYouCard card, bool hasPendingSend,
@@ -161,7 +147,6 @@ HomeForYouCard::HomeForYouCard(ProviderContainer& container, ForYouCard card, bo
   column->setSpacing(0);
   column->addWidget(topRow());
 
-  const auto keyFor = [id = card_.id](const QString& actionId) { return actionKey(id, actionId); };
   switch (homeCardBody(card_)) {
     case HomeCardBody::tracker: {
       column->addWidget(heading());
@@ -173,66 +158,37 @@ HomeForYouCard::HomeForYouCard(ProviderContainer& container, ForYouCard card, bo
       break;
     }
     case HomeCardBody::rows:
-      column->addWidget(heading());
-      column->addWidget(gap(12));
-      column->addWidget(new ForYouDigestRows(card_.rows, homeRowLines(card_)), 1);
+      column->addWidget(digestRows(), 1);
       break;
     case HomeCardBody::headAndFill: {
-      column->addWidget(heading());
-      // The rows under the heading.
-      if (isKind(card_, {"reply_drafts", "wa_reply"})) {
-        column->addWidget(gap(8));
-        for (const ForYouFact& fact : card_.facts.mid(0, card_.homeRows))
-          column->addWidget(
-              text((fact.label.isEmpty() ? QString() : fact.label.toUpper() + "  ") + fact.value,
-                   TextStyle{.size = 13, .lineHeight = 1.4}, ink, 1));
-      } else if (card_.isInvite()) {
-        column->addWidget(gap(8));
-        const int shown = card_.inviteAgenda() ? 3 : 4;
-        for (const ForYouFact& fact : card_.inviteRows().mid(0, shown))
-          column->addWidget(
-              text((fact.label.isEmpty() ? QString() : fact.label.toUpper() + "  ") + fact.value,
-                   TextStyle{.size = 13, .lineHeight = 1.4}, ink, 1));
-      } else if (card_.isList() && !homeCardFill(card_).value_or(HomeCardFill{}).bullets) {
-        column->addWidget(gap(12));
-        for (const for_you_fit::ListRow& row :
-             for_you_fit::listRows(forYouExpandedListBody(card_), 4))
-          column->addWidget(text(QStringLiteral("•  ") + withPlainLinks(row.text),
-                                 TextStyle{.size = 13}, row.extra ? muted : ink, 1));
-      }
-      if (const auto fill = homeCardFill(card_)) {
-        column->addWidget(gap(fill->quote ? 10 : 12));
-        column->addWidget(fill->bullets ? new HomeFillText(fill->text, 14, 22.0 / 14, false, true)
-                          : fill->quote ? new HomeFillText(fill->text, 13, 1.5, true, false)
-                                        : new HomeFillText(fill->text, 14, 24.0 / 14, false, false),
-                          1);
-      } else {
-        column->addStretch(1);
-      }
+      auto* body = new ForYouHeadThenFill(headRows(), fill());
+      body->setObjectName(QStringLiteral("home-foryou-body"));
+      body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+      column->addWidget(body, 1);
       break;
     }
   }
   if (!card_.chips.isEmpty()) {
     column->addWidget(gap(12));
-    auto* tags = new WrapRow(6);
+    auto* tags = new ForYouTags(card_.chips);
     tags->setObjectName(QStringLiteral("home-foryou-tags"));
-    for (const QString& chip : card_.chips)
-      tags->add(new Chip(
-          chip, [](const AppPalette& p) { return p.secondary; }, true));
     column->addWidget(tags);
   }
   const QList<ForYouAction> actions = card_.actionsAt(now_);
   if (!actions.isEmpty()) {
     column->addWidget(gap(16));
     const bool highlightFirst = !card_.inviteAnswer() || card_.phaseAt(now_) == MeetingPhase::live;
-    auto* buttons = new ForYouActionButtons(container_, card_.copyWith(actions),
-                                            ForYouButtonsOptions{.busy = busy_,
-                                                                 .compact = true,
-                                                                 .limit = 2,
-                                                                 .highlightFirst = highlightFirst,
-                                                                 .row = true,
-                                                                 .showAbout = true,
-                                                                 .keyFor = keyFor});
+    auto* buttons = new ForYouActionButtons(
+        container_, card_.copyWith(actions),
+        ForYouButtonsOptions{.busy = busy_,
+                             .compact = true,
+                             .limit = 2,
+                             .highlightFirst = highlightFirst,
+                             .row = true,
+                             .showAbout = true,
+                             .keyFor = [id = card_.id](const QString& actionId) {
+                               return actionKey(id, actionId);
+                             }});
     buttons->setObjectName("home-foryou-actions-" + card_.id);
     connect(buttons, &ForYouActionButtons::actionTapped, this, &HomeForYouCard::actionTapped);
     column->addWidget(buttons);
@@ -240,33 +196,34 @@ HomeForYouCard::HomeForYouCard(ProviderContainer& container, ForYouCard card, bo
 }
 
 QWidget* HomeForYouCard::topRow() {
-  auto* box = new QWidget;
-  auto* row = new QHBoxLayout(box);
+  topRow_ = new QWidget;
+  auto* row = new QHBoxLayout(topRow_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   const std::optional<QString> status = card_.statusAt(now_);
   const std::optional<QString> answer = card_.inviteAnswer();
-  auto* topic =
-      new Chip(forYouChip(card_),
-               card_.badge ? ColorFn() : ColorFn([](const AppPalette& p) { return p.secondary; }),
-               false, QStringLiteral("home-foryou-topic"));
+  // The topic: the chip's logos and words, on a soft stadium unless the card has a badge. A
+  // meeting with a status and an answer shows only its logos when it has any.
+  const bool answered = status && answer;
+  const bool logos = forYouChipHasLogo(card_);
+  auto* topic = new ForYouChipView(
+      answered && logos ? QString() : forYouChip(card_),
+      [plain = card_.badge.has_value()](const AppPalette& p) {
+        return plain ? QColor(Qt::transparent) : p.secondary;
+      },
+      false, QStringLiteral("home-foryou-topic"), 13, 500,
+      card_.badge ? QMargins() : QMargins(12, 6, 12, 6),
+      logos ? forYouChipLogos(container_, card_, 18) : nullptr);
   row->addWidget(topic, 1, Qt::AlignLeft);
   if (status) {
-    const bool live = card_.phaseAt(now_) == MeetingPhase::live;
-    row->addWidget(new Chip(live ? QStringLiteral("• ") + *status : *status,
-                            live ? ColorFn([](const AppPalette& p) {
-                              QColor c = p.terracotta;
-                              c.setAlphaF(0.6);
-                              return c;
-                            })
-                                 : ColorFn([](const AppPalette& p) { return p.cardHigh; }),
-                            true, QStringLiteral("foryou-meeting-status")));
+    statusPill_ = new ForYouStatusPill(*status, card_.phaseAt(now_) == MeetingPhase::live, true);
+    row->addWidget(statusPill_);
   }
   if (!answer) {
     if (card_.badge) {
-      row->addWidget(new Chip(
-          *card_.badge, [](const AppPalette& p) { return p.cardHigh; }, true,
-          QStringLiteral("home-foryou-badge")));
+      auto* badge = new ForYouStatusPill(*card_.badge, false, true);
+      badge->setObjectName(QStringLiteral("home-foryou-badge"));
+      row->addWidget(badge);
     } else if (!status && !isKind(card_, {"reply_drafts", "wa_reply", "meetings"}) &&
                !card_.isInvite()) {
       row->addWidget(
@@ -275,25 +232,16 @@ QWidget* HomeForYouCard::topRow() {
                QStringLiteral("home-foryou-status")));
     }
   } else {
-    row->addWidget(new Chip(*answer,
-                            *answer == QLatin1String("Accepted")
-                                ? ColorFn([](const AppPalette& p) {
-                                    QColor c = p.green;
-                                    c.setAlphaF(0.25);
-                                    return c;
-                                  })
-                                : ColorFn([](const AppPalette& p) { return p.cardHigh; }),
-                            true, QStringLiteral("foryou-invite-answer")));
+    row->addWidget(new ForYouAnswerPill(*answer, true));
   }
   if (!pendingSend_) {
-    auto* close = new IconAction(
-        BrivoIcon::close, QStringLiteral("Dismiss"),
-        busy_ ? std::function<void()>() : std::function<void()>([this] { emit closeTapped(); }),
-        IconActionStyle{.iconSize = 18, .box = 28});
+    auto* close = new ForYouCloseButton;
     close->setObjectName(closeKey(card_.id));
+    close->setEnabled(!busy_);
+    connect(close, &ForYouCloseButton::tapped, this, &HomeForYouCard::closeTapped);
     row->addWidget(close);
   }
-  return box;
+  return topRow_;
 }
 
 QWidget* HomeForYouCard::heading() {
@@ -306,11 +254,8 @@ QWidget* HomeForYouCard::heading() {
   const bool age = !card_.badge && card_.createdAt;
   if (age || card_.account) {
     column->addWidget(gap(2));
-    QStringList parts;
-    if (age) parts << ageLabel(*card_.createdAt, *clockOf(this));
-    if (card_.account) parts << *card_.account;
     column->addWidget(
-        text(parts.join(QStringLiteral(" · ")), TextStyle{.size = 11}, muted, 1, "foryou-account"));
+        forYouAgeLine(*clockOf(this), age ? card_.createdAt : std::nullopt, card_.account, 11));
   }
   if (card_.homeRows < 3 && card_.subtitle && !card_.isInvite()) {
     column->addWidget(gap(4));
@@ -318,6 +263,86 @@ QWidget* HomeForYouCard::heading() {
                            softInk, 1, "home-foryou-subtitle"));
   }
   return box;
+}
+
+QWidget* HomeForYouCard::digestRows() {
+  // The heading and a 12 px gap lead the rows, and give way last.
+  auto* header = new QWidget;
+  auto* column = new QVBoxLayout(header);
+  column->setContentsMargins(0, 0, 0, 12);
+  column->setSpacing(0);
+  column->addWidget(heading());
+  auto* rows = new ForYouDigestRows(&container_, card_.rows,
+                                    {.opensMail = *container_.read(mailScreenOnProvider),
+                                     .opensTracks = true,
+                                     .rowActions = true,
+                                     .busy = busy_,
+                                     .header = header,
+                                     .fitted = true,
+                                     .detailLines = homeRowLines(card_),
+                                     .adaptive = card_.isWhatsAppSummary()});
+  rows->setObjectName(QStringLiteral("home-foryou-rows"));
+  connect(rows, &ForYouDigestRows::mailOpened, this, [this](const ForYouRowMail& mail) {
+    WidgetLinkContext context(this, container_);
+    openMailScreen(context, mail.id, mail.mailbox);
+  });
+  connect(rows, &ForYouDigestRows::trackOpened, this, [this](const ForYouRowTrack& track) {
+    detach(
+        showForYouTrackSheet(std::make_shared<WidgetLinkContext>(this, container_), card_, track),
+        "open a home row's tracker");
+  });
+  connect(rows, &ForYouDigestRows::rowActionTapped, this, &HomeForYouCard::actionTapped);
+  return rows;
+}
+
+QWidget* HomeForYouCard::headRows() {
+  auto* head = new QWidget;
+  auto* column = new QVBoxLayout(head);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(heading());
+  const auto factRows = [&](const QList<ForYouFact>& facts) {
+    column->addWidget(gap(8));
+    for (const ForYouFact& fact : facts) column->addWidget(forYouFactRow(fact));
+  };
+  if (const auto messages = forYouWaMessages(card_); messages && card_.isWhatsAppReply()) {
+    column->addWidget(gap(8));
+    column->addWidget(new ForYouWaMessages(*messages, 3));
+  } else if (isKind(card_, {"reply_drafts", "wa_reply"})) {
+    factRows(card_.facts.mid(0, card_.homeRows));
+  } else if (card_.isInvite()) {
+    factRows(card_.inviteRows().mid(0, card_.inviteAgenda() ? 3 : 4));
+  } else if (card_.isList() && !homeCardFill(card_).value_or(HomeCardFill{}).bullets) {
+    column->addWidget(gap(12));
+    column->addWidget(new ForYouListRows(card_.body, 13, 1, 4));
+  }
+  return head;
+}
+
+QWidget* HomeForYouCard::fill() {
+  const std::optional<HomeCardFill> fill = homeCardFill(card_);
+  if (!fill) return nullptr;
+  if (fill->quote) {
+    auto* quote = new QuoteFill(fill->text);
+    if (card_.isWhatsAppReply() && !card_.isPendingReply() && !pendingSend_) {
+      auto* replies = new ForYouWaReplyFill(
+          card_, quote, [id = card_.id](const QString& a) { return actionKey(id, a); }, busy_);
+      connect(replies, &ForYouWaReplyFill::actionTapped, this, &HomeForYouCard::actionTapped);
+      return spacedAbove(replies, 10);
+    }
+    return spacedAbove(quote, 10);
+  }
+  if (fill->bullets)
+    return spacedAbove(
+        new ForYouFillText(fill->text, TextStyle{.size = 14, .lineHeight = 22.0 / 14}, ink), 12);
+  return spacedAbove(
+      new ForYouFillText(fill->text, TextStyle{.size = 14, .lineHeight = 24.0 / 14}, muted), 10);
+}
+
+void HomeForYouCard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A meeting's status takes at most 60 % of the top row.
+  if (statusPill_) statusPill_->setMaximumWidth(int(0.6 * (width() - 48)));
 }
 
 void HomeForYouCard::paintEvent(QPaintEvent*) {

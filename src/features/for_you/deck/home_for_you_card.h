@@ -7,7 +7,7 @@
 #include "core/di/provider_container.h"
 #include "features/for_you/domain/for_you_card.h"
 
-class StyledText;
+class ForYouStatusPill;
 
 // Whether a home tile fills under its heading with a text (a head and a fill), rather than
 // showing its tracker or its digest rows: always for drafted replies.
@@ -23,28 +23,6 @@ struct HomeCardFill {
   bool operator==(const HomeCardFill&) const = default;
 };
 std::optional<HomeCardFill> homeCardFill(const ForYouCard& card);
-
-// A text that shows as many whole lines as its height holds, the last cut with an ellipsis, and
-// nothing when not one line fits.
-class HomeFillText final : public QWidget {
-  Q_OBJECT
- public:
-  HomeFillText(const QString& text, qreal size, qreal lineHeight, bool quote, bool inkText,
-               QWidget* parent = nullptr);
-  int shownLines() const { return lines_; }
-  QSize sizeHint() const override { return {0, 0}; }
-  QSize minimumSizeHint() const override { return {0, 0}; }
-
- protected:
-  void resizeEvent(QResizeEvent*) override;
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  StyledText* text_;
-  qreal linePx_;
-  bool quote_;
-  int lines_ = 0;
-};
 
 // One For You card as a tile of the home carousel: its topic, status, title, age and the most
 // telling part of its content cut to the tile's height, a close button and at most two actions.
@@ -66,15 +44,21 @@ class HomeForYouCard final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QWidget* topRow();
   QWidget* heading();
+  QWidget* digestRows();
+  QWidget* headRows();
+  QWidget* fill();
 
   ProviderContainer& container_;
   ForYouCard card_;
   bool pendingSend_;
   QDateTime now_;
   bool busy_;
+  QWidget* topRow_ = nullptr;
+  ForYouStatusPill* statusPill_ = nullptr;
 };

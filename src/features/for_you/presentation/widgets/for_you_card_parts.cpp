@@ -65,11 +65,13 @@ ForYouChipView::ForYouChipView(const QString& text, ForYouColorFn fill, bool out
   row->setSpacing(0);
   if (logos) {
     row->addWidget(logos, 0, Qt::AlignVCenter);
-    row->addSpacing(7);
+    if (!text.isEmpty()) row->addSpacing(7);
   }
-  auto* label = new StyledText(text, TextStyle{.size = size, .weight = weight}, forYouInk());
-  label->setMaxLines(1);
-  row->addWidget(label);
+  if (!text.isEmpty()) {
+    auto* label = new StyledText(text, TextStyle{.size = size, .weight = weight}, forYouInk());
+    label->setMaxLines(1);
+    row->addWidget(label);
+  }
   setAccessibleName(text);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
@@ -84,6 +86,70 @@ void ForYouChipView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(p.hairline, 1));
     painter.drawPath(stadiumPath(box));
   }
+}
+
+namespace {
+
+QMargins pillInset(bool compact) {
+  return compact ? QMargins(10, 4, 10, 4) : QMargins(12, 6, 12, 6);
+}
+
+}  // namespace
+
+ForYouStatusPill::ForYouStatusPill(const QString& text, bool live, bool compact, QWidget* parent)
+    : ForYouChipView(
+          live ? QStringLiteral("• ") + text : text,
+          [live](const AppPalette& p) {
+            return live ? ColorFade::fade(p.terracotta, 0.6) : p.cardHigh;
+          },
+          false, QStringLiteral("foryou-meeting-status"), compact ? 12 : 13, 600,
+          pillInset(compact)) {
+  if (parent) setParent(parent);
+}
+
+ForYouAnswerPill::ForYouAnswerPill(const QString& answer, bool compact, QWidget* parent)
+    : ForYouChipView(
+          answer,
+          [accepted = answer == QLatin1String("Accepted")](const AppPalette& p) {
+            return accepted ? ColorFade::fade(p.green, 0.25) : p.cardHigh;
+          },
+          false, QStringLiteral("foryou-invite-answer"), compact ? 12 : 13, 600,
+          pillInset(compact)) {
+  if (parent) setParent(parent);
+}
+
+StyledText* forYouAgeLine(const Clock& clock, const std::optional<QDateTime>& createdAt,
+                          const std::optional<QString>& account, qreal size) {
+  QStringList parts;
+  if (createdAt) parts << ageLabel(*createdAt, clock);
+  if (account) parts << *account;
+  auto* line = forYouText(parts.join(QStringLiteral(" · ")), TextStyle{.size = size}, forYouMuted(),
+                          QStringLiteral("foryou-account"));
+  line->setMaxLines(1);
+  line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return line;
+}
+
+QWidget* forYouFactRow(const ForYouFact& fact) {
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("foryou-fact-row"));
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 2, 0, 2);
+  row->setSpacing(0);
+  const TextStyle labelStyle{.size = 10, .letterSpacing = 1.2};
+  const TextStyle valueStyle{.size = 13, .lineHeight = 1.4};
+  auto* label = forYouText(fact.label.toUpper(), labelStyle, forYouMuted());
+  label->setMaxLines(1);
+  label->setFixedWidth(52);
+  // The two texts share a baseline: the label moves down by the difference of their ascents.
+  const int drop = int(std::round(textBaselineInBox(valueStyle) - textBaselineInBox(labelStyle)));
+  label->setContentsMargins(0, std::max(0, drop), 0, 0);
+  row->addWidget(label, 0, Qt::AlignTop);
+  auto* value = forYouText(fact.value, valueStyle, forYouInk());
+  value->setMaxLines(1);
+  value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(value, 1, Qt::AlignTop);
+  return box;
 }
 
 StyledText* forYouText(const QString& value, TextStyle style, ForYouColorFn color,

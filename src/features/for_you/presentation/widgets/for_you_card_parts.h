@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QMargins>
 #include <QString>
@@ -17,6 +18,7 @@
 #include "features/for_you/domain/for_you_card.h"
 
 class BrivoSwitch;
+class Clock;
 
 // The small parts the For You card views share: chips, card text, fact lines and the facts panel,
 // the draft box and the two ways of showing a card's sources.
@@ -33,6 +35,8 @@ class ForYouGlyph final : public QWidget {
  public:
   ForYouGlyph(char32_t glyph, qreal size, ForYouColorFn color,
               IconStyle style = IconStyle::outlined, QWidget* parent = nullptr);
+  char32_t glyph() const { return glyph_; }
+  QColor color() const { return color_(AppPalette::of(this)); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -44,9 +48,9 @@ class ForYouGlyph final : public QWidget {
   IconStyle style_;
 };
 
-// A stadium chip: its fill, an optional hairline border, the logos (then 7 px) when given, and
-// the label in ink on one line.
-class ForYouChipView final : public QWidget {
+// A stadium chip: its fill, an optional hairline border, the logos (then 7 px, when there is a
+// label) when given, and the label in ink on one line (none for an empty text).
+class ForYouChipView : public QWidget {
  public:
   ForYouChipView(const QString& text, ForYouColorFn fill, bool outlined, const QString& key,
                  qreal size = 13, int weight = 400, QMargins inset = QMargins(14, 7, 14, 7),
@@ -59,6 +63,28 @@ class ForYouChipView final : public QWidget {
   ForYouColorFn fill_;
   bool outlined_;
 };
+
+// A meeting's status as a stadium: live, terracotta with "• " before the text; else soft. Compact
+// is the smaller type and inset of the home tile.
+class ForYouStatusPill final : public ForYouChipView {
+  Q_OBJECT
+ public:
+  ForYouStatusPill(const QString& text, bool live, bool compact, QWidget* parent = nullptr);
+};
+
+// An invite's answer as a stadium, tinted green when "Accepted".
+class ForYouAnswerPill final : public ForYouChipView {
+  Q_OBJECT
+ public:
+  ForYouAnswerPill(const QString& answer, bool compact, QWidget* parent = nullptr);
+};
+
+// The age of a card and the account it came from, muted on one line: "2h · me@work.com".
+StyledText* forYouAgeLine(const Clock& clock, const std::optional<QDateTime>& createdAt,
+                          const std::optional<QString>& account, qreal size);
+
+// A fact as a compact row: the label in small capitals in a 52 px box, the value on one line.
+QWidget* forYouFactRow(const ForYouFact& fact);
 
 // A text in a style and colour, named by the key when one is given.
 StyledText* forYouText(const QString& value, TextStyle style, ForYouColorFn color,

@@ -109,15 +109,7 @@ QWidget* ForYouCardView::buildColumn() {
   auto* chips = new WrapRow(8);
   const std::optional<QString> meetingStatus = card.statusAt(when);
   const bool live = card.phaseAt(when) == MeetingPhase::live;
-  if (meetingStatus) {
-    auto* pill = new ForYouChipView(
-        live ? QStringLiteral("• ") + *meetingStatus : *meetingStatus,
-        [live](const AppPalette& p) {
-          return live ? ColorFade::fade(p.terracotta, 0.6) : p.cardHigh;
-        },
-        false, QStringLiteral("foryou-meeting-status"), 13, 600, QMargins(12, 6, 12, 6));
-    chips->add(pill);
-  }
+  if (meetingStatus) chips->add(new ForYouStatusPill(*meetingStatus, live, false));
   const std::optional<QString> answer = card.inviteAnswer();
   if (!answer) {
     if (!meetingStatus && !card.isReplyDraft() && !card.isInvite()) {
@@ -132,13 +124,7 @@ QWidget* ForYouCardView::buildColumn() {
           false, statusKey(card.id)));
     }
   } else {
-    const bool accepted = *answer == QLatin1String("Accepted");
-    chips->add(new ForYouChipView(
-        *answer,
-        [accepted](const AppPalette& p) {
-          return accepted ? ColorFade::fade(p.green, 0.25) : p.cardHigh;
-        },
-        false, QStringLiteral("foryou-invite-answer"), 13, 600, QMargins(12, 6, 12, 6)));
+    chips->add(new ForYouAnswerPill(*answer, false));
   }
   if (const auto tier = card.tierLabel(); tier && !card.doneLabel()) {
     const std::optional<ForYouTier> level = card.tier;
@@ -160,13 +146,8 @@ QWidget* ForYouCardView::buildColumn() {
       forYouInk(), QStringLiteral("foryou-title")));
   if (card.createdAt || card.account) {
     column->addSpacing(6);
-    QString age =
-        card.createdAt ? ageLabel(*card.createdAt, *container_.read(clockProvider)) : QString();
-    if (card.account) age += (age.isEmpty() ? QString() : QStringLiteral(" · ")) + *card.account;
-    auto* line =
-        forYouText(age, TextStyle{.size = 13}, forYouMuted(), QStringLiteral("foryou-account"));
-    line->setMaxLines(1);
-    column->addWidget(line);
+    column->addWidget(
+        forYouAgeLine(*container_.read(clockProvider), card.createdAt, card.account, 13));
   }
   if (const auto subtitle = openedSubtitle(card); subtitle && !card.isInvite()) {
     column->addSpacing(8);
