@@ -176,6 +176,8 @@ TEST_F(DiscoverScreenTest, DoThisNowStartsAChatAndTheFeedLoadsAgainOnceItIsClose
   EXPECT_EQ(service.count("GET", "/v1/discover"), fetched);
   pages.pop();
   ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/discover") == fetched + 1; }));
+  // The reports go out on their own and may arrive after the feed.
+  ASSERT_TRUE(runUntil([&] { return reported().size() >= 3; }));
   EXPECT_EQ(reported(), (std::vector<std::string>{"open", "try", "once"}));
 }
 
