@@ -1,7 +1,7 @@
 // The apps' live events over the fake service: its consent page announces the connected app and
 // the linked accounts, and the announcements reach the lists through the dispatcher, only while
 // the lists exist; a resync the service asks for reloads them.
-#include "app/startup/apps_live_events.h"
+#include "features/apps/presentation/providers/apps_live_events.h"
 
 #include <QNetworkReply>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The deck's live events over the fake service: "foryou.updated" and a resync fetch the deck
 // while it exists; "foryou.invites" counts the meeting invites again and fetches the deck only
 // when it shows pills.
-#include "app/startup/for_you_live_events.h"
+#include "features/for_you/presentation/providers/for_you_live_events.h"
 
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/events/live_event_feed.h"

@@ -6,11 +6,6 @@
 #include "features/apps/domain/linked_accounts.h"
 #include "features/events/domain/live_event.h"
 
-class LiveEvents;
-
-// The apps' live events. They stand here, beside the wiring, because the apps feature sits below
-// the events feature in the build.
-
 // "app.updated": the whole record of one of the user's apps, read once for the apps list. A
 // record without a slug names no app and goes nowhere.
 struct AppUpdated {
@@ -25,7 +20,3 @@ struct AccountsUpdated {
 
 extern const LiveEvent<AppUpdated> appUpdatedEvent;
 extern const LiveEvent<AccountsUpdated> accountsUpdatedEvent;
-
-// "app.updated" puts the app in place in the apps list and "accounts.updated" replaces the linked
-// accounts, while those lists exist; a resync the service asks for reloads both.
-void registerAppsEvents(LiveEvents& events);

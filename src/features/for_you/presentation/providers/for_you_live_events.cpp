@@ -1,16 +1,12 @@
-#include "app/startup/for_you_live_events.h"
+#include "features/for_you/presentation/providers/for_you_live_events.h"
 
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
 #include "features/events/presentation/live_events.h"
+#include "features/for_you/domain/for_you_events.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
 
 namespace {
-
-std::optional<ForYouUpdated> readDeckChange(const AppEvent&) { return ForYouUpdated{}; }
-std::optional<MeetingInvitesUpdated> readInvitesChange(const AppEvent&) {
-  return MeetingInvitesUpdated{};
-}
 
 void refreshDeck(ProviderContainer& container) {
   if (auto* deck = container.existing(forYouProvider))
@@ -18,10 +14,6 @@ void refreshDeck(ProviderContainer& container) {
 }
 
 }  // namespace
-
-const LiveEvent<ForYouUpdated> forYouUpdatedEvent{"foryou.updated", &readDeckChange};
-const LiveEvent<MeetingInvitesUpdated> meetingInvitesUpdatedEvent{"foryou.invites",
-                                                                  &readInvitesChange};
 
 void registerForYouEvents(LiveEvents& events) {
   events.on(forYouUpdatedEvent, [](ProviderContainer& c, const ForYouUpdated&) { refreshDeck(c); });
