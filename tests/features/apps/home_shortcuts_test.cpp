@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform/app_lifecycle.h"
 #include "core/utils/json.h"
 #include "core/utils/preference_store.h"
 #include "fake_apps_routes.h"
 #include "fake_connection_routes.h"
+#include "fake_platform.h"
 #include "features/apps/data/apps_api.h"
 #include "features/apps/data/shortcut_rotation_store.h"
 #include "features/apps/domain/connector_catalog.h"
@@ -243,6 +245,41 @@ TEST_F(HomeShortcutsProviderTest, ShowsTheStoredPairUntilItsInputsSettleThenRota
   clock->advance(std::chrono::seconds(172800 - 3600));
   ASSERT_TRUE(runUntil([&] { return shown() == QStringList({"swiggy", "gmail"}); }));
   EXPECT_EQ(stored()->since, clock->now());
+}
+
+// Back in front after two days in the background, when no timer ran meanwhile: the order is
+// asked for again and the next pair comes up at once.
+class ShortcutsOnResumeTest : public HomeShortcutsProviderTest {
+ protected:
+  std::shared_ptr<FakeLifecycle> lifecycle = std::make_shared<FakeLifecycle>();
+  void SetUp() override {
+    start({bind(analyticsProvider, std::static_pointer_cast<Analytics>(analytics)),
+           bind(sharedPreferencesProvider, std::static_pointer_cast<PreferenceStore>(prefs)),
+           bind(appLifecycleProvider, std::static_pointer_cast<AppLifecycle>(lifecycle))});
+  }
+};
+
+TEST_F(ShortcutsOnResumeTest, ReturningToTheFrontReadsTheOrderAndMovesAnExpiredPairOn) {
+  kept.push_back(container->keep(homeShortcutsProvider));
+  ASSERT_TRUE(runUntil([&] { return shown().size() == 2; }));
+  EXPECT_EQ(shown(), QStringList({"gmail", "swiggy"}));
+  drain();
+  const int orders = service.count("GET", "/v1/apps/priority");
+
+  lifecycle->move(AppLifecycleState::hidden);
+  apps.setPriority(Json::parse(R"(["uber","zomato","gmail","swiggy"])"));
+  const QDateTime later = clock->now().addSecs(2 * 86400);
+  clock->setNow(later);
+  lifecycle->move(AppLifecycleState::resumed);
+  ASSERT_TRUE(runUntil([&] {
+    const AsyncValue<QStringList> order = container->readState(connectorOrderProvider);
+    return order.valueOrNull() &&
+           *order.valueOrNull() == QStringList({"uber", "zomato", "gmail", "swiggy"});
+  }));
+  EXPECT_EQ(service.count("GET", "/v1/apps/priority"), orders + 1);
+  ASSERT_TRUE(runUntil([&] { return !shown().contains("gmail"); }));
+  EXPECT_EQ(stored()->since, later);
+  EXPECT_FALSE(shown().contains("swiggy"));
 }
 
 // The trusted people as the service keeps them: "trusted_people" shows only once their list has

@@ -8,6 +8,7 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/errors/detach.h"
+#include "core/navigation/app_routes.h"
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/brivo_toast.h"
 #include "fake_settings_routes.h"
@@ -176,6 +177,29 @@ TEST_F(BrowserSignInSheetTest, StopConnectingClosesWithFalseAndAFailedSignInOpen
   open("zepto");
   EXPECT_NE(field("sign-in-phone"), nullptr);
   EXPECT_EQ(find("sign-in-error"), nullptr);
+}
+
+TEST_F(BrowserSignInSheetTest, ThePageOpensOverTheSheetAndWhatHappenedOpensTheThreadInstead) {
+  open("blinkit");
+  field("sign-in-phone")->setText("9876543210");
+  tap("sign-in-continue");
+  ASSERT_TRUE(runUntil([&] { return state("blinkit").conversationId.has_value(); }));
+  const QString conversation = *state("blinkit").conversationId;
+  tap("sign-in-see-page");
+  settleUi();
+  EXPECT_EQ(navigator->pushed, QStringList{AppRoutes::browser(conversation)});
+  EXPECT_NE(sheet(), nullptr);
+  EXPECT_FALSE(result);
+
+  tasks.signInStage(tasks.latestSignIn(), "failed", {{"outcome", "blocked"}});
+  ASSERT_TRUE(waitFor([&] { return find("sign-in-what-happened") != nullptr; }));
+  tap("sign-in-what-happened");
+  clock->advance(400ms);
+  ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(*result);
+  EXPECT_EQ(navigator->pushed,
+            QStringList({AppRoutes::browser(conversation), AppRoutes::thread(conversation)}));
+  EXPECT_EQ(sheet(), nullptr);
 }
 
 TEST_F(BrowserSignInSheetTest, ThePartsDrawAlike) {
