@@ -28,15 +28,16 @@ class BrowserSignInSheetTest : public ScreenOverServiceFixture {
   FakeTasks tasks;
   std::shared_ptr<FakeSettings> settings;
   std::optional<bool> result;
+  // The signed-in user's record as the service answers it (set before the window starts).
+  std::string me = R"({"id":"u1","email":"asha@gmail.com","provider":"google.com"})";
 
   BrowserSignInSheetTest() {
     settings = installSettingsRoutes(service);
     tasks.postMessage = [this](FakeTasks::Json message) { store.addMessage(std::move(message)); };
     tasks.signedIn = [this](const std::string& host) { settings->addSession(host); };
     installTaskRoutes(service, tasks);
-    service.on("GET", "/v1/me", [](const FakeService::Request&) {
-      return FakeService::Response::json(
-          200, R"({"id":"u1","email":"asha@gmail.com","provider":"google.com"})");
+    service.on("GET", "/v1/me", [this](const FakeService::Request&) {
+      return FakeService::Response::json(200, me);
     });
   }
 
@@ -200,6 +201,53 @@ TEST_F(BrowserSignInSheetTest, ThePageOpensOverTheSheetAndWhatHappenedOpensTheTh
   EXPECT_EQ(navigator->pushed,
             QStringList({AppRoutes::browser(conversation), AppRoutes::thread(conversation)}));
   EXPECT_EQ(sheet(), nullptr);
+}
+
+// The user may keep a password for Swiggy in the vault, and one is kept there.
+class PasswordSignInSheetTest : public BrowserSignInSheetTest {
+ protected:
+  PasswordSignInSheetTest() {
+    me = R"({"id":"u1","email":"asha@example.com",
+             "ui":{"signInChoice":true,"passwordSites":["https://www.swiggy.com/login"]}})";
+    settings->addPassword("swiggy.com", "asha.k@example.com");
+  }
+  Json login(size_t start) const {
+    return Json::parse(service.requestsTo("POST", "/v1/tasks").at(start).body)
+        .value("login", Json());
+  }
+};
+
+TEST_F(PasswordSignInSheetTest, TheVaultWayUsesTheSavedLoginOrTheOneTypedAndOutlivesARestart) {
+  open("swiggy");
+  ASSERT_TRUE(runUntil([&] { return find("sign-in-password-way") != nullptr; }));
+  tap("sign-in-password-way");
+  ASSERT_TRUE(runUntil([&] { return find("sign-in-use-saved") != nullptr; }));
+  EXPECT_EQ(find<StyledText>("sign-in-saved-account")->text(),
+            "a•••@example.com · from Brivo Vault, secured by 1Password");
+  tap("sign-in-use-saved");
+  ASSERT_TRUE(runUntil([&] { return state("swiggy").conversationId.has_value(); }));
+  EXPECT_EQ(login(0), Json({{"useSaved", true}}));
+
+  // Tried again after a failure, the sign-in comes back to the password form.
+  tasks.signInStage(tasks.latestSignIn(), "failed");
+  ASSERT_TRUE(waitFor([&] { return find("sign-in-retry") != nullptr; }));
+  tap("sign-in-retry");
+  ASSERT_TRUE(runUntil([&] { return field("sign-in-password") != nullptr; }));
+  EXPECT_FALSE(find("sign-in-with-password")->isEnabled());
+  QTest::keyClicks(field("sign-in-account"), " asha.k@example.com ");
+  QTest::keyClicks(field("sign-in-password"), " open sesame ");
+  tap("sign-in-with-password");
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/tasks") == 2; }));
+  EXPECT_EQ(
+      login(1),
+      Json({{"username", "asha.k@example.com"}, {"password", " open sesame "}, {"save", true}}));
+  // The password was sent once: the form it comes back to holds none.
+  ASSERT_TRUE(runUntil([&] { return state("swiggy").conversationId.has_value(); }));
+  tasks.signInStage(tasks.latestSignIn(), "failed");
+  ASSERT_TRUE(waitFor([&] { return find("sign-in-retry") != nullptr; }));
+  tap("sign-in-retry");
+  ASSERT_TRUE(runUntil([&] { return field("sign-in-password") != nullptr; }));
+  EXPECT_EQ(field("sign-in-password")->text(), "");
 }
 
 TEST_F(BrowserSignInSheetTest, ThePartsDrawAlike) {
