@@ -73,16 +73,21 @@ Json FakeTasks::signInStage(const std::string& taskId, const std::string& stage,
         t["steps"] = number;
       }
     } else if (stage == "code" || stage == "password" || stage == "captcha" ||
-               stage == "approval") {
+               stage == "approval" || stage == "question") {
       const bool approval = stage == "approval";
+      const bool secret = !approval && stage != "question";
       t["status"] = approval ? "waiting_approval" : "waiting_user";
       const std::string cardId = extra.value("cardId", taskId + "-q" + std::to_string(++nextId_));
-      const std::string question =
-          extra.value("question", approval ? std::string("Allow Brivo to continue?")
-                                           : std::string("Enter the code the site sent"));
-      Json pending{
-          {"question", question}, {"cardId", cardId}, {"kind", approval ? "approval" : "secret"}};
-      if (!approval) pending["secret"] = stage == "code" ? "otp" : stage;
+      const std::string question = extra.value(
+          "question", approval ? std::string("Allow Brivo to continue?")
+                      : secret ? std::string("Enter the code the site sent")
+                               : std::string("Which of your addresses is this account on?"));
+      Json pending{{"question", question},
+                   {"cardId", cardId},
+                   {"kind", approval ? "approval"
+                            : secret ? "secret"
+                                     : "question"}};
+      if (secret) pending["secret"] = stage == "code" ? "otp" : stage;
       t["pending"] = pending;
       card = Json{{"id", cardId},
                   {"conversationId", conversation},
@@ -92,7 +97,7 @@ Json FakeTasks::signInStage(const std::string& taskId, const std::string& stage,
                    {{"kind", approval ? "approval" : "question"},
                     {"status", "pending"},
                     {"title", question},
-                    {"secret", !approval},
+                    {"secret", secret},
                     {"taskId", taskId}}}};
     } else {
       t["status"] = stage;

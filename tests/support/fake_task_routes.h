@@ -68,8 +68,9 @@ class FakeTasks {
   // (by what it was started with), then done once that was answered.
   bool playSignIns = false;
   // Moves a sign-in task on and announces it: "queued" or "running" (a step narrated by
-  // extra["narration"] when given), "code", "password", "captcha" or "approval" (waiting on a
-  // new card, extra["cardId"] and extra["question"] when given, posted to its conversation),
+  // extra["narration"] when given), "code", "password", "captcha", "approval" or "question" (a
+  // question of another kind; each waits on a new card, extra["cardId"] and extra["question"]
+  // when given, posted to its conversation),
   // "done", "failed", "cancelled" or "interrupted" (extra["error"] and extra["outcome"] when
   // given). Returns the task, or null for an unknown id.
   Json signInStage(const std::string& taskId, const std::string& stage,

@@ -203,6 +203,33 @@ TEST_F(BrowserSignInSheetTest, ThePageOpensOverTheSheetAndWhatHappenedOpensTheTh
   EXPECT_EQ(sheet(), nullptr);
 }
 
+TEST_F(BrowserSignInSheetTest, AQuestionOtherThanACodeOpensTheBrowserOverTheSheetOrTheChatInstead) {
+  open("zomato");
+  field("sign-in-phone")->setText("9876543210");
+  tap("sign-in-continue");
+  ASSERT_TRUE(runUntil([&] { return state("zomato").conversationId.has_value(); }));
+  const QString conversation = *state("zomato").conversationId;
+  tasks.signInStage(tasks.latestSignIn(), "question",
+                    {{"question", "Which address is this account on?"}});
+  ASSERT_TRUE(waitFor([&] { return find("sign-in-answer-in-chat") != nullptr; }));
+  EXPECT_EQ(find<StyledText>("sign-in-question")->text(), "Which address is this account on?");
+  EXPECT_EQ(find("sign-in-approve"), nullptr);
+  EXPECT_EQ(field("sign-in-code"), nullptr);
+
+  tap("sign-in-open-browser");
+  settleUi();
+  EXPECT_EQ(navigator->pushed, QStringList{AppRoutes::browser(conversation)});
+  EXPECT_NE(sheet(), nullptr);
+  tap("sign-in-answer-in-chat");
+  clock->advance(400ms);
+  ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(*result);
+  EXPECT_EQ(navigator->pushed,
+            QStringList({AppRoutes::browser(conversation), AppRoutes::thread(conversation)}));
+  // Closing the sheet does not stop the sign-in.
+  EXPECT_EQ(state("zomato").step, SignInStep::needsYou);
+}
+
 // The user may keep a password for Swiggy in the vault, and one is kept there.
 class PasswordSignInSheetTest : public BrowserSignInSheetTest {
  protected:
