@@ -42,17 +42,17 @@ std::vector<std::string> FakeApps::waitlisted() const {
   return waitlisted_;
 }
 
-FakeApps::Json FakeApps::markConnected(const std::string& slug) {
+FakeApps::Json FakeApps::markConnected(const std::string& slug, bool connected) {
   Json changed;
   {
     std::lock_guard lock(mutex_);
     for (Json& item : items_) {
       if (item.value("slug", "") != slug) continue;
-      item["connected"] = true;
+      item["connected"] = connected;
       changed = item;
     }
     if (changed.is_null()) {
-      changed = {{"slug", slug}, {"name", slug}, {"logo", ""}, {"connected", true}};
+      changed = {{"slug", slug}, {"name", slug}, {"logo", ""}, {"connected", connected}};
       items_.push_back(changed);
     }
   }

@@ -33,8 +33,8 @@ class FakeApps {
   Json app(const std::string& slug) const;
   void setPriority(std::optional<Json> ids);
   std::vector<std::string> waitlisted() const;
-  // Marks the app connected (as the consent page does) and announces it.
-  Json markConnected(const std::string& slug);
+  // Marks the app connected (as the consent page does), or not connected, and announces it.
+  Json markConnected(const std::string& slug, bool connected = true);
 
   void setAccounts(std::optional<Json> items);
   Json accounts() const;

@@ -118,8 +118,13 @@ Response FakeHome::change(const Json& body) {
       Json* found = card(expiring);
       if (!found) return error(404, "not_found", "No such card.");
       (*found)["expiresAt"] = at(std::chrono::minutes(0));
+    } else if (body.contains("pills")) {
+      if (body["pills"].is_array())
+        deck_["pills"] = body["pills"];
+      else
+        deck_.erase("pills");
     } else {
-      return error(400, "bad_request", "Send add, remove or expire.");
+      return error(400, "bad_request", "Send add, remove, expire or pills.");
     }
   }
   if (publish) publish({{"type", "foryou.updated"}, {"data", Json::object()}});

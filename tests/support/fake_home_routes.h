@@ -30,7 +30,8 @@
 //
 // POST /_fake/deck (from this machine only) changes the deck as the service would and announces
 // it with "foryou.updated": {"add": <card>} puts a card first (replacing one of its id),
-// {"remove": "<id>"} takes it away and {"expire": "<id>"} makes it expire now.
+// {"remove": "<id>"} takes it away, {"expire": "<id>"} makes it expire now, and {"pills": [...]}
+// serves those home pills ({"pills": null} serves none, so the home composes its own chips).
 class FakeHome {
  public:
   using Json = nlohmann::ordered_json;

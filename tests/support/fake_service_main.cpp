@@ -115,10 +115,23 @@ int main(int argc, char** argv) {
   installAppsRoutes(service, apps);
   // The WhatsApp link, its chats and the catch-up; a linked WhatsApp shows as a connected app.
   whatsApp.seedForLocalRuns();
-  whatsApp.linked = [&apps](bool linked) {
-    if (linked) apps.markConnected("whatsapp");
-  };
+  // WhatsApp is listed, so the apps screen offers to connect it; linking marks it connected and
+  // unlinking marks it not connected again.
+  items = apps.apps();
+  items.push_back({{"slug", "whatsapp"}, {"name", "WhatsApp"}, {"logo", ""}, {"connected", false}});
+  apps.setApps(std::move(items));
+  whatsApp.linked = [&apps](bool linked) { apps.markConnected("whatsapp", linked); };
   installWhatsAppRoutes(service, whatsApp);
+  // The conversation in which the assistant catches the user up on WhatsApp: what "Add" on the
+  // new chats and the home's unread chip open.
+  conversations.addConversation(
+      {{"id", whatsApp.addedConversation}, {"title", "WhatsApp catch-up"}});
+  conversations.addMessage(
+      {{"conversationId", whatsApp.addedConversation},
+       {"role", "assistant"},
+       {"text",
+        "Here is what you missed on WhatsApp: Dr. Rao's clinic moved your appointment to Friday "
+        "at 11, and Plumber Ravi can come tomorrow morning."}});
   // One e-mail at a time, with its thread, its attachments and the service's refusals.
   mail.seedForLocalRuns();
   installMailRoutes(service, mail);
@@ -152,11 +165,11 @@ int main(int argc, char** argv) {
       "grant an app as its consent page would: curl http://127.0.0.1:%d/_fake/consent?app=gmail\n",
       port);
   std::printf(
-      "move the WhatsApp link on (pairing, setting up, linked): curl -X POST "
+      "move the WhatsApp link on (pairing, setting up, linked): curl -d '{}' "
       "http://127.0.0.1:%d/_fake/wa-step\n",
       port);
   std::printf(
-      "change the For You deck: curl -d '{\"remove\":\"<card id>\"}' (or add, expire) "
+      "change the For You deck: curl -d '{\"remove\":\"<card id>\"}' (or add, expire, pills) "
       "http://127.0.0.1:%d/_fake/deck\n",
       port);
   std::printf(

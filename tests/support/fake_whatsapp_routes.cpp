@@ -222,8 +222,6 @@ void FakeWhatsApp::setNewChats(std::vector<Json> chats) {
 
 void FakeWhatsApp::seedForLocalRuns() {
   seedChats(240, 60);
-  select({"c001", "c002", "c003", "c004", "c005", "c006", "c007", "c008", "c009", "c010", "g001",
-          "g002"});
   setNewChats({{{"chatKey", "n001"},
                 {"name", "Dr. Rao's clinic"},
                 {"kind", "contact"},
@@ -237,7 +235,7 @@ void FakeWhatsApp::seedForLocalRuns() {
   std::lock_guard lock(mutex);
   unread = 7;
   newUnread = 4;
-  catchUp = "";
+  catchUp = addedConversation;
   pictures = {"c001", "c003", "g001", "n001"};
   garbled = {"c002"};
 }

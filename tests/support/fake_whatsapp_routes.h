@@ -46,7 +46,8 @@ class FakeWhatsApp {
   std::vector<std::string> selected() const;
   void setNewChats(std::vector<Json> chats);
 
-  // Several hundred chats, a few followed, two new ones, pictures for some, a catch-up.
+  // Several hundred chats, none followed yet (a first link opens the chat picker), two new ones,
+  // pictures for some, a catch-up.
   void seedForLocalRuns();
 
   mutable std::mutex mutex;
