@@ -279,4 +279,20 @@ TEST_F(WaChatsScreen, OnlyTheRowsInViewAreBuiltAndTheEndLoadsMore) {
   }));
 }
 
+TEST_F(WaChatsScreen, TheOtherListAlsoLoadsMoreWhenItsEndIsInView) {
+  wa().pageSize = 10;
+  auto* picker = open();
+  picker->list()->scrollToBottom();
+  ASSERT_TRUE(runUntil([&] {
+    settleUi();
+    return state().items.size() == 20;
+  }));
+  // The groups' first page is as long as the contacts' first page was, and its end is in view.
+  click(picker->tabs()->segment(1));
+  ASSERT_TRUE(runUntil([&] {
+    settleUi();
+    return state().tab == WaTab::groups && state().items.size() == 12;
+  }));
+}
+
 }  // namespace

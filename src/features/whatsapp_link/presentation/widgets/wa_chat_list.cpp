@@ -83,7 +83,11 @@ WaChatListView::WaChatListView(ProviderContainer& container, WaChatListModel* mo
   setAutoFillBackground(false);
   styleThinScrollBar(verticalScrollBar());
   verticalScrollBar()->setSingleStep(kPitch / 2);
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] { relayout(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    // Other rows (another list, a search, a page more): their end asks afresh.
+    moreAsked_ = false;
+    relayout();
+  });
   connect(model_, &QAbstractItemModel::dataChanged, this, [this] { relayout(); });
 }
 
@@ -164,11 +168,11 @@ void WaChatListView::relayout() {
     }
     footer_->setGeometry(0, footerTop, width, kFooterHeight);
     footer_->show();
-    // Reaching the end asks for the next page once per length of the list.
-    if (kind == WaListFooter::more && moreAskedAt_ != rows.size()) {
-      moreAskedAt_ = int(rows.size());
+    // Reaching the end asks for the next page once for these rows.
+    if (kind == WaListFooter::more && !moreAsked_) {
+      moreAsked_ = true;
       QMetaObject::invokeMethod(this, &WaChatListView::moreNeeded, Qt::QueuedConnection);
     }
   }
-  if (kind != WaListFooter::more) moreAskedAt_ = -1;
+  if (kind != WaListFooter::more) moreAsked_ = false;
 }

@@ -79,5 +79,5 @@ class WaChatListView final : public QAbstractScrollArea {
   QHash<QString, WaChatRow*> shown_;
   QPointer<QWidget> footer_;
   WaListFooter footerKind_ = WaListFooter::none;
-  int moreAskedAt_ = -1;
+  bool moreAsked_ = false;
 };
