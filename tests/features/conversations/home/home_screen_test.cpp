@@ -14,6 +14,7 @@
 #include "core/widgets/brivo_toast.h"
 #include "fake_apps_routes.h"
 #include "fake_home_routes.h"
+#include "fake_whatsapp_routes.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/browser/data/frame_stores.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
@@ -659,6 +660,52 @@ TEST_F(HomeChipsTest, TheWelcomeAndTheChipsFollowTheApps) {
   settleUi();
   EXPECT_FALSE(view->idleView()->firstRun());
   for (const HomeSuggestion& c : row()->chips()) EXPECT_NE(c.id, "connect-gmail");
+}
+
+// The WhatsApp chips come from the linked WhatsApp, read only once the apps say it is connected.
+class HomeWhatsAppChips : public HomeChipsTest {
+ protected:
+  FakeWhatsApp whatsApp;
+
+  HomeWhatsAppChips() {
+    whatsApp.setStage(FakeWhatsApp::Stage::connected);
+    whatsApp.unread = 3;
+    whatsApp.newUnread = 2;
+    whatsApp.catchUp = "c-wa";
+    installWhatsAppRoutes(service, whatsApp);
+  }
+  std::optional<HomeSuggestion> shownChip(const QString& id) const {
+    for (const HomeSuggestion& c : row()->chips())
+      if (c.id == id) return c;
+    return std::nullopt;
+  }
+  int linkReads() const { return service.count("GET", "/v1/me/whatsapp/link"); }
+};
+
+TEST_F(HomeWhatsAppChips, FollowTheLinkOnceWhatsAppIsConnectedAndTheCatchUpReadsItAgain) {
+  serveDeck(Json::array());
+  open();
+  drain();
+  EXPECT_FALSE(shownChip("whatsapp-unread"));
+  EXPECT_FALSE(shownChip("whatsapp-edit-chats"));
+  EXPECT_EQ(linkReads(), 0);
+
+  container->read(appsProvider)->upsert({.slug = "whatsapp", .connected = true});
+  ASSERT_TRUE(runUntil([&] {
+    settleUi();
+    return shownChip("whatsapp-unread").has_value();
+  }));
+  EXPECT_EQ(shownChip("whatsapp-unread")->label, "3 unread on WhatsApp");
+  ASSERT_TRUE(shownChip("whatsapp-edit-chats"));
+  EXPECT_EQ(shownChip("whatsapp-edit-chats")->label, "Edit chats · 2 new");
+  EXPECT_EQ(shownChip("whatsapp-edit-chats")->route, "/apps/whatsapp/chats");
+
+  const int reads = linkReads();
+  row()->tap(chip("whatsapp-unread"));
+  ASSERT_TRUE(runUntil([&] { return !navigator->pushed.isEmpty(); }));
+  EXPECT_EQ(navigator->pushed, QStringList{"/c/c-wa"});
+  EXPECT_EQ(service.count("POST", "/v1/me/whatsapp/link/catchup"), 1);
+  EXPECT_TRUE(runUntil([&] { return linkReads() == reads + 1; }));
 }
 
 }  // namespace
