@@ -6,14 +6,17 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "core/design/app_theme.h"
 #include "core/design/bits.h"
 #include "core/design/brivo_icons.h"
 #include "core/design/design_context.h"
 #include "core/design/menu_button.h"
 #include "core/design/pills.h"
+#include "core/widgets/thin_scroll_bar.h"
 
 QMargins pagePadding(const QWidget* context, int bottomRoom) {
   return QMargins(20, MenuButton::clearance(context), 20,
@@ -36,6 +39,42 @@ QScrollArea* fillWithPageScroll(QWidget* owner) {
   outer->addWidget(scroll);
   return scroll;
 }
+
+namespace {
+
+// Styles a scroll bar thin again when it is polished and whenever its theme changes.
+class ThinBarStyler : public QObject {
+ public:
+  explicit ThinBarStyler(QScrollBar* bar) : QObject(bar) { bar->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Polish || event->type() == themeChangeEventType())
+      styleThinScrollBar(static_cast<QScrollBar*>(watched));
+    return false;
+  }
+};
+
+}  // namespace
+
+QScrollArea* thinPageScroll(QWidget* owner) {
+  QScrollArea* scroll = owner ? fillWithPageScroll(owner) : pageScroll(nullptr);
+  styleThinScrollBar(scroll->verticalScrollBar());
+  new ThinBarStyler(scroll->verticalScrollBar());
+  return scroll;
+}
+
+QVBoxLayout* pageColumn(QScrollArea* scroll, const QWidget* context) {
+  auto* content = new QWidget;
+  content->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(pagePadding(context));
+  column->setSpacing(0);
+  scroll->setWidget(content);
+  return column;
+}
+
+QVBoxLayout* fillWithPageColumn(QWidget* owner) { return pageColumn(thinPageScroll(owner), owner); }
 
 TextStyle pageTitleStyle(const QWidget* context, qreal size, std::optional<qreal> letterSpacing,
                          int weight) {

@@ -13,6 +13,7 @@ class ProviderContainer;
 class QLineEdit;
 class QScrollArea;
 class QPlainTextEdit;
+class QVBoxLayout;
 class IconView;
 
 // The insets of a full page in the shell: 20 at the sides, clear of the menu button on top, the
@@ -25,6 +26,17 @@ QScrollArea* pageScroll(QWidget* parent);
 
 // Fills owner with a page scroll through a margin-free layout and returns the scroll.
 QScrollArea* fillWithPageScroll(QWidget* owner);
+
+// A page scroll (see pageScroll) whose bar is the thin one, in the theme's colours whenever the
+// theme changes. With an owner it fills the owner.
+QScrollArea* thinPageScroll(QWidget* owner = nullptr);
+
+// The page's column inside a page scroll: a content widget within the page's margins
+// (pagePadding), set as the scroll's widget.
+QVBoxLayout* pageColumn(QScrollArea* scroll, const QWidget* context);
+
+// Fills owner with a thin-barred page scroll and returns the page's column inside it.
+QVBoxLayout* fillWithPageColumn(QWidget* owner);
 
 // The style of big page titles: ink, tight spacing (−0.8 from 34 up, −0.6 below) unless given.
 TextStyle pageTitleStyle(const QWidget* context, qreal size,

@@ -4,7 +4,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
+#include "core/design/app_theme.h"
 #include "core/design/brivo_icons.h"
 #include "core/widgets/page_layout.h"
 #include "run_until.h"
@@ -228,6 +230,40 @@ TEST_F(FieldTest, ComposerPageLeavesRoomForTheComposer) {
   page->setComposerText("Likes jazz");
   EXPECT_EQ(composer->text(), "Likes jazz");
   ComposerPage::setComposerFactory({});
+}
+
+TEST_F(FieldTest, PageColumnFillsItsOwnerAndItsBarFollowsTheTheme) {
+  auto* page = new QWidget(window.get());
+  QVBoxLayout* column = fillWithPageColumn(page);
+  auto* tall = new QWidget;
+  tall->setFixedHeight(3000);
+  column->addWidget(tall);
+  page->setGeometry(window->rect());
+  page->show();
+  settle();
+  auto* scroll = page->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  EXPECT_EQ(scroll->geometry(), page->rect());
+  EXPECT_EQ(column->parentWidget(), scroll->widget());
+  EXPECT_EQ(column->contentsMargins(), pagePadding(page));
+  EXPECT_EQ(column->spacing(), 0);
+
+  // The thin bar's thumb, near its top, in the colour of the theme of the moment (to the rounding
+  // of blending it).
+  QScrollBar* bar = scroll->verticalScrollBar();
+  const auto thumbIs = [bar](const AppPalette& palette) {
+    const QRgb painted = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32).pixel(4, 10);
+    const QRgb wanted = ColorFade::fade(palette.muted, 0.45).rgba();
+    return std::abs(qRed(painted) - qRed(wanted)) <= 2 &&
+           std::abs(qGreen(painted) - qGreen(wanted)) <= 2 &&
+           std::abs(qBlue(painted) - qBlue(wanted)) <= 2 &&
+           std::abs(qAlpha(painted) - qAlpha(wanted)) <= 2;
+  };
+  EXPECT_EQ(bar->width(), 8);
+  EXPECT_TRUE(thumbIs(AppPalette::light()));
+  AppTheme::dark().applyTo(window.get());
+  settle();
+  EXPECT_TRUE(thumbIs(AppPalette::dark()));
 }
 
 }  // namespace

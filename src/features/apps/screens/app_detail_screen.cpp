@@ -2,8 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/bits.h"
@@ -23,7 +21,6 @@
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/text_action.h"
-#include "core/widgets/thin_scroll_bar.h"
 #include "core/widgets/widget_link_context.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/apps/presentation/widgets/accounts_section.h"
@@ -55,13 +52,7 @@ const Provider<bool> multiAccountOnProvider([](Ref& ref) {
 AppDetailScreen::AppDetailScreen(ProviderContainer& container, QString slug, QWidget* parent)
     : QWidget(parent), container_(container), slug_(std::move(slug)) {
   setObjectName(QStringLiteral("AppDetailScreen"));
-  QScrollArea* scroll = fillWithPageScroll(this);
-  styleThinScrollBar(scroll->verticalScrollBar());
-  auto* content = new QWidget;
-  column_ = new QVBoxLayout(content);
-  column_->setContentsMargins(pagePadding(this));
-  column_->setSpacing(0);
-  scroll->setWidget(content);
+  column_ = fillWithPageColumn(this);
   auto* back = new BackCircle([this] {
     if (Navigator* navigator = Navigator::of(this))
       navigator->back(QStringLiteral("/connectors"));

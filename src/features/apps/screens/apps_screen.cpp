@@ -1,7 +1,5 @@
 #include "features/apps/screens/apps_screen.h"
 
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/bits.h"
@@ -17,7 +15,6 @@
 #include "core/widgets/page_layout.h"
 #include "core/widgets/refresh_button.h"
 #include "core/widgets/state_views.h"
-#include "core/widgets/thin_scroll_bar.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/apps/screens/connector_rows.h"
 #include "features/apps/sign_in/browser_app_manage.h"
@@ -95,13 +92,7 @@ bool isBusy(SignInStep step) {
 AppsScreen::AppsScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("AppsScreen"));
-  QScrollArea* scroll = fillWithPageScroll(this);
-  styleThinScrollBar(scroll->verticalScrollBar());
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(pagePadding(this));
-  column->setSpacing(0);
-  scroll->setWidget(content);
+  QVBoxLayout* column = fillWithPageColumn(this);
 
   auto* refreshButton = new RefreshButton([this] { detach(refresh(), "apps: refresh"); });
   refreshButton->setObjectName(QStringLiteral("apps-refresh"));

@@ -2,8 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/bits.h"
@@ -17,7 +15,6 @@
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/page_layout.h"
-#include "core/widgets/thin_scroll_bar.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/apps/presentation/providers/link_wallet_provider.h"
 
@@ -170,13 +167,7 @@ QCoro::Task<> LinkWalletRow::removeWallet() {
 
 WalletScreen::WalletScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("WalletScreen"));
-  QScrollArea* scroll = fillWithPageScroll(this);
-  styleThinScrollBar(scroll->verticalScrollBar());
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(pagePadding(this));
-  column->setSpacing(0);
-  scroll->setWidget(content);
+  QVBoxLayout* column = fillWithPageColumn(this);
   column->addWidget(
       new PageHeader(PageHeaderVariant::back, QStringLiteral("Payment options"),
                      PageHeaderOptions{.titleSize = 18, .backLinkLabel = QStringLiteral("Back")}));

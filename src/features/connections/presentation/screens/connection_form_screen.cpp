@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/design/page_header.h"
@@ -40,7 +39,7 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
       editing_(std::move(editing)),
       base_(editing_ ? editing_->draft : ConnectionDraft{}) {
   setObjectName(QStringLiteral("connection-form"));
-  QVBoxLayout* column = pageColumn(thinPageScroll(this), this);
+  QVBoxLayout* column = fillWithPageColumn(this);
 
   const QString carried = editing_ ? editing_->draft.name : QString();
   column->addWidget(new PageHeader(PageHeaderVariant::back,

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/mascot_orb.h"
@@ -36,7 +35,7 @@ QWidget* centredNote(const QString& text, const QString& key) {
 ConnectionsScreen::ConnectionsScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("ConnectionsScreen"));
-  QVBoxLayout* column = pageColumn(thinPageScroll(this), this);
+  QVBoxLayout* column = fillWithPageColumn(this);
 
   auto* trailing = new QWidget;
   auto* trailingRow = new QHBoxLayout(trailing);

@@ -2,12 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
-#include "core/design/app_theme.h"
 #include "core/design/brivo_icons.h"
 #include "core/design/motion.h"
 #include "core/design/styled_text.h"
@@ -18,7 +15,6 @@
 #include "core/widgets/keep_in_vault.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/popup_menu.h"
-#include "core/widgets/thin_scroll_bar.h"
 
 namespace {
 
@@ -55,37 +51,7 @@ void paintFieldText(QPainter& p, const QRect& rect, const QString& text, const Q
       mark, pal.muted, markSize);
 }
 
-// Restyles a thin scroll bar once it is polished and after every theme change.
-class ThinBarStyler final : public QObject {
- public:
-  explicit ThinBarStyler(QScrollBar* bar) : QObject(bar) { bar->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Polish || event->type() == themeChangeEventType())
-      styleThinScrollBar(static_cast<QScrollBar*>(watched));
-    return false;
-  }
-};
-
 }  // namespace
-
-QScrollArea* thinPageScroll(QWidget* owner) {
-  QScrollArea* scroll = owner ? fillWithPageScroll(owner) : pageScroll(nullptr);
-  styleThinScrollBar(scroll->verticalScrollBar());
-  new ThinBarStyler(scroll->verticalScrollBar());
-  return scroll;
-}
-
-QVBoxLayout* pageColumn(QScrollArea* scroll, const QWidget* context) {
-  auto* content = new QWidget;
-  content->setAutoFillBackground(false);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(pagePadding(context));
-  column->setSpacing(0);
-  scroll->setWidget(content);
-  return column;
-}
 
 QWidget* labelledControl(const QString& label, QWidget* control) {
   auto* box = new QWidget;

@@ -155,14 +155,6 @@ class OrDivider : public QWidget {
   void paintEvent(QPaintEvent*) override;
 };
 
-// A page scroll (see pageScroll) whose bar is the thin one, in the theme's colours whenever the
-// theme changes. With an owner it fills the owner.
-QScrollArea* thinPageScroll(QWidget* owner = nullptr);
-
-// The page's column inside a page scroll: a content widget within the page's margins
-// (pagePadding), set as the scroll's widget.
-QVBoxLayout* pageColumn(QScrollArea* scroll, const QWidget* context);
-
 // A label (FieldLabel) above a control.
 QWidget* labelledControl(const QString& label, QWidget* control);
 
