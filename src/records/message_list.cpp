@@ -192,6 +192,28 @@ std::shared_ptr<const N> withLeaf(const std::shared_ptr<const N>& node, int shif
   return copy;
 }
 
+// Appends the positions in [base, end) under two nodes at the same level where they hold
+// different items; false once more than `limit` were found.
+template <class N>
+bool differingPositions(const N* a, const N* b, int shift, qsizetype base, qsizetype end,
+                        qsizetype limit, std::vector<qsizetype>& out) {
+  for (qsizetype j = 0; j < kWidth; ++j) {
+    const qsizetype start = base + (j << shift);
+    if (start >= end) break;
+    const void* x = a->items[size_t(j)].get();
+    const void* y = b->items[size_t(j)].get();
+    if (x == y) continue;
+    if (shift == 0) {
+      out.push_back(start);
+      if (qsizetype(out.size()) > limit) return false;
+    } else if (!differingPositions(static_cast<const N*>(x), static_cast<const N*>(y),
+                                   shift - kBits, start, end, limit, out)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 MessageList::MessageList() {
@@ -354,6 +376,33 @@ MessageList MessageList::removed(qsizetype i) const {
   std::vector<Message> rest = toVector();
   rest.erase(rest.begin() + i);
   return MessageList(std::move(rest));
+}
+
+std::optional<std::vector<qsizetype>> MessageList::differences(const MessageList& other,
+                                                               qsizetype limit) const {
+  std::vector<qsizetype> out;
+  const Data& a = *data_;
+  const Data& b = *other.data_;
+  if (&a == &b) return out;
+  const qsizetype common = std::min(a.size, b.size);
+  // Positions below both tail offsets sit in both tries; the taller trie holds the shorter one's
+  // positions under its first child, level by level.
+  const qsizetype inTries = std::min(a.tailOffset(), b.tailOffset());
+  if (inTries > 0) {
+    const Node* x = a.root.get();
+    const Node* y = b.root.get();
+    int xs = a.shift;
+    int ys = b.shift;
+    for (; xs > ys; xs -= kBits) x = static_cast<const Node*>(x->items[0].get());
+    for (; ys > xs; ys -= kBits) y = static_cast<const Node*>(y->items[0].get());
+    if (!differingPositions<Node>(x, y, xs, 0, inTries, limit, out)) return std::nullopt;
+  }
+  for (qsizetype i = inTries; i < common; ++i)
+    if (&a.at(i) != &b.at(i)) {
+      out.push_back(i);
+      if (qsizetype(out.size()) > limit) return std::nullopt;
+    }
+  return out;
 }
 
 bool MessageList::operator==(const MessageList& other) const {

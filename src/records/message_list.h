@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "records/message.h"
@@ -72,6 +73,12 @@ class MessageList {
   MessageList appended(Message message) const;
   // Builds the list anew: for the rare removal of a bubble.
   MessageList removed(qsizetype i) const;
+
+  // The positions below both sizes at which the two lists hold different messages (not the very
+  // same stored message), in order, or none once there are more than `limit`. What both lists
+  // share is skipped a subtree at a time, so the cost follows what differs, not the length.
+  std::optional<std::vector<qsizetype>> differences(const MessageList& other,
+                                                    qsizetype limit) const;
 
   // Whether both are one and the same list, as a rule that changed nothing hands back.
   bool isSameAs(const MessageList& other) const { return data_ == other.data_; }

@@ -114,4 +114,42 @@ TEST(MessageList, BehavesLikeAVectorUnderRandomChanges) {
   for (const auto& [old, oldModel] : kept) expectMatches(old, oldModel);
 }
 
+// Two versions of a list, some appends and replacements apart (across the trie's growth too): the
+// positions found are exactly those whose messages are not the same objects, and past the limit
+// there are none.
+TEST(MessageList, FindsThePositionsWhereTwoVersionsDiffer) {
+  std::mt19937 rng(37);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  for (int n : {0, 1, 32, 33, 1000, 1056, 1057, 32800}) {
+    std::vector<Message> model;
+    for (int i = 0; i < n; ++i) model.push_back(message("m" + QString::number(i)));
+    const MessageList before(model);
+    for (int round = 0; round < 20; ++round) {
+      MessageList after = before;
+      const int changes = pick(6);
+      for (int c = 0; c < changes; ++c) {
+        if (after.isEmpty() || pick(2) == 0) {
+          after = after.appended(message("new" + QString::number(c)));
+        } else {
+          const int at = pick(int(after.size()));
+          after = after.replaced(at, message(after.at(at).id, "changed"));
+        }
+      }
+      std::vector<qsizetype> expected;
+      for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i)
+        if (&before.at(i) != &after.at(i)) expected.push_back(i);
+      SCOPED_TRACE(testing::Message() << n << " messages, round " << round);
+      EXPECT_EQ(after.differences(before, 64), expected);
+      EXPECT_EQ(before.differences(after, 64), expected);
+      if (!expected.empty()) {
+        EXPECT_EQ(after.differences(before, qsizetype(expected.size()) - 1), std::nullopt);
+      }
+    }
+  }
+  // A list built anew shares nothing, even with equal messages.
+  std::vector<Message> model;
+  for (int i = 0; i < 100; ++i) model.push_back(message("m" + QString::number(i)));
+  EXPECT_EQ(MessageList(model).differences(MessageList(model), 10), std::nullopt);
+}
+
 }  // namespace

@@ -21,8 +21,20 @@ ThreadAutoscroll::ThreadAutoscroll(ThreadView* view, bool atStart, QObject* pare
 }
 
 void ThreadAutoscroll::follow(const QList<Message>& messages, const ThreadTail& tail) {
-  if (messages.isEmpty() || !view_) return;
-  const Message& newest = messages.back();
+  if (messages.isEmpty()) return;
+  // The newest message itself is never the anchor: the one before it that is not a step.
+  std::optional<QString> anchor;
+  for (qsizetype i = messages.size() - 2; i >= 0; --i)
+    if (messages[i].role != MessageRole::activity) {
+      anchor = messages[i].id;
+      break;
+    }
+  follow(messages.back(), anchor, tail);
+}
+
+void ThreadAutoscroll::follow(const Message& newest, const std::optional<QString>& anchor,
+                              const ThreadTail& tail) {
+  if (!view_) return;
   const bool first = !newestId_;
   const bool arrived = !first && newest.id != *newestId_;
   Signature sig{newest.text, newest.card, tail};
@@ -31,14 +43,6 @@ void ThreadAutoscroll::follow(const QList<Message>& messages, const ThreadTail& 
   sig_ = std::move(sig);
   // The user's own message, just sent, brings the list back to the newest end.
   if (arrived && newest.role == MessageRole::user && newest.isLocal()) pinned_ = true;
-
-  // The newest message itself is never the anchor: the one before it that is not a step.
-  std::optional<QString> anchor;
-  for (qsizetype i = messages.size() - 2; i >= 0; --i)
-    if (messages[i].role != MessageRole::activity) {
-      anchor = messages[i].id;
-      break;
-    }
 
   const QString newestId = newest.id;
   view_->afterLayout([self = QPointer(this), first, arrived, changed, anchor, newestId] {

@@ -39,7 +39,10 @@ class ThreadAutoscroll final : public QObject {
 
   ThreadAutoscroll(ThreadView* view, bool atStart, QObject* parent = nullptr);
 
-  // After every rebuild of the list and every change of a streaming reply's text.
+  // After every change of the list and of a streaming reply's text: the newest message shown and
+  // the newest before it that is not a step (the anchor that holds the reader's place).
+  void follow(const Message& newest, const std::optional<QString>& anchor, const ThreadTail& tail);
+  // The same, from all the messages shown.
   void follow(const QList<Message>& messages, const ThreadTail& tail);
   void jumpToLatest();
   void reveal(const QString& messageId);

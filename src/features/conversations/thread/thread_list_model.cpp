@@ -41,41 +41,55 @@ void ThreadListModel::reindex() {
 }
 
 void ThreadListModel::setRows(QList<ThreadRow> next) {
+  replaceRows(0, int(rows_.size()), std::move(next));
+}
+
+void ThreadListModel::replaceRows(int first, int count, QList<ThreadRow> next) {
   // Threads change at their ends: a page above, a message or the status row below. The keys
-  // both lists share at the start and at the end stay; what lies between is replaced.
-  const qsizetype oldCount = rows_.size();
+  // both ranges share at the start and at the end stay; what lies between is replaced.
+  const qsizetype oldCount = count;
   const qsizetype newCount = next.size();
+  const auto old = [&](qsizetype i) -> const ThreadRow& { return rows_[first + i]; };
   qsizetype head = 0;
-  while (head < oldCount && head < newCount && rows_[head].key == next[head].key) ++head;
+  while (head < oldCount && head < newCount && old(head).key == next[head].key) ++head;
   qsizetype tail = 0;
   while (tail < oldCount - head && tail < newCount - head &&
-         rows_[oldCount - 1 - tail].key == next[newCount - 1 - tail].key)
+         old(oldCount - 1 - tail).key == next[newCount - 1 - tail].key)
     ++tail;
 
   QList<int> changed;
   for (qsizetype i = 0; i < head; ++i)
-    if (!(rows_[i] == next[i])) changed.push_back(int(i));
+    if (!(old(i) == next[i])) changed.push_back(int(first + i));
   for (qsizetype t = 0; t < tail; ++t)
-    if (!(rows_[oldCount - 1 - t] == next[newCount - 1 - t]))
-      changed.push_back(int(newCount - 1 - t));
+    if (!(old(oldCount - 1 - t) == next[newCount - 1 - t]))
+      changed.push_back(int(first + newCount - 1 - t));
 
+  const qsizetype at = first + head;
   const qsizetype oldMiddle = oldCount - head - tail;
   const qsizetype newMiddle = newCount - head - tail;
   if (oldMiddle > 0) {
-    beginRemoveRows({}, int(head), int(head + oldMiddle - 1));
-    rows_.remove(head, oldMiddle);
+    for (qsizetype i = at; i < at + oldMiddle; ++i)
+      if (keys_.value(rows_[i].key, -1) == i) keys_.remove(rows_[i].key);
+    beginRemoveRows({}, int(at), int(at + oldMiddle - 1));
+    rows_.remove(at, oldMiddle);
     endRemoveRows();
   }
   if (newMiddle > 0) {
-    beginInsertRows({}, int(head), int(head + newMiddle - 1));
-    rows_.insert(head, newMiddle, ThreadRow{});
-    for (qsizetype i = 0; i < newMiddle; ++i) rows_[head + i] = next[head + i];
+    beginInsertRows({}, int(at), int(at + newMiddle - 1));
+    rows_.insert(at, newMiddle, ThreadRow{});
+    for (qsizetype i = 0; i < newMiddle; ++i) rows_[at + i] = std::move(next[head + i]);
     endInsertRows();
   }
   // The rows kept take their new values; only those that differ are announced.
-  for (qsizetype i = 0; i < head; ++i) rows_[i] = next[i];
-  for (qsizetype t = 0; t < tail; ++t) rows_[newCount - 1 - t] = next[newCount - 1 - t];
-  if (oldMiddle > 0 || newMiddle > 0) reindex();
+  for (qsizetype i = 0; i < head; ++i) rows_[first + i] = std::move(next[i]);
+  for (qsizetype t = 0; t < tail; ++t)
+    rows_[first + newCount - 1 - t] = std::move(next[newCount - 1 - t]);
+  if (oldMiddle > 0 || newMiddle > 0) {
+    // Only the rows from the change on moved.
+    for (qsizetype i = at; i < rows_.size(); ++i) keys_.insert(rows_[i].key, int(i));
+    if (keys_.size() != rows_.size()) reindex();
+  }
+  if (oldMiddle > 0 || newMiddle > 0 || !changed.isEmpty()) ++changes_;
   std::sort(changed.begin(), changed.end());
   for (int row : changed) emit dataChanged(index(row), index(row));
 }
@@ -85,6 +99,7 @@ bool ThreadListModel::updateRow(const ThreadRow& row) {
   if (i < 0) return false;
   if (rows_[i] == row) return true;
   rows_[i] = row;
+  ++changes_;
   emit dataChanged(index(i), index(i));
   return true;
 }

@@ -17,6 +17,9 @@ class ThreadListModel final : public QAbstractListModel {
   explicit ThreadListModel(QObject* parent = nullptr);
 
   void setRows(QList<ThreadRow> rows);
+  // Replaces the `count` rows from `first` on with these, in the same fewest changes; rows
+  // outside the range are not looked at.
+  void replaceRows(int first, int count, QList<ThreadRow> rows);
   // Replaces the row with the same key, announcing it when its value changed; false when no row
   // has that key. A streamed piece of text takes this path: nothing else is compared.
   bool updateRow(const ThreadRow& row);
@@ -28,10 +31,15 @@ class ThreadListModel final : public QAbstractListModel {
   // The row with this key, or -1.
   int indexOfKey(const QString& key) const { return keys_.value(key, -1); }
   const QList<ThreadRow>& rows() const { return rows_; }
+  // Counts the changes announced so far.
+  qint64 changes() const { return changes_; }
+  // Whether no two rows share a key.
+  bool uniqueKeys() const { return keys_.size() == rows_.size(); }
 
  private:
   void reindex();
 
   QList<ThreadRow> rows_;
   QHash<QString, int> keys_;
+  qint64 changes_ = 0;
 };

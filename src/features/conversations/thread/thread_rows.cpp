@@ -12,6 +12,52 @@ QList<Message> shownMessages(const ThreadState& state, ThreadLayout layout) {
   return shown;
 }
 
+ShownEnd shownEnd(const ThreadState& state, ThreadLayout layout) {
+  ShownEnd end;
+  const MessageList& messages = state.messages;
+  for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+    const Message& m = messages[i];
+    const bool step = m.role == MessageRole::activity;
+    if (!end.newest) {
+      if (!step || layout == ThreadLayout::chat) end.newest = &m;
+    } else if (!step) {
+      end.anchor = m.id;
+      break;
+    }
+  }
+  return end;
+}
+
+namespace {
+
+bool isCheck(const Message& m) { return m.card && m.card->kind == CardKind::humanCheck; }
+
+}  // namespace
+
+std::optional<QString> PendingCheckWatch::operator()(const MessageList& messages) {
+  // Only a human-check card, before or after, can change the answer.
+  bool again = !seen_;
+  if (!again) {
+    const std::optional<std::vector<qsizetype>> changed = messages.differences(*seen_, 16);
+    again = !changed;
+    for (qsizetype i = 0; !again && i < qsizetype(changed ? changed->size() : 0); ++i)
+      again = isCheck(messages[(*changed)[i]]) || isCheck((*seen_)[(*changed)[i]]);
+    for (qsizetype i = seen_->size(); !again && i < messages.size(); ++i)
+      again = isCheck(messages[i]);
+    // Fewer messages than before: taken out or built anew.
+    again = again || messages.size() < seen_->size();
+  }
+  seen_ = messages;
+  if (!again) return check_;
+  check_.reset();
+  for (qsizetype i = messages.size() - 1; i >= 0; --i)
+    if (isCheck(messages[i])) {
+      if (messages[i].card->status == CardStatus::pending) check_ = messages[i].id;
+      break;
+    }
+  return check_;
+}
+
 bool showsWorkingRow(const ThreadState& state, ThreadLayout layout) {
   if (layout != ThreadLayout::chat || !state.conversation) return false;
   const ConversationStatus status = state.conversation->status;

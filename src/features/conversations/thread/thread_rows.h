@@ -8,6 +8,7 @@
 #include "features/calls/domain/phone_call.h"
 #include "records/conversation.h"
 #include "records/message.h"
+#include "records/message_list.h"
 
 struct ThreadState;
 
@@ -46,6 +47,25 @@ inline constexpr auto kLiveTaskKey = "live-task";
 
 // The messages a layout shows: the group layout leaves the activity lines out.
 QList<Message> shownMessages(const ThreadState& state, ThreadLayout layout);
+
+// The newest message a layout shows, and the newest before it that is not a step line; found
+// from the end, whatever the thread's length.
+struct ShownEnd {
+  const Message* newest = nullptr;
+  std::optional<QString> anchor;
+};
+ShownEnd shownEnd(const ThreadState& state, ThreadLayout layout);
+
+// The newest human-check card while it waits, followed from one version of a thread to the next:
+// a new version is looked at only where it differs from the last one.
+class PendingCheckWatch {
+ public:
+  std::optional<QString> operator()(const MessageList& messages);
+
+ private:
+  std::optional<MessageList> seen_;
+  std::optional<QString> check_;
+};
 
 // Whether the assistant's working row closes the list: a chat with a known, active conversation
 // whose reply is not streaming, unless it waits on a question card the user has to answer.

@@ -219,7 +219,8 @@ TEST(ThreadPaneView, NoRunWithoutAFrameOrATask) {
   EXPECT_FALSE(view.liveCard);
   EXPECT_FALSE(view.tail.run);
   // The rows have no place for the live card either.
-  for (const ThreadRow& row : view.rows) EXPECT_NE(row.kind, ThreadRow::Kind::liveTask);
+  for (const ThreadRow& row : threadRows(in.thread, in.layout, in.snapshot, view.run.has_value()))
+    EXPECT_NE(row.kind, ThreadRow::Kind::liveTask);
 }
 
 TEST(ThreadPaneView, AGroupCountsTheCardsThatWaitAndShowsItsOrbWhileActive) {

@@ -40,6 +40,7 @@
 #include "features/conversations/thread/markdown_images.h"
 #include "features/conversations/thread/thread_frame.h"
 #include "features/conversations/thread/thread_list_model.h"
+#include "features/conversations/thread/thread_rows_sync.h"
 #include "features/conversations/thread/thread_view.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 
@@ -60,6 +61,7 @@ ThreadPane::ThreadPane(ProviderContainer& container, QString conversationId, Thr
       inputs_{.layout = layout},
       shown_(threadPaneView(inputs_)),
       model_(new ThreadListModel(this)),
+      rows_(std::make_unique<ThreadRowsSync>(*model_)),
       images_(new MarkdownImages(container, this)),
       view_(new ThreadView),
       composerFocus_(std::make_shared<ComposerFocus>()),
@@ -187,7 +189,7 @@ void ThreadPane::subscribe() {
   seen_.deleted = now.deleted;
   seen_.status = statusOf(now);
   if (const Message* streaming = now.streaming()) seen_.streamingText = streaming->text;
-  seen_.check = pendingCheck(now.messages);
+  seen_.check = seen_.checkWatch(now.messages);
 
   subscriptions_.push_back(container_.listen(
       threadProvider(id_), [this](const ThreadState& state) { onThread(state); }));
@@ -279,12 +281,11 @@ void ThreadPane::onThread(const ThreadState& state) {
                          .key = streaming->id,
                          .message = *streaming,
                          .streaming = true});
-      autoscroll_->follow(shownMessages(state, inputs_.layout),
-                          threadTail(state, shown_.run, inputs_.liveFrame, inputs_.snapshot));
+      follow(state, threadTail(state, shown_.run, inputs_.liveFrame, inputs_.snapshot));
     }
   }
 
-  const std::optional<QString> check = pendingCheck(state.messages);
+  const std::optional<QString> check = seen_.checkWatch(state.messages);
   if (check != seen_.check) {
     seen_.check = check;
     if (check && check != seen_.openedCheck) {
@@ -292,6 +293,11 @@ void ThreadPane::onThread(const ThreadState& state) {
       if (onScreen()) openBrowser();
     }
   }
+}
+
+void ThreadPane::follow(const ThreadState& state, const ThreadTail& tail) {
+  const ShownEnd end = shownEnd(state, inputs_.layout);
+  if (end.newest) autoscroll_->follow(*end.newest, end.anchor, tail);
 }
 
 void ThreadPane::followLiveCall() {
@@ -336,10 +342,14 @@ void ThreadPane::refresh(Source source) {
     catchUp_ = container_.keep(latestFrameProvider(id_));
   else if (!next.wantsLatestFrame)
     catchUp_.close();
-  const bool runChanged = first || next.run != was.run || next.rows != was.rows ||
-                          next.liveCard != was.liveCard || next.payMessage != was.payMessage;
+  const bool runChanged = first || next.run != was.run || next.liveCard != was.liveCard ||
+                          next.payMessage != was.payMessage;
   if (runChanged) drawRun(next);
-  if (runChanged || source == Source::thread) {
+  // Only the rows the change reaches are built.
+  const qint64 rowsSeen = model_->changes();
+  rows_->update(inputs_.thread, inputs_.layout, inputs_.snapshot, next.run.has_value(),
+                inputs_.liveCall);
+  if (runChanged || model_->changes() != rowsSeen || source == Source::thread) {
     // The sign-in sheet opens over the thread, not in the middle of drawing it.
     if (!seen_.signInCheckQueued) {
       seen_.signInCheckQueued = true;
@@ -352,8 +362,7 @@ void ThreadPane::refresh(Source source) {
           Qt::QueuedConnection);
     }
   }
-  if (source == Source::thread)
-    autoscroll_->follow(shownMessages(inputs_.thread, inputs_.layout), next.tail);
+  if (source == Source::thread) follow(inputs_.thread, next.tail);
   drawOverlays(next, first || next.jumpShown != was.jumpShown || next.stalled != was.stalled ||
                          next.offline != was.offline);
   shown_ = std::move(next);
@@ -450,7 +459,6 @@ void ThreadPane::drawRun(const ThreadPaneView& next) {
     liveCard_->setActions(std::move(actions));
     liveCard_->setInputs(*next.liveCard);
   }
-  model_->setRows(next.rows);
 }
 
 void ThreadPane::drawOverlays(const ThreadPaneView& next, bool changed) {

@@ -29,6 +29,7 @@ class QStackedLayout;
 class ThreadFrame;
 class ThreadListModel;
 class ThreadRowWidgets;
+class ThreadRowsSync;
 class ThreadView;
 
 inline constexpr auto kConversationDeletedText = "That conversation was deleted.";
@@ -101,6 +102,8 @@ class ThreadPane final : public QWidget {
   void buildComposer();
   void buildFrame();
   void subscribe();
+  // The list follows the newest end of the thread.
+  void follow(const ThreadState& state, const ThreadTail& tail);
   // The running call is followed only while the working row does not take its place.
   void followLiveCall();
   // Computes the view afresh and draws what changed. A change of the thread, its live frame or
@@ -149,12 +152,14 @@ class ThreadPane final : public QWidget {
     ConversationStatus status = ConversationStatus::idle;
     std::optional<QString> streamingText;
     std::optional<QString> check;
+    PendingCheckWatch checkWatch;
     std::optional<QString> openedCheck;
     bool taskWatched = false;
     bool signInCheckQueued = false;
   } seen_;
 
   ThreadListModel* model_;
+  std::unique_ptr<ThreadRowsSync> rows_;
   MarkdownImages* images_;
   ThreadView* view_;
   ThreadAutoscroll* autoscroll_ = nullptr;

@@ -95,7 +95,6 @@ ThreadPaneView threadPaneView(const ThreadPaneInputs& in) {
   const bool stopped = in.stoppedRun && in.stoppedRun == runKey(state.messages);
   view.run = browseRunFor(state.conversation, in.liveFrame, state.messages, in.snapshot, stopped,
                           in.stopping);
-  view.rows = threadRows(state, in.layout, in.snapshot, view.run.has_value(), in.liveCall);
   if (view.run) {
     LiveTaskCardInputs card = LiveTaskCardInputs::fromRun(*view.run);
     const std::optional<Message> paymentCard = runPaymentCard(state.messages);

@@ -58,8 +58,8 @@ struct ThreadPaneView {
   // The line under the composer while the assistant works.
   std::optional<QString> composerLine;
   bool callAllowed = false;
+  // The list's rows come from the thread on their own (ThreadRowsSync), a change at a time.
   std::optional<BrowseRun> run;
-  QList<ThreadRow> rows;
   // The live task card while there is a run, and the payment card its "Pay now" reveals.
   std::optional<LiveTaskCardInputs> liveCard;
   std::optional<QString> payMessage;
