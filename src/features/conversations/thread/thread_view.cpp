@@ -254,6 +254,48 @@ void ThreadView::ensureLaidOut() {
   trimCache(range.first, range.second);
   syncScrollBar();
   syncTicker();
+  scheduleAhead();
+}
+
+std::vector<int> ThreadView::rowsAhead() const {
+  std::vector<int> rows;
+  if (!model_ || entries_.empty()) return rows;
+  const auto [first, last] = visibleRange();
+  const qreal width = innerWidth();
+  // Nearest first, older and newer in turn. Rows drawn by widgets are left for when they show.
+  for (int d = 1; d <= kAheadRows; ++d)
+    for (const int row : {first - d, last + d}) {
+      if (row < 0 || row >= int(entries_.size())) continue;
+      const Entry& e = entries_[size_t(row)];
+      if ((e.layout && e.layoutWidth == width) || hosted(model_->rowAt(row))) continue;
+      rows.push_back(row);
+    }
+  return rows;
+}
+
+void ThreadView::scheduleAhead() {
+  if (ahead_.isActive() || !isVisible() || rowsAhead().empty()) return;
+  ahead_ = clockOf(this)->singleShot(Clock::Duration(1), [this] { layAhead(); });
+}
+
+void ThreadView::layAhead() {
+  if (!isVisible()) return;
+  const RowStyle style = rowStyle();
+  const qreal offset = offset_;
+  qsizetype budget = kAheadText;
+  int laid = 0;
+  for (const int row : rowsAhead()) {
+    const qsizetype cost = model_->rowAt(row).message.text.size() + 1;
+    if (laid > 0 && cost > budget) break;
+    budget -= cost;
+    layRow(row, style);
+    ++laid;
+  }
+  if (laid == 0) return;
+  // Rows measured below the view kept it where it was; the extent changed.
+  syncScrollBar();
+  if (offset_ != offset) emit offsetChanged(offset_);
+  scheduleAhead();
 }
 
 int ThreadView::cachedLayouts() const {
@@ -262,10 +304,23 @@ int ThreadView::cachedLayouts() const {
 }
 
 void ThreadView::trimCache(int first, int last) {
-  if (cachedLayouts() <= kCacheCap) return;
+  int cached = cachedLayouts();
+  if (cached <= kCacheCap) return;
+  // The layouts farthest from the view go, a few a pass: dropping hundreds of documents at once
+  // would stall the frame that does it.
   constexpr int kKeep = kCacheCap / 4;
-  for (int i = 0; i < int(entries_.size()); ++i)
-    if (i < first - kKeep || i > last + kKeep) entries_[i].layout.reset();
+  int low = 0;
+  int high = int(entries_.size()) - 1;
+  for (int dropped = 0; cached > kCacheCap && dropped < kTrimStep; ++dropped) {
+    while (low < first - kKeep && !entries_[size_t(low)].layout) ++low;
+    while (high > last + kKeep && !entries_[size_t(high)].layout) --high;
+    const bool above = low < first - kKeep;
+    const bool below = high > last + kKeep;
+    if (!above && !below) break;
+    const int row = above && (!below || first - low >= high - last) ? low : high;
+    entries_[size_t(row)].layout.reset();
+    --cached;
+  }
 }
 
 void ThreadView::scheduleLayout() {

@@ -25,7 +25,9 @@ class ThreadRowWidgets;
 // TaskTimeline widget laid over its row, made only while the row is in view; whether it is open
 // is kept by key when it leaves. The pictures and files of a message are MediaThumbnails laid
 // over the row's media block the same way: made when the row comes into view, gone when it
-// leaves.
+// leaves. Rows near the view that were never laid out are laid out ahead while the event loop is
+// idle (a turn of the clock at a time, nearest first, a bounded amount of text a turn), so that
+// a scroll finds them ready.
 class ThreadView final : public QAbstractScrollArea {
   Q_OBJECT
  public:
@@ -34,8 +36,14 @@ class ThreadView final : public QAbstractScrollArea {
   static constexpr qreal kPadTop = 12;
   static constexpr qreal kPadBottom = 28;
   static constexpr Clock::Duration kScrollDuration{280};
-  // Layouts kept for rows out of view, beyond which the farthest are dropped.
+  // Layouts kept for rows out of view, beyond which the farthest are dropped, at most
+  // kTrimStep a pass.
   static constexpr int kCacheCap = 400;
+  static constexpr int kTrimStep = 16;
+  // Rows laid out ahead on each side of the view, and the characters of text one idle turn lays
+  // out beyond its first row.
+  static constexpr int kAheadRows = 12;
+  static constexpr qsizetype kAheadText = 4000;
 
   explicit ThreadView(QWidget* parent = nullptr);
   ~ThreadView() override;
@@ -142,6 +150,11 @@ class ThreadView final : public QAbstractScrollArea {
   void trimCache(int first, int last);
   void scheduleLayout();
   void layoutPass();
+  // Lays out rows near the view on the clock's next idle turn, until none is left.
+  void scheduleAhead();
+  void layAhead();
+  // The rows near the view still to be laid out, nearest first.
+  std::vector<int> rowsAhead() const;
   void setOffset(qreal offset, bool clamp = true);
   void syncScrollBar();
   void userScroll(qreal newOffset);
@@ -165,6 +178,7 @@ class ThreadView final : public QAbstractScrollArea {
   qreal offset_ = 0;
   std::optional<AppPalette> laidWith_;
   bool layoutQueued_ = false;
+  TimerHandle ahead_;
   bool syncing_ = false;
   std::vector<std::function<void()>> afterLayout_;
   std::function<std::optional<QImage>(const QUrl&)> images_;

@@ -95,6 +95,44 @@ TEST_F(ThreadListFixture, TenThousandMessagesLayOutOnlyWhatIsInViewAndAStreamedP
   EXPECT_LE(view->cachedLayouts(), ThreadView::kCacheCap);
 }
 
+TEST_F(ThreadListFixture, RowsNearTheViewAreLaidOutAheadAFewAtATimeWhileTheLoopIsIdle) {
+  QList<Message> many;
+  for (int i = 0; i < 60; ++i)
+    many.push_back(message(QString("m%1").arg(i), Role::assistant, lines(20), i));
+  show(many);
+  const auto laidOut = [&] {
+    int n = 0;
+    for (const Message& m : many) n += view->isLaidOut(m.id) ? 1 : 0;
+    return n;
+  };
+  const int inView = laidOut();
+  // The newest rows fill the view; the one above them waits for the loop to be idle.
+  const QString above = QString("m%1").arg(many.size() - 1 - inView);
+  EXPECT_FALSE(view->isLaidOut(above));
+
+  // One idle turn lays out a bounded amount of text, nearest first.
+  ASSERT_TRUE(clock->advanceToNext());
+  const int afterOne = laidOut() - inView;
+  EXPECT_TRUE(view->isLaidOut(above));
+  EXPECT_GE(afterOne, 1);
+  EXPECT_LE(afterOne, 1 + ThreadView::kAheadText / many.first().text.size());
+  EXPECT_LT(afterOne, ThreadView::kAheadRows);
+  // Turn after turn, up to the rows ahead on each side (none below the newest).
+  advance(100);
+  EXPECT_EQ(laidOut(), inView + ThreadView::kAheadRows);
+  EXPECT_EQ(clock->pendingCount(), 0);
+
+  // A screen up, the rows that come into view are ready: the frame lays out none.
+  const qint64 layouts = view->layoutCount();
+  view->jumpTo(view->offset() + view->viewportExtent());
+  view->layoutNow();
+  EXPECT_EQ(view->layoutCount(), layouts);
+  // And the rows beyond are laid out ahead again.
+  advance(100);
+  EXPECT_GT(view->layoutCount(), layouts);
+  EXPECT_EQ(clock->pendingCount(), 0);
+}
+
 TEST_F(ThreadListFixture, APinnedListFollowsAndALongReplyStopsWithItsTopAt30Percent) {
   makeFollower();
   QList<Message> thread;
