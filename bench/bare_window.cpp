@@ -2,6 +2,7 @@
 // line of text, built with the same flags, that says when its first frame is painted and ends there
 // at once, as Brivo does.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -18,6 +19,14 @@ int main(int argc, char** argv) {
   auto* layout = new QVBoxLayout(&window);
   layout->addWidget(new QLabel(QStringLiteral("A smaller, brighter you.")));
   (new FirstContentFrame(&window))->whenPainted([] {
+    // The memory benchmark's yardstick: the window's proportional set size at its first frame.
+    if (qEnvironmentVariableIsSet("BRIVO_REPORT_PSS")) {
+      QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+      if (rollup.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : rollup.readAll().split('\n'))
+          if (line.startsWith("Pss:"))
+            std::printf("pss-kib %s\n", line.mid(4).trimmed().split(' ').first().constData());
+    }
     std::fputs("first-frame\n", stdout);
     std::fflush(stdout);
     std::_Exit(0);

@@ -15,13 +15,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/di/provider_container.h"
 #include "core/utils/json.h"
-#include "features/auth/domain/auth_service.h"
 #include "features/browser/domain/browse_run.h"
-#include "features/conversations/presentation/providers/conversations_providers.h"
-#include "features/conversations/presentation/providers/thread_provider.h"
 #include "median_reporter.h"
+#include "open_thread.h"
 #include "records/step_narration.h"
 
 namespace {
@@ -32,30 +29,8 @@ constexpr int kSteps = 300;
 constexpr int kRunLines = 12;
 constexpr double kTarget = 1.0;
 
-const QDateTime kStart(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc());
-
-// A user who is signed in and stays so.
-class SignedIn final : public AuthService {
- public:
-  std::optional<AuthSession> current() const override {
-    return AuthSession{QStringLiteral("u1"), std::nullopt, std::nullopt, std::nullopt};
-  }
-  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return std::nullopt; }
-  QCoro::Task<> signInWithGoogle() override { co_return; }
-  QCoro::Task<> signInWithApple() override { co_return; }
-  QCoro::Task<> signOut() override { co_return; }
-  bool appleAvailable() const override { return false; }
-  bool canSignIn() const override { return true; }
-};
-
 Message messageAt(int i, MessageRole role, QString text) {
-  Message m;
-  m.id = QStringLiteral("m%1").arg(i);
-  m.conversationId = QStringLiteral("c1");
-  m.role = role;
-  m.text = std::move(text);
-  m.createdAt = kStart.addSecs(60 * i);
-  return m;
+  return threadMessage(QStringLiteral("m%1").arg(i), i, role, std::move(text));
 }
 
 // A long conversation of requests, activity lines and replies; the last request starts the run.
@@ -107,29 +82,21 @@ TaskSnapshot runTask() {
 
 // The thread of one open conversation, as a screen watches it, with the run's task and frame.
 struct LiveRun {
-  ProviderContainer container{{bind(
-      authServiceProvider, std::static_pointer_cast<AuthService>(std::make_shared<SignedIn>()))}};
-  Subscription screen;
-  ThreadNotifier* thread = nullptr;
   long long heard = 0;
+  OpenThread open{Conversation::fromJson(Json{
+                      {"id", "c1"}, {"status", "working"}, {"activity", "Clicking · Add to cart"}}),
+                  threadMessages(), [this](const ThreadState& s) { heard += s.revision + 1; }};
+  ThreadNotifier* thread = open.thread;
   TaskSnapshot task = runTask();
   BrowserFrame frame;
 
   LiveRun() {
-    ThreadSeed seed;
-    seed.conversation = Conversation::fromJson(
-        Json{{"id", "c1"}, {"status", "working"}, {"activity", "Clicking · Add to cart"}});
-    seed.messages = threadMessages();
-    container.read(threadSeedsProvider)->put(QStringLiteral("c1"), std::move(seed));
-    screen = container.listen(threadProvider(QStringLiteral("c1")),
-                              [this](const ThreadState& s) { heard += s.revision + 1; });
-    thread = container.read(threadProvider(QStringLiteral("c1"))).get();
     frame.frameId = QStringLiteral("f300");
     frame.url = QStringLiteral("https://www.swiggy.com/restaurants/paradise-biryani");
-    frame.at = kStart.addSecs(60 * kMessages);
+    frame.at = kThreadStart.addSecs(60 * kMessages);
   }
 
-  const ThreadState& state() const { return thread->state(); }
+  const ThreadState& state() const { return open.state(); }
 };
 
 // Made in main, after the application object and gone before it.

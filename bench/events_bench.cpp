@@ -15,17 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "core/di/provider_container.h"
 #include "core/network/sse_parser.h"
-#include "features/auth/domain/auth_service.h"
 #include "features/conversations/presentation/providers/conversation_live_events.h"
-#include "features/conversations/presentation/providers/conversations_providers.h"
-#include "features/conversations/presentation/providers/thread_provider.h"
 #include "features/events/domain/app_event.h"
 #include "features/events/presentation/app_event_dispatcher.h"
 #include "features/events/presentation/live_events.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 #include "median_reporter.h"
+#include "open_thread.h"
 #include "thread_screen_rows.h"
 
 namespace {
@@ -82,45 +79,22 @@ const Mix& mix() {
 
 constexpr int kThreadMessages = 200;
 
-// A user who is signed in and stays so.
-class SignedIn final : public AuthService {
- public:
-  std::optional<AuthSession> current() const override {
-    return AuthSession{QStringLiteral("u1"), std::nullopt, std::nullopt, std::nullopt};
-  }
-  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return std::nullopt; }
-  QCoro::Task<> signInWithGoogle() override { co_return; }
-  QCoro::Task<> signInWithApple() override { co_return; }
-  QCoro::Task<> signOut() override { co_return; }
-  bool appleAvailable() const override { return false; }
-  bool canSignIn() const override { return true; }
-};
+std::vector<Message> conversationSoFar() {
+  std::vector<Message> messages;
+  for (int i = 0; i < kThreadMessages; ++i)
+    messages.push_back(threadMessage(
+        QStringLiteral("old%1").arg(i), i, i % 2 ? MessageRole::assistant : MessageRole::user,
+        QStringLiteral("Message number %1 of the conversation so far.").arg(i)));
+  return messages;
+}
 
 // The open conversation "c1": its thread, seeded with a conversation's worth of messages, and the
 // screen's list watching it. Events reach it through the features' registrations.
-struct OpenThread {
-  ProviderContainer container{{bind(
-      authServiceProvider, std::static_pointer_cast<AuthService>(std::make_shared<SignedIn>()))}};
+struct OpenThreadRows {
   ThreadScreenRows rows;
-  Subscription screen;
-
-  OpenThread() {
-    const QDateTime start(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc());
-    ThreadSeed seed;
-    seed.conversation = Conversation::fromJson(Json{{"id", "c1"}, {"status", "working"}});
-    for (int i = 0; i < kThreadMessages; ++i) {
-      Message m;
-      m.id = QStringLiteral("old%1").arg(i);
-      m.conversationId = QStringLiteral("c1");
-      m.role = i % 2 ? MessageRole::assistant : MessageRole::user;
-      m.text = QStringLiteral("Message number %1 of the conversation so far.").arg(i);
-      m.createdAt = start.addSecs(60 * i);
-      seed.messages.push_back(std::move(m));
-    }
-    container.read(threadSeedsProvider)->put(QStringLiteral("c1"), std::move(seed));
-    screen = container.listen(threadProvider(QStringLiteral("c1")),
-                              [this](const ThreadState& s) { rows(s); });
-  }
+  OpenThread open{Conversation::fromJson(Json{{"id", "c1"}, {"status", "working"}}),
+                  conversationSoFar(), [this](const ThreadState& s) { rows(s); }};
+  ProviderContainer& container = open.container;
 };
 
 std::shared_ptr<LiveEvents> featureEvents() {
@@ -135,7 +109,7 @@ void BM_FullPath(benchmark::State& state) {
   for (auto _ : state) {
     // Each pass streams into the same thread as it was before the first.
     state.PauseTiming();
-    auto open = std::make_unique<OpenThread>();
+    auto open = std::make_unique<OpenThreadRows>();
     auto dispatcher = std::make_shared<AppEventDispatcher>(open->container, featureEvents());
     state.ResumeTiming();
     QStringDecoder decoder(QStringDecoder::Utf8);

@@ -14,11 +14,12 @@ class MedianReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs)
       if (run.run_type == Run::RT_Iteration)
-        cpuTimes_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+        cpuTimes_[nameOf(run)].push_back(run.GetAdjustedCPUTime());
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // The median CPU time per iteration of a benchmark, or 0 when it did not run.
+  // The median CPU time per iteration of a benchmark ("BM_Name", or "BM_Name/arguments"), or 0
+  // when it did not run.
   double median(const std::string& name) const {
     const auto found = cpuTimes_.find(name);
     if (found == cpuTimes_.end() || found->second.empty()) return 0;
@@ -33,6 +34,11 @@ class MedianReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  static std::string nameOf(const Run& run) {
+    const auto& name = run.run_name;
+    return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
+  }
+
   std::map<std::string, std::vector<double>> cpuTimes_;
 };
 

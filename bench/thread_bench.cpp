@@ -9,60 +9,36 @@
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <map>
 #include <string>
 
-#include "core/di/provider_container.h"
 #include "core/utils/json.h"
-#include "features/auth/domain/auth_service.h"
-#include "features/conversations/presentation/providers/conversations_providers.h"
-#include "features/conversations/presentation/providers/thread_provider.h"
+#include "median_reporter.h"
+#include "open_thread.h"
 #include "thread_screen_rows.h"
 
 namespace {
 
 constexpr double kTarget = 1.5;
 
-// A user who is signed in and stays so.
-class SignedIn final : public AuthService {
- public:
-  std::optional<AuthSession> current() const override {
-    return AuthSession{QStringLiteral("u1"), std::nullopt, std::nullopt, std::nullopt};
-  }
-  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return std::nullopt; }
-  QCoro::Task<> signInWithGoogle() override { co_return; }
-  QCoro::Task<> signInWithApple() override { co_return; }
-  QCoro::Task<> signOut() override { co_return; }
-  bool appleAvailable() const override { return false; }
-  bool canSignIn() const override { return true; }
-};
-
 // A thread seeded with `count` messages, the newest being the reply that streams.
-struct LiveThread {
-  ProviderContainer container{{bind(
-      authServiceProvider, std::static_pointer_cast<AuthService>(std::make_shared<SignedIn>()))}};
-  ThreadScreenRows rows;
-  Subscription screen;
-  ThreadNotifier* thread = nullptr;
+std::vector<Message> conversationOf(int count) {
+  std::vector<Message> messages;
+  for (int i = 0; i < count; ++i)
+    messages.push_back(threadMessage(
+        QStringLiteral("m%1").arg(i), i, i % 2 ? MessageRole::assistant : MessageRole::user,
+        QStringLiteral("Message number %1 of a long and busy conversation.").arg(i)));
+  return messages;
+}
 
-  explicit LiveThread(int count) {
-    const QDateTime start(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc());
-    ThreadSeed seed;
-    seed.conversation = Conversation::fromJson(Json{{"id", "c1"}, {"status", "working"}});
-    for (int i = 0; i < count; ++i) {
-      Message m;
-      m.id = QStringLiteral("m%1").arg(i);
-      m.conversationId = QStringLiteral("c1");
-      m.role = i % 2 ? MessageRole::assistant : MessageRole::user;
-      m.text = QStringLiteral("Message number %1 of a long and busy conversation.").arg(i);
-      m.createdAt = start.addSecs(60 * i);
-      seed.messages.push_back(std::move(m));
-    }
-    container.read(threadSeedsProvider)->put(QStringLiteral("c1"), std::move(seed));
-    screen = container.listen(threadProvider(QStringLiteral("c1")),
-                              [this](const ThreadState& s) { rows(s); });
-    thread = container.read(threadProvider(QStringLiteral("c1"))).get();
-  }
+struct LiveThread {
+  ThreadScreenRows rows;
+  OpenThread open;
+  ThreadNotifier* thread;
+
+  explicit LiveThread(int count)
+      : open(Conversation::fromJson(Json{{"id", "c1"}, {"status", "working"}}),
+             conversationOf(count), [this](const ThreadState& s) { rows(s); }),
+        thread(open.thread) {}
 };
 
 AppEvent delta(const std::string& id, bool reset) {
@@ -97,26 +73,14 @@ BENCHMARK(BM_DeltaNewest)->Arg(100)->Arg(10000)->Repetitions(9)->Unit(benchmark:
 void BM_DeltaOldest(benchmark::State& state) { stream(state, "m0"); }
 BENCHMARK(BM_DeltaOldest)->Arg(100)->Arg(10000)->Repetitions(9)->Unit(benchmark::kMicrosecond);
 
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 void printRatio(const MedianReporter& reporter, const std::string& name, bool targeted) {
-  const auto small = reporter.medians.find(name + "/100");
-  const auto large = reporter.medians.find(name + "/10000");
-  if (small == reporter.medians.end() || large == reporter.medians.end() || small->second <= 0)
-    return;
-  const double ratio = large->second / small->second;
+  const double small = reporter.median(name + "/100");
+  const double large = reporter.median(name + "/10000");
+  if (small <= 0 || large <= 0) return;
+  const double ratio = large / small;
   std::printf(
       "%s: 10,000 vs 100 messages: %.2f (%.3f vs %.3f us CPU, medians)%s\n", name.c_str(), ratio,
-      large->second, small->second,
+      large, small,
       targeted ? (ratio <= kTarget ? "; target at most 1.5: met" : "; target at most 1.5: MISSED")
                : "");
 }

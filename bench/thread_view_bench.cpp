@@ -4,23 +4,24 @@
 // time on the way up; a fling (large steps) from the newest end to the oldest; a jump straight to
 // the oldest message; and 600 frames with a reply streaming in at the bottom, a piece a frame. Each
 // frame is the move (or the piece), the layout it calls for and what the event loop does next:
-// posted events (pictures decoded on the work pool arrive, views let go of are deleted) and the
-// window's paint, once, as on screen. Prints, per frame, the processor time of the UI thread (what
-// the target is judged on: a busy machine hardly moves it) and beside it the time on the wall:
-// mean, 95th percentile, longest and frames over 16 ms, against the target: a 95th percentile of at
-// most 8 ms and no frame over 16 ms. The same again with one message in ten carrying media (a photo
-// from the user, a photo and a PDF in a reply), their bytes in the media cache, so that the views
-// laid over those rows are made and their pictures decoded as the rows come into view.
+// posted events (pictures decoded on the work pool arrive, views let go of are deleted), the
+// timers that are due (the rows near the view laid out ahead on an idle turn, at most one such
+// turn a frame, as frames here follow each other without a pause) and the window's paint, once,
+// as on screen: whatever the frame sets off is counted in it. Prints, per frame, the processor time
+// of the UI thread (what the target is judged on: a busy machine hardly moves it) and beside it the
+// time on the wall: mean, 95th percentile, longest and frames over 16 ms, against the target: a
+// 95th percentile of at most 8 ms and no frame over 16 ms. The same again with one message in ten
+// carrying media (a photo from the user, a photo and a PDF in a reply), their bytes in the media
+// cache, so that the views laid over those rows are made and their pictures decoded as the rows
+// come into view.
 //
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QThreadPool>
 #include <algorithm>
@@ -37,92 +38,16 @@
 #include "features/conversations/thread/thread_list_model.h"
 #include "features/conversations/thread/thread_view.h"
 #include "features/media/presentation/providers/media_providers.h"
+#include "long_thread.h"
 
 namespace {
 
-constexpr int kMessages = 10000;
 constexpr int kStreamFrames = 600;
 constexpr qreal kScrollStep = 120;  // a quick scroll: 7,200 px a second at 60 frames a second
 constexpr qreal kFlingStep = 1800;  // a fling: two screens a frame
 constexpr qsizetype kPiece = 7;     // characters a streamed piece adds
 constexpr double kTargetP95 = 8;
 constexpr double kFrameBudget = 16;
-constexpr int kMediaEvery = 10;  // one message in this many carries media
-constexpr int kPhotos = 8;       // distinct photos the media messages share
-
-QString markdownReply(int i) {
-  // Between 0.2 and 4 KB: a paragraph, a list, a code block and links, repeated.
-  const int parts = 1 + (i * 7919) % 14;
-  QString out = QStringLiteral(
-                    "Here is what I found for request %1, with **the details** you "
-                    "asked for and a [source](https://example.com/r/%1).\n\n")
-                    .arg(i);
-  for (int p = 0; p < parts; ++p) {
-    out += QStringLiteral(
-               "- Option %1: *a table at 8 pm*, see [the menu](https://example.com/m/%1)\n"
-               "- Option %2: `book %2` to take it\n\n")
-               .arg(p)
-               .arg(p + 1);
-    if (p % 3 == 1)
-      out += QStringLiteral("```\nbook --place toit --time 20:00 --people %1\n```\n\n").arg(p + 2);
-    if (p % 4 == 2)
-      out += QStringLiteral(
-          "The second floor is quieter; the terrace closes at 10 pm on "
-          "weekdays and 11 pm on weekends, so pick early.\n\n");
-  }
-  return out;
-}
-
-// A camera-sized JPEG, as photos arrive.
-QByteArray photo(int i) {
-  QImage image(1600, 1200, QImage::Format_RGB32);
-  QPainter p(&image);
-  QLinearGradient gradient(0, 0, image.width(), image.height());
-  gradient.setColorAt(0, QColor::fromHsv(i * 40 % 360, 120, 230));
-  gradient.setColorAt(1, QColor::fromHsv((i * 40 + 90) % 360, 200, 120));
-  p.fillRect(image.rect(), gradient);
-  p.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG", 85);
-  return bytes;
-}
-
-MediaRef photoRef(int i) {
-  return {QStringLiteral("p%1").arg(i % kPhotos),
-          QStringLiteral("photo.jpg"),
-          QStringLiteral("image/jpeg"),
-          1600,
-          1200,
-          400000};
-}
-
-Message messageAt(int i, bool media = false) {
-  Message m;
-  m.id = QStringLiteral("m%1").arg(i);
-  m.conversationId = QStringLiteral("c1");
-  m.createdAt = QDateTime(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc()).addSecs(60 * i);
-  switch (i % 5) {
-    case 0:
-    case 2:
-      m.role = MessageRole::user;
-      m.text = QStringLiteral("Could you look at option %1 and book it if it is free?").arg(i);
-      break;
-    case 4:
-      m.role = MessageRole::system;
-      m.text = QStringLiteral("Brivo paused while you were away");
-      break;
-    default:
-      m.role = MessageRole::assistant;
-      m.text = markdownReply(i);
-  }
-  if (media && i % kMediaEvery == 0) m.media = {photoRef(i)};
-  if (media && i % kMediaEvery == 1)
-    m.media = {photoRef(i), MediaRef{QStringLiteral("d1"), QStringLiteral("Quote.pdf"),
-                                     QStringLiteral("application/pdf"), 0, 0, 245760}};
-  return m;
-}
 
 ThreadRow rowOf(const Message& m, bool streaming = false) {
   return {.kind = ThreadRow::Kind::message, .key = m.id, .message = m, .streaming = streaming};
