@@ -117,6 +117,12 @@ TEST(MailHtmlFilter, RemoteImagesLoadOnlyOnceAllowed) {
 TEST(MailHtmlFilter, ADeepMessageIsLeftOutRatherThanExhaustingTheStack) {
   const QString deep = QStringLiteral("<div>").repeated(200000) + QStringLiteral("deep");
   EXPECT_EQ(filterMailHtml(deep, false), QString());
+  // End tags of nothing open close nothing, so they cannot hide the depth either.
+  const QString hidden =
+      (QStringLiteral("<div>").repeated(3000) + QStringLiteral("</span>").repeated(3000))
+          .repeated(3) +
+      QStringLiteral("deep");
+  EXPECT_TRUE(filterMailHtml(hidden, false).isEmpty());
   // Many tags side by side, void ones and closed ones, are no depth at all.
   const QString wide = QStringLiteral("<p>a<br><img alt=x></p>").repeated(20000) +
                        QStringLiteral("<div>").repeated(2000) + QStringLiteral("end");

@@ -378,7 +378,14 @@ class Writer {
 
 // The parser frees its tree by recursion, so a message nested deeper than this is not parsed at
 // all: no mail a person writes comes near it, and a hostile one cannot exhaust the stack.
-constexpr int kMaxNesting = 4000;
+constexpr size_t kMaxNesting = 4000;
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 bool isVoidName(std::string_view name) {
   static constexpr std::string_view kVoid[] = {"area",  "base",   "br",    "col",  "embed",
@@ -391,12 +398,15 @@ bool isVoidName(std::string_view name) {
   return false;
 }
 
-// How deep the tags could nest at most: every start tag that is not void opens one more level,
-// every end tag closes one. Unclosed paragraphs and cells count as open, so it never says less
-// than the parser will build.
-int nestingBound(const QByteArray& html) {
-  int depth = 0;
-  int deepest = 0;
+// Whether the tags could nest deeper than the limit: every start tag that is not void opens one
+// more level; an end tag closes one only when it names the innermost tag still open. The parser
+// ignores an end tag of nothing open (or of something behind a block), so counting every end tag
+// as a close would let "<div></span>" over and over nest without bound, and the parser takes time
+// that grows with the depth for every tag. Unclosed paragraphs and cells count as open, so the
+// count only errs on the deep side, but for the table rows and formatting tags the parser adds of
+// itself, which the limit leaves room for.
+bool nestsDeeperThan(const QByteArray& html, size_t limit) {
+  std::vector<std::string_view> open;
   const qsizetype n = html.size();
   for (qsizetype i = 0; i + 1 < n; ++i) {
     if (html[i] != '<') continue;
@@ -407,13 +417,14 @@ int nestingBound(const QByteArray& html) {
     if (end == start || !std::isalpha(static_cast<unsigned char>(html[start]))) continue;
     const std::string_view name(html.constData() + start, size_t(end - start));
     if (isVoidName(name)) continue;
-    if (closing) {
-      depth = std::max(0, depth - 1);
-    } else {
-      deepest = std::max(deepest, ++depth);
+    if (!closing) {
+      open.push_back(name);
+      if (open.size() > limit) return true;
+    } else if (!open.empty() && sameName(open.back(), name)) {
+      open.pop_back();
     }
   }
-  return deepest;
+  return false;
 }
 
 const GumboNode* childElement(const GumboNode* node, GumboTag tag) {
@@ -434,7 +445,7 @@ QString filterMailHtml(const QString& html, bool remoteImages) {
   const Gumbo* g = gumbo();
   if (!g || html.isEmpty()) return QString();
   const QByteArray utf8 = html.toUtf8();
-  if (nestingBound(utf8) > kMaxNesting) return QString();
+  if (nestsDeeperThan(utf8, kMaxNesting)) return QString();
   const GumboOptions options = parserOptions();
   GumboOutput* output = g->parse(&options, utf8.constData(), size_t(utf8.size()));
   if (!output) return QString();
