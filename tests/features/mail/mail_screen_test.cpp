@@ -17,6 +17,7 @@
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/state_views.h"
+#include "cpu_time.h"
 #include "fake_view_insets.h"
 #include "features/mail/presentation/widgets/mail_parts.h"
 #include "mail_fixture.h"
@@ -128,6 +129,20 @@ TEST_F(MailScreenTest, OpenEmailWritesTheFilteredPageAndTellsHowItWent) {
   EXPECT_EQ(analytics->captured[1].second, Json({{"result", "failed"}}));
   ASSERT_NE(BrivoToast::current(), nullptr);
   EXPECT_EQ(BrivoToast::current()->text(), QString::fromUtf8("Couldn’t open the email."));
+}
+
+TEST_F(MailScreenTest, OpenEmailMakesALargeMessagesPageWithoutHoldingTheWindow) {
+  // Nested as deep as the filter allows, over and over: seconds of the HTML parser's time.
+  const QString html =
+      (QStringLiteral("<div>").repeated(4000) + QStringLiteral("</div>").repeated(4000))
+          .repeated(40);
+  window = std::make_unique<QWidget>();
+  new QVBoxLayout(window.get());
+  window->layout()->addWidget(new MailBodyInBrowser(c(), html, false, Qt::white));
+  window->show();
+  const auto held = cpuTimeOf([&] { tap(QStringLiteral("mail-open-in-browser")); });
+  EXPECT_LT(held, kResponsiveLimit);
+  ASSERT_TRUE(runUntil([&] { return launcher->opened.size() == 1; }, 120000));
 }
 
 TEST_F(MailScreenTest, AnAttachmentAtTheCapOpensAndOneByteMoreIsInert) {

@@ -18,10 +18,12 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/di/core_providers.h"
+#include "core/di/work_pool.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/detach.h"
 #include "core/errors/settle.h"
 #include "core/network/url_encoding.h"
+#include "core/utils/pool_work.h"
 #include "core/utils/time_format.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/page_layout.h"
@@ -115,7 +117,13 @@ QCoro::Task<> MailBodyInBrowser::open() {
   QPointer<MailBodyInBrowser> self(this);
   auto opener = container_.read(mailInBrowserProvider);
   auto analytics = container_.read(analyticsProvider);
-  const QString page = mailDocument(html_, images_, cssColor(paper_));
+  // A large or deeply nested message keeps the HTML parser busy for seconds: the page is made on
+  // the work pool, and the window goes on meanwhile.
+  auto making = onPool<QString>(container_.read(workPoolProvider),
+                                [html = html_, images = images_, paper = cssColor(paper_)] {
+                                  return mailDocument(html, images, paper);
+                                });
+  const QString page = co_await std::move(making);
   const bool opened = co_await (*opener)(page);
   track(*analytics, QStringLiteral("mail_opened_in_browser"),
         Json{{"result", opened ? "opened" : "failed"}});
