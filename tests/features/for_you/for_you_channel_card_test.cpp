@@ -15,6 +15,7 @@
 #include "features/for_you/domain/for_you_channel.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/for_you/presentation/widgets/for_you_card_parts.h"
+#include "features/for_you/presentation/widgets/for_you_digest_rows.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -253,6 +254,26 @@ TEST_F(ChannelCardView, AnExampleRowWithoutArtShowsTheMarkOfItsKindInInk) {
   // The travel mark for its kind; the mail mark for a kind without one.
   EXPECT_EQ(marks,
             (QList<char32_t>{forYouNamedIcon("travel")->glyph, iconCodepoint(BrivoIcon::mail)}));
+}
+
+TEST_F(ChannelCardView, TheHeaderLeadsWithTheAppsLogoElseItsNamedMarkElseAPhone) {
+  // The header's icon view, drawing its fallback: the card has no icon of its own.
+  const auto iconOf = [&](Json extra) {
+    auto* icon = show(cardOf(std::move(extra)))->findChild<ForYouIconView*>("foryou-channel-icon");
+    EXPECT_TRUE(icon && !icon->drawsIcon());
+    return icon;
+  };
+  auto* logo = iconOf({{"kind", "gmail_connect"}, {"app", "gmail"}})->findChild<ForYouAppLogo*>();
+  ASSERT_TRUE(logo);
+  EXPECT_TRUE(logo->drawsLogo());
+  auto* named = iconOf({{"kind", "x_connect"}, {"app", "travel"}});
+  EXPECT_FALSE(named->findChild<ForYouAppLogo*>());
+  ASSERT_TRUE(named->findChild<ForYouGlyph*>());
+  EXPECT_EQ(named->findChild<ForYouGlyph*>()->glyph(), forYouNamedIcon("travel")->glyph);
+  auto* phone = iconOf({{"kind", "x_connect"}});
+  EXPECT_FALSE(phone->findChild<ForYouGlyph*>());
+  ASSERT_TRUE(phone->findChild<IconView*>());
+  EXPECT_EQ(phone->findChild<IconView*>()->icon(), BrivoIcon::call);
 }
 
 TEST_F(ChannelCardView, AtHomeAShortSlideDropsExamplePointsAndBodyButKeepsTheButtons) {

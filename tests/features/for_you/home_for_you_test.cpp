@@ -15,6 +15,7 @@
 #include "features/for_you/deck/home_for_you_section.h"
 #include "features/for_you/for_you_window_fixture.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
+#include "features/for_you/presentation/widgets/for_you_digest_rows.h"
 #include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
 #include "features/sends/presentation/providers/send_countdown.h"
 #include "themed_shots.h"
@@ -264,6 +265,30 @@ TEST_F(HomeForYouTest, ListsInvitesAndRowsTakeTheirOwnBodies) {
   EXPECT_TRUE(digest->findChild<QWidget*>("home-foryou-title"));
   EXPECT_FALSE(digest->findChild<ForYouFillText*>());
   delete digest;
+}
+
+TEST_F(HomeForYouTest, AnAnsweredMeetingShowsItsAnswerAndOnlyTheChipsLogosBesideItsStatus) {
+  begin();
+  const QString soon = clock->now().addSecs(600).toString(Qt::ISODate);
+  Json invite = card("i", {{"kind", "meeting_invite"},
+                           {"app", "googlecalendar"},
+                           {"label", "Accepted"},
+                           {"startsAt", soon.toStdString()}});
+  auto* view = tile(invite);
+  EXPECT_TRUE(view->findChild<QWidget*>("foryou-meeting-status"));
+  EXPECT_TRUE(view->findChild<QWidget*>("foryou-invite-answer"));
+  EXPECT_FALSE(view->findChild<QWidget*>("home-foryou-status"));
+  auto* topic = view->findChild<QWidget*>("home-foryou-topic");
+  ASSERT_TRUE(topic);
+  EXPECT_TRUE(topic->findChild<ForYouAppLogo*>());
+  EXPECT_FALSE(topic->findChild<StyledText*>());
+  delete view;
+  // Not answered yet: the chip keeps its words.
+  invite.erase("label");
+  view = tile(invite);
+  EXPECT_TRUE(view->findChild<QWidget*>("home-foryou-topic")->findChild<StyledText*>());
+  EXPECT_FALSE(view->findChild<QWidget*>("foryou-invite-answer"));
+  delete view;
 }
 
 TEST_F(HomeForYouTest, AFillWithoutRoomForOneLineShowsNothing) {

@@ -32,6 +32,7 @@ QColor tierFill(const AppPalette& p, ForYouTier tier);
 
 // One glyph of the icon face, by its code point, in a colour of the palette.
 class ForYouGlyph final : public QWidget {
+  Q_OBJECT
  public:
   ForYouGlyph(char32_t glyph, qreal size, ForYouColorFn color,
               IconStyle style = IconStyle::outlined, QWidget* parent = nullptr);
