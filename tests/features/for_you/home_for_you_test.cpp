@@ -314,4 +314,67 @@ TEST_F(HomeForYouTest, Gallery) {
   shootBothThemes(*window, "home-for-you-stack", [] { settle(); });
 }
 
+TEST_F(HomeForYouTest, TilesGallery) {
+  begin();
+  delete section;
+  window->resize(900, 740);
+  const QString created = clock->now().addSecs(-7200).toString(Qt::ISODate);
+  const Json tiles[] = {
+      card("digest",
+           {{"kind", "daily_digest"},
+            {"app", "gmail"},
+            {"title", "Three things in your mail"},
+            {"createdAt", created.toStdString()},
+            {"account", "me@work.example"},
+            {"rows",
+             {{{"icon", "travel"}, {"title", "IndiGo 6E 512"}, {"detail", "Gate 4 at 6:50"}},
+              {{"icon", "bill"},
+               {"title", "Power bill"},
+               {"detail", "Due Friday"},
+               {"badge", "Due"}},
+              {{"icon", "delivery"}, {"title", "Your parcel"}, {"detail", "Out today"}},
+              {{"icon", "work"}, {"title", "Standup moved"}, {"detail", "Now 10:30"}},
+              {{"icon", "health"}, {"title", "Dentist"}, {"detail", "Tomorrow 9:00"}}}}}),
+      card("draft",
+           {{"kind", "reply_drafts"},
+            {"title", "Reply to Asha about Friday"},
+            {"facts",
+             {{{"label", "To"}, {"value", "Asha Rao"}},
+              {{"label", "About"}, {"value", "Dinner on Friday"}}}},
+            {"body",
+             "Friday works for me.   Shall we say 8 at the usual place?\nI'll book a table."}}),
+      card("invite",
+           {{"kind", "meeting_invite"},
+            {"title", "Quarterly planning"},
+            {"label", "Accepted"},
+            {"facts",
+             {{{"label", "When"}, {"value", "Mon 10:00 to 11:00"}},
+              {{"label", "Where"}, {"value", "Room 4"}},
+              {{"label", "Who"}, {"value", "Asha, Ben, Chen"}},
+              {{"label", "Agenda"}, {"value", "Budget, hiring and the spring launch."}}}}}),
+      card("wa", {{"kind", "wa_reply"},
+                  {"title", "Ben asked about the keys"},
+                  {"facts",
+                   {{{"label", "Messages"},
+                     {"value", "Ben: are you home?\nBen: I left the keys\nBen: with the guard"}}}},
+                  {"body", "Thanks! I'll pick them up tonight."},
+                  {"actions",
+                   {{{"id", "send"}, {"label", "Send"}, {"style", "primary"}},
+                    {{"id", "ok"}, {"label", "👍"}, {"style", "fill"}},
+                    {{"id", "later"}, {"label", "Later"}, {"style", "fill"}}}}}),
+  };
+  int i = 0;
+  for (const Json& json : tiles) {
+    auto* view = tile(json, false, {420, 340});
+    view->move(20 + (i % 2) * 440, 20 + (i / 2) * 360);
+    ++i;
+  }
+  settle();
+  // The quick replies' strip lets the card show through.
+  auto* replies = window->findChild<QScrollArea*>("foryou-wa-replies");
+  ASSERT_TRUE(replies);
+  EXPECT_FALSE(replies->widget()->autoFillBackground());
+  shootBothThemes(*window, "home-for-you-tiles", [] { settle(); });
+}
+
 }  // namespace

@@ -430,8 +430,9 @@ ForYouWaReplyFill::ForYouWaReplyFill(const ForYouCard& card, QWidget* quotedDraf
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setAutoFillBackground(false);
-  strip->setAutoFillBackground(false);
   scroll->setWidget(strip);
+  // Set after setWidget, which fills the strip with the window colour; the card shows through.
+  strip->setAutoFillBackground(false);
   scroll->setFixedHeight(strip->sizeHint().height());
   column->addWidget(scroll);
 }
