@@ -240,10 +240,12 @@ TEST_F(SignInFixture, ConfirmationLooksEvery1500msUntilTheSavedSignInShows) {
   drain();
   EXPECT_EQ(state().step, SignInStep::working);
   EXPECT_EQ(state().narration, "Checking you're signed in to Swiggy");
+  ASSERT_TRUE(runUntil([&] { return confirmationWaits(); }));
   clock->advance(1500ms);
   ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/browser/sessions") == 2; }));
   drain();
   settings->addSession("www.swiggy.com");
+  ASSERT_TRUE(runUntil([&] { return confirmationWaits(); }));
   clock->advance(1499ms);
   drain();
   EXPECT_EQ(service.count("GET", "/v1/browser/sessions"), 2);
@@ -259,11 +261,13 @@ TEST_F(SignInFixture, ConfirmationEndsUnconfirmedAfterEightLooksOrAtOnceWhenSavi
   ASSERT_TRUE(waitFor([&] { return service.count("GET", "/v1/browser/sessions") == 1; }));
   drain();
   for (int look = 2; look <= 8; ++look) {
+    ASSERT_TRUE(runUntil([&] { return confirmationWaits(); }));
     clock->advance(1500ms);
     ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/browser/sessions") == look; }));
     drain();
   }
   EXPECT_EQ(state().step, SignInStep::working);
+  ASSERT_TRUE(runUntil([&] { return confirmationWaits(); }));
   clock->advance(1500ms);
   ASSERT_TRUE(runUntil([&] { return state().step == SignInStep::failed; }));
   EXPECT_EQ(state().error, "Brivo couldn't confirm you're signed in to Swiggy.");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -62,6 +63,12 @@ class SignInFixture : public ThreadFixture {
     return runUntil(done, 300);
   }
   std::string taskId() { return tasks.latestSignIn(); }
+  // Whether the confirmation has read its look's reply and waits 1500 ms for the next one: the
+  // clock may move on only then, or the wait would start after the move.
+  bool confirmationWaits() const {
+    const auto delays = clock->pendingDelays();
+    return std::find(delays.begin(), delays.end(), std::chrono::milliseconds(1500)) != delays.end();
+  }
 
   bool addSessionOnDone = true;
 };
