@@ -2,13 +2,13 @@
 
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/design/app_palette.h"
 #include "core/design/shadows.h"
 
 namespace {
 constexpr int kRadius = 20;
-constexpr int kShadowRoom = 10;  // the card's shadow is painted inside the row
 }  // namespace
 
 CardView::CardView(CardInputs inputs, std::shared_ptr<CardHost> host, QWidget* parent)
@@ -17,7 +17,7 @@ CardView::CardView(CardInputs inputs, std::shared_ptr<CardHost> host, QWidget* p
       host_(host ? std::move(host) : std::make_shared<CardHost>()),
       column_(new QVBoxLayout(this)) {
   setObjectName(QStringLiteral("message-card"));
-  column_->setContentsMargins(kShadowRoom, 2, kShadowRoom, kShadowRoom + 2);
+  column_->setContentsMargins(0, 2, 0, 2);
   column_->setSpacing(8);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
@@ -78,8 +78,25 @@ void CardView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const AppPalette p = AppPalette::of(this);
   const QRectF r = QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-  paintBoxShadows(painter, r, kRadius, raised_ ? p.shadowLarge : p.shadowSmall);
   painter.setBrush(p.card);
   painter.setPen(QPen(accent_ ? p.terracotta : p.hairline, accent_ ? 1.5 : 1));
   painter.drawRoundedRect(r, kRadius, kRadius);
+}
+
+void CardView::paintShadow(QPainter& painter, const QPointF& at) const {
+  if (!box_) return;
+  const AppPalette p = AppPalette::of(this);
+  const QRectF r = QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5).translated(at);
+  paintBoxShadows(painter, r, kRadius, raised_ ? p.shadowLarge : p.shadowSmall);
+}
+
+QMarginsF CardView::shadowReach() {
+  QMarginsF reach;
+  for (const AppPalette* p : {&AppPalette::light(), &AppPalette::dark()})
+    for (const auto* shadows : {&p->shadowSmall, &p->shadowLarge}) {
+      const QMarginsF m = shadowExtent(*shadows);
+      reach = QMarginsF(std::max(reach.left(), m.left()), std::max(reach.top(), m.top()),
+                        std::max(reach.right(), m.right()), std::max(reach.bottom(), m.bottom()));
+    }
+  return reach;
 }

@@ -1,19 +1,21 @@
 #pragma once
 
 #include <QMargins>
+#include <QMarginsF>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "card_kit/card_host.h"
 
+class QPainter;
 class QVBoxLayout;
 
 // The room between a card's box and what the box holds.
 inline constexpr QMargins kCardPadding{16, 14, 16, 16};
 
-// The view of one kind of card, in a thread's column: room for the card's shadow around it, and
-// the card's box painted behind what the kind puts in it. A kind's view draws the card afresh
+// The view of one kind of card, in a thread's column: the card's box, as wide as the column,
+// painted behind what the kind puts in it. A kind's view draws the card afresh
 // from its inputs whenever they change; what the user set in it (a ticked box, a selection) is
 // the view's own and ends with it. Kinds are registered with CardKinds.
 class CardView : public QWidget {
@@ -29,6 +31,12 @@ class CardView : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
+
+  // The box's shadows reach beyond the view, where its own painting would be cut off: whatever
+  // holds the view paints them below it, with the view's top left at `at`.
+  void paintShadow(QPainter& painter, const QPointF& at) const;
+  // How far any card's shadows reach beyond its view, in either theme.
+  static QMarginsF shadowReach();
 
  protected:
   // Fills the column for the card. Called with the column empty; each kind's constructor draws

@@ -1,9 +1,11 @@
 #include "features/conversations/cards/presentation/widgets/card_slot.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "card_kit/card_kinds.h"
 #include "card_kit/card_view.h"
+#include "core/design/shadows.h"
 #include "core/di/provider_container.h"
 
 CardSlot::CardSlot(CardInputs inputs, std::shared_ptr<CardHost> host, ProviderContainer& container,
@@ -18,6 +20,13 @@ CardSlot::CardSlot(CardInputs inputs, std::shared_ptr<CardHost> host, ProviderCo
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  // The card's shadows fall outside the slot, over the thread around it.
+  auto* shadows = new OverflowEffect(this);
+  shadows->setMargins(CardView::shadowReach());
+  shadows->setUnderlay([this](QPainter& painter, const QRectF& rect) {
+    if (view_ && view_->isVisible()) view_->paintShadow(painter, rect.topLeft() + view_->pos());
+  });
+  setGraphicsEffect(shadows);
   makeView();
 }
 
