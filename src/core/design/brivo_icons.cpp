@@ -16,7 +16,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, 117> kIcons{{
+constexpr std::array<IconEntry, kBrivoIconCount> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -134,19 +134,31 @@ constexpr std::array<IconEntry, 117> kIcons{{
     {BrivoIcon::trendingUp, "trending_up", 0xE8E5},
     {BrivoIcon::repeat, "repeat", 0xE040},
     {BrivoIcon::target, "target", 0xE719},
+    {BrivoIcon::questionMark, "question_mark", 0xEB8B},
+    {BrivoIcon::psychology, "psychology", 0xEA4A},
 }};
 
-const IconEntry& entry(BrivoIcon icon) {
-  for (const auto& e : kIcons)
-    if (e.icon == icon) return e;
-  return kIcons[0];
+// One entry per mark, at the mark's own place: a mark left out of the table fails to build.
+constexpr bool inDeclaredOrder() {
+  for (std::size_t i = 0; i < kIcons.size(); ++i)
+    if (int(kIcons[i].icon) != int(i)) return false;
+  return true;
 }
+static_assert(inDeclaredOrder(), "the icon table lists every mark once, in declared order");
+
+const IconEntry& entry(BrivoIcon icon) { return kIcons[std::size_t(icon)]; }
 
 }  // namespace
 
 QString iconName(BrivoIcon icon) { return QString::fromLatin1(entry(icon).name); }
 
 char32_t iconCodepoint(BrivoIcon icon) { return entry(icon).codepoint; }
+
+QList<BrivoIcon> allIcons() {
+  QList<BrivoIcon> icons;
+  for (const auto& e : kIcons) icons.append(e.icon);
+  return icons;
+}
 
 std::optional<BrivoIcon> iconNamed(const QString& name) {
   for (const auto& e : kIcons)

@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QGlyphRun>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QSet>
 #include <QTextLayout>
@@ -27,124 +28,22 @@ TEST(BrivoFonts, LoadsTheShippedFacesFromTheBuildTree) {
   }
 }
 
-const BrivoIcon kAllIcons[] = {BrivoIcon::check,
-                               BrivoIcon::priorityHigh,
-                               BrivoIcon::infoI,
-                               BrivoIcon::notifications,
-                               BrivoIcon::menu,
-                               BrivoIcon::arrowBack,
-                               BrivoIcon::search,
-                               BrivoIcon::close,
-                               BrivoIcon::chevronRight,
-                               BrivoIcon::expandMore,
-                               BrivoIcon::locationOn,
-                               BrivoIcon::myLocation,
-                               BrivoIcon::mic,
-                               BrivoIcon::chatBubble,
-                               BrivoIcon::call,
-                               BrivoIcon::calendar,
-                               BrivoIcon::sunny,
-                               BrivoIcon::bolt,
-                               BrivoIcon::group,
-                               BrivoIcon::creditCard,
-                               BrivoIcon::sparkles,
-                               BrivoIcon::giftCard,
-                               BrivoIcon::schedule,
-                               BrivoIcon::key,
-                               BrivoIcon::wifiOff,
-                               BrivoIcon::add,
-                               BrivoIcon::lightMode,
-                               BrivoIcon::darkMode,
-                               BrivoIcon::backHand,
-                               BrivoIcon::checkCircle,
-                               BrivoIcon::campaign,
-                               BrivoIcon::notificationsOff,
-                               BrivoIcon::contentCopy,
-                               BrivoIcon::share,
-                               BrivoIcon::refresh,
-                               BrivoIcon::deleteOutline,
-                               BrivoIcon::lock,
-                               BrivoIcon::edit,
-                               BrivoIcon::login,
-                               BrivoIcon::visibility,
-                               BrivoIcon::visibilityOff,
-                               BrivoIcon::moreVert,
-                               BrivoIcon::expandLess,
-                               BrivoIcon::pictureAsPdf,
-                               BrivoIcon::description,
-                               BrivoIcon::slideshow,
-                               BrivoIcon::tableChart,
-                               BrivoIcon::draft,
-                               BrivoIcon::brokenImage,
-                               BrivoIcon::graphicEq,
-                               BrivoIcon::cloud,
-                               BrivoIcon::photoCamera,
-                               BrivoIcon::photoLibrary,
-                               BrivoIcon::publicGlobe,
-                               BrivoIcon::pauseCircle,
-                               BrivoIcon::warning,
-                               BrivoIcon::arrowForward,
-                               BrivoIcon::send,
-                               BrivoIcon::zoomIn,
-                               BrivoIcon::payments,
-                               BrivoIcon::timer,
-                               BrivoIcon::hourglass,
-                               BrivoIcon::history,
-                               BrivoIcon::block,
-                               BrivoIcon::info,
-                               BrivoIcon::accountBalance,
-                               BrivoIcon::mail,
-                               BrivoIcon::error,
-                               BrivoIcon::restaurant,
-                               BrivoIcon::flight,
-                               BrivoIcon::fitnessCenter,
-                               BrivoIcon::favorite,
-                               BrivoIcon::work,
-                               BrivoIcon::shoppingBag,
-                               BrivoIcon::shoppingBasket,
-                               BrivoIcon::eco,
-                               BrivoIcon::localPizza,
-                               BrivoIcon::setMeal,
-                               BrivoIcon::eventSeat,
-                               BrivoIcon::wbSunny,
-                               BrivoIcon::person,
-                               BrivoIcon::pool,
-                               BrivoIcon::sportsTennis,
-                               BrivoIcon::rocketLaunch,
-                               BrivoIcon::coffee,
-                               BrivoIcon::diamond,
-                               BrivoIcon::nutrition,
-                               BrivoIcon::shoppingCart,
-                               BrivoIcon::wallet,
-                               BrivoIcon::home,
-                               BrivoIcon::directionsCar,
-                               BrivoIcon::star,
-                               BrivoIcon::medication,
-                               BrivoIcon::menuBook,
-                               BrivoIcon::musicNote,
-                               BrivoIcon::sell,
-                               BrivoIcon::smartToy,
-                               BrivoIcon::shield,
-                               BrivoIcon::contentPaste,
-                               BrivoIcon::openInNew,
-                               BrivoIcon::chevronLeft,
-                               BrivoIcon::bookmark,
-                               BrivoIcon::bookmarkAdded,
-                               BrivoIcon::trendingUp,
-                               BrivoIcon::repeat,
-                               BrivoIcon::target};
-
 TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
   for (bool rounded : {false, true}) {
     QFont face(iconFontFamily(rounded));
     face.setPixelSize(24);
     const QRawFont raw = QRawFont::fromFont(face);
-    for (BrivoIcon icon : kAllIcons) {
+    for (BrivoIcon icon : allIcons()) {
       EXPECT_EQ(iconNamed(iconName(icon)), icon);
       const char32_t cp = iconCodepoint(icon);
       EXPECT_TRUE(raw.supportsCharacter(uint(cp))) << iconName(icon).toStdString();
+      // A glyph with no outline would leave the mark's place empty.
+      const QList<quint32> glyph = raw.glyphIndexesForString(QString::fromUcs4(&cp, 1));
+      ASSERT_EQ(glyph.size(), 1);
+      EXPECT_FALSE(raw.pathForGlyph(glyph[0]).isEmpty()) << iconName(icon).toStdString();
     }
   }
+  EXPECT_EQ(allIcons().size(), kBrivoIconCount);
   EXPECT_EQ(iconNamed("no_such_icon"), std::nullopt);
   EXPECT_EQ(iconCodepoint(BrivoIcon::arrowBack), U'\uE5C4');
 }
@@ -152,7 +51,7 @@ TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
 TEST(BrivoIcons, NamesAndCodePointsAreDistinct) {
   QSet<QString> names;
   QSet<uint> codepoints;
-  for (BrivoIcon icon : kAllIcons) {
+  for (BrivoIcon icon : allIcons()) {
     EXPECT_FALSE(names.contains(iconName(icon))) << iconName(icon).toStdString();
     EXPECT_FALSE(codepoints.contains(uint(iconCodepoint(icon)))) << iconName(icon).toStdString();
     names.insert(iconName(icon));
@@ -166,7 +65,7 @@ TEST(BrivoIcons, EachNameIsTheLigatureOfItsCodePoint) {
     QFont face(iconFontFamily(rounded));
     face.setPixelSize(24);
     const QRawFont raw = QRawFont::fromFont(face);
-    for (BrivoIcon icon : kAllIcons) {
+    for (BrivoIcon icon : allIcons()) {
       const char32_t cp = iconCodepoint(icon);
       const QList<quint32> expected = raw.glyphIndexesForString(QString::fromUcs4(&cp, 1));
       ASSERT_EQ(expected.size(), 1);

@@ -31,7 +31,7 @@ void BrowserApprovalCardView::render(const MessageCard& card) {
   const auto headColor = [pending](const AppPalette& p) { return pending ? p.ink : p.muted; };
   QList<QWidget*> header{
       pending ? static_cast<QWidget*>(new PauseMark(headColor))
-              : new IconView(BrivoIcon::search, 16, headColor),
+              : new IconView(BrivoIcon::publicGlobe, 16, headColor),
       cardText(pending ? QStringLiteral("WAITING FOR YOU") : QStringLiteral("BRIVO · BROWSING"),
                TextStyle{.size = 11.5, .weight = 600, .letterSpacing = 0.8}, headColor),
       nullptr};

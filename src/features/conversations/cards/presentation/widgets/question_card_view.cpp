@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "card_kit/card_parts.h"
+#include "core/design/contrast.h"
 #include "core/widgets/keep_in_vault.h"
 #include "features/calls/parts/contact_step_field.h"
 #include "features/conversations/cards/domain/task_question.h"
@@ -88,7 +89,7 @@ void QuestionCardView::render(const MessageCard& card) {
     auto* row = new QHBoxLayout(asked);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(mark(q.expired ? BrivoIcon::schedule : BrivoIcon::infoI,
+    row->addWidget(mark(q.expired ? BrivoIcon::schedule : BrivoIcon::questionMark,
                         [](const AppPalette& p) { return p.muted; }),
                    0, Qt::AlignTop);
     auto* line = new CardMarkdown(q.askedLine(), TextStyle{.size = 15},
@@ -102,7 +103,7 @@ void QuestionCardView::render(const MessageCard& card) {
   }
 
   const bool step = q.stepLabel && !q.stepLabel->isEmpty();
-  const auto accent = [](const AppPalette& p) { return p.terracotta; };
+  const auto accent = [](const AppPalette& p) { return terracottaMark(p); };
   column->addWidget(cardHBox(
       {step ? static_cast<QWidget*>(mark(BrivoIcon::sparkles, accent)) : new PauseMark(accent),
        cardText(step ? *q.stepLabel : QStringLiteral("WAITING FOR YOU"),
