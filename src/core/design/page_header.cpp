@@ -26,6 +26,13 @@ BackCircle::BackCircle(std::function<void()> onTap, qreal diameter, QWidget* par
 
 QSize BackCircle::sizeHint() const { return QSizeF(diameter_, diameter_).toSize(); }
 
+void BackCircle::setDiameter(qreal diameter) {
+  if (diameter == diameter_) return;
+  diameter_ = diameter;
+  setFixedSize(sizeHint());
+  update();
+}
+
 void BackCircle::paintEvent(QPaintEvent*) {
   const AppPalette pal = AppPalette::of(this);
   QPainter p(this);
@@ -127,6 +134,7 @@ void PageHeader::syncMenuRoom() {
   if (variant_ != PageHeaderVariant::back) return;
   clearsMenu_ = MenuVisibility::of(this);
   layout()->setContentsMargins(clearsMenu_ ? kMenuIndent : 0, 0, 0, 0);
+  static_cast<BackCircle*>(back_)->setDiameter(clearsMenu_ ? kBackBesideMenu : 36);
   setMinimumHeight(clearsMenu_ ? kMenuMinHeight : 0);
   updateGeometry();
 }

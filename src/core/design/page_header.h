@@ -13,6 +13,8 @@ class BackCircle : public Tappable {
  public:
   explicit BackCircle(std::function<void()> onTap, qreal diameter = 36, QWidget* parent = nullptr);
   QSize sizeHint() const override;
+  void setDiameter(qreal diameter);
+  qreal diameter() const { return diameter_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -38,6 +40,8 @@ class PageHeader : public QWidget {
  public:
   static constexpr int kMenuIndent = 52;
   static constexpr int kMenuMinHeight = 44;
+  // Beside the menu button the back circle takes the button's size, so the two read as a pair.
+  static constexpr int kBackBesideMenu = 44;
 
   PageHeader(PageHeaderVariant variant, const QString& title, PageHeaderOptions options = {},
              QWidget* parent = nullptr);

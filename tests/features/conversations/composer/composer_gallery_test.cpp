@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "composer_fixture.h"
+#include "core/design/menu_button.h"
 #include "features/calls/parts/call_question.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/composer/chat_call_composer.h"
@@ -55,15 +56,17 @@ TEST_F(ComposerGallery, IdleWithTextDisabledAndInCallMode) {
 
 TEST_F(ComposerGallery, ThreadHeaders) {
   const auto never = []() -> QCoro::Task<> { co_return; };
-  column->addWidget(new ThreadHeader("Dinner reservation on Friday",
-                                     "Working · checking three restaurants", never));
-  column->addWidget(
-      new ThreadHeader("A title long enough to be cut before it reaches the end", "", never));
-  column->addWidget(new ThreadHeader("Plumber", ""));
+  // A thread leads with its own back button: the shell shows no menu button beside it.
+  const auto inThread = [](QWidget* header) { return new MenuVisibility(false, header); };
+  column->addWidget(inThread(new ThreadHeader("Dinner reservation on Friday",
+                                              "Working · checking three restaurants", never)));
+  column->addWidget(inThread(
+      new ThreadHeader("A title long enough to be cut before it reaches the end", "", never)));
+  column->addWidget(inThread(new ThreadHeader("Plumber", "")));
   auto* stopping = new ThreadHeader("Stopping", "Working", [this]() -> QCoro::Task<> {
     return clock->sleep(std::chrono::seconds(5));
   });
-  column->addWidget(stopping);
+  column->addWidget(inThread(stopping));
   settle();
   tap(stopping->endButton());
   shoot("thread-header");

@@ -55,7 +55,7 @@ TEST_F(ConversationScreensGallery, AShortThreadWhileBrivoWorks) {
   addMessage("s3", "activity", "Checking: 8 pm availability", 6);
   startWindow();
   navigator->where = "/c/c1";
-  auto* screen = show(new ThreadScreen(*container, QStringLiteral("c1")));
+  auto* screen = showInShell(new ThreadScreen(*container, QStringLiteral("c1")), false);
   settle("c1");
   settleUi();
   ASSERT_EQ(screen->pane()->model()->rows().last().key, kThinkingKey);
@@ -98,7 +98,7 @@ TEST_F(CallThreadGallery, AnOutcomeAndARunningCall) {
                  {"startedAt", at(20)}});
   startWindow();
   navigator->where = "/c/c1";
-  auto* screen = show(new ThreadScreen(*container, QStringLiteral("c1")));
+  auto* screen = showInShell(new ThreadScreen(*container, QStringLiteral("c1")), false);
   settle("c1");
   ASSERT_TRUE(runUntil([&] {
     const auto rows = screen->pane()->model()->rows();
@@ -131,7 +131,7 @@ TEST_F(ConversationScreensGallery, TheConversationsList) {
                          {"lastMessage", "Done: your electricity bill is paid."},
                          {"updatedAt", at(-60 * 24 * 30)}});
   startWindow();
-  auto* screen = show(new ConversationsScreen(*container));
+  auto* screen = showInShell(new ConversationsScreen(*container), true);
   ASSERT_TRUE(runUntil([&] { return screen->shownState() == "list"; }));
   ASSERT_EQ(screen->rowIds().size(), 4);
   // The rows enter once the list is first shown, a turn of the event loop after it is put up.
@@ -142,7 +142,7 @@ TEST_F(ConversationScreensGallery, TheConversationsList) {
 
 TEST_F(ConversationScreensGallery, NoConversationsYet) {
   startWindow();
-  auto* screen = show(new ConversationsScreen(*container));
+  auto* screen = showInShell(new ConversationsScreen(*container), true);
   ASSERT_TRUE(runUntil([&] { return screen->shownState() == "empty"; }));
   shootBothThemes("conversations-empty");
 }
@@ -152,7 +152,7 @@ TEST_F(ConversationScreensGallery, TheListCouldNotLoad) {
                   FakeService::Response::json(
                       500, R"({"error":{"message":"Brivo is having a moment. Try again soon."}})"));
   startWindow();
-  auto* screen = show(new ConversationsScreen(*container));
+  auto* screen = showInShell(new ConversationsScreen(*container), true);
   ASSERT_TRUE(runUntil([&] { return screen->shownState() == "error"; }));
   shootBothThemes("conversations-error");
 }

@@ -30,14 +30,14 @@ TEST_F(IntentsGallery, TheListOfIntents) {
                          {"lastMessage", "Three runs a week"},
                          {"updatedAt", "2026-03-05T08:01:00.000Z"}});
   startWindow();
-  auto* screen = show(new IntentsScreen(*container));
+  auto* screen = showInShell(new IntentsScreen(*container), true);
   ASSERT_TRUE(runUntil([&] { return screen->shownState() == "list"; }));
   shootBothThemes("intents");
 }
 
 TEST_F(IntentsGallery, ANewIntent) {
   startWindow();
-  show(new NewIntentScreen(*container, std::nullopt));
+  showInShell(new NewIntentScreen(*container, std::nullopt), true);
   shootBothThemes("intents-new");
 }
 
@@ -56,7 +56,7 @@ TEST_F(IntentsGallery, AnIntentsGroupThread) {
                     {"createdAt", "2026-03-05T08:01:00.000Z"}});
   startWindow();
   navigator->where = "/intents/c1";
-  auto* screen = show(new IntentDetailScreen(*container, QStringLiteral("c1")));
+  auto* screen = showInShell(new IntentDetailScreen(*container, QStringLiteral("c1")), true);
   settle("c1");
   settleUi();
   ASSERT_NE(screen->thread()->pane()->groupBar(), nullptr);
@@ -89,7 +89,7 @@ TEST_F(IntentsGallery, CardsAndStepsOfAGroupThread) {
                       {"title", "Book the table for Friday at 8?"}}}});
   startWindow();
   navigator->where = "/intents/c1";
-  auto* screen = show(new IntentDetailScreen(*container, QStringLiteral("c1")));
+  auto* screen = showInShell(new IntentDetailScreen(*container, QStringLiteral("c1")), true);
   settle("c1");
   settleUi();
   ThreadPane* pane = screen->thread()->pane();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../conversations_fixture.h"
+#include "core/design/menu_button.h"
 #include "core/navigation/navigator.h"
 #include "features/conversations/thread/thread_frame.h"
 #include "screen_window_fixture.h"
@@ -39,5 +40,21 @@ class ScreenOverServiceFixture : public ScreenWindowFixture<ThreadFixture> {
     for (Binding& binding : windowBindings()) extra.push_back(std::move(binding));
     start(std::move(extra));
     openWindow(*container);
+  }
+
+  // The screen as the shell shows it: beside the shell's floating menu button, or without one
+  // where the screen leads with its own back button (a thread).
+  template <class W>
+  W* showInShell(W* screen, bool menuShown) {
+    show(new MenuVisibility(menuShown, screen));
+    if (menuShown) {
+      auto* menu = new MenuButton({}, window.get());
+      menu->adjustSize();
+      menu->move(16, 12);
+      menu->show();
+      menu->raise();
+      settleUi();
+    }
+    return screen;
   }
 };
