@@ -29,6 +29,8 @@
 #include "fake_conversation_routes.h"
 #include "fake_service.h"
 #include "fake_view_insets.h"
+#include "features/browser/domain/browser_frame.h"
+#include "features/browser/presentation/widgets/payment_frame_views.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/events/events_fixture.h"
 #include "features/tasks/presentation/providers/payment_providers.h"
@@ -117,6 +119,14 @@ class PaymentCardsTest : public ::testing::Test {
                        opened->append(link);
                        co_return true;
                      });
+               }),
+      // The site's QR code still on its way: the picture's placeholder.
+      bindWith(paymentFrameViewsProvider,
+               [](Ref&) {
+                 return std::make_shared<PaymentFrameViews>(PaymentFrameViews{
+                     .picture = [](const QString&, const QString&, QWidget* parent) {
+                       return paymentFramePicture(std::nullopt, parent);
+                     }});
                }),
   }};
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();

@@ -6,6 +6,9 @@
 #include "features/tasks/presentation/providers/payment_providers.h"
 
 namespace {
+// The corners of the payment card's QR box.
+constexpr qreal kPaymentBoxRadius = 14;
+
 BrowserFrame frameOf(const QString& frameId, const QString& url) {
   BrowserFrame frame;
   frame.frameId = frameId;
@@ -14,13 +17,19 @@ BrowserFrame frameOf(const QString& frameId, const QString& url) {
 }
 }  // namespace
 
+QWidget* paymentFramePicture(const std::optional<BrowserFrame>& frame, QWidget* parent) {
+  // The code must stay readable: the picture is the frame as stored, never a smaller copy.
+  auto* picture =
+      new BrivoFrameImage(frame, FrameWidth::original, BrivoFrameImage::Fit::contain, parent);
+  picture->setCornerRadius(kPaymentBoxRadius);
+  return picture;
+}
+
 Binding paymentFrameViewsBinding() {
   return bindWith(paymentFrameViewsProvider, [](Ref&) {
     auto views = std::make_shared<PaymentFrameViews>();
-    // The code must stay readable: the picture is the frame as stored, never a smaller copy.
     views->picture = [](const QString& frameId, const QString& url, QWidget* parent) -> QWidget* {
-      return new BrivoFrameImage(frameOf(frameId, url), FrameWidth::original,
-                                 BrivoFrameImage::Fit::contain, parent);
+      return paymentFramePicture(frameOf(frameId, url), parent);
     };
     views->zoomable = [](const QString& frameId, const QString& url, QWidget* parent) -> QWidget* {
       return new ZoomablePage(frameOf(frameId, url), FrameWidth::original, parent);

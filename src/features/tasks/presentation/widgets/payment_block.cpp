@@ -132,8 +132,16 @@ void PaymentQrFrame::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QPainterPath box = roundedPath(QRectF(rect()), 14);
-  painter.fillPath(box, Qt::white);
   const AppPalette p = AppPalette::of(this);
+  // Behind the code, white as on the site's page. With nothing to draw it, the box shows that
+  // no picture can come rather than a blank white space.
+  painter.fillPath(box, picture_ ? QColor(Qt::white) : p.cardHigh);
+  if (!picture_) {
+    const qreal size = 48;
+    paintIcon(painter,
+              QRectF(QPointF(rect().center()) - QPointF(size, size) / 2, QSizeF(size, size)),
+              BrivoIcon::brokenImage, p.muted, size);
+  }
   painter.setPen(QPen(p.hairline, 1));
   painter.drawPath(roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14));
   // The chip stands on its own light pill so it reads over any picture.
