@@ -155,10 +155,11 @@ void ThreadPane::buildFrame() {
     groupBar_ = new GroupTopBar;
     connect(groupBar_, &GroupTopBar::backTapped, this, [this] { goBack(this, leaveTo()); });
     connect(groupBar_, &GroupTopBar::menuTapped, this, [this] { showIntentActions(); });
+    // What Brivo is doing stands under the newest messages, where the reader's eye is, rather
+    // than under the bar, far above them in a short thread.
     orbRow_ = new WorkingOrbRow;
     orbRow_->hide();
     topColumn->addWidget(groupBar_);
-    topColumn->addWidget(orbRow_);
     handled_ = new BeingHandledView(cards_);
     // Held here until the handled tab shows a run.
     liveCard_->setParent(handled_);
@@ -171,6 +172,7 @@ void ThreadPane::buildFrame() {
     auto* below = new QVBoxLayout(composerArea);
     below->setContentsMargins(0, 0, 0, 0);
     below->setSpacing(4);
+    below->addWidget(orbRow_);
     below->addWidget(tabBar_);
     below->addWidget(composer_);
   } else {
