@@ -13,6 +13,7 @@
 #include "core/design/page_header.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/design/surfaces.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/detach.h"
 #include "core/navigation/app_routes.h"
@@ -21,6 +22,7 @@
 #include "core/text/readable_text.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/icon_action.h"
+#include "core/widgets/page_layout.h"
 #include "core/widgets/pulsing_dot.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/providers/browser_providers.h"
@@ -109,12 +111,15 @@ TakeoverBar::TakeoverBar(ProviderContainer& container, QString taskId, QWidget* 
 
   auto* typing = new QHBoxLayout;
   typing->setSpacing(6);
-  field_ = new QLineEdit;
-  field_->setObjectName(QStringLiteral("takeover-field"));
-  field_->setPlaceholderText(QStringLiteral("Type here, then send"));
-  field_->setMinimumHeight(40);
-  connect(field_, &QLineEdit::returnPressed, this, [this] { typeIt(true); });
-  typing->addWidget(field_, 1);
+  // The stadium of every other field, not a bare line edit.
+  auto* field =
+      new BrivoField(BrivoFieldOptions{.hint = QStringLiteral("Type here, then send"),
+                                       .key = QStringLiteral("takeover-field"),
+                                       .capitalization = TextCapitalization::none,
+                                       .action = KeyboardAction::send,
+                                       .onSubmit = [this](const QString&) { typeIt(true); }});
+  field_ = field->lineEdit();
+  typing->addWidget(field, 1);
   send_ = new IconAction(BrivoIcon::send, QStringLiteral("Type it"), [this] { typeIt(false); });
   send_->setObjectName(QStringLiteral("takeover-type"));
   typing->addWidget(send_);
@@ -201,11 +206,15 @@ LiveBrowserScreen::LiveBrowserScreen(ProviderContainer& container, QString conve
   // The header: close, what this is and the site, LIVE while the run works.
   auto* header = new QHBoxLayout;
   header->setSpacing(12);
-  auto* closeButton = new BackCircle([this] { close(); }, 40);
+  // A round frosted close button: the page is closed, not stepped back from.
+  auto* closeButton = new IconAction(
+      BrivoIcon::close, QStringLiteral("Close live browser"), [this] { close(); },
+      IconActionStyle{.color = kInk, .iconSize = 20, .box = 40});
   closeButton->setObjectName(QStringLiteral("live-browser-close"));
-  closeButton->setToolTip(QStringLiteral("Close live browser"));
-  closeButton->setAccessibleName(QStringLiteral("Close live browser"));
-  header->addWidget(closeButton);
+  auto* closeGlass =
+      new GlassBox(closeButton, 20, {}, 24, [](const AppPalette& p) { return p.shadowSmall; });
+  closeGlass->setFixedSize(40, 40);
+  header->addWidget(closeGlass, 0, Qt::AlignVCenter);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
   titles->addWidget(text(QStringLiteral("LIVE BROWSER"), 11, 600, kMuted, 1));
