@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "core/widgets/brivo_toast.h"
+
 namespace {
 // The scrim behind dialogs and sheets.
 const QColor kScrim = QColor::fromRgba(0x8A000000);
@@ -71,6 +73,9 @@ void ModalOverlay::finish() {
 
 void ModalOverlay::showEvent(QShowEvent*) {
   raise();
+  // A toast stays above every layer, this one's dimming included.
+  if (ToastView* toast = BrivoToast::current(); toast && toast->parentWidget() == parentWidget())
+    toast->raise();
   layoutPanel();
   if (QWidget* p = panel()) {
     // Content that took the focus as it appeared (a field that asks for it) keeps it.

@@ -3,6 +3,8 @@
 #include <QPointer>
 
 #include "core/text/readable_text.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/modal_overlay.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -159,6 +161,23 @@ TEST_F(ToastTest, SitsNearTheTopWithinItsWidthLimits) {
   window->resize(300, 600);
   EXPECT_EQ(view->width(), 300 - 32);
   EXPECT_EQ(view->x(), 16);
+}
+
+// The window's children paint in order: the last one is on top.
+TEST_F(ToastTest, StaysAboveADialogOpenedAfterIt) {
+  BrivoToast::show(window.get(), "Saved to your places", ToastKind::success);
+  ToastView* toast = BrivoToast::current();
+  ConfirmDialog* dialog = openConfirm(window.get(), "Delete", "Delete this conversation?", {}, {});
+  settle();
+  ASSERT_TRUE(dialog);
+  ModalOverlay* overlay = ModalOverlay::topmost(window.get());
+  ASSERT_TRUE(overlay);
+  const QObjectList layers = window->children();
+  EXPECT_GT(layers.indexOf(toast), layers.indexOf(overlay));
+  // A tap on it reaches the toast, not the dimming.
+  QWidget* hit = window->childAt(toast->geometry().center());
+  EXPECT_TRUE(hit == toast || toast->isAncestorOf(hit));
+  overlay->dismiss();
 }
 
 TEST_F(ToastTest, KindsHaveTheirColours) {
