@@ -171,6 +171,16 @@ AppDrawer::AppDrawer(ProviderContainer& container, const QString& path, std::fun
       },
       errorContext, footer);
   footerBox->addWidget(accountCard_);
+  // The account card opens upwards over the list's foot: the list moves up with it, so the rows
+  // at its foot stay in view instead of going under the footer (once the list has its new height).
+  connect(accountCard_, &DrawerAccountCard::panelGrew, this, [this](int pixels) {
+    QMetaObject::invokeMethod(
+        list_,
+        [list = list_, pixels] {
+          list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + pixels);
+        },
+        Qt::QueuedConnection);
+  });
   auto* plus = new IconView(
       BrivoIcon::add, 18, [](const AppPalette& p) { return p.onPrimary; }, nullptr);
   newChat_ = new InkPill(QStringLiteral("New chat"), [this] { goHome(); },

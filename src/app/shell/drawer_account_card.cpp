@@ -188,7 +188,7 @@ DrawerAccountCard::DrawerAccountCard(ProviderContainer& container,
 
   connect(resize_, &ClockAnimation::valueChanged, this, [this](double t) {
     const int target = expanded_ ? panelHeight() : 0;
-    panel_->setFixedHeight(qRound(panelFrom_ + (target - panelFrom_) * t));
+    setPanelHeight(qRound(panelFrom_ + (target - panelFrom_) * t));
   });
   connect(resize_, &ClockAnimation::completed, this, [this] { panel_->setVisible(expanded_); });
 
@@ -268,12 +268,18 @@ void DrawerAccountCard::renderPanel() {
   }
   panelFrom_ = panel_->height();
   if (animationsDisabled(this)) {
-    panel_->setFixedHeight(target);
+    setPanelHeight(target);
     panel_->setVisible(expanded_);
     return;
   }
   resize_->setValue(0);
   resize_->forward();
+}
+
+void DrawerAccountCard::setPanelHeight(int height) {
+  const int before = panel_->height();
+  panel_->setFixedHeight(height);
+  if (height != before) emit panelGrew(height - before);
 }
 
 void DrawerAccountCard::toggle() {

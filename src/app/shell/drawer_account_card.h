@@ -47,6 +47,10 @@ class DrawerAccountCard : public QWidget {
   // The confirmation's sentence for an e-mail (or "this account" without one).
   static QString deleteSentence(const QString& email);
 
+ signals:
+  // The panel under the account row grew (or shrank, below zero) by that many pixels.
+  void panelGrew(int pixels);
+
  protected:
   bool event(QEvent* event) override;
 
@@ -54,6 +58,7 @@ class DrawerAccountCard : public QWidget {
   void render();
   void renderPanel();
   int panelHeight() const;
+  void setPanelHeight(int height);
   void toggle();
   QCoro::Task<> signOut();
   QCoro::Task<> deleteAccount();
