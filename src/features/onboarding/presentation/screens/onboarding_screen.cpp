@@ -323,8 +323,12 @@ QWidget* OnboardingScreen::buildHello() {
   auto* items = new QVBoxLayout(content);
   items->setContentsMargins(0, 0, 0, 0);
   items->setSpacing(0);
-  items->addWidget(new MascotOrb(MascotState::idle, 84, content), 0, Qt::AlignHCenter);
-  items->addSpacing(28);
+  helloArt_ = new QWidget(content);
+  helloArt_->setObjectName(QStringLiteral("onboarding-hello-art"));
+  auto* art = new QVBoxLayout(helloArt_);
+  art->setContentsMargins(0, 0, 0, 28);
+  art->addWidget(new MascotOrb(MascotState::idle, 84, helloArt_), 0, Qt::AlignHCenter);
+  items->addWidget(helloArt_);
   auto* title = centred(QStringLiteral("Your AI. On your side."),
                         displayStyle(QColor(), 28).withWeight(500), &ink, content);
   title->setObjectName(QStringLiteral("onboarding-hello-title"));
@@ -337,7 +341,28 @@ QWidget* OnboardingScreen::buildHello() {
               TextStyle{.size = 15, .lineHeight = 1.6}, &muted, content));
   auto* start = new InkPill(QStringLiteral("Get started"), [this] { goToStep(1); },
                             {.key = QStringLiteral("onboarding-get-started")});
-  return stepFrame(content, start);
+  QWidget* frame = stepFrame(content, start);
+  scrolls_.last()->viewport()->installEventFilter(this);
+  return frame;
+}
+
+bool OnboardingScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && !scrolls_.isEmpty() &&
+      watched == scrolls_.first()->viewport())
+    fitHello();
+  return QWidget::eventFilter(watched, event);
+}
+
+void OnboardingScreen::fitHello() {
+  // In a short window the words matter more than the picture: the mascot goes before the
+  // greeting would have to scroll under the button.
+  QScrollArea* scroll = scrolls_.first();
+  QWidget* page = scroll->widget();
+  if (!page || !page->layout() || !helloArt_) return;
+  const QSize room = scroll->viewport()->size();
+  const int art = helloArt_->isVisibleTo(page) ? 0 : helloArt_->sizeHint().height();
+  const int needed = page->layout()->totalHeightForWidth(room.width()) + art;
+  helloArt_->setVisible(needed <= room.height());
 }
 
 QWidget* OnboardingScreen::buildHelpWith() {

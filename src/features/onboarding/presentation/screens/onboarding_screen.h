@@ -80,6 +80,7 @@ class OnboardingScreen : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class StepFade;
@@ -91,6 +92,7 @@ class OnboardingScreen : public QWidget {
   void render();
   void applyFade(double value);
   void endFade();
+  void fitHello();
 
   ProviderContainer& container_;
   int step_ = 0;
@@ -103,6 +105,8 @@ class OnboardingScreen : public QWidget {
   QWidget* bodies_[2] = {nullptr, nullptr};
   QList<QScrollArea*> scrolls_;
   QList<ChipPill*> chips_;
+  // The greeting's mascot, left out where the greeting would not fit beside it.
+  QWidget* helloArt_ = nullptr;
   PillButton* continue_ = nullptr;
   ClockAnimation* fade_;
   int outgoing_ = -1;  // the step fading out
