@@ -14,6 +14,7 @@
 
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
+#include "core/design/text_style.h"
 #include "core/di/core_providers.h"
 #include "core/di/work_pool.h"
 #include "core/platform/system_appearance.h"
@@ -203,6 +204,53 @@ TEST_F(MediaViewsTest, TheViewerShowsThePictureAtItsProportionsAndCloses) {
   QTest::mouseClick(second->closeButton(), Qt::LeftButton);
   settle();
   EXPECT_FALSE(second && second->isVisible());
+}
+
+// A shortened file name keeps its whole extension and the longest start of its name that fits.
+struct NameCase {
+  const char* name;
+  qreal width;
+  int lines;
+  const char* kept;  // the extension that must stay ("" when the name has none)
+};
+
+class FileNameFitting : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameFitting, KeepsTheExtensionAndAsMuchOfTheNameAsFits) {
+  const NameCase c = GetParam();
+  const QFont font = TextStyle{.size = 12, .weight = 500}.font();
+  const QString name = QString::fromUtf8(c.name);
+  const QString out = FileNames::fitted(name, font, c.width, c.lines);
+  const QString extension = QString::fromUtf8(c.kept);
+  const QString ellipsis = QString(QChar(0x2026));
+  ASSERT_TRUE(out.endsWith(ellipsis + extension)) << out.toStdString();
+  const QString start = out.chopped(extension.size() + 1);
+  EXPECT_TRUE(name.startsWith(start)) << out.toStdString();
+  EXPECT_GE(start.size(), 3) << out.toStdString();
+  if (c.lines == 1) {
+    const QFontMetricsF fm(font);
+    EXPECT_LE(fm.horizontalAdvance(out), c.width) << out.toStdString();
+    // One more letter of the name would not fit.
+    qsizetype more = start.size() + 1;
+    while (more < name.size() && name.left(more).trimmed() == start) ++more;
+    const QString longer = name.left(more).trimmed() + ellipsis + extension;
+    EXPECT_GT(fm.horizontalAdvance(longer), c.width) << longer.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameFitting,
+    ::testing::Values(NameCase{"Old offer.pdf", 56, 1, ".pdf"},
+                      NameCase{"Quarterly report – March 2026 final.pdf", 120, 1, ".pdf"},
+                      NameCase{"Quarterly report – March 2026 final version.xlsx", 56, 2, ".xlsx"},
+                      NameCase{"meeting notes without any extension", 90, 1, ""}));
+
+TEST(FileNames, ANameThatFitsIsLeftWhole) {
+  const QFont font = TextStyle{.size = 12, .weight = 500}.font();
+  EXPECT_EQ(FileNames::fitted("Quote.pdf", font, 200, 1), "Quote.pdf");
+  EXPECT_EQ(FileNames::fitted("Quarterly report – March.pdf", font, 80, 3),
+            "Quarterly report – March.pdf");
+  EXPECT_EQ(FileNames::fitted("", font, 10, 1), "");
 }
 
 TEST_F(MediaViewsTest, Gallery) {

@@ -99,6 +99,8 @@ AttachmentChip::AttachmentChip(const DraftAttachment& attachment, std::function<
     mark_ = new FileMark(attachment.name, attachment.mime, attachment.content.size(), this);
     mark_->setGeometry(tile().toRect());
     mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Under the retry mark the kind's own mark (a red PDF) would be a second mark on red.
+    mark_->setVisible(!failed);
   } else {
     picture_ = fillSquare(attachment.content, qRound(kTile * devicePixelRatioF()));
     picture_.setDevicePixelRatio(devicePixelRatioF());
@@ -124,7 +126,7 @@ void AttachmentChip::paintEvent(QPaintEvent*) {
   shape.addRoundedRect(box, kRadius, kRadius);
   p.save();
   p.setClipPath(shape);
-  if (!mark_) {
+  if (!mark_ || mark_->isHidden()) {
     if (picture_.isNull())
       p.fillPath(shape, pal.cardHigh);
     else

@@ -23,43 +23,37 @@ constexpr qreal kMarkIcon = 26;
 constexpr qreal kCardIconBox = 40;
 constexpr qreal kCardRadius = 16;
 
-// Up to maxLines lines of text in box, the last one ending in an ellipsis when the text goes on
-// (one line is cut in its middle instead).
-// The height used.
-qreal drawLines(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
-                int maxLines, Qt::Alignment align) {
-  p.setFont(font);
-  const QFontMetricsF metrics(font);
-  if (maxLines == 1) {
-    // On one line a file name keeps its start and its extension.
-    p.drawText(QRectF(box.left(), box.top(), box.width(), metrics.height()),
-               int(align) | Qt::AlignTop, metrics.elidedText(text, Qt::ElideMiddle, box.width()));
-    return metrics.height();
-  }
-  QTextLayout layout(text, font);
+QTextLayout* layOut(QTextLayout& layout, qreal width, int maxLines, Qt::Alignment align) {
   QTextOption option(align);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   layout.beginLayout();
-  QStringList lines;
   for (int i = 0; i < maxLines; ++i) {
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
-    line.setLineWidth(box.width());
-    lines.append(text.mid(line.textStart(), line.textLength()));
+    line.setLineWidth(width);
   }
-  const bool more = layout.createLine().isValid();
-  layout.endLayout();
-  const QFontMetricsF& fm = metrics;
-  if (more && !lines.isEmpty())
-    lines.last() =
-        fm.elidedText(lines.last().trimmed() + QStringLiteral("…"), Qt::ElideRight, box.width());
+  return &layout;
+}
+
+// A file's name on up to maxLines lines of box, shortened to fit (see FileNames::fitted).
+// The height used.
+qreal drawLines(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
+                int maxLines, Qt::Alignment align) {
+  p.setFont(font);
+  const QFontMetricsF fm(font);
+  const QString shown = FileNames::fitted(text, font, box.width(), maxLines);
+  QTextLayout layout(shown, font);
+  layOut(layout, box.width(), maxLines, align);
   qreal y = box.top();
-  for (const QString& line : lines) {
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
     p.drawText(QRectF(box.left(), y, box.width(), fm.height()), int(align) | Qt::AlignTop,
-               fm.elidedText(line.trimmed(), Qt::ElideRight, box.width()));
+               fm.elidedText(shown.mid(line.textStart(), line.textLength()).trimmed(),
+                             Qt::ElideRight, box.width()));
     y += fm.height();
   }
+  layout.endLayout();
   return y - box.top();
 }
 
@@ -69,6 +63,11 @@ QFont fontOf(qreal size, int weight = 400) {
 
 QString displayName(const QString& name, const QString& mime) {
   return name.isEmpty() ? FileKind::label(mime) : name;
+}
+
+// Under a nameless file, whose kind already stands in its name's place, the size alone.
+QString captionOf(const QString& name, const QString& mime, qint64 bytes) {
+  return name.isEmpty() ? FileKind::size(bytes) : FileKind::caption(mime, bytes);
 }
 
 QCoro::Task<> openAndReport(QPointer<QWidget> tapped, std::shared_ptr<FileOpener> opener,
@@ -87,6 +86,47 @@ QCoro::Task<> openAndReport(QPointer<QWidget> tapped, std::shared_ptr<FileOpener
 
 }  // namespace
 
+namespace FileNames {
+
+namespace {
+bool fitsIn(const QString& text, const QFont& font, qreal width, int maxLines) {
+  QTextLayout layout(text, font);
+  layOut(layout, width, maxLines + 1, Qt::AlignLeft);
+  bool fits = layout.lineCount() <= maxLines;
+  for (int i = 0; fits && i < layout.lineCount(); ++i)
+    fits = layout.lineAt(i).naturalTextWidth() <= width + 0.5;
+  layout.endLayout();
+  return fits;
+}
+}  // namespace
+
+QString fitted(const QString& name, const QFont& font, qreal width, int maxLines) {
+  if (name.isEmpty() || fitsIn(name, font, width, maxLines)) return name;
+  // The extension says what the file is: it stays whole, and the name before it keeps as much
+  // of its start as fits.
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const bool hasExtension = dot > 0 && name.size() - dot <= 6 && name.size() - dot > 1;
+  const QString extension = hasExtension ? name.mid(dot) : QString();
+  const QString stem = name.left(name.size() - extension.size());
+  const auto shortened = [&](qsizetype keep) {
+    return stem.left(keep).trimmed() + QChar(0x2026) + extension;
+  };
+  qsizetype low = 0;
+  qsizetype high = stem.size() - 1;
+  while (low < high) {
+    const qsizetype mid = (low + high + 1) / 2;
+    if (fitsIn(shortened(mid), font, width, maxLines))
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  const QString out = shortened(low);
+  if (fitsIn(out, font, width, maxLines)) return out;
+  return QFontMetricsF(font).elidedText(name, Qt::ElideRight, width);
+}
+
+}  // namespace FileNames
+
 BrivoIcon FileMarkIcon::iconFor(const QString& mime) {
   if (mime == QLatin1String("application/pdf")) return BrivoIcon::pictureAsPdf;
   if (mime == QLatin1String(kWordMime) || mime == QLatin1String("text/plain"))
@@ -103,7 +143,7 @@ FileMark::FileMark(QString name, QString mime, qint64 bytes, QWidget* parent)
 }
 
 QString FileMark::shownName() const { return displayName(name_, mime_); }
-QString FileMark::caption() const { return FileKind::caption(mime_, bytes_); }
+QString FileMark::caption() const { return captionOf(name_, mime_, bytes_); }
 
 void FileMark::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -120,7 +160,7 @@ void FileMark::paintEvent(QPaintEvent*) {
   // Icon, up to two lines of name and the caption, centred as one column; a small tile keeps as
   // much of it as fits, the caption going first and then the name's second line.
   const qreal room = inner.height() - kMarkIcon - 4;
-  const bool withCaption = room >= nameHeight + 2 + captionHeight;
+  const bool withCaption = !caption().isEmpty() && room >= nameHeight + 2 + captionHeight;
   const int nameLines = room - (withCaption ? 2 + captionHeight : 0) >= nameHeight * 2 ? 2 : 1;
   const qreal column =
       kMarkIcon + 4 + nameHeight * nameLines + (withCaption ? 2 + captionHeight : 0);
@@ -131,7 +171,7 @@ void FileMark::paintEvent(QPaintEvent*) {
   p.setPen(palette.ink);
   y += drawLines(p, QRectF(inner.left(), y, inner.width(), nameHeight * nameLines), shownName(),
                  nameFont, nameLines, Qt::AlignHCenter);
-  if (!withCaption) return;
+  if (!withCaption || caption().isEmpty()) return;
   y += 2;
   // One line, scaled down until it fits.
   QFont fitted = captionFont;
@@ -182,16 +222,16 @@ void FileCard::paintEvent(QPaintEvent*) {
   const bool twoLines =
       nameMetrics.horizontalAdvance(displayName(media_.name, media_.mime)) > textWidth;
   const qreal nameHeight = nameMetrics.height() * (twoLines ? 2 : 1);
-  const qreal captionHeight = QFontMetricsF(captionFont).height();
-  qreal y = box.center().y() - (nameHeight + 2 + captionHeight) / 2;
+  const QString caption = captionOf(media_.name, media_.mime, media_.bytes);
+  const qreal captionHeight = caption.isEmpty() ? 0 : QFontMetricsF(captionFont).height();
+  qreal y = box.center().y() - (nameHeight + (caption.isEmpty() ? 0 : 2) + captionHeight) / 2;
   p.setPen(palette.ink);
   y += drawLines(p, QRectF(textLeft, y, textWidth, nameHeight),
                  displayName(media_.name, media_.mime), nameFont, 2, Qt::AlignLeft);
   y += 2;
   p.setFont(captionFont);
   p.setPen(palette.muted);
-  p.drawText(QRectF(textLeft, y, textWidth, captionHeight), Qt::AlignLeft | Qt::AlignTop,
-             FileKind::caption(media_.mime, media_.bytes));
+  p.drawText(QRectF(textLeft, y, textWidth, captionHeight), Qt::AlignLeft | Qt::AlignTop, caption);
 }
 
 void openFileFrom(QWidget* tapped, const MediaRef& media) {

@@ -9,6 +9,14 @@
 #include "core/design/design_utils.h"
 #include "records/media_ref.h"
 
+class QFont;
+
+// A file's name as it fits on up to maxLines lines of width: whole when it fits, else its start
+// and its whole extension around an ellipsis ("Quarterly re….pdf").
+namespace FileNames {
+QString fitted(const QString& name, const QFont& font, qreal width, int maxLines);
+}
+
 // The icon of a file's kind.
 namespace FileMarkIcon {
 BrivoIcon iconFor(const QString& mime);
