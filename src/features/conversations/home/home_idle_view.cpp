@@ -187,11 +187,13 @@ HomeRoutinesRow::HomeRoutinesRow(ProviderContainer& container, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kSide, 0, kSide, 0);
   row->setSpacing(6);
-  row->addWidget(new IconView(BrivoIcon::sync, 18));
-  row->addWidget(new StyledText(QStringLiteral("Routines"), TextStyle{.size = 15, .weight = 500}));
+  // The label stands on the pills' middle line, not at the top of the row.
+  row->addWidget(new IconView(BrivoIcon::sync, 18), 0, Qt::AlignVCenter);
+  row->addWidget(new StyledText(QStringLiteral("Routines"), TextStyle{.size = 15, .weight = 500}),
+                 0, Qt::AlignVCenter);
   count_ = new StyledText({}, TextStyle{.size = 14}, [](const AppPalette& p) { return p.muted; });
   count_->setObjectName(QStringLiteral("home-routines-count"));
-  row->addWidget(count_);
+  row->addWidget(count_, 0, Qt::AlignVCenter);
   row->addStretch(1);
   auto* add = new OutlinePill(
       QStringLiteral("New Routine"),

@@ -173,9 +173,10 @@ void HomeSuggestionChip::setArt(const QImage& art) {
 }
 
 QSize HomeSuggestionChip::sizeHint() const {
+  // Measured as drawn (fractional widths, rounded up), so a label with room is never cut.
   const QFont font = TextStyle{.size = 14}.font();
-  const int text = QFontMetrics(font).horizontalAdvance(suggestion_.label);
-  return {std::min(kMaxWidth, kChipPadding * 2 + kArtSize + 6 + text), kChipHeight};
+  const int text = qCeil(QFontMetricsF(font).horizontalAdvance(suggestion_.label));
+  return {std::min(kMaxWidth, kChipPadding * 2 + kArtSize + 6 + text + 1), kChipHeight};
 }
 
 void HomeSuggestionChip::paintEvent(QPaintEvent*) {
@@ -214,7 +215,7 @@ void HomeSuggestionChip::paintEvent(QPaintEvent*) {
   p.setFont(font);
   const QRectF label(art.right() + 6, 0, width() - art.right() - 6 - kChipPadding, height());
   p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetrics(font).elidedText(suggestion_.label, Qt::ElideRight, int(label.width())));
+             QFontMetricsF(font).elidedText(suggestion_.label, Qt::ElideRight, label.width()));
 }
 
 // ---------------------------------------------------------------------------------------------

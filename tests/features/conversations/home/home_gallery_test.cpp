@@ -32,6 +32,9 @@ class HomeGallery : public ScreenOverServiceFixture {
   void open(bool connected) {
     apps.setApps(Json::array({{{"slug", "slack"}, {"name", "Slack"}, {"connected", connected}}}));
     installAppsRoutes(service, apps);
+    // Pictures hold still: every motion rests where the platform's no-animation setting puts it
+    // (the Discover pill's band in its middle), whenever the picture is taken.
+    appearance->set(ColorScheme::noPreference, false, false);
     startWindow();
     // The apps are known before the row is laid out, as they were when the picture was taken.
     ASSERT_TRUE(runUntil([&] { return container->readState(appsProvider).hasValue(); }));
