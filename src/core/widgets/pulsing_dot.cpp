@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "core/design/contrast.h"
 #include "core/design/design_context.h"
 #include "core/design/design_utils.h"
 #include "core/design/styled_text.h"
@@ -68,8 +69,8 @@ WaitingDots::WaitingDots(QWidget* parent) : QWidget(parent) {
   row->setSpacing(4);
   for (int delay : {0, 160, 320}) {
     auto* dot =
-        new PulsingDot([](const AppPalette& p) { return ColorFade::fade(p.terracotta, 0.8); }, 6,
-                       Clock::Duration(delay), Clock::Duration(550));
+        new PulsingDot([](const AppPalette& p) { return ColorFade::fade(terracottaMark(p), 0.8); },
+                       6, Clock::Duration(delay), Clock::Duration(550));
     dots_.append(dot);
     row->addWidget(dot);
   }
@@ -81,12 +82,12 @@ LiveBadge::LiveBadge(QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 2, 8, 2);
   row->setSpacing(4);
-  row->addWidget(new PulsingDot([](const AppPalette& p) { return p.terracotta; }, 4,
+  row->addWidget(new PulsingDot([](const AppPalette& p) { return terracottaMark(p); }, 4,
                                 Clock::Duration(0), Clock::Duration(1300)),
                  0, Qt::AlignVCenter);
   auto* text = new StyledText(QStringLiteral("LIVE"),
                               TextStyle{.size = 9, .weight = 600, .letterSpacing = 1.6},
-                              [](const AppPalette& p) { return p.terracotta; });
+                              [](const AppPalette& p) { return terracottaMark(p); });
   text->setMaxLines(1);
   row->addWidget(text, 0, Qt::AlignVCenter);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/design/app_theme.h"
+#include "core/design/contrast.h"
 
 namespace {
 
@@ -137,6 +138,27 @@ TEST(AppTheme, MapsRolesOntoQtPalette) {
   EXPECT_EQ(q.color(QPalette::Base), l.card);
   EXPECT_EQ(q.color(QPalette::PlaceholderText), l.muted);
   EXPECT_EQ(q.color(QPalette::Highlight), ColorFade::fade(l.accent, 0.6));
+}
+
+TEST(Contrast, RatiosRunFromOneToTwentyOne) {
+  EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+  EXPECT_NEAR(contrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+  EXPECT_NEAR(contrastRatio(QColor(0x645C53), QColor(0x645C53)), 1.0, 1e-9);
+  // The first candidate that reads is taken; with none, the one that reads best.
+  EXPECT_EQ(readableOn({Qt::white, Qt::black}, Qt::white, 3), QColor(Qt::black));
+  EXPECT_EQ(readableOn({Qt::white, Qt::gray}, Qt::white, 4.5), QColor(Qt::gray));
+}
+
+// The accent's marks and the LIVE badge's word read on the card and on the page in both themes;
+// the light theme's own terracotta does not, and gives way to the warning role.
+TEST(Contrast, TheTerracottaMarkReadsOnBothSurfacesInBothThemes) {
+  for (const AppPalette* p : {&AppPalette::light(), &AppPalette::dark()}) {
+    EXPECT_GE(contrastRatio(terracottaMark(*p), p->card), 4.5);
+    EXPECT_GE(contrastRatio(terracottaMark(*p), p->background), 4.5);
+  }
+  EXPECT_LT(contrastRatio(AppPalette::light().terracotta, AppPalette::light().card), 3);
+  EXPECT_EQ(terracottaMark(AppPalette::light()), AppPalette::light().warning);
+  EXPECT_EQ(terracottaMark(AppPalette::dark()), AppPalette::dark().terracotta);
 }
 
 TEST(ColorFade, MultipliesOpacity) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QtMath>
 
+#include "core/design/contrast.h"
 #include "core/design/design_context.h"
 #include "core/design/lucide_icon.h"
 #include "core/design/shadows.h"
@@ -80,7 +81,9 @@ void ComposerButton::paintCall(QPainter& p, const AppPalette& pal) {
   p.fillPath(disc, pal.accent);
   p.setPen(QPen(pal.primary, 1.5));
   p.drawEllipse(badge);
-  LucideIcon::paint(p, badge.adjusted(3, 3, -3, -3), LucidePaths::sparkle, pal.onPrimary, 2.4);
+  // The sparkle in whichever of the button's two inks reads on the badge.
+  LucideIcon::paint(p, badge.adjusted(3, 3, -3, -3), LucidePaths::sparkle,
+                    readableOn({pal.onPrimary, pal.primary}, pal.accent, 3), 2.4);
 }
 
 // ---- ComposerAboveLine
@@ -132,7 +135,7 @@ void ComposerAboveLine::paintEvent(QPaintEvent*) {
   const qreal midY = height() / 2.0;
   if (liveDot_) {
     p.setPen(Qt::NoPen);
-    p.setBrush(pal.terracotta);
+    p.setBrush(terracottaMark(pal));
     p.drawEllipse(QRectF(x, midY - kDot / 2, kDot, kDot));
     x += kDot + kDotGap;
   }

@@ -5,6 +5,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/brivo_icons.h"
+#include "core/design/contrast.h"
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/pulsing_dot.h"
 
@@ -28,7 +29,7 @@ void TaskStateMark::setState(BrowseState state) {
   delete mark_;
   mark_ = nullptr;
   const auto muted = [](const AppPalette& p) { return p.muted; };
-  const auto terracotta = [](const AppPalette& p) { return p.terracotta; };
+  const auto terracotta = [](const AppPalette& p) { return terracottaMark(p); };
   switch (state) {
     case BrowseState::working:
       mark_ = new PulsingDot(terracotta, kDot, Clock::Duration(0), kPulse);

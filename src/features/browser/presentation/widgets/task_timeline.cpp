@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/design/brivo_icons.h"
+#include "core/design/contrast.h"
 #include "core/design/design_utils.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/pulsing_dot.h"
@@ -29,7 +30,7 @@ class PauseMark final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppPalette::of(this).terracotta);
+    p.setBrush(terracottaMark(AppPalette::of(this)));
     const qreal bar = 3, gap = 3, height = 10;
     const qreal left = (width() - 2 * bar - gap) / 2, top = (this->height() - height) / 2;
     p.drawRoundedRect(QRectF(left, top, bar, height), 1, 1);
@@ -201,7 +202,7 @@ void TaskTimeline::addStep(const TimelineEntry& entry, bool current, bool showHo
     pause->setObjectName(QStringLiteral("timeline-mark-pause"));
     mark = markBox(pause);
   } else if (current) {
-    auto* dot = new PulsingDot([](const AppPalette& p) { return p.terracotta; }, 6,
+    auto* dot = new PulsingDot([](const AppPalette& p) { return terracottaMark(p); }, 6,
                                Clock::Duration(0), kPulseLeg);
     dot->setObjectName(QStringLiteral("timeline-mark-current"));
     mark = markBox(dot);

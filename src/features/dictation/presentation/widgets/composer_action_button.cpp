@@ -4,6 +4,7 @@
 #include <QtMath>
 
 #include "core/design/app_palette.h"
+#include "core/design/contrast.h"
 #include "core/design/design_context.h"
 #include "core/design/lucide_icon.h"
 #include "core/design/mascot_orb.h"
@@ -88,7 +89,15 @@ void ComposerActionButton::sync(bool animate) {
   veil_->raise();
   icon_->setPaths(mic ? LucidePaths::mic : LucidePaths::arrowUp, mic ? 2 : 2.4);
   const bool enabled = enabled_;
-  icon_->setColorFn([enabled](const AppPalette& p) { return enabled ? p.onPrimary : p.muted; });
+  icon_->setColorFn([enabled, mic](const AppPalette& p) {
+    if (!enabled) return p.muted;
+    // Over the listening orb the button's light ink can vanish (the light theme's pale peach):
+    // the microphone takes whichever of the two inks reads on it.
+    if (mic)
+      return readableOn({p.onPrimary, p.primary}, MascotOrb::colorFor(MascotState::listening, p),
+                        3);
+    return p.onPrimary;
+  });
   icon_->setVisible(!busy_);
   icon_->raise();
   if (animate && isVisible() && !animationsDisabled(this)) {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/design/contrast.h"
 #include "core/design/design_context.h"
 #include "core/design/pills.h"
 #include "core/di/provider_container.h"
@@ -87,7 +88,7 @@ LinkPayCard::LinkPayCard(MessageCard card, LinkPay link, PaymentAnswer answer, b
                                   : QStringLiteral("BRIVO · LINK");
   column->addLayout(paymentHeaderRow(
       act ? BrivoIcon::pauseCircle : BrivoIcon::payments,
-      act ? IconView::ColorFn([](const AppPalette& p) { return p.terracotta; })
+      act ? IconView::ColorFn([](const AppPalette& p) { return terracottaMark(p); })
           : IconView::ColorFn(muted),
       caption, TextStyle{.size = 12, .weight = act ? 600 : 500, .letterSpacing = 0.6},
       act ? StyledText::ColorFn(ink) : StyledText::ColorFn(muted), chip));

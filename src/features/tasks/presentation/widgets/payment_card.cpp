@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "card_kit/card_kinds.h"
+#include "core/design/contrast.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/errors/detach.h"
@@ -100,7 +101,7 @@ void PaymentCard::rebuild() {
 
   if (pending)
     column->addLayout(paymentHeaderRow(
-        BrivoIcon::pauseCircle, [](const AppPalette& p) { return p.terracotta; },
+        BrivoIcon::pauseCircle, [](const AppPalette& p) { return terracottaMark(p); },
         QStringLiteral("WAITING FOR YOU"),
         TextStyle{.size = 12, .weight = 600, .letterSpacing = 0.6}, ink, std::nullopt));
   else

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "card_kit/card_parts.h"
+#include "core/design/contrast.h"
 #include "core/text/readable_text.h"
 #include "features/conversations/cards/presentation/widgets/question_parts.h"
 
@@ -21,8 +22,9 @@ void InviteCardView::render(const MessageCard& card) {
   column->setContentsMargins(kCardPadding);
   column->setSpacing(12);
   column->addWidget(cardHBox(
-      {new IconView(noAnswer ? BrivoIcon::schedule : BrivoIcon::calendar, 18,
-                    [pending](const AppPalette& p) { return pending ? p.terracotta : p.muted; }),
+      {new IconView(
+           noAnswer ? BrivoIcon::schedule : BrivoIcon::calendar, 18,
+           [pending](const AppPalette& p) { return pending ? terracottaMark(p) : p.muted; }),
        cardText(
            noAnswer ? QStringLiteral("MEETING INVITE · NO ANSWER")
                     : QStringLiteral("MEETING INVITE"),

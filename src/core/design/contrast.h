@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+
+#include "core/design/app_palette.h"
+
+// The contrast ratio of two opaque colours (by relative luminance), from 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+// The first candidate that reads on the background at the ratio, else the one that reads best.
+QColor readableOn(const QList<QColor>& candidates, const QColor& background, double ratio);
+
+// The terracotta accent for a mark or a word on the card and page colours. The light theme's
+// pale peach does not read there (under 3:1), so the warning role, the nearest role of the same
+// hue that does, stands in for it; the dark theme's terracotta reads as it is.
+QColor terracottaMark(const AppPalette& palette);
