@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/design/brivo_fonts.h"
+#include "core/design/brivo_icon_table.h"
 #include "core/design/text_style.h"
 
 namespace {
@@ -16,7 +17,7 @@ struct IconEntry {
 
 // Code points of the Material Symbols faces (the same in Outlined and Rounded); each name is the
 // faces' ligature for its code point.
-constexpr std::array<IconEntry, kBrivoIconCount> kIcons{{
+constexpr std::array<IconEntry, std::size_t(BrivoIcon::target) + 1> kIcons{{
     {BrivoIcon::check, "check", 0xE5CA},
     {BrivoIcon::priorityHigh, "priority_high", 0xE645},
     {BrivoIcon::infoI, "info_i", 0xF59B},
@@ -134,8 +135,6 @@ constexpr std::array<IconEntry, kBrivoIconCount> kIcons{{
     {BrivoIcon::trendingUp, "trending_up", 0xE8E5},
     {BrivoIcon::repeat, "repeat", 0xE040},
     {BrivoIcon::target, "target", 0xE719},
-    {BrivoIcon::questionMark, "question_mark", 0xEB8B},
-    {BrivoIcon::psychology, "psychology", 0xEA4A},
 }};
 
 // One entry per mark, at the mark's own place: a mark left out of the table fails to build.

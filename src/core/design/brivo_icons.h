@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QList>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -131,11 +130,7 @@ enum class BrivoIcon {
   trendingUp,
   repeat,
   target,
-  questionMark,
-  psychology,
 };
-
-inline constexpr int kBrivoIconCount = int(BrivoIcon::psychology) + 1;
 
 enum class IconStyle { outlined, rounded };
 
@@ -143,8 +138,6 @@ enum class IconStyle { outlined, rounded };
 QString iconName(BrivoIcon icon);
 char32_t iconCodepoint(BrivoIcon icon);
 std::optional<BrivoIcon> iconNamed(const QString& name);
-// Every mark, in declared order.
-QList<BrivoIcon> allIcons();
 
 // Draws the mark centred in box at size logical pixels.
 void paintIcon(QPainter& painter, const QRectF& box, BrivoIcon icon, const QColor& color,

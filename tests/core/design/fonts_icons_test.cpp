@@ -10,6 +10,7 @@
 
 #include "core/design/app_theme.h"
 #include "core/design/brivo_fonts.h"
+#include "core/design/brivo_icon_table.h"
 #include "core/design/brivo_icons.h"
 #include "core/design/styled_text.h"
 
@@ -43,7 +44,7 @@ TEST(BrivoIcons, EveryMarkHasAGlyphInBothFaces) {
       EXPECT_FALSE(raw.pathForGlyph(glyph[0]).isEmpty()) << iconName(icon).toStdString();
     }
   }
-  EXPECT_EQ(allIcons().size(), kBrivoIconCount);
+  EXPECT_EQ(allIcons().size(), int(BrivoIcon::target) + 1);
   EXPECT_EQ(iconNamed("no_such_icon"), std::nullopt);
   EXPECT_EQ(iconCodepoint(BrivoIcon::arrowBack), U'\uE5C4');
 }

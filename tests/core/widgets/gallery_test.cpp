@@ -105,7 +105,7 @@ QWidget* controlsPage() {
   c->addWidget(caption("Surfaces"));
   c->addWidget(new RowCard({new LinkRow(
                                 "Memory", "What Brivo knows about you", [] {},
-                                new SoftCircle(new IconView(BrivoIcon::psychology, 20), 36)),
+                                new SoftCircle(new IconView(BrivoIcon::sparkles, 20), 36)),
                             new LinkRow("Routines", "", [] {}),
                             new LinkRow("Rules", "How Brivo behaves", [] {})}));
   auto* glassText = new StyledText("A frosted box", TextStyle{.size = 14});

@@ -1,12 +1,19 @@
 // The card views on their own, with a host that records what they hand up: which controls a card
 // offers in its edge cases, and what a photo tile reports and answers.
+#include <QGlyphRun>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "card_kit/card_kinds.h"
+#include "core/design/brivo_fonts.h"
 #include "core/design/pills.h"
+#include "features/calls/parts/glyphs.h"
 #include "features/conversations/cards/presentation/widgets/card_slot.h"
 #include "features/conversations/cards/presentation/widgets/conversation_cards.h"
+#include "features/conversations/cards/presentation/widgets/question_card_view.h"
 #include "features/media/presentation/providers/media_providers.h"
 #include "widget_fixture.h"
 
@@ -70,6 +77,32 @@ class CardViewTest : public WidgetFixture {
     return view->findChild<QWidget*>(name);
   }
 };
+
+// Once answered, a question is marked with a question mark: a glyph the icon face draws, the one
+// its "question_mark" ligature names (a missing one would fall back to a stray letter).
+TEST_F(CardViewTest, AnAnsweredQuestionIsMarkedWithTheFacesQuestionMark) {
+  CardSlot* view = show(Json{{"kind", "question"},
+                             {"status", "answered"},
+                             {"title", "Window or aisle?"},
+                             {"answer", "Aisle"}});
+  auto* mark = qobject_cast<GlyphView*>(child(view, "task-question-asked-mark"));
+  ASSERT_TRUE(mark);
+  EXPECT_EQ(mark->codepoint(), kQuestionMarkGlyph);
+  QFont face(iconFontFamily(false));
+  face.setPixelSize(24);
+  const QRawFont raw = QRawFont::fromFont(face);
+  const char32_t cp = kQuestionMarkGlyph;
+  const QList<quint32> glyph = raw.glyphIndexesForString(QString::fromUcs4(&cp, 1));
+  ASSERT_EQ(glyph.size(), 1);
+  EXPECT_FALSE(raw.pathForGlyph(glyph[0]).isEmpty());
+  QTextLayout layout(QStringLiteral("question_mark"), face);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QList<quint32> shaped;
+  for (const QGlyphRun& run : layout.glyphRuns()) shaped += run.glyphIndexes();
+  EXPECT_EQ(shaped, glyph);
+}
 
 TEST_F(CardViewTest, APhotoOnlyForOneOptionMakesOneTileAndTheOtherAChip) {
   CardSlot* view = show(

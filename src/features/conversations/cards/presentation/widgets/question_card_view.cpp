@@ -9,6 +9,7 @@
 #include "core/design/contrast.h"
 #include "core/widgets/keep_in_vault.h"
 #include "features/calls/parts/contact_step_field.h"
+#include "features/calls/parts/glyphs.h"
 #include "features/conversations/cards/domain/task_question.h"
 #include "features/conversations/cards/presentation/widgets/question_parts.h"
 #include "features/media/presentation/widgets/media_image.h"
@@ -89,9 +90,11 @@ void QuestionCardView::render(const MessageCard& card) {
     auto* row = new QHBoxLayout(asked);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(mark(q.expired ? BrivoIcon::schedule : BrivoIcon::questionMark,
-                        [](const AppPalette& p) { return p.muted; }),
-                   0, Qt::AlignTop);
+    const auto muted = [](const AppPalette& p) { return p.muted; };
+    QWidget* askedMark = q.expired ? static_cast<QWidget*>(mark(BrivoIcon::schedule, muted))
+                                   : new GlyphView(kQuestionMarkGlyph, 16, muted);
+    askedMark->setObjectName(QStringLiteral("task-question-asked-mark"));
+    row->addWidget(askedMark, 0, Qt::AlignTop);
     auto* line = new CardMarkdown(q.askedLine(), TextStyle{.size = 15},
                                   [](const AppPalette& p) { return p.ink; });
     line->setObjectName(QStringLiteral("task-question-asked"));

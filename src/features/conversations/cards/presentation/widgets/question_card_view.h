@@ -7,6 +7,9 @@
 
 class ProviderContainer;
 
+// The mark beside a question once it is over: "question_mark" of the icon face.
+inline constexpr char32_t kQuestionMarkGlyph = 0xEB8B;
+
 // A question of the assistant's task: while it waits, the question with its options (chips,
 // photo tiles or a multiple choice), its actions and the answer field shaped for the kind of
 // answer, with the account field and the vault switch of a sign-in; once over, what was asked
