@@ -5,8 +5,10 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -89,14 +91,25 @@ class ComposerField final : public QPlainTextEdit {
 };
 
 // The raised card that holds the chips and the input row; a press anywhere on it counts as a
-// press in the field.
+// press in the field. Its shadow is painted by the composer behind it, not through a graphics
+// effect: the mic button's orb draws its halo through one, and Qt cannot draw an effect inside
+// another one's on screen (the inner widget is then not painted at all).
 class ComposerPanel final : public QWidget {
  public:
   ComposerPanel(QWidget* field, QWidget* parent) : QWidget(parent), field_(field) {
     setObjectName(QStringLiteral("composer-panel"));
     setAttribute(Qt::WA_TranslucentBackground);
-    installBoxShadows(
-        this, [this] { return AppPalette::of(this).shadowSmall; }, [] { return kPanelRadius; });
+  }
+
+  // Paints the panel's shadows in its parent's coordinates.
+  void paintShadow(QPainter& painter) const {
+    paintBoxShadows(painter, QRectF(geometry()), kPanelRadius, AppPalette::of(this).shadowSmall);
+  }
+  // Where the shadows reach in the parent, the panel included.
+  QRect shadowBounds() const {
+    return QRectF(geometry())
+        .marginsAdded(shadowExtent(AppPalette::of(this).shadowSmall))
+        .toAlignedRect();
   }
 
  protected:
@@ -113,8 +126,25 @@ class ComposerPanel final : public QWidget {
     if (field_ && field_->isEnabled()) field_->setFocus(Qt::MouseFocusReason);
     event->accept();
   }
+  // The shadow moves and grows with the panel, beyond what Qt repaints of the parent.
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    updateShadow(QRectF(event->oldPos(), size()));
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    updateShadow(QRectF(pos(), event->oldSize()));
+  }
 
  private:
+  void updateShadow(const QRectF& before) {
+    auto* parent = parentWidget();
+    if (!parent) return;
+    const QMarginsF reach = shadowExtent(AppPalette::of(this).shadowSmall);
+    parent->update(before.marginsAdded(reach).toAlignedRect());
+    parent->update(shadowBounds());
+  }
+
   QWidget* field_;
 };
 
@@ -485,4 +515,8 @@ void ThreadComposer::paintEvent(QPaintEvent*) {
   fade.setColorAt(1, page);
   QPainter p(this);
   p.fillRect(rect(), fade);
+  if (panel_->isVisible()) {
+    p.setRenderHint(QPainter::Antialiasing);
+    panel_->paintShadow(p);
+  }
 }
