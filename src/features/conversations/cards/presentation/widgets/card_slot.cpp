@@ -1,5 +1,6 @@
 #include "features/conversations/cards/presentation/widgets/card_slot.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -7,6 +8,41 @@
 #include "card_kit/card_view.h"
 #include "core/design/shadows.h"
 #include "core/di/provider_container.h"
+
+// The card's shadows, painted behind the slot and beyond its edges, over the thread around it. A
+// widget beside the slot rather than a graphics effect on it: parts of some cards carry effects
+// of their own (app logos, payment frames), and Qt cannot draw an effect inside another one's on
+// screen.
+class CardSlot::Shadow final : public QWidget {
+ public:
+  explicit Shadow(CardSlot* slot) : QWidget(slot->parentWidget()), slot_(slot) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    follow();
+  }
+
+  // Stands under the slot, its shadows' reach around it, and is shown while the slot is.
+  void follow() {
+    if (parentWidget() != slot_->parentWidget()) setParent(slot_->parentWidget());
+    if (!parentWidget()) return;
+    setGeometry(QRectF(slot_->geometry()).marginsAdded(CardView::shadowReach()).toAlignedRect());
+    stackUnder(slot_);
+    setVisible(!slot_->isHidden());
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    CardView* view = slot_->view();
+    if (!view || view->isHidden()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    view->paintShadow(painter, QPointF(slot_->pos() - pos() + view->pos()));
+  }
+
+ private:
+  CardSlot* slot_;
+};
 
 CardSlot::CardSlot(CardInputs inputs, std::shared_ptr<CardHost> host, ProviderContainer& container,
                    QWidget* parent)
@@ -21,13 +57,26 @@ CardSlot::CardSlot(CardInputs inputs, std::shared_ptr<CardHost> host, ProviderCo
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   // The card's shadows fall outside the slot, over the thread around it.
-  auto* shadows = new OverflowEffect(this);
-  shadows->setMargins(CardView::shadowReach());
-  shadows->setUnderlay([this](QPainter& painter, const QRectF& rect) {
-    if (view_ && view_->isVisible()) view_->paintShadow(painter, rect.topLeft() + view_->pos());
-  });
-  setGraphicsEffect(shadows);
+  shadow_ = new Shadow(this);
   makeView();
+}
+
+CardSlot::~CardSlot() { delete shadow_.data(); }
+
+bool CardSlot::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+      if (shadow_) shadow_->follow();
+      break;
+    default:
+      break;
+  }
+  return handled;
 }
 
 void CardSlot::setInputs(const CardInputs& inputs) {
@@ -38,6 +87,8 @@ void CardSlot::setInputs(const CardInputs& inputs) {
     view_->setInputs(inputs_);
   else
     makeView();
+  // A new state may raise the card or give it another box.
+  if (shadow_) shadow_->update();
 }
 
 void CardSlot::makeView() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -18,6 +19,7 @@ class CardSlot final : public QWidget {
  public:
   CardSlot(CardInputs inputs, std::shared_ptr<CardHost> host, ProviderContainer& container,
            QWidget* parent = nullptr);
+  ~CardSlot() override;
 
   void setInputs(const CardInputs& inputs);
   const CardInputs& inputs() const { return inputs_; }
@@ -30,7 +32,11 @@ class CardSlot final : public QWidget {
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
+  class Shadow;
   void makeView();
 
   CardInputs inputs_;
@@ -40,6 +46,7 @@ class CardSlot final : public QWidget {
   QVBoxLayout* column_;
   CardView* view_ = nullptr;
   QString viewName_;
+  QPointer<Shadow> shadow_;
 };
 
 // The thread list's card rows: a CardSlot over each card row in view.
