@@ -16,6 +16,7 @@
 #include "core/platform/system_appearance.h"
 #include "core/widgets/brivo_toast.h"
 #include "fake_view_insets.h"
+#include "painter_warnings.h"
 #include "themed_shots.h"
 
 // What the screen tests of a feature share on top of the feature's own fixture `Base` (which keeps
@@ -26,6 +27,8 @@
 template <class Base>
 class ScreenWindowFixture : public Base {
  protected:
+  // A painter warning while the screens are shown fails the test: what it drew is lost.
+  FailOnPainterWarnings painterWarnings;
   std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
   std::shared_ptr<FakeViewInsets> insets = std::make_shared<FakeViewInsets>();
   std::unique_ptr<QWidget> window;

@@ -14,10 +14,13 @@
 #include "core/platform/system_appearance.h"
 #include "fake_clock.h"
 #include "fake_view_insets.h"
+#include "painter_warnings.h"
 
 // A themed window of the app's size, bound to a fake clock, a fixed desktop and fake insets.
 class WidgetFixture : public ::testing::Test {
  protected:
+  // A painter warning while the screens are shown fails the test: what it drew is lost.
+  FailOnPainterWarnings painterWarnings;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
   std::shared_ptr<FakeViewInsets> insets = std::make_shared<FakeViewInsets>();

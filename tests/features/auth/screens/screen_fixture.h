@@ -20,6 +20,7 @@
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/modal_result.h"
 #include "fake_view_insets.h"
+#include "painter_warnings.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -92,6 +93,8 @@ class RecordingLauncher final : public UrlLauncher {
 // app's size, on a fake clock.
 class ScreenFixture : public ::testing::Test, public AuthFixture {
  protected:
+  // A painter warning while the screens are shown fails the test: what it drew is lost.
+  FailOnPainterWarnings painterWarnings;
   std::shared_ptr<SteeredGoogleFlow> steered;
   std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
   std::shared_ptr<FakeViewInsets> insets = std::make_shared<FakeViewInsets>();

@@ -19,6 +19,7 @@
 #include "features/conversations/composer/composer_parts.h"
 #include "features/conversations/composer/thread_composer.h"
 #include "features/dictation/presentation/providers/dictation_provider.h"
+#include "painter_warnings.h"
 #include "recording_analytics.h"
 #include "widget_fixture.h"
 
@@ -80,6 +81,8 @@ inline DraftAttachment draft(const QString& id, AttachmentStatus status,
 // A composer window with fake dictation, consent, attachments, lifecycle and analytics.
 class ComposerFixture : public ::testing::Test {
  protected:
+  // A painter warning while the screens are shown fails the test: what it drew is lost.
+  FailOnPainterWarnings painterWarnings;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<FixedAppearance> appearance = std::make_shared<FixedAppearance>();
   std::shared_ptr<FakeViewInsets> insets = std::make_shared<FakeViewInsets>();
