@@ -54,7 +54,7 @@ TEST_F(OnboardingGallery, AWideWindowKeepsTheColumnNarrow) {
   EXPECT_LE(find("onboarding-get-started")->width(), OnboardingScreen::kMaxWidth);
 }
 
-TEST_F(OnboardingGallery, AShortWindowScrollsTheStepAndKeepsItsButton) {
+TEST_F(OnboardingGallery, AShortWindowKeepsTheGreetingWholeAboveItsButton) {
   startSignedIn();
   window->resize(360, 330);
   auto* screen = showAlone();
@@ -62,5 +62,6 @@ TEST_F(OnboardingGallery, AShortWindowScrollsTheStepAndKeepsItsButton) {
   expectInside({"onboarding-skip", "onboarding-get-started"});
   auto* scroll = screen->stepBody(0)->findChild<QScrollArea*>();
   ASSERT_TRUE(scroll);
-  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  // The mascot goes, so the greeting's words fit without running under the button.
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 }
