@@ -15,6 +15,7 @@
 #include "fake_service.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/events/events_fixture.h"
+#include "painter_warnings.h"
 #include "run_until.h"
 
 // What every container over the fake service binds: the clock, the identity and its token source,
@@ -55,6 +56,7 @@ concept AttachesToService = requires(Records records, FakeService& service) {
 // serves (`Records`, declared first so it outlives the service), the fake clock, a signed-in
 // identity with a scripted token, and the one HTTP client, bound into a container made on first
 // use. A fixture installs its routes in its constructor and adds its own bindings in bindings().
+// Any QPainter warning while it lives fails the test.
 template <class Records>
 class ServiceFixture : public ::testing::Test {
  protected:
@@ -99,6 +101,8 @@ class ServiceFixture : public ::testing::Test {
     });
   }
 
+  // A painter warning while the feature's widgets are shown fails the test: what it drew is lost.
+  FailOnPainterWarnings painterWarnings;
   Records records;
   FakeService service;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
