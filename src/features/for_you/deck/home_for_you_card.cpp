@@ -10,11 +10,9 @@
 #include "core/design/design_context.h"
 #include "core/design/shadows.h"
 #include "core/design/styled_text.h"
-#include "core/errors/detach.h"
 #include "core/navigation/open_url.h"
 #include "core/text/markdown_links.h"
 #include "core/text/text_patterns.h"
-#include "core/widgets/widget_link_context.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/for_you/presentation/widgets/for_you_card_parts.h"
 #include "features/for_you/presentation/widgets/for_you_card_view.h"
@@ -282,15 +280,7 @@ QWidget* HomeForYouCard::digestRows() {
                                      .detailLines = homeRowLines(card_),
                                      .adaptive = card_.isWhatsAppSummary()});
   rows->setObjectName(QStringLiteral("home-foryou-rows"));
-  connect(rows, &ForYouDigestRows::mailOpened, this, [this](const ForYouRowMail& mail) {
-    WidgetLinkContext context(this, container_);
-    openMailScreen(context, mail.id, mail.mailbox);
-  });
-  connect(rows, &ForYouDigestRows::trackOpened, this, [this](const ForYouRowTrack& track) {
-    detach(
-        showForYouTrackSheet(std::make_shared<WidgetLinkContext>(this, container_), card_, track),
-        "open a home row's tracker");
-  });
+  followDigestRowLinks(rows, this, container_, card_);
   connect(rows, &ForYouDigestRows::rowActionTapped, this, &HomeForYouCard::actionTapped);
   return rows;
 }

@@ -84,17 +84,24 @@ QWidget* ForYouCardView::digestRows() {
                                      .rowActions = true,
                                      .busyActionId = busy_,
                                      .large = true});
-  connect(rows, &ForYouDigestRows::mailOpened, this, [this](const ForYouRowMail& mail) {
-    WidgetLinkContext context(this, container_);
-    openMailScreen(context, mail.id, mail.mailbox);
-  });
-  connect(rows, &ForYouDigestRows::trackOpened, this, [this](const ForYouRowTrack& track) {
-    detach(
-        showForYouTrackSheet(std::make_shared<WidgetLinkContext>(this, container_), card_, track),
-        "open a row's tracker");
-  });
+  followDigestRowLinks(rows, this, container_, card_);
   connect(rows, &ForYouDigestRows::rowActionTapped, this, &ForYouCardView::actionTapped);
   return rows;
+}
+
+void followDigestRowLinks(ForYouDigestRows* rows, QWidget* owner, ProviderContainer& container,
+                          const ForYouCard& card) {
+  QObject::connect(rows, &ForYouDigestRows::mailOpened, owner,
+                   [owner, &container](const ForYouRowMail& mail) {
+                     WidgetLinkContext context(owner, container);
+                     openMailScreen(context, mail.id, mail.mailbox);
+                   });
+  QObject::connect(rows, &ForYouDigestRows::trackOpened, owner,
+                   [owner, &container, &card](const ForYouRowTrack& track) {
+                     detach(showForYouTrackSheet(
+                                std::make_shared<WidgetLinkContext>(owner, container), card, track),
+                            "open a row's tracker");
+                   });
 }
 
 QWidget* ForYouCardView::buildColumn() {

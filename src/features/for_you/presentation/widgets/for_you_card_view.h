@@ -63,6 +63,13 @@ extern const Provider<ForYouMarkdownView> forYouMarkdownViewProvider;
 // One card drawn whole, as the For You pager shows it: header chips, title, age, subtitle, a body
 // chosen by the card's kind, facts, the action buttons at the bottom and the sources. The card
 // scrolls with the wheel when it is taller than its page.
+class ForYouDigestRows;
+
+// Opens what a card's digest rows link to, for as long as `owner` lives: a row's mail on the mail
+// screen, a row's tracker in its sheet over `card` (read when the row is tapped).
+void followDigestRowLinks(ForYouDigestRows* rows, QWidget* owner, ProviderContainer& container,
+                          const ForYouCard& card);
+
 class ForYouCardView final : public QWidget {
   Q_OBJECT
  public:
