@@ -2,12 +2,14 @@
 // state, its rows kept by ThreadRowsSync, the list's model and view) in a window of the app's size,
 // opened at the newest end, scrolled a screen a frame to the oldest message (every row laid out on
 // the way) and back down, with the proportional set size (PSS) of the process read at each stage
-// from /proc/self/smaps_rollup, beside the PSS of a bare Qt Widgets window in a process of its own
-// (brivo_bare_window). Targets: the open thread adds at most 40 MiB, and back at the newest end
+// from /proc/self/smaps_rollup (when opened and back down, once the view has rested as it does
+// when the user stops scrolling), beside the PSS of a bare Qt Widgets window in a process of its
+// own (brivo_bare_window). Targets: the open thread adds at most 40 MiB, and back at the newest end
 // the thread's share is within 10 % of what it was when opened.
 //   brivo_thread_memory_bench [--media]   (--media: one message in ten carries pictures, from
 //   the media cache; QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -64,6 +66,16 @@ void settle() {
   QCoreApplication::processEvents();
 }
 
+// Lets the view rest as a user who stopped scrolling leaves it: the rows ahead are laid out and
+// the layouts far from the view let go, on the view's own timers.
+void rest() {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  const qint64 until = ThreadView::kRestBeforeTrim.count() + 1000;
+  while (elapsed.elapsed() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  settle();
+}
+
 double mib(double kib) { return kib / 1024; }
 
 }  // namespace
@@ -105,7 +117,7 @@ int main(int argc, char** argv) {
   }
   rows.update(thread, ThreadLayout::chat);
   view->layoutNow();
-  settle();
+  rest();
   const std::optional<double> opened = pssKiB();
 
   // A screen a frame, so that every row comes into view once.
@@ -124,6 +136,7 @@ int main(int argc, char** argv) {
     settle();
     ++frames;
   }
+  rest();
   const std::optional<double> back = pssKiB();
   if (!before || !opened || !oldest || !back) {
     std::fprintf(stderr, "/proc/self/smaps_rollup cannot be read\n");

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/utils/json_types.h"
+#include "core/utils/shared_optional.h"
 #include "records/media_ref.h"
 #include "records/message_card.h"
 
@@ -27,7 +28,8 @@ struct Message {
   MessageRole role = MessageRole::system;
   QString text;  // Markdown for the assistant
   std::optional<QString> title;
-  std::optional<MessageCard> card;
+  // Shared by copies: most messages have none, and a card is large.
+  SharedOptional<MessageCard> card;
   std::optional<QString> clientId;
   QDateTime createdAt;  // threads are ordered by it
   QList<MediaRef> media;

@@ -341,7 +341,9 @@ TEST_F(ThreadNotifierTest, HandingBackAnswersTheTakeoverCardLocally) {
   await(t.handBack(*thread("c1").messageById("tk1")));  // no task id: nothing
   EXPECT_EQ(service.count("POST", "/v1/tasks/t1/handback"), 0);
 
-  takeover.card->taskId = QStringLiteral("t1");
+  MessageCard withTask = *takeover.card;
+  withTask.taskId = QStringLiteral("t1");
+  takeover.card = withTask;
   liveEvents->deliver(event("message.updated", takeover.toJson()));
   await(t.handBack(*thread("c1").messageById("tk1")));
   EXPECT_EQ(service.count("POST", "/v1/tasks/t1/handback"), 1);

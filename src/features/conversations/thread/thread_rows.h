@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/utils/shared_optional.h"
 #include "features/browser/domain/browse_timeline.h"
 #include "features/calls/domain/phone_call.h"
 #include "records/conversation.h"
@@ -33,10 +34,11 @@ struct ThreadRow {
   bool loadingOlder = false;
   // A card whose answer is on its way.
   bool busy = false;
-  // The status row: the conversation whose working row is shown.
-  std::optional<Conversation> conversation;
+  // The status row: the conversation whose working row is shown (shared by copies, as the
+  // call below: a thread keeps every row twice, and these are large and rare).
+  SharedOptional<Conversation> conversation;
   // The live-call row: the running call of the conversation.
-  std::optional<PhoneCall> call;
+  SharedOptional<PhoneCall> call;
 
   bool operator==(const ThreadRow&) const = default;
 };

@@ -18,6 +18,7 @@
 #include "core/di/provider_container.h"
 #include "core/errors/detach.h"
 #include "core/platform/clipboard.h"
+#include "core/utils/freed_memory.h"
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/popup_menu.h"
 #include "core/widgets/thin_scroll_bar.h"
@@ -251,10 +252,11 @@ void ThreadView::ensureLaidOut() {
     if (!changed) break;
   }
   offset_ = atOldest ? maxExtent() : std::clamp<qreal>(offset_, 0, maxExtent());
-  trimCache(range.first, range.second);
+  trimCache(range.first, range.second, 2 * kAheadRows, kCacheCap);
   syncScrollBar();
   syncTicker();
   scheduleAhead();
+  scheduleRestTrim();
 }
 
 std::vector<int> ThreadView::rowsAhead() const {
@@ -303,24 +305,53 @@ int ThreadView::cachedLayouts() const {
                            [](const Entry& e) { return e.layout != nullptr; }));
 }
 
-void ThreadView::trimCache(int first, int last) {
+bool ThreadView::trimCache(int first, int last, int keep, int cap) {
   int cached = cachedLayouts();
-  if (cached <= kCacheCap) return;
   // The layouts farthest from the view go, a few a pass: dropping hundreds of documents at once
   // would stall the frame that does it.
-  constexpr int kKeep = kCacheCap / 4;
   int low = 0;
   int high = int(entries_.size()) - 1;
-  for (int dropped = 0; cached > kCacheCap && dropped < kTrimStep; ++dropped) {
-    while (low < first - kKeep && !entries_[size_t(low)].layout) ++low;
-    while (high > last + kKeep && !entries_[size_t(high)].layout) --high;
-    const bool above = low < first - kKeep;
-    const bool below = high > last + kKeep;
-    if (!above && !below) break;
+  const auto nextFar = [&] {
+    while (low < first - keep && !entries_[size_t(low)].layout) ++low;
+    while (high > last + keep && !entries_[size_t(high)].layout) --high;
+    return std::pair{low<first - keep, high> last + keep};
+  };
+  for (int dropped = 0; cached > cap && dropped < kTrimStep; ++dropped) {
+    const auto [above, below] = nextFar();
+    if (!above && !below) return false;
     const int row = above && (!below || first - low >= high - last) ? low : high;
     entries_[size_t(row)].layout.reset();
     --cached;
   }
+  if (cached <= cap) return false;
+  const auto [above, below] = nextFar();
+  return above || below;
+}
+
+void ThreadView::scheduleRestTrim() {
+  // Every move starts the rest again.
+  if (offset_ != restOffset_) {
+    restOffset_ = offset_;
+    rest_.cancel();
+  }
+  if (rest_.isActive() || !isVisible() || entries_.empty()) return;
+  const auto [first, last] = visibleRange();
+  const auto laid = [](const Entry& e) { return e.layout != nullptr; };
+  const int above = std::max(0, first - kAheadRows);
+  const int below = std::min(int(entries_.size()), last + kAheadRows + 1);
+  if (std::none_of(entries_.begin(), entries_.begin() + above, laid) &&
+      std::none_of(entries_.begin() + below, entries_.end(), laid))
+    return;
+  rest_ = clockOf(this)->singleShot(kRestBeforeTrim, [this] { trimAtRest(); });
+}
+
+void ThreadView::trimAtRest() {
+  if (!isVisible() || entries_.empty()) return;
+  const auto [first, last] = visibleRange();
+  if (trimCache(first, last, kAheadRows, 0))
+    rest_ = clockOf(this)->singleShot(Clock::Duration(1), [this] { trimAtRest(); });
+  else
+    returnFreedMemory();
 }
 
 void ThreadView::scheduleLayout() {

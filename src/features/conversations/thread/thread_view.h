@@ -36,10 +36,12 @@ class ThreadView final : public QAbstractScrollArea {
   static constexpr qreal kPadTop = 12;
   static constexpr qreal kPadBottom = 28;
   static constexpr Clock::Duration kScrollDuration{280};
-  // Layouts kept for rows out of view, beyond which the farthest are dropped, at most
-  // kTrimStep a pass.
-  static constexpr int kCacheCap = 400;
+  // Layouts kept for rows out of view while the view moves, beyond which the farthest are
+  // dropped, at most kTrimStep a pass. Once it has rested for kRestBeforeTrim, only the rows
+  // ahead keep theirs: a long thread scrolled end to end holds no more than one just opened.
+  static constexpr int kCacheCap = 64;
   static constexpr int kTrimStep = 16;
+  static constexpr Clock::Duration kRestBeforeTrim{1000};
   // Rows laid out ahead on each side of the view, and the characters of text one idle turn lays
   // out beyond its first row.
   static constexpr int kAheadRows = 12;
@@ -67,7 +69,10 @@ class ThreadView final : public QAbstractScrollArea {
   void animateTo(qreal offset);
   bool isAnimating() const;
 
+  // Whether the row was measured; and whether it keeps its layout now (rows far from the view
+  // keep only their height).
   bool isLaidOut(const QString& key) const;
+  bool keepsLayout(const QString& key) const;
   // The offset at which the row's bottom meets the viewport's bottom, and the one at which its
   // top meets the viewport's top; none for a row that was never laid out.
   std::optional<qreal> revealOffset(const QString& key) const;
@@ -147,7 +152,12 @@ class ThreadView final : public QAbstractScrollArea {
   RowStyle rowStyle() const;
   void ensureLaidOut();
   void layRow(int row, const RowStyle& style);
-  void trimCache(int first, int last);
+  // Drops the layouts of rows more than `keep` rows from the view, farthest first, while more
+  // than `cap` are kept; at most kTrimStep a call. Whether any such layout is left.
+  bool trimCache(int first, int last, int keep, int cap);
+  // After the view has rested, lets go of every layout beyond the rows ahead, a few a turn.
+  void scheduleRestTrim();
+  void trimAtRest();
   void scheduleLayout();
   void layoutPass();
   // Lays out rows near the view on the clock's next idle turn, until none is left.
@@ -179,6 +189,8 @@ class ThreadView final : public QAbstractScrollArea {
   std::optional<AppPalette> laidWith_;
   bool layoutQueued_ = false;
   TimerHandle ahead_;
+  TimerHandle rest_;
+  qreal restOffset_ = -1;
   bool syncing_ = false;
   std::vector<std::function<void()>> afterLayout_;
   std::function<std::optional<QImage>(const QUrl&)> images_;

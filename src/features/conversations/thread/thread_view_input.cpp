@@ -210,6 +210,11 @@ bool ThreadView::isLaidOut(const QString& key) const {
   return row >= 0 && entries_[row].measured;
 }
 
+bool ThreadView::keepsLayout(const QString& key) const {
+  const int row = model_ ? model_->indexOfKey(key) : -1;
+  return row >= 0 && entries_[row].layout != nullptr;
+}
+
 std::optional<qreal> ThreadView::revealOffset(const QString& key) const {
   const int row = model_ ? model_->indexOfKey(key) : -1;
   if (row < 0 || !entries_[row].measured) return std::nullopt;

@@ -437,3 +437,46 @@ TEST_F(ThreadListFixture, AStreamedReplyOnceFinishedIsLaidOutAsAFreshOne) {
 }
 
 }  // namespace
+
+TEST_F(ThreadListFixture, AViewAtRestKeepsOnlyTheLayoutsOfTheRowsAroundIt) {
+  QList<Message> many;
+  for (int i = 0; i < 200; ++i)
+    many.push_back(message(QString("m%1").arg(i), Role::assistant, lines(2), i));
+  show(many);
+  advance(100);
+  ASSERT_TRUE(view->keepsLayout("m199"));
+
+  // Scrolled up two screens, a screen a frame: the rows it passed keep their layouts while it
+  // moves, and while it has not rested long enough.
+  for (int i = 0; i < 2; ++i) {
+    view->jumpTo(view->offset() + view->viewportExtent());
+    view->layoutNow();
+  }
+  advance(100);
+  const int moving = view->cachedLayouts();
+  ASSERT_TRUE(view->keepsLayout("m199"));
+  advance(ThreadView::kRestBeforeTrim.count() - 200);
+  // A small move starts the rest again.
+  view->jumpTo(view->offset() + 10);
+  view->layoutNow();
+  advance(ThreadView::kRestBeforeTrim.count() - 100);
+  EXPECT_GE(view->cachedLayouts(), moving);
+  EXPECT_TRUE(view->keepsLayout("m199"));
+
+  // At rest, only the rows in view and those ahead of it on either side keep theirs.
+  advance(200);
+  int inView = 0;
+  for (const Message& m : many)
+    if (const auto r = view->rowRect(m.id); r && r->bottom() > 0 && r->top() < view->height())
+      ++inView;
+  EXPECT_FALSE(view->keepsLayout("m199"));
+  EXPECT_TRUE(view->isLaidOut("m199"));
+  EXPECT_LE(view->cachedLayouts(), inView + 2 * ThreadView::kAheadRows);
+  EXPECT_LT(view->cachedLayouts(), moving);
+  EXPECT_EQ(clock->pendingCount(), 0);
+
+  // Scrolling back lays the rows out again.
+  view->jumpTo(0);
+  view->layoutNow();
+  EXPECT_TRUE(view->keepsLayout("m199"));
+}

@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ThreadState& s) {
                      const qsizetype at = s.messages.indexOf("m507");
                      Message answered = s.messages.at(at);
-                     answered.card->status = CardStatus::answered;
+                     MessageCard card = *answered.card;
+                     card.status = CardStatus::answered;
+                     answered.card = card;
                      s.messages = s.messages.replaced(at, answered);
                    },
                    {},
@@ -316,8 +318,10 @@ TEST_P(ThreadRowsSyncRandom, RowsAfterAnyChangesAreTheRowsBuiltAfresh) {
         what = "an answer to a card in the middle";
         if (state.messages.at(any).card) {
           Message m = state.messages.at(any);
-          m.card->status = CardStatus::answered;
-          m.card->answer = "Eight";
+          MessageCard card = *m.card;
+          card.status = CardStatus::answered;
+          card.answer = "Eight";
+          m.card = card;
           state.messages = state.messages.replaced(any, m);
         }
         break;
