@@ -60,9 +60,21 @@ TEST(JsonReaders, ItemsOfATemporaryMovesTheItemsOut) {
   EXPECT_EQ(items[0]["text"].get_ref<const std::string&>().data(), text);
 }
 
-// Every text is judged as the JSON parser itself judges it: the check that runs first only
-// spares the parser its slow way of failing.
-TEST(ParseJsonOrNull, GivesTheParsersOwnVerdict) {
+// The same value down to the kind of every number (unsigned, signed or floating-point) and the
+// order of every object's keys.
+bool identical(const Json& a, const Json& b) {
+  if (a.type() != b.type() || a.size() != b.size() || a.dump() != b.dump()) return false;
+  if (a.is_object())
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+      if (x.key() != y.key() || !identical(*x, *y)) return false;
+  if (a.is_array())
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!identical(a[i], b[i])) return false;
+  return true;
+}
+
+// Every text is judged and read as the JSON library's own parser judges and reads it.
+TEST(ParseJsonOrNull, GivesTheParsersOwnVerdictAndValue) {
   const char* texts[] = {
       "",
       " ",
@@ -136,14 +148,36 @@ TEST(ParseJsonOrNull, GivesTheParsersOwnVerdict) {
       "/* */ 1",
       "NaN",
       "[1]x",
+      // Whole numbers are unsigned, or signed when negative, and floating-point beyond 64 bits;
+      // a floating-point number that overflows is refused, one that underflows is not.
+      "0",
+      "-0.0",
+      "18446744073709551615",
+      "18446744073709551616",
+      "-9223372036854775808",
+      "-9223372036854775809",
+      "123456789012345678901234567890",
+      "1e308",
+      "-1e309",
+      "1e-400",
+      "4.9e-324",
+      "0.1",
+      "[2.5,-3,7,1E2]",
+      // A repeated key keeps its first place and takes its last value.
+      R"({"a":1,"b":2,"a":{"c":[3]}})",
+      R"({"b":{"x":1,"y":2},"a":0,"b":{"y":3}})",
+      R"({"k\u00e9y":"v\u0000\"\\/\b\f\n\r\tw","k\u00c3\u00a9y":1})",
+      R"({"":"",  "a" : [ ] , "b":{ } })",
+      "{\"a\":\"\xe2\x82\xac\\u20ac\xf0\x9f\x98\x80\\ud83d\\ude00\"}",
+      "\xEF\xBB\xBF[\"\xEF\xBB\xBF\"]",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
     const Json expected = Json::parse(text, nullptr, false);
     const auto parsed = parseJsonOrNull(QByteArrayView(text, qsizetype(std::strlen(text))));
     EXPECT_EQ(parsed.has_value(), !expected.is_discarded());
-    if (parsed && !expected.is_discarded() && !expected.is_number_float()) {
-      EXPECT_EQ(*parsed, expected);
+    if (parsed && !expected.is_discarded()) {
+      EXPECT_TRUE(identical(*parsed, expected)) << parsed->dump() << " vs " << expected.dump();
     }
   }
 }

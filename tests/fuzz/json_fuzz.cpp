@@ -1,0 +1,48 @@
+// Reading outside JSON text on arbitrary bytes: within the limits on what such text may hold,
+// parseJsonOrNull judges every text as the JSON library's own parser does and reads the same
+// value, down to the kind of every number and the order of every object's keys.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/utils/json.h"
+#include "core/utils/json_limits.h"
+
+namespace {
+
+bool identical(const Json& a, const Json& b) {
+  if (a.type() != b.type() || a.size() != b.size() || a.dump() != b.dump()) return false;
+  if (a.is_object())
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+      if (x.key() != y.key() || !identical(*x, *y)) return false;
+  if (a.is_array())
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!identical(a[i], b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  const auto parsed = parseJsonOrNull(QByteArrayView(text, qsizetype(size)));
+
+  // A text this short holds fewer values than kMaxJsonValues and fewer members in an object than
+  // kMaxJsonMembers; with no more brackets than kMaxJsonDepth it cannot nest deeper either.
+  if (size >= 4 * size_t(kMaxJsonMembers)) return 0;
+  int brackets = 0;
+  for (size_t i = 0; i < size; ++i) brackets += text[i] == '[' || text[i] == '{';
+  if (brackets > kMaxJsonDepth) return 0;
+
+  // The library's parser ends the text at a NUL byte; JSON has no place for one.
+  if (std::memchr(text, 0, size)) {
+    if (parsed) std::abort();
+    return 0;
+  }
+  const Json expected = Json::parse(text, text + size, nullptr, false);
+  if (parsed.has_value() == expected.is_discarded()) std::abort();
+  if (parsed && !identical(*parsed, expected)) std::abort();
+  return 0;
+}
