@@ -5,6 +5,20 @@ QString SseFrame::toString() const {
          QStringLiteral(", data: ") + data + QLatin1Char(')');
 }
 
+namespace {
+
+// Where the next blank line ("\n\n") starts at or after `from`, or -1. Line feeds are looked for
+// one at a time: a search for one character runs many times faster than one for two.
+qsizetype blankLineAt(QStringView text, qsizetype from) {
+  for (qsizetype lf; (lf = text.indexOf(QLatin1Char('\n'), from)) >= 0; from = lf + 1) {
+    if (lf + 1 == text.size()) return -1;
+    if (text[lf + 1] == QLatin1Char('\n')) return lf;
+  }
+  return -1;
+}
+
+}  // namespace
+
 SseFrameParser::SseFrameParser(std::function<void()> onOversized, qsizetype maxTail)
     : onOversized_(std::move(onOversized)), maxTail_(maxTail) {}
 
@@ -35,10 +49,9 @@ QList<SseFrame> SseFrameParser::add(QStringView chunk) {
   }
 
   // The old tail holds no blank line, so the search starts at its last character.
-  static const QString kBlankLine = QStringLiteral("\n\n");
   qsizetype start = 0;
   qsizetype from = std::max<qsizetype>(appendedAt - 1, 0);
-  for (qsizetype at; (at = tail_.indexOf(kBlankLine, from)) >= 0; from = start) {
+  for (qsizetype at; (at = blankLineAt(tail_, from)) >= 0; from = start) {
     if (at - start > maxTail_) {
       if (onOversized_) onOversized_();
     } else {
