@@ -510,7 +510,34 @@ bool readBool(const Json& object, std::string_view key, bool fallback) {
   return v && v->is_boolean() ? v->get<bool>() : fallback;
 }
 
+namespace {
+
+// Whether the text is an instant in the form the service writes, 2026-03-05T09:07:00.000Z. Live
+// events and every page of records carry several, read without the pattern below.
+bool inServiceForm(QStringView text) {
+  static constexpr char kForm[] = "dddd-dd-ddTdd:dd:dd.dddZ";
+  if (text.size() != qsizetype(sizeof kForm - 1)) return false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (kForm[i] == 'd' ? c < u'0' || c > u'9' : c != char16_t(kForm[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<QDateTime> parseIsoDateTime(QStringView text, const QTimeZone& zone) {
+  if (inServiceForm(text)) {
+    const auto num = [text](qsizetype at, qsizetype length) {
+      int n = 0;
+      for (qsizetype i = at; i < at + length; ++i) n = n * 10 + (text[i].unicode() - u'0');
+      return n;
+    };
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time(num(11, 2), num(14, 2), num(17, 2), num(20, 3));
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc());
+  }
   static const QRegularExpression pattern(
       QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"
                      "(?:[T ](\\d{2})(?::?(\\d{2})(?::?(\\d{2})(?:[.,](\\d+))?)?)?"

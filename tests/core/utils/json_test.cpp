@@ -343,6 +343,18 @@ TEST(JsonReaders, ReadDateOrNullReadsIsoTextsWithAndWithoutZone) {
       {"2025-13-01T00:00Z", std::nullopt},
       {"2025-01-06T25:00Z", std::nullopt},
       {"2025-01-06T09:05Zjunk", std::nullopt},
+      // The form the service writes, and texts a character away from it.
+      {"2025-01-06T09:05:00.000Z", utc0906},
+      {"2025-01-06T09:05:00.999Z", utc0906.addMSecs(999)},
+      {"2025-01-06 09:05:00.000z", utc0906},
+      {"2025-01-06T09:05:00.000+", std::nullopt},
+      {"2025-02-29T09:05:00.000Z", std::nullopt},
+      {"2024-02-29T09:05:00.000Z", QDateTime(QDate(2024, 2, 29), QTime(9, 5), QTimeZone::utc())},
+      {"2025-00-06T09:05:00.000Z", std::nullopt},
+      {"2025-01-06T24:00:00.000Z", std::nullopt},
+      {"2025-01-06T09:60:00.000Z", std::nullopt},
+      {"2025-01-06T09:05:60.000Z", std::nullopt},
+      {"2025-01-06T09:05:0x.000Z", std::nullopt},
       {"6 Jan 2025", std::nullopt},
       {"", std::nullopt},
       // Only instants from 1900 up to 2200 (UTC) are dates the service means.
