@@ -173,7 +173,14 @@ BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  // The full path's rate is read against the bare parse's: their repetitions take turns, so that
+  // a busy spell of a shared machine weighs on both rather than on whichever ran through it. A
+  // flag given on the command line comes later and wins.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + std::min<qsizetype>(1, qsizetype(args.size())), interleave);
+  int argCount = int(args.size());
+  benchmark::Initialize(&argCount, args.data());
   std::printf("Stream: %d events, %lld bytes\n", kEvents,
               static_cast<long long>(mix().stream.size()));
   MedianReporter reporter;
