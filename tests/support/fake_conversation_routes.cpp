@@ -55,6 +55,29 @@ void sortByTime(std::vector<Json>& messages) {
   });
 }
 
+// A reply of the assistant in a long thread: between 0.2 and 2.2 KB of Markdown, a paragraph with
+// a link, then a list, now and then a code block and a plain paragraph, repeated.
+std::string longThreadReply(int i) {
+  const std::string n = std::to_string(i);
+  const int parts = 1 + (i * 7919) % 14;
+  std::string out = "Here is what I found for request " + n +
+                    ", with **the details** you asked for and a [source](https://example.com/r/" +
+                    n + ").\n\n";
+  for (int p = 0; p < parts; ++p) {
+    const std::string a = std::to_string(p);
+    const std::string b = std::to_string(p + 1);
+    out += "- Option " + a + ": *a table at 8 pm*, see [the menu](https://example.com/m/" + a +
+           ")\n- Option " + b + ": `book " + b + "` to take it\n\n";
+    if (p % 3 == 1)
+      out += "```\nbook --place toit --time 20:00 --people " + std::to_string(p + 2) + "\n```\n\n";
+    if (p % 4 == 2)
+      out +=
+          "The second floor is quieter; the terrace closes at 10 pm on weekdays and 11 pm on "
+          "weekends, so pick early.\n\n";
+  }
+  return out;
+}
+
 std::vector<std::string> piecesOf(const std::string& reply) {
   std::vector<std::string> pieces;
   std::string piece;
@@ -163,6 +186,43 @@ void FakeConversations::addHistory(const std::string& conversationId, int count,
               end.addSecs(-60LL * (count - 1 - i)).toString(Qt::ISODateWithMs).toStdString()}});
   }
   sortByTime(list);
+}
+
+Json FakeConversations::addLongThread(const std::string& conversationId, int count,
+                                      std::chrono::minutes endingAgo) {
+  std::lock_guard lock(mutex_);
+  auto& list = messages_[conversationId];
+  const QDateTime end = QDateTime::currentDateTimeUtc().addSecs(-60 * endingAgo.count());
+  Json newest;
+  for (int i = 0; i < count; ++i) {
+    std::string role = "assistant";
+    std::string words;
+    switch (i % 5) {
+      case 0:
+      case 2:
+        role = "user";
+        words = "Could you look at option " + std::to_string(i) + " and book it if it is free?";
+        break;
+      case 4:
+        role = "system";
+        words = "Brivo paused while you were away";
+        break;
+      default:
+        words = longThreadReply(i);
+    }
+    newest = Json{{"id", "l" + conversationId + "-" + std::to_string(++nextId_)},
+                  {"conversationId", conversationId},
+                  {"role", role},
+                  {"text", words},
+                  {"title", nullptr},
+                  {"card", nullptr},
+                  {"clientId", nullptr},
+                  {"createdAt",
+                   end.addSecs(-60LL * (count - 1 - i)).toString(Qt::ISODateWithMs).toStdString()}};
+    list.push_back(newest);
+  }
+  sortByTime(list);
+  return newest;
 }
 
 Json FakeConversations::addMessage(Json message) {
@@ -750,6 +810,24 @@ void installConversationRoutes(FakeService& service, FakeConversations& store) {
     if (id.empty() || store.conversation(id).is_null())
       return error(400, "bad_request", "Name a stored conversation as conversationId.");
     return ok(Json{{"messages", store.addPaymentCards(id)}});
+  });
+  service.on("POST", "/_fake/long-thread", [&store](const FakeService::Request& request) {
+    if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object()) return error(400, "bad_request", "Send an object.");
+    const std::string id = text(body, "conversationId");
+    if (id.empty() || !store.conversation(id).is_null())
+      return error(400, "bad_request", "Name a new conversation as conversationId.");
+    const Json count = body.value("count", Json(10000));
+    if (!count.is_number_integer() || count.get<long long>() < 1 || count.get<long long>() > 100000)
+      return error(400, "bad_request", "Ask for 1 to 100000 messages as count.");
+    store.addConversation({{"id", id}, {"title", text(body, "title", "A long thread")}});
+    const Json newest = store.addLongThread(id, count.get<int>());
+    store.update(id, {{"lastMessage", newest["text"]}});
+    const Json conversation = store.conversation(id);
+    store.events_.push(
+        Json{{"type", "conversation.updated"}, {"conversationId", id}, {"data", conversation}});
+    return ok(Json{{"conversation", conversation}, {"messages", count}});
   });
   service.on("POST", "/_fake/next", [&service](const FakeService::Request& request) {
     if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");

@@ -46,9 +46,10 @@ class FakeEventFeed {
 //
 // POST /_fake/event (an event object) pushes any event, POST /_fake/cards ({"conversationId"})
 // posts one card of each kind into a conversation, POST /_fake/payments ({"conversationId"})
-// one payment card of each form, and POST /_fake/next ({"method",
-// "path", "status", "body"}) sets the next answer of a route; both only from the loopback
-// interface.
+// one payment card of each form, POST /_fake/long-thread ({"conversationId", "title", "count"})
+// starts a conversation of that id with `count` messages (10,000 unless given, at most
+// 100,000) of a long thread, and POST /_fake/next ({"method", "path", "status", "body"}) sets
+// the next answer of a route; all only from the loopback interface.
 class FakeConversations {
  public:
   using Json = nlohmann::ordered_json;
@@ -72,6 +73,12 @@ class FakeConversations {
   // a minute apart and ending `endingAgo` before now.
   void addHistory(const std::string& conversationId, int count,
                   std::chrono::minutes endingAgo = std::chrono::minutes(1));
+  // Messages of the conversation as a long thread of real use, oldest first, a minute apart and
+  // ending `endingAgo` before now, five at a time: a request of the user's, the assistant's reply
+  // in Markdown of 0.2 to 2.2 KB (a paragraph, then lists, code blocks and links), another request
+  // and reply, and a note of the system's. Answers the newest.
+  Json addLongThread(const std::string& conversationId, int count,
+                     std::chrono::minutes endingAgo = std::chrono::minutes(1));
   Json addMessage(Json message);
   // Sets the given keys of a stored conversation.
   void update(const std::string& conversationId, const Json& fields);

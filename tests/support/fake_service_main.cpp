@@ -173,6 +173,10 @@ int main(int argc, char** argv) {
       "http://127.0.0.1:%d/_fake/deck\n",
       port);
   std::printf(
+      "start a conversation of 10,000 messages: curl -d '{\"conversationId\":\"c-long\"}' "
+      "http://127.0.0.1:%d/_fake/long-thread\n",
+      port);
+  std::printf(
       "play a placed call: curl -d '{\"callId\":\"<id>\"}' http://127.0.0.1:%d/_fake/call-run\n",
       port);
   std::fflush(stdout);

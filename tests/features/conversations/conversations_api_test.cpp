@@ -1,6 +1,8 @@
 #include "features/conversations/data/conversations_api.h"
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 #include "conversations_fixture.h"
 #include "core/errors/app_exception.h"
@@ -250,6 +252,84 @@ TEST_F(ConversationsApiTest, SendsAreFollowedByTheStateTheServiceAnswers) {
   service.enqueue("POST", "/v1/sends/s1/now", FakeService::Response::json(503, "{}"));
   EXPECT_THROW(call(sends.now("s1")), ApiException);
   EXPECT_EQ(service.count("POST", "/v1/sends/s1/now"), 2);  // once before, once refused
+}
+
+// The long thread a developer starts through the control route (as the memory benchmark of the
+// whole program does), read back page by page as the thread loads it.
+TEST_F(ConversationsApiTest, ALongThreadFromTheControlRouteReadsBackWholeAndInOrder) {
+  constexpr int kCount = 1234;
+  const Json made = call(
+      api->postJson(QStringLiteral("/_fake/long-thread"),
+                    Json{{"conversationId", "c-long"}, {"title", "Plans"}, {"count", kCount}}));
+  EXPECT_EQ(made["messages"], kCount);
+  const QList<Conversation> listed = call(conversations.list());
+  ASSERT_EQ(listed.size(), 2);
+  EXPECT_EQ(listed.front().id, "c-long");  // the newest, at the top
+  EXPECT_EQ(listed.front().title, "Plans");
+
+  std::vector<Message> all;
+  std::optional<QDateTime> before;
+  for (int pages = 0; pages <= kCount / ConversationsApi::kPageSize + 1; ++pages) {
+    const std::vector<Message> page = call(conversations.messages("c-long", before));
+    if (page.empty()) break;
+    before = page.front().createdAt;
+    all.insert(all.begin(), page.begin(), page.end());
+  }
+  ASSERT_EQ(all.size(), size_t(kCount));
+  EXPECT_EQ(listed.front().lastMessage.value_or(QString()), all.back().text);
+
+  std::set<QString> ids;
+  std::map<MessageRole, int> roles;
+  qsizetype shortest = 1 << 20;
+  qsizetype longest = 0;
+  int lists = 0, code = 0, links = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Message& m = all[i];
+    ids.insert(m.id);
+    if (i > 0) {
+      EXPECT_LT(all[i - 1].createdAt, m.createdAt) << i;
+    }
+    ++roles[m.role];
+    if (m.role != MessageRole::assistant) continue;
+    shortest = std::min(shortest, m.text.size());
+    longest = std::max(longest, m.text.size());
+    lists += m.text.contains(QStringLiteral("\n- "));
+    code += m.text.contains(QStringLiteral("```"));
+    links += m.text.contains(QStringLiteral("](https://"));
+  }
+  EXPECT_EQ(ids.size(), size_t(kCount));
+  // Requests, Markdown replies and notes, the replies from a few lines to a couple of screens.
+  EXPECT_GT(roles[MessageRole::user], kCount / 5);
+  EXPECT_GT(roles[MessageRole::assistant], kCount / 5);
+  EXPECT_GT(roles[MessageRole::system], kCount / 10);
+  EXPECT_GE(shortest, 200);
+  EXPECT_GE(longest, 2000);
+  EXPECT_EQ(lists, roles[MessageRole::assistant]);
+  EXPECT_EQ(links, roles[MessageRole::assistant]);
+  EXPECT_GT(code, roles[MessageRole::assistant] / 2);
+}
+
+TEST_F(ConversationsApiTest, TheLongThreadRouteRefusesWhatItCannotStartAndStartsNothing) {
+  const Json refused[] = {
+      Json::object(),                                         // no id
+      Json{{"conversationId", "c1"}},                         // one that exists
+      Json{{"conversationId", "c-long"}, {"count", 0}},       // too few
+      Json{{"conversationId", "c-long"}, {"count", 100001}},  // too many
+      Json{{"conversationId", "c-long"}, {"count", "10"}},    // not a number
+  };
+  for (const Json& body : refused) {
+    try {
+      call(api->postJson(QStringLiteral("/_fake/long-thread"), body));
+      ADD_FAILURE() << body.dump() << " was accepted";
+    } catch (const ApiException& e) {
+      EXPECT_EQ(e.status(), 400) << body.dump();
+    }
+  }
+  const QList<Conversation> listed = call(conversations.list());
+  ASSERT_EQ(listed.size(), 1);
+  EXPECT_EQ(listed.front().id, "c1");
+  EXPECT_EQ(store.messagesOf("c1").size(), 1u);
+  EXPECT_TRUE(store.messagesOf("c-long").empty());
 }
 
 }  // namespace
