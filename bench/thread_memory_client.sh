@@ -299,8 +299,9 @@ awk -v bare="$bare_kib" -v before="$before_kib" -v list="$list_kib" -v opened="$
     printf "scrolled to the oldest message: PSS %.1f MiB, %+.1f MiB\n", mib(oldest),
            mib(oldest - before)
     returned = back_added <= added * (1 + target_return / 100)
-    printf "back at the newest end: PSS %.1f MiB, %+.1f MiB, %+.0f %% against the open thread " \
-           "(target within %d %%: %s)\n", mib(back), mib(back_added),
-           (added > 0 ? 100 * (back_added - added) / added : 0), target_return,
-           (returned ? "met" : "MISSED")
+    # A thread that added nothing on opening has no share to measure the return against.
+    share = added > 0 ? sprintf(", %+.0f %%", 100 * (back_added - added) / added) : ""
+    printf "back at the newest end: PSS %.1f MiB, %+.1f MiB, %+.1f MiB%s against the open " \
+           "thread (target within %d %%: %s)\n", mib(back), mib(back_added),
+           mib(back - opened), share, target_return, (returned ? "met" : "MISSED")
   }'
