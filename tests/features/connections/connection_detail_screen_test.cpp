@@ -55,9 +55,12 @@ class ConnectionDetailTest : public ConnectionsFixture {
     press(screen->askField()->textEdit(), Qt::Key_Return);
     settle();
   }
-  // Waits for the page to settle after an action.
+  // Waits for the page to settle after an action: the action done, and the page drawn anew
+  // from what it brought (the widgets it replaced deleted, so that none is found by its key).
   void idle() {
     ASSERT_TRUE(runUntil([&] { return !screen->busy(); }));
+    settle();
+    settle();
   }
   BrivoSheet* openSheet() {
     BrivoSheet* open = nullptr;
