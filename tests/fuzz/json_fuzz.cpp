@@ -7,23 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../support/json_identical.h"
 #include "core/utils/json.h"
 #include "core/utils/json_limits.h"
-
-namespace {
-
-bool identical(const Json& a, const Json& b) {
-  if (a.type() != b.type() || a.size() != b.size() || a.dump() != b.dump()) return false;
-  if (a.is_object())
-    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
-      if (x.key() != y.key() || !identical(*x, *y)) return false;
-  if (a.is_array())
-    for (size_t i = 0; i < a.size(); ++i)
-      if (!identical(a[i], b[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
@@ -43,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const Json expected = Json::parse(text, text + size, nullptr, false);
   if (parsed.has_value() == expected.is_discarded()) std::abort();
-  if (parsed && !identical(*parsed, expected)) std::abort();
+  if (parsed && !identicalJson(*parsed, expected)) std::abort();
   return 0;
 }

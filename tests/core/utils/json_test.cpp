@@ -7,6 +7,7 @@
 
 #include "core/utils/json_limits.h"
 #include "cpu_time.h"
+#include "json_identical.h"
 
 namespace {
 
@@ -58,19 +59,6 @@ TEST(JsonReaders, ItemsOfATemporaryMovesTheItemsOut) {
   const auto items = itemsOf(std::move(reply));
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0]["text"].get_ref<const std::string&>().data(), text);
-}
-
-// The same value down to the kind of every number (unsigned, signed or floating-point) and the
-// order of every object's keys.
-bool identical(const Json& a, const Json& b) {
-  if (a.type() != b.type() || a.size() != b.size() || a.dump() != b.dump()) return false;
-  if (a.is_object())
-    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
-      if (x.key() != y.key() || !identical(*x, *y)) return false;
-  if (a.is_array())
-    for (size_t i = 0; i < a.size(); ++i)
-      if (!identical(a[i], b[i])) return false;
-  return true;
 }
 
 // Every text is judged and read as the JSON library's own parser judges and reads it.
@@ -177,7 +165,7 @@ TEST(ParseJsonOrNull, GivesTheParsersOwnVerdictAndValue) {
     const auto parsed = parseJsonOrNull(QByteArrayView(text, qsizetype(std::strlen(text))));
     EXPECT_EQ(parsed.has_value(), !expected.is_discarded());
     if (parsed && !expected.is_discarded()) {
-      EXPECT_TRUE(identical(*parsed, expected)) << parsed->dump() << " vs " << expected.dump();
+      EXPECT_TRUE(identicalJson(*parsed, expected)) << parsed->dump() << " vs " << expected.dump();
     }
   }
 }
