@@ -122,6 +122,40 @@ TEST_F(ThreadNotifierTest, RefreshLoadsTheNewestPageAndPutsTheConversationInTheL
             iso(thread("c1").messages.at(49).createdAt).toStdString());
 }
 
+TEST_F(ThreadNotifierTest, OlderPagesLetGoComeBackPageByPage) {
+  store.addHistory("c1", 160);
+  ThreadNotifier& t = open("c1");
+  settle("c1");
+  t.letGoOfOlder();  // one page: nothing to let go of
+  EXPECT_EQ(thread("c1").messages.size(), 50);
+  await(t.loadOlder());
+  await(t.loadOlder());
+  const MessageList all = thread("c1").messages;
+  ASSERT_EQ(all.size(), 150);
+
+  // While the assistant works, its run may reach back: nothing goes.
+  store.update("c1", {{"status", "working"}});
+  await(t.refresh());
+  t.letGoOfOlder();
+  EXPECT_EQ(thread("c1").messages.size(), 150);
+  store.update("c1", {{"status", "idle"}});
+  await(t.refresh());
+
+  const qint64 revision = thread("c1").revision;
+  t.letGoOfOlder();
+  ThreadState s = thread("c1");
+  ASSERT_EQ(s.messages.size(), 50);
+  EXPECT_TRUE(s.hasMore);
+  EXPECT_GT(s.revision, revision);
+  EXPECT_EQ(s.messages.front().id, all.at(100).id);
+
+  // Each page asks for what came before the oldest kept, and brings back exactly what went.
+  await(t.loadOlder());
+  s = thread("c1");
+  ASSERT_EQ(s.messages.size(), 100);
+  for (qsizetype i = 0; i < 100; ++i) EXPECT_EQ(s.messages.at(i).id, all.at(50 + i).id);
+}
+
 TEST_F(ThreadNotifierTest, RefreshMarksAMissingConversationDeletedAndKeepsOtherErrors) {
   service.enqueue("GET", "/v1/conversations/c1",
                   FakeService::Response::json(404, R"({"error":{"code":"not_found"}})"));

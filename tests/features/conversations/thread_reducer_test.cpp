@@ -66,6 +66,20 @@ Step merge(std::vector<Message> page) {
   return [page](const MessageList& list) { return ThreadReducer::merge(list, page); };
 }
 
+Step withoutOlder(qsizetype keep, QSet<QString> held = {}) {
+  return [keep, held](const MessageList& list) {
+    return ThreadReducer::withoutOlder(list, keep, held).value_or(list);
+  };
+}
+
+Message pendingCard(const QString& id, int minute) {
+  Message m = stored(id, "card", minute, std::nullopt, MessageRole::card);
+  MessageCard card;
+  card.status = CardStatus::pending;
+  m.card = card;
+  return m;
+}
+
 // The thread after each step, as "id=text" in order; "identical" when a step handed back the
 // very list it was given.
 struct ReducerCase {
@@ -128,7 +142,40 @@ INSTANTIATE_TEST_SUITE_P(
                      stored("a1", "streamed further", 5)},
                     {merge({stored("m3", "same time", 5), stored("a1", "streamed", 4),
                             stored("m2", "sent", 3, QString("k1"), MessageRole::user)})},
-                    {"m0=older, m2=sent, a1=streamed further, m3=same time, local:k2=sending"}}),
+                    {"m0=older, m2=sent, a1=streamed further, m3=same time, local:k2=sending"}},
+        ReducerCase{"OlderMessagesGoDownToTheNewest",
+                    {stored("m0", "a", 0), stored("m1", "b", 1), stored("m2", "c", 2),
+                     stored("m3", "d", 3)},
+                    {withoutOlder(2), withoutOlder(2), withoutOlder(5)},
+                    {"m2=c, m3=d", "identical", "identical"}},
+        ReducerCase{"MessagesOfOneMomentStayTogether",
+                    {stored("m0", "a", 0), stored("m1", "b", 1), stored("m2", "c", 1),
+                     stored("m3", "d", 2)},
+                    {withoutOlder(2)},
+                    {"m1=b, m2=c, m3=d"}},
+        ReducerCase{"NothingGoesWhenAllIsOneMoment",
+                    {stored("m0", "a", 1), stored("m1", "b", 1), stored("m2", "c", 1)},
+                    {withoutOlder(1)},
+                    {"identical"}},
+        ReducerCase{"ABubbleNotStoredStays",
+                    {stored("m0", "a", 0), bubble("k1", "failed", 1), stored("m2", "c", 2),
+                     stored("m3", "d", 3)},
+                    {withoutOlder(1)},
+                    {"local:k1=failed, m2=c, m3=d"}},
+        ReducerCase{"AnOpenCardStays",
+                    {stored("m0", "a", 0), pendingCard("m1", 1), stored("m2", "c", 2),
+                     stored("m3", "d", 3)},
+                    {withoutOlder(1)},
+                    {"m1=card, m2=c, m3=d"}},
+        ReducerCase{"AMessageHeldStays",
+                    {stored("m0", "a", 0), stored("m1", "b", 1), stored("m2", "c", 2),
+                     stored("m3", "d", 3)},
+                    {withoutOlder(1, {"m1"})},
+                    {"m1=b, m2=c, m3=d"}},
+        ReducerCase{"AStoredMessageIsKeptToLoadFrom",
+                    {stored("m0", "a", 0), stored("m1", "b", 1), bubble("k1", "sending", 1)},
+                    {withoutOlder(1)},
+                    {"m1=b, local:k1=sending"}}),
     [](const ::testing::TestParamInfo<ReducerCase>& info) { return info.param.name; });
 
 TEST(ThreadReducer, ConversationsGoNewestFirst) {

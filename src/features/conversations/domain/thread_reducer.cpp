@@ -101,6 +101,31 @@ MessageList ThreadReducer::merge(const MessageList& current, const std::vector<M
   return MessageList(std::move(merged));
 }
 
+std::optional<MessageList> ThreadReducer::withoutOlder(const MessageList& messages, qsizetype keep,
+                                                       const QSet<QString>& held) {
+  qsizetype cut = messages.size() - std::max<qsizetype>(keep, 0);
+  if (cut <= 0) return std::nullopt;
+  const auto waitedOn = [&](const Message& m) {
+    return m.isLocal() || held.contains(m.id) ||
+           (m.role == MessageRole::card && m.card && m.card->status == CardStatus::pending);
+  };
+  std::vector<Message> all = messages.toVector();
+  if (const auto first = std::find_if(all.begin(), all.begin() + cut, waitedOn);
+      first != all.begin() + cut)
+    cut = first - all.begin();
+  // The next page asks for what came before the oldest stored message kept.
+  while (cut > 0) {
+    const auto oldestStored =
+        std::find_if(all.begin() + cut, all.end(), [](const Message& m) { return !m.isLocal(); });
+    if (oldestStored != all.end() && all[size_t(cut - 1)].createdAt < oldestStored->createdAt)
+      break;
+    --cut;
+  }
+  if (cut == 0) return std::nullopt;
+  all.erase(all.begin(), all.begin() + cut);
+  return MessageList(std::move(all));
+}
+
 QList<Conversation> ThreadReducer::upsertConversation(const QList<Conversation>& conversations,
                                                       const Conversation& conversation) {
   QList<Conversation> next;

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "features/conversations/domain/conversation_events.h"
@@ -29,6 +31,12 @@ struct ThreadReducer {
   // A fetched page merged into the thread, oldest first: what streamed ahead of the page and
   // bubbles still on their way are kept.
   static MessageList merge(const MessageList& current, const std::vector<Message>& page);
+  // The thread without its older messages, keeping at least the newest `keep`; none when nothing
+  // would go. The cut never passes a message the user still waits on (a bubble not stored yet, a
+  // card still open, one named in `held`) and never parts messages of the same moment, so that
+  // asking for what came before the oldest one kept brings back exactly what went.
+  static std::optional<MessageList> withoutOlder(const MessageList& messages, qsizetype keep,
+                                                 const QSet<QString>& held);
 
   static QList<Conversation> upsertConversation(const QList<Conversation>& conversations,
                                                 const Conversation& conversation);

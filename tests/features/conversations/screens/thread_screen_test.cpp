@@ -331,6 +331,36 @@ TEST_F(ThreadScreenTest, TheBackgroundMovesToANewThemeOver200Ms) {
   EXPECT_EQ(pane->frame()->background(), dark);
 }
 
+TEST_F(ThreadScreenTest, BackAtTheNewestEndTheOlderPagesGoAfterAWhile) {
+  store.addHistory("c1", 160);
+  open();
+  await(notifier().loadOlder());
+  await(notifier().loadOlder());
+  settleUi();
+  ASSERT_EQ(pane->model()->rows().size(), 151);  // "Load earlier messages" and 150
+
+  // Away from the newest end, reading older messages: they stay.
+  pane->list()->jumpTo(2000);
+  settleUi();
+  ASSERT_TRUE(pane->away());
+  clock->advance(ThreadPane::kBackBeforeLetGo * 2);
+  settleUi();
+  EXPECT_EQ(pane->model()->rows().size(), 151);
+
+  // Back at the newest end: a while later the list holds the newest page again.
+  pane->list()->jumpTo(0);
+  settleUi();
+  clock->advance(ThreadPane::kBackBeforeLetGo - Clock::Duration(1));
+  settleUi();
+  EXPECT_EQ(pane->model()->rows().size(), 151);
+  clock->advance(Clock::Duration(1));
+  settleUi();
+  EXPECT_EQ(pane->model()->rows().size(), 51);
+  EXPECT_EQ(pane->model()->rows().front().kind, ThreadRow::Kind::loadOlder);
+  EXPECT_FALSE(pane->away());
+  EXPECT_EQ(pane->list()->offset(), 0);
+}
+
 TEST_F(ThreadScreenTest, TheScrollBarShowsOnlyWhenThereIsSomethingToScroll) {
   open();
   QScrollBar* bar = pane->list()->verticalScrollBar();

@@ -212,6 +212,20 @@ QCoro::Task<> ThreadNotifier::loadOlder() {
   set(std::move(s));
 }
 
+void ThreadNotifier::letGoOfOlder() {
+  const ThreadState& now = state();
+  if (now.loading || now.loadingOlder || now.isWorking() || now.messages.size() <= kLetGoAbove)
+    return;
+  QSet<QString> held = now.resolving;
+  if (now.streamingId) held.insert(*now.streamingId);
+  auto kept = ThreadReducer::withoutOlder(now.messages, ConversationsApi::kPageSize, held);
+  if (!kept) return;
+  ThreadState s = now;
+  s.messages = std::move(*kept);
+  s.hasMore = true;
+  set(std::move(s));
+}
+
 void ThreadNotifier::apply(const ConversationUpdated& event) {
   if (event.envelopeId && *event.envelopeId != id_) return;
   if (!event.conversation.id.isEmpty() && event.conversation.id != id_) return;

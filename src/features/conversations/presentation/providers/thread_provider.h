@@ -61,6 +61,11 @@ class ThreadNotifier final : public Notifier<ThreadState> {
   QCoro::Task<> refresh();
   // Never fails: a failure only ends the load, so the user can try again.
   QCoro::Task<> loadOlder();
+  // Lets go of the older pages loaded, once the thread holds more than kLetGoAbove messages and
+  // nothing is loading or working: the newest page stays, and "Load earlier messages" brings the
+  // rest back. For a reader back at the newest end.
+  void letGoOfOlder();
+  static constexpr int kLetGoAbove = 2 * ConversationsApi::kPageSize;
   // The live events of this conversation; one of another conversation changes nothing.
   void apply(const ConversationUpdated& event);
   void apply(const ConversationDeleted& event);

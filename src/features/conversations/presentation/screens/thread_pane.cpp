@@ -6,6 +6,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/analytics/product_events.h"
+#include "core/design/design_context.h"
 #include "core/design/design_utils.h"
 #include "core/di/core_providers.h"
 #include "core/errors/detach.h"
@@ -15,6 +16,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/open_url.h"
 #include "core/navigation/route_location.h"
+#include "core/utils/freed_memory.h"
 #include "core/utils/log.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"
@@ -109,6 +111,7 @@ void ThreadPane::buildList(bool atStart) {
   body_->installEventFilter(this);
   connect(view_, &ThreadView::offsetChanged, this, [this](qreal offset) {
     const bool away = ThreadAutoscroll::awayFromLatest(offset);
+    waitToLetGo(away);
     if (away == inputs_.away) return;
     inputs_.away = away;
     refresh(Source::pane);
@@ -254,6 +257,22 @@ QString ThreadPane::shownBody() const {
       break;
   }
   return QStringLiteral("list");
+}
+
+void ThreadPane::waitToLetGo(bool away) {
+  if (away) {
+    letGo_.cancel();
+    return;
+  }
+  if (letGo_.isActive()) return;
+  letGo_ = clockOf(this)->singleShot(kBackBeforeLetGo, [this] {
+    if (inputs_.away || !view_->isVisible()) return;
+    const std::shared_ptr<ThreadNotifier> thread = this->thread();
+    const qsizetype held = thread->state().messages.size();
+    thread->letGoOfOlder();
+    // The rows of what went are gone with it: their memory goes back to the system.
+    if (thread->state().messages.size() < held) returnFreedMemory();
+  });
 }
 
 void ThreadPane::onThread(const ThreadState& state) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/di/provider_container.h"
+#include "core/utils/clock.h"
 #include "features/conversations/presentation/screens/thread_pane_view.h"
 #include "records/media_ref.h"
 
@@ -42,6 +43,9 @@ inline constexpr auto kConversationDeletedText = "That conversation was deleted.
 class ThreadPane final : public QWidget {
   Q_OBJECT
  public:
+  // How long the reader stays at the newest end before the thread lets go of its older pages.
+  static constexpr Clock::Duration kBackBeforeLetGo{2000};
+
   ThreadPane(ProviderContainer& container, QString conversationId, ThreadLayout layout,
              bool atStart, QWidget* parent = nullptr);
   ~ThreadPane() override;
@@ -120,6 +124,8 @@ class ThreadPane final : public QWidget {
   // human check, streamed text).
   void onThread(const ThreadState& state);
   void placeOverlays();
+  // Back at the newest end of a long thread, the older pages go after a while; away, they stay.
+  void waitToLetGo(bool away);
   void openBrowser();
   void revealPayment(const QString& messageId);
   void openLink(const QString& link);
@@ -185,4 +191,5 @@ class ThreadPane final : public QWidget {
   std::vector<Subscription> subscriptions_;
   Subscription catchUp_;
   Subscription liveCall_;
+  TimerHandle letGo_;
 };
