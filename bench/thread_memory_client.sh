@@ -145,6 +145,9 @@ settle_pss() {
     a="$b" b="$c"
   done
   settled="$c"
+  # Beside it, the program's anonymous memory (its heap and buffers), which unlike the PSS of
+  # the libraries does not move with the other processes of the machine.
+  anonymous="$(awk '/^Anonymous:/ { print $2; exit }' "/proc/$brivo/smaps_rollup")"
 }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 shot() { [ -z "$shots" ] || import -window root "$shots/$1.png"; }
@@ -186,7 +189,7 @@ click 398 103
 sleep 2
 shot 2-home
 settle_pss
-before_kib="$settled"
+before_kib="$settled" before_anon="$anonymous"
 
 # The drawer's "All chats", then the newest conversation, the long one.
 click 37 34
@@ -195,13 +198,13 @@ click 83 269
 sleep 3
 shot 3-all-chats
 settle_pss
-list_kib="$settled"
+list_kib="$settled" list_anon="$anonymous"
 look
 list_sum="$view_sum"
 click 199 144
 sleep 3
 settle_pss
-opened_kib="$settled"
+opened_kib="$settled" opened_anon="$anonymous"
 look
 [ "$view_sum" != "$list_sum" ] || fail "the conversation did not open"
 shot 4-opened
@@ -251,7 +254,7 @@ for _ in $(seq 1 3000); do
 done
 [ "$view_sum" != "$opened_sum" ] || fail "the thread did not scroll: is the conversation open?"
 settle_pss
-oldest_kib="$settled"
+oldest_kib="$settled" oldest_anon="$anonymous"
 shot 5-oldest
 
 screens_down=0
@@ -269,7 +272,7 @@ for _ in $(seq 1 3000); do
   last="$view_sum"
 done
 settle_pss
-back_kib="$settled"
+back_kib="$settled" back_anon="$anonymous"
 shot 6-back
 
 # The first page comes with the thread; each load brings a page, and one that brings a full page
@@ -279,11 +282,13 @@ expected_loads=$((messages / page))
   fail "$loads earlier pages loaded, not $expected_loads: the oldest was not reached"
 
 echo "PSS in KiB: bare $bare_kib, home $before_kib, list $list_kib, opened $opened_kib," \
-  "oldest $oldest_kib, back $back_kib" >&2
+  "oldest $oldest_kib, back $back_kib; anonymous: home $before_anon, opened $opened_anon," \
+  "oldest $oldest_anon, back $back_anon" >&2
 awk -v bare="$bare_kib" -v before="$before_kib" -v list="$list_kib" -v opened="$opened_kib" \
   -v oldest="$oldest_kib" -v back="$back_kib" -v loads="$loads" -v up="$screens_up" \
   -v down="$screens_down" -v messages="$messages" -v target_open="$target_open_mib" \
-  -v target_return="$target_return" '
+  -v target_return="$target_return" -v anon_before="$before_anon" -v anon_opened="$opened_anon" \
+  -v anon_oldest="$oldest_anon" -v anon_back="$back_anon" '
   function mib(kib) { return kib / 1024 }
   BEGIN {
     added = opened - before
@@ -304,4 +309,7 @@ awk -v bare="$bare_kib" -v before="$before_kib" -v list="$list_kib" -v opened="$
     printf "back at the newest end: PSS %.1f MiB, %+.1f MiB, %+.1f MiB%s against the open " \
            "thread (target within %d %%: %s)\n", mib(back), mib(back_added),
            mib(back - opened), share, target_return, (returned ? "met" : "MISSED")
+    printf "anonymous memory (heap and buffers): home %.1f MiB, opened %.1f, oldest %.1f, " \
+           "back %.1f (%+.1f MiB against the open thread)\n", mib(anon_before), mib(anon_opened),
+           mib(anon_oldest), mib(anon_back), mib(anon_back - anon_opened)
   }'
