@@ -73,6 +73,12 @@ void ThreadListModel::replaceRows(int first, int count, QList<ThreadRow> next) {
     beginRemoveRows({}, int(at), int(at + oldMiddle - 1));
     rows_.remove(at, oldMiddle);
     endRemoveRows();
+    // A list cut to a fraction of what it held (a long thread that let go of its older pages)
+    // gives back the room.
+    if (rows_.capacity() > 4 * rows_.size() + 64) {
+      rows_.squeeze();
+      keys_.squeeze();
+    }
   }
   if (newMiddle > 0) {
     beginInsertRows({}, int(at), int(at + newMiddle - 1));
