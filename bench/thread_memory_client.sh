@@ -271,6 +271,9 @@ for _ in $(seq 1 3000); do
   fi
   last="$view_sum"
 done
+# Back at the newest end, Brivo lets go of the older pages once the reader has stayed there two
+# seconds: the reading follows such a rest, as a reader's would.
+sleep 5
 settle_pss
 back_kib="$settled" back_anon="$anonymous"
 shot 6-back
