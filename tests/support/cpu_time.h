@@ -34,7 +34,7 @@ std::chrono::nanoseconds leastCpuTimeOf(int runs, F&& work) {
 // two: a small fraction of the seconds or minutes a quadratic path costs, with room for a loaded
 // machine and for AddressSanitizer, whose allocator makes long texts several times dearer.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr std::chrono::milliseconds kResponsiveLimit{2000};
+inline constexpr std::chrono::milliseconds kResponsiveLimit{4000};
 #else
 inline constexpr std::chrono::milliseconds kResponsiveLimit{500};
 #endif

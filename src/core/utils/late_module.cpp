@@ -11,9 +11,10 @@ QString lateModulePath(const QString& fileName) {
 }
 
 QFunctionPointer lateModuleEntry(const QString& fileName, const char* name, const QString& tag) {
-  // Opened once each and never closed: objects a module made may outlive any caller.
-  static std::map<QString, QLibrary*> modules;
-  QLibrary*& module = modules[fileName];
+  // Opened once each and never closed: objects a module made may outlive any caller, so the
+  // registry itself is never destroyed either, not even at exit.
+  static auto* const modules = new std::map<QString, QLibrary*>;
+  QLibrary*& module = (*modules)[fileName];
   if (!module) {
     module = new QLibrary(lateModulePath(fileName));
     // Every symbol is bound when it opens, so a module that does not fit this program fails here

@@ -145,6 +145,8 @@ TEST_F(ConnectionsGallery, TheFormFilledFromASentenceWithItsDuplicateNotice) {
   ASSERT_TRUE(runUntil([&] { return f->fills() == 1; }));
   press("connection-save");
   ASSERT_TRUE(runUntil([&] { return f->duplicateNotice() != nullptr; }));
+  // The notice is placed by the next layout pass: only then is there a place to scroll to.
+  settleLayouts();
   f->findChild<QScrollArea*>()->ensureWidgetVisible(f->duplicateNotice());
   shoot("form-duplicate");
 }

@@ -24,7 +24,9 @@ class WorkspaceRowTest : public ScreenOverServiceFixture {
     startWindow();
     row = show(new WorkspaceProgressRow(*container, conversation));
   }
+  // Every test starts with a task on the service: loaded once the row's conversation has it.
   void loaded() {
+    runUntil([&] { return container->readState(workspaceTaskProvider("c1")).has_value(); });
     drain();
     settleUi();
     clock->advance(WorkspaceProgressRow::kResize);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <algorithm>
 
 #include "../location/places_fixture.h"
 #include "core/design/pills.h"
@@ -176,9 +177,12 @@ TEST_F(DiscoverScreenTest, DoThisNowStartsAChatAndTheFeedLoadsAgainOnceItIsClose
   EXPECT_EQ(service.count("GET", "/v1/discover"), fetched);
   pages.pop();
   ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/discover") == fetched + 1; }));
-  // The reports go out on their own and may arrive after the feed.
+  // The reports go out on their own, each a request of its own: they may arrive after the feed,
+  // and in another order than they were made.
   ASSERT_TRUE(runUntil([&] { return reported().size() >= 3; }));
-  EXPECT_EQ(reported(), (std::vector<std::string>{"open", "try", "once"}));
+  std::vector<std::string> got = reported();
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"once", "open", "try"}));
 }
 
 TEST_F(DiscoverScreenTest, WithoutAShareSheetTheTextGoesToTheClipboard) {

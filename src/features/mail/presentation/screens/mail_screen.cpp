@@ -86,7 +86,7 @@ void MailScreen::render() {
         PageHeaderOptions{.subtitle = next.subtitle, .backLinkLabel = QStringLiteral("Back")});
     header->setObjectName(QStringLiteral("mail-page-header"));
     if (header_) {
-      column_->replaceWidget(header_, header);
+      delete column_->replaceWidget(header_, header);
       header_->deleteLater();
     } else {
       column_->addWidget(header);
@@ -122,7 +122,7 @@ void MailScreen::render() {
       break;
   }
   if (body_) {
-    column_->replaceWidget(body_, body);
+    delete column_->replaceWidget(body_, body);
     body_->hide();
     body_->deleteLater();
   } else {
