@@ -89,8 +89,9 @@ EOF
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
-# A display of its own (-displayfd picks a free number).
-Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$work/display" 2>"$work/xvfb.log" &
+# A display of its own (-displayfd picks a free number), kept as it is when its last client
+# leaves (a reset then races the next client).
+Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp -noreset 4>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 1 100); do
   [ -s "$work/display" ] && break

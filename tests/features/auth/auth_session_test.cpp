@@ -102,6 +102,8 @@ TEST_F(AuthSessionTest, AWaitlistedRejectionHoldsTheUserBackAtOnceThenConfirms) 
   rejections().report(SessionRejection::disabled);
   ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/me") == 3; }));
   EXPECT_NE(std::find(seen.begin(), seen.end(), AccessState::disabled), seen.end());
+  // The fetch ends with what the service says, before the test lets go of the client.
+  ASSERT_TRUE(runUntil([&] { return seen.back() == AccessState::waitlisted; }));
 }
 
 TEST_F(AuthSessionTest, AResumeWhileHeldBackChecksAgain) {

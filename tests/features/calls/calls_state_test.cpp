@@ -180,12 +180,18 @@ class CallStateTest : public CallsFixture {
     kept.push_back(container->listen(callProvider(id), [](const AsyncValue<PhoneCall>&) {}));
     ASSERT_TRUE(runUntil([&] { return !call(id)->state().isLoading(); }));
   }
-  // Moves the clock in steps of the poll, letting each fetch come back.
-  void poll(int steps) {
+  // Moves the clock in steps of the poll. A step that fires the wait lets its fetch go out and
+  // come back: the next poll is set once the reply is handled, so the clock moves on only then
+  // (a reply that sets none, the last, ends the wait).
+  void poll(const QString& id, int steps) {
     for (int i = 0; i < steps; ++i) {
+      const bool due = call(id)->waitingForSummary();
       const int before = int(service.requests().size());
       clock->advance(CallNotifier::kSummaryPoll);
-      runUntil([&] { return int(service.requests().size()) > before; }, 200);
+      if (due) {
+        runUntil([&] { return int(service.requests().size()) > before; });
+        runUntil([&] { return call(id)->waitingForSummary(); }, 1000);
+      }
       drain();
     }
   }
@@ -222,7 +228,7 @@ TEST_P(SummaryWait, PollsEveryFiveSecondsUntilItsEnd) {
   }
   start();
   watch("c1");
-  poll(10);
+  poll("c1", 10);
   EXPECT_EQ(fetchesOf("c1"), c.fetches);
   EXPECT_FALSE(call("c1")->waitingForSummary());
   EXPECT_TRUE(call("c1")->state().hasValue());
