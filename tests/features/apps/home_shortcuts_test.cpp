@@ -161,6 +161,7 @@ TEST_F(ShortcutReporterTest, SendsEachKeyOnceAndAgainOnlyAfterAFailureOtherThanA
             "shown:gmail:2026-03-05T09:07:00.000Z");
   reporter.shown({"gmail", "swiggy"}, kNow);
   reporter.shown({"gmail", "swiggy"}, kNow);  // in flight: not sent twice
+  ASSERT_TRUE(runUntil([&] { return reports() == 1; }));
   drain();
   ASSERT_EQ(reports(), 1);
   EXPECT_EQ(
@@ -172,22 +173,23 @@ TEST_F(ShortcutReporterTest, SendsEachKeyOnceAndAgainOnlyAfterAFailureOtherThanA
   drain();
   EXPECT_EQ(reports(), sent);
 
-  // A refused tap is never sent again; a tap lost to a server error is.
+  // A refused tap is never sent again; a tap lost to a server error is, once its failure is
+  // back (until then it counts as in flight).
   service.enqueue("POST", "/v1/apps/shortcuts",
                   FakeService::Response::json(404, R"({"error":{"message":"no"}})"));
   reporter.tapped("gmail", kNow);
-  drain();
-  reporter.tapped("gmail", kNow);
-  drain();
-  EXPECT_EQ(reports(), sent + 1);
+  ASSERT_TRUE(runUntil([&] { return reports() == sent + 1; }));
   service.enqueue("POST", "/v1/apps/shortcuts",
                   FakeService::Response::json(500, R"({"error":{"message":"no"}})"));
   reporter.tapped("swiggy", kNow);
+  ASSERT_TRUE(runUntil([&] { return reports() == sent + 2; }));
+  ASSERT_TRUE(runUntil([&] {
+    reporter.tapped("swiggy", kNow);
+    return reports() == sent + 3;
+  }));
+  reporter.tapped("gmail", kNow);
   drain();
-  const int failed = reports();
-  reporter.tapped("swiggy", kNow);
-  drain();
-  EXPECT_EQ(reports(), failed + 1);
+  EXPECT_EQ(reports(), sent + 3);
 }
 
 // ---- the home bar's pair

@@ -8,6 +8,7 @@
 #include "core/errors/detach.h"
 #include "core/errors/settle.h"
 #include "core/utils/json.h"
+#include "core/utils/log.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/conversations/domain/thread_reducer.h"
 #include "features/conversations/presentation/providers/conversations_providers.h"
@@ -220,6 +221,9 @@ void ThreadNotifier::letGoOfOlder() {
   if (now.streamingId) held.insert(*now.streamingId);
   auto kept = ThreadReducer::withoutOlder(now.messages, ConversationsApi::kPageSize, held);
   if (!kept) return;
+  logLine(QStringLiteral("[thread] older messages let go: %1 of %2 kept")
+              .arg(kept->size())
+              .arg(now.messages.size()));
   ThreadState s = now;
   s.messages = std::move(*kept);
   s.hasMore = true;

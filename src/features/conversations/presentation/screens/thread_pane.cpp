@@ -270,8 +270,10 @@ void ThreadPane::waitToLetGo(bool away) {
     const std::shared_ptr<ThreadNotifier> thread = this->thread();
     const qsizetype held = thread->state().messages.size();
     thread->letGoOfOlder();
-    // The rows of what went are gone with it: their memory goes back to the system.
-    if (thread->state().messages.size() < held) returnFreedMemory();
+    // The rows of what went go with it, some of them a turn later: then their memory goes back
+    // to the system.
+    if (thread->state().messages.size() < held)
+      letGo_ = clockOf(this)->singleShot(kSettleBeforeReturn, [] { returnFreedMemory(); });
   });
 }
 

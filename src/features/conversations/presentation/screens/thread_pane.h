@@ -45,6 +45,9 @@ class ThreadPane final : public QWidget {
  public:
   // How long the reader stays at the newest end before the thread lets go of its older pages.
   static constexpr Clock::Duration kBackBeforeLetGo{2000};
+  // How long after that the freed memory goes back to the system: the rows' widgets go at the
+  // next turn of the event loop, and the list's layouts with its next pass.
+  static constexpr Clock::Duration kSettleBeforeReturn{500};
 
   ThreadPane(ProviderContainer& container, QString conversationId, ThreadLayout layout,
              bool atStart, QWidget* parent = nullptr);
