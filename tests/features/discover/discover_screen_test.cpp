@@ -52,6 +52,11 @@ class DiscoverScreenTest : public PlacesFixture {
     screen = show(new DiscoverScreen(*container, std::move(idea)));
     ASSERT_TRUE(runUntil([&] { return !screen->shownIdeaIds().isEmpty(); }));
   }
+  // The reports once `count` have come (each is a request of its own, sent on its own).
+  std::vector<std::string> reportedOnceThere(size_t count) {
+    runUntil([&] { return discover.events().size() >= count; });
+    return reported();
+  }
   std::vector<std::string> reported() {
     drainRequests();
     std::vector<std::string> kinds;
@@ -98,7 +103,7 @@ TEST_F(DiscoverScreenTest, SearchReportsOnceInTheScreensLifeAndTabTapsEveryTime)
   click(shown(DiscoverTabBar::tabKey("Money")));
   click(shown(DiscoverTabBar::tabKey("Money")));
   EXPECT_EQ(screen->shownIdeaIds(), (QStringList{"bill-watch", "save-money"}));
-  EXPECT_EQ(reported(),
+  EXPECT_EQ(reportedOnceThere(4),
             (std::vector<std::string>{"open", "search", "category:Money", "category:Money"}));
 }
 
@@ -156,7 +161,7 @@ TEST_F(DiscoverScreenTest, ALinkedIdeaOpensOnceAndClosingTheSheetSendsOnlyTry) {
   drainRequests();
   settle();
   EXPECT_FALSE(sheet());
-  EXPECT_EQ(reported(), (std::vector<std::string>{"open", "try"}));
+  EXPECT_EQ(reportedOnceThere(2), (std::vector<std::string>{"open", "try"}));
   EXPECT_TRUE(pages.pushed.isEmpty());
 }
 
@@ -195,7 +200,7 @@ TEST_F(DiscoverScreenTest, WithoutAShareSheetTheTextGoesToTheClipboard) {
                               "https://brivo.example/ideas/trip-plan"));
   ASSERT_TRUE(runUntil([] { return BrivoToast::current() != nullptr; }));
   EXPECT_EQ(BrivoToast::current()->text(), "Copied");
-  EXPECT_EQ(reported(), (std::vector<std::string>{"open", "share"}));
+  EXPECT_EQ(reportedOnceThere(2), (std::vector<std::string>{"open", "share"}));
 }
 
 TEST_F(DiscoverScreenTest, Gallery) {
