@@ -120,7 +120,11 @@ TEST_F(BrowserTaskStateTest, AnEventDuringAFetchBeatsAnEmptyAnswer) {
   service.enqueue("GET", "/v1/tasks", FakeService::Response::json(200, R"({"items":[]})"));
   clock->advance(2s);
   task().refreshSoon(true);
-  fireDue();
+  // The first fetch may still be on its way back (a slow run): the second follows it then.
+  ASSERT_TRUE(settle([&] {
+    clock->advance(0ms);
+    return fetches() == 2;
+  }));
   ASSERT_TRUE(settle([&] { return !state(); }));
 }
 
