@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/utils/freed_memory.h"
+
 namespace {
 
 // What a voice message still being transcribed is announced as.
@@ -75,7 +77,7 @@ void ThreadListModel::replaceRows(int first, int count, QList<ThreadRow> next) {
     endRemoveRows();
     // A list cut to a fraction of what it held (a long thread that let go of its older pages)
     // gives back the room.
-    if (rows_.capacity() > 4 * rows_.size() + 64) {
+    if (mostlyUnused(rows_)) {
       rows_.squeeze();
       keys_.squeeze();
     }

@@ -98,7 +98,7 @@ void ThreadView::setModel(ThreadListModel* model) {
               const bool below = kPadTop + prefix(first) >= before - offset_;
               entries_.erase(entries_.begin() + first, entries_.begin() + last + 1);
               // Cut to a fraction (a long thread let go of its older pages): the room goes back.
-              if (entries_.capacity() > 4 * entries_.size() + 64) entries_.shrink_to_fit();
+              if (mostlyUnused(entries_)) entries_.shrink_to_fit();
               rebuildTree();
               if (below) offset_ = std::max<qreal>(0, offset_ - (before - total()));
               scheduleLayout();
@@ -143,7 +143,7 @@ qreal ThreadView::extentOf(int row) const {
 void ThreadView::rebuildTree() {
   const int n = int(entries_.size());
   tree_.assign(n + 1, 0);
-  if (tree_.capacity() > 4 * tree_.size() + 64) tree_.shrink_to_fit();
+  if (mostlyUnused(tree_)) tree_.shrink_to_fit();
   for (int i = 1; i <= n; ++i) {
     tree_[i] += extentOf(i - 1);
     const int parent = i + (i & -i);
