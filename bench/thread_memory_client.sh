@@ -8,7 +8,9 @@
 # size (PSS) from /proc at each stage, beside the PSS of a bare Qt Widgets window
 # (brivo_bare_window) on the same display. Targets, as brivo_thread_memory_bench's: the open
 # thread adds at most 40 MiB, and back at the newest end its share is within 10 % of what it was
-# when opened.
+# when opened. In the whole program the thread takes the place of the home screen, which weighs
+# about as much, so its share can be nothing or less: then the program back at the newest end is
+# held to within 10 % of the program with the thread just opened.
 #   bench/thread_memory_client.sh [--shots DIR]   (DIR: a picture of the screen at each stage;
 #   BENCH_KEEP=1 keeps the run's folder, with the program's and the service's logs)
 # Needs Xvfb, xdotool, ImageMagick's import and curl, and the port 8787 free. Run by hand, not in
@@ -307,11 +309,17 @@ awk -v bare="$bare_kib" -v before="$before_kib" -v list="$list_kib" -v opened="$
            mib(opened), mib(added), target_open, (mib(added) <= target_open ? "met" : "MISSED")
     printf "scrolled to the oldest message: PSS %.1f MiB, %+.1f MiB\n", mib(oldest),
            mib(oldest - before)
-    returned = back_added <= added * (1 + target_return / 100)
-    # A thread that added nothing on opening has no share to measure the return against.
-    share = added > 0 ? sprintf(", %+.0f %%", 100 * (back_added - added) / added) : ""
-    printf "back at the newest end: PSS %.1f MiB, %+.1f MiB, %+.1f MiB%s against the open " \
-           "thread (target within %d %%: %s)\n", mib(back), mib(back_added),
+    # A thread that added nothing on opening has no share to measure the return against: the
+    # program with it open is the measure.
+    if (added > 0) {
+      returned = back_added <= added * (1 + target_return / 100)
+      share = sprintf("%+.0f %% of what the thread added", 100 * (back_added - added) / added)
+    } else {
+      returned = back <= opened * (1 + target_return / 100)
+      share = sprintf("%+.0f %% of the program with it open", 100 * (back - opened) / opened)
+    }
+    printf "back at the newest end: PSS %.1f MiB, %+.1f MiB, %+.1f MiB against the open " \
+           "thread, %s (target within %d %%: %s)\n", mib(back), mib(back_added),
            mib(back - opened), share, target_return, (returned ? "met" : "MISSED")
     printf "anonymous memory (heap and buffers): home %.1f MiB, opened %.1f, oldest %.1f, " \
            "back %.1f (%+.1f MiB against the open thread)\n", mib(anon_before), mib(anon_opened),

@@ -308,12 +308,18 @@ int ThreadView::cachedLayouts() const {
                            [](const Entry& e) { return e.layout != nullptr; }));
 }
 
+int ThreadView::firstKeptAtNewestEnd() const {
+  if (entries_.empty()) return 0;
+  const int inView = rowAtContentY(std::max<qreal>(0, total() - viewportExtent()));
+  return std::max(0, inView - kAheadRows);
+}
+
 bool ThreadView::trimCache(int first, int last, int keep, int cap) {
   int cached = cachedLayouts();
   // The layouts farthest from the view go, a few a pass: dropping hundreds of documents at once
-  // would stall the frame that does it.
+  // would stall the frame that does it. Those of the newest end stay.
   int low = 0;
-  int high = int(entries_.size()) - 1;
+  int high = std::min(int(entries_.size()), firstKeptAtNewestEnd()) - 1;
   const auto nextFar = [&] {
     while (low < first - keep && !entries_[size_t(low)].layout) ++low;
     while (high > last + keep && !entries_[size_t(high)].layout) --high;
@@ -342,8 +348,9 @@ void ThreadView::scheduleRestTrim() {
   const auto laid = [](const Entry& e) { return e.layout != nullptr; };
   const int above = std::max(0, first - kAheadRows);
   const int below = std::min(int(entries_.size()), last + kAheadRows + 1);
+  const int newest = std::max(below, firstKeptAtNewestEnd());
   if (std::none_of(entries_.begin(), entries_.begin() + above, laid) &&
-      std::none_of(entries_.begin() + below, entries_.end(), laid))
+      std::none_of(entries_.begin() + below, entries_.begin() + newest, laid))
     return;
   rest_ = clockOf(this)->singleShot(kRestBeforeTrim, [this] { trimAtRest(); });
 }

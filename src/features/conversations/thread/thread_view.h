@@ -38,7 +38,8 @@ class ThreadView final : public QAbstractScrollArea {
   static constexpr Clock::Duration kScrollDuration{280};
   // Layouts kept for rows out of view while the view moves, beyond which the farthest are
   // dropped, at most kTrimStep a pass. Once it has rested for kRestBeforeTrim, only the rows
-  // ahead keep theirs: a long thread scrolled end to end holds no more than one just opened.
+  // ahead and those of the newest end keep theirs: a long thread scrolled end to end holds no
+  // more than one just opened.
   static constexpr int kCacheCap = 64;
   static constexpr int kTrimStep = 16;
   static constexpr Clock::Duration kRestBeforeTrim{1000};
@@ -152,8 +153,14 @@ class ThreadView final : public QAbstractScrollArea {
   RowStyle rowStyle() const;
   void ensureLaidOut();
   void layRow(int row, const RowStyle& style);
+  // The first row whose layout stays wherever the view is: those in view at the newest end and
+  // the rows ahead of them. A reader who scrolls far back and returns finds them laid out; laying
+  // them out again would also scatter their many small blocks over the memory the older rows
+  // freed, which then could not go back to the system.
+  int firstKeptAtNewestEnd() const;
   // Drops the layouts of rows more than `keep` rows from the view, farthest first, while more
-  // than `cap` are kept; at most kTrimStep a call. Whether any such layout is left.
+  // than `cap` are kept, but for those of the newest end; at most kTrimStep a call. Whether any
+  // such layout is left.
   bool trimCache(int first, int last, int keep, int cap);
   // After the view has rested, lets go of every layout beyond the rows ahead, a few a turn.
   void scheduleRestTrim();

@@ -438,45 +438,55 @@ TEST_F(ThreadListFixture, AStreamedReplyOnceFinishedIsLaidOutAsAFreshOne) {
 
 }  // namespace
 
-TEST_F(ThreadListFixture, AViewAtRestKeepsOnlyTheLayoutsOfTheRowsAroundIt) {
+TEST_F(ThreadListFixture, AViewAtRestKeepsOnlyTheLayoutsOfTheRowsAroundItAndOfTheNewestEnd) {
   QList<Message> many;
   for (int i = 0; i < 200; ++i)
     many.push_back(message(QString("m%1").arg(i), Role::assistant, lines(2), i));
   show(many);
   advance(100);
+  const auto rowsInView = [&] {
+    int count = 0;
+    for (const Message& m : many)
+      if (const auto r = view->rowRect(m.id); r && r->bottom() > 0 && r->top() < view->height())
+        ++count;
+    return count;
+  };
+  const int newestInView = rowsInView();
+  ASSERT_GT(newestInView, 4);
+  // A row between the newest end's rows (and those ahead of them) and where the view goes.
+  const QString passed = QString("m%1").arg(199 - newestInView - ThreadView::kAheadRows - 2);
   ASSERT_TRUE(view->keepsLayout("m199"));
 
-  // Scrolled up two screens, a screen a frame: the rows it passed keep their layouts while it
+  // Scrolled up six screens, a screen a frame: the rows near the view keep their layouts while it
   // moves, and while it has not rested long enough.
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 6; ++i) {
     view->jumpTo(view->offset() + view->viewportExtent());
     view->layoutNow();
   }
   advance(100);
   const int moving = view->cachedLayouts();
-  ASSERT_TRUE(view->keepsLayout("m199"));
   advance(ThreadView::kRestBeforeTrim.count() - 200);
   // A small move starts the rest again.
   view->jumpTo(view->offset() + 10);
   view->layoutNow();
   advance(ThreadView::kRestBeforeTrim.count() - 100);
   EXPECT_GE(view->cachedLayouts(), moving);
-  EXPECT_TRUE(view->keepsLayout("m199"));
 
-  // At rest, only the rows in view and those ahead of it on either side keep theirs.
+  // At rest, the rows in view and those ahead of it on either side keep theirs, and so do the
+  // rows of the newest end with those ahead of them; the rows passed in between let go.
   advance(200);
-  int inView = 0;
-  for (const Message& m : many)
-    if (const auto r = view->rowRect(m.id); r && r->bottom() > 0 && r->top() < view->height())
-      ++inView;
-  EXPECT_FALSE(view->keepsLayout("m199"));
-  EXPECT_TRUE(view->isLaidOut("m199"));
-  EXPECT_LE(view->cachedLayouts(), inView + 2 * ThreadView::kAheadRows);
+  const int inView = rowsInView();
+  EXPECT_FALSE(view->keepsLayout(passed));
+  EXPECT_TRUE(view->isLaidOut(passed));
+  EXPECT_TRUE(view->keepsLayout("m199"));
+  EXPECT_TRUE(view->keepsLayout(QString("m%1").arg(200 - newestInView)));
+  EXPECT_LE(view->cachedLayouts(), inView + newestInView + 3 * ThreadView::kAheadRows + 2);
   EXPECT_LT(view->cachedLayouts(), moving);
   EXPECT_EQ(clock->pendingCount(), 0);
 
-  // Scrolling back lays the rows out again.
+  // Back at the newest end, the rows in view need no new layout.
+  const qint64 layouts = view->layoutCount();
   view->jumpTo(0);
   view->layoutNow();
-  EXPECT_TRUE(view->keepsLayout("m199"));
+  EXPECT_EQ(view->layoutCount(), layouts);
 }
