@@ -39,6 +39,7 @@
 #include "features/browser/presentation/widgets/brivo_frame_image.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
 #include "features/browser/presentation/widgets/zoomable_page.h"
+#include "percentile.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void BM_FramesIntoCardAndPage(benchmark::State& state) {
     std::vector<double> sorted = turns;
     std::sort(sorted.begin(), sorted.end());
     const double longest = sorted.back();
-    const double p99 = sorted[size_t(double(sorted.size() - 1) * 0.99)];
+    const double p99 = percentileOf(sorted, 0.99);
     const auto over =
         std::count_if(turns.begin(), turns.end(), [](double t) { return t > kBudgetMs; });
     std::printf(

@@ -39,6 +39,7 @@
 #include "features/conversations/thread/thread_view.h"
 #include "features/media/presentation/providers/media_providers.h"
 #include "long_thread.h"
+#include "percentile.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ Stats statsOf(std::vector<double> ms) {
   if (ms.empty()) return s;
   s.mean = std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size());
   std::sort(ms.begin(), ms.end());
-  s.p95 = ms[size_t(double(ms.size() - 1) * 0.95)];
+  s.p95 = percentileOf(ms, 0.95);
   s.longest = ms.back();
   s.over = int(std::count_if(ms.begin(), ms.end(), [](double t) { return t > kFrameBudget; }));
   return s;
