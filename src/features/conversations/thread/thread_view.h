@@ -162,7 +162,8 @@ class ThreadView final : public QAbstractScrollArea {
   // than `cap` are kept, but for those of the newest end; at most kTrimStep a call. Whether any
   // such layout is left.
   bool trimCache(int first, int last, int keep, int cap);
-  // After the view has rested, lets go of every layout beyond the rows ahead, a few a turn.
+  // After the view has rested, lets go of every layout beyond the rows ahead and those of the
+  // newest end, a few a turn.
   void scheduleRestTrim();
   void trimAtRest();
   void scheduleLayout();
