@@ -258,9 +258,11 @@ function(brivo_features_done)
   target_link_libraries(brivo_features INTERFACE ${features})
 endfunction()
 
-# One GoogleTest program per test folder, discovered by CTest when the tests run.
+# One GoogleTest program per test folder, its suites discovered by CTest when the tests run. ALONE
+# names the suites whose tests each need a process of their own.
+include(${CMAKE_CURRENT_LIST_DIR}/BrivoTestSuites.cmake)
 function(brivo_test name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DIRS;DEPS;ALONE" ${ARGN})
   set(sources "")
   foreach(dir IN LISTS T_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -275,6 +277,5 @@ function(brivo_test name)
   if(BRIVO_WERROR)
     target_compile_options(${name} PRIVATE -Werror)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  brivo_discover_suites(${name} ALONE ${T_ALONE})
 endfunction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QGeoPositionInfoSource>
 #include <QObject>
 #include <functional>
@@ -8,34 +9,47 @@
 #include "core/utils/lifetime_guard.h"
 #include "features/location/data/device_location.h"
 
-// The device's position over Qt Positioning. Qt 6.4 has no permission API: on Linux the system's
-// location service (GeoClue) asks the user through its own agent, so the application counts as
-// allowed until a fix ends in an access error, and as refused from then on for the whole run.
+class OneShot;
+
+// The device's position over Qt Positioning. Qt 6.4 has no permission API, and on Linux the
+// system's location service (GeoClue) asks the user through its own agent, which a program
+// cannot question: it learns the agent's answer only from a fix, which the agent lets through or
+// refuses (asking the user first, or not, by its own rules). So access is `undecided` until a
+// fix has told, `granted` after one came and `denied` after one was refused. What the program
+// cannot tell: whether a fix will make the agent ask; whether a refusal was the user's for good,
+// for this once, or the system's location switch; and a choice changed in the system's settings
+// since. A refusal therefore stops the shares the program makes on its own, but a fix the user
+// asks for asks the location service again: a refusal the agent remembers comes back at once,
+// and one the user has lifted since gives the fix.
 class PlatformDeviceLocation final : public DeviceLocation {
  public:
   // Makes the position source, or null when the platform has none.
   using SourceFactory = std::function<QGeoPositionInfoSource*(QObject* parent)>;
-  // Whether the system's location service is there at all.
-  using ServiceCheck = std::function<bool()>;
+  // Whether the system's location service is there at all; asked once, off the UI thread's
+  // waits.
+  using ServiceCheck = std::function<QCoro::Task<bool>()>;
 
   // The time one attempt at a fix may take.
   static constexpr int kFixTimeoutMs = 15000;
 
-  PlatformDeviceLocation(SourceFactory makeSource, ServiceCheck serviceRuns);
+  // `known` is the access before any fix: `undecided` for the system's service, `granted` for
+  // a source no agent stands in front of (a replayed log).
+  PlatformDeviceLocation(SourceFactory makeSource, ServiceCheck serviceRuns,
+                         LocationAccess known = LocationAccess::undecided);
   ~PlatformDeviceLocation() override;
 
-  // `off` without the location service or a source; `denied` once a fix was refused; else
-  // `granted`.
+  // `off` without the location service or a source; else what the last fix told (see above).
   QCoro::Task<LocationAccess> access() override;
   // One fix with every positioning method; after a time-out, once more without satellites.
-  // The first fix of the run waits its turn among the system's prompts.
+  // Until a fix has come, each waits its turn among the system's prompts: the agent may ask.
   QCoro::Task<GeoPoint> current() override;
   // No reverse geocoder here: always none.
   QCoro::Task<std::optional<QString>> streetAddress(GeoPoint point) override;
 
  private:
   QGeoPositionInfoSource* source();
-  LocationAccess accessNow();
+  // Whether the service runs, checked once; callers meanwhile wait for the same check.
+  QCoro::Task<bool> serviceRunning();
   QCoro::Task<GeoPoint> fix();
   QCoro::Task<GeoPoint> attempt(QGeoPositionInfoSource::PositioningMethods methods);
 
@@ -45,14 +59,21 @@ class PlatformDeviceLocation final : public DeviceLocation {
   QGeoPositionInfoSource* source_ = nullptr;
   bool sourceTried_ = false;
   std::optional<bool> serviceRunning_;
-  bool denied_ = false;
-  bool prompted_ = false;
+  std::shared_ptr<OneShot> checking_;
+  LocationAccess known_;
+  // Last: see LifetimeGuard.
   LifetimeGuard lifetime_;
 };
 
-// Whether GeoClue is on the system bus (running, or started when asked). Without a system bus no
-// connection is tried.
-bool geoClueOnSystemBus();
+// The timeout of each question put to a bus about GeoClue.
+inline constexpr int kBusQuestionTimeoutMs = 5000;
+
+// Whether GeoClue is on the bus (running, or started when asked), asked without blocking: the
+// questions are answered through the event loop.
+QCoro::Task<bool> geoClueOnBus(QDBusConnection bus);
+// The same on the system bus, connected to on a thread of its own (connecting waits on the bus,
+// as long as D-Bus lets it when the bus is stuck). Without a system bus no connection is tried.
+QCoro::Task<bool> geoClueOnSystemBus();
 
 // Over the NMEA log when one is named (it is replayed as positions), else over the system's own
 // source.

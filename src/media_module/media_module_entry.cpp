@@ -15,6 +15,7 @@ extern "C" Q_DECL_EXPORT VoiceRecorder* brivoNewVoiceRecorder(
 
 extern "C" Q_DECL_EXPORT CameraCapture* brivoOpenCamera() { return openQtCamera().release(); }
 
-extern "C" Q_DECL_EXPORT CallAudio* brivoNewCallAudio(const std::shared_ptr<PrivateFiles>& files) {
-  return new PlayerCallAudio(files);
+extern "C" Q_DECL_EXPORT CallAudio* brivoNewCallAudio(const std::shared_ptr<PrivateFiles>& files,
+                                                      const std::shared_ptr<QThreadPool>& pool) {
+  return new PlayerCallAudio(files, pool);
 }

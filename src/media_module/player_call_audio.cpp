@@ -7,10 +7,13 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
+#include "core/utils/pool_work.h"
 #include "features/media/data/private_files.h"
 
-PlayerCallAudio::PlayerCallAudio(std::shared_ptr<PrivateFiles> files)
+PlayerCallAudio::PlayerCallAudio(std::shared_ptr<PrivateFiles> files,
+                                 std::shared_ptr<QThreadPool> pool)
     : files_(std::move(files)),
+      pool_(std::move(pool)),
       output_(std::make_unique<QAudioOutput>()),
       player_(std::make_unique<QMediaPlayer>()) {
   player_->setAudioOutput(output_.get());
@@ -33,7 +36,15 @@ void PlayerCallAudio::report() {
 QCoro::Task<std::optional<qint64>> PlayerCallAudio::load(QString callId, QByteArray bytes) {
   (void)callId;  // the name is ours alone: nothing the service sends steers it
   QPointer<PlayerCallAudio> self(this);
-  const QString path = files_->writeNew(QStringLiteral("call"), QStringLiteral("mp3"), bytes);
+  auto writing = onPool<QString>(pool_, [files = files_, bytes = std::move(bytes)] {
+    return files->writeNew(QStringLiteral("call"), QStringLiteral("mp3"), bytes);
+  });
+  const QString path = co_await std::move(writing);
+  if (!self || !player_) {
+    // Disposed while the file was written: nothing else will delete it.
+    QFile::remove(path);
+    co_return std::nullopt;
+  }
   file_ = path;
   player_->setSource(QUrl::fromLocalFile(path));
   while (self && !settled()) co_await qCoro(this, &PlayerCallAudio::statusSeen);

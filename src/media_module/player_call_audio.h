@@ -9,14 +9,16 @@
 class PrivateFiles;
 class QAudioOutput;
 class QMediaPlayer;
+class QThreadPool;
 
 // A call's recording through Qt's media player: the bytes go into a new file of the user's
 // private folder (a unique name of ours, mode 0600), which the player plays and dispose deletes.
-// Two players of one call have two files.
+// Two players of one call have two files. The file is written on the work pool: a recording may
+// be tens of megabytes.
 class PlayerCallAudio final : public CallAudio {
   Q_OBJECT
  public:
-  explicit PlayerCallAudio(std::shared_ptr<PrivateFiles> files);
+  PlayerCallAudio(std::shared_ptr<PrivateFiles> files, std::shared_ptr<QThreadPool> pool);
   ~PlayerCallAudio() override;
 
   QCoro::Task<std::optional<qint64>> load(QString callId, QByteArray bytes) override;
@@ -38,6 +40,7 @@ class PlayerCallAudio final : public CallAudio {
   bool settled() const;
 
   std::shared_ptr<PrivateFiles> files_;
+  std::shared_ptr<QThreadPool> pool_;
   std::unique_ptr<QAudioOutput> output_;
   std::unique_ptr<QMediaPlayer> player_;
   std::optional<QString> file_;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<TaskStatus, const char*>, 8> kStatuses{{
+constexpr std::array<std::pair<TaskStatus, const char*>, 8> kTaskStatuses{{
     {TaskStatus::queued, "queued"},
     {TaskStatus::running, "running"},
     {TaskStatus::waitingUser, "waiting_user"},
@@ -32,14 +32,14 @@ size_t hashText(const std::optional<QString>& text, size_t seed) {
 }  // namespace
 
 QString taskStatusWire(TaskStatus status) {
-  for (const auto& [value, wire] : kStatuses)
+  for (const auto& [value, wire] : kTaskStatuses)
     if (value == status) return QString::fromLatin1(wire);
   return QStringLiteral("running");
 }
 
 TaskStatus parseTaskStatus(const std::optional<QString>& wire) {
   if (wire)
-    for (const auto& [value, text] : kStatuses)
+    for (const auto& [value, text] : kTaskStatuses)
       if (*wire == QLatin1String(text)) return value;
   return TaskStatus::running;
 }

@@ -13,7 +13,7 @@ constexpr std::array kKinds{
     std::pair{CardKind::connect, "connect"},        std::pair{CardKind::payment, "payment"},
     std::pair{CardKind::humanCheck, "human_check"}, std::pair{CardKind::takeover, "takeover"},
     std::pair{CardKind::countdown, "countdown"}};
-constexpr std::array kStatuses{
+constexpr std::array kCardStatuses{
     std::pair{CardStatus::pending, "pending"}, std::pair{CardStatus::approved, "approved"},
     std::pair{CardStatus::denied, "denied"},   std::pair{CardStatus::answered, "answered"},
     std::pair{CardStatus::expired, "expired"}, std::pair{CardStatus::cancelled, "cancelled"},
@@ -83,7 +83,7 @@ double numberOf(const Json& value) {
 }  // namespace
 
 QString wireName(CardKind kind) { return nameIn(kKinds, kind); }
-QString wireName(CardStatus status) { return nameIn(kStatuses, status); }
+QString wireName(CardStatus status) { return nameIn(kCardStatuses, status); }
 
 QString wireName(CardChoice choice) {
   switch (choice) {
@@ -102,7 +102,7 @@ QString wireName(CardChoice choice) {
 CardKind cardKindNamed(const QString& wire) { return valueIn(kKinds, wire, CardKind::question); }
 
 CardStatus cardStatusNamed(const QString& wire) {
-  return valueIn(kStatuses, wire, CardStatus::expired);
+  return valueIn(kCardStatuses, wire, CardStatus::expired);
 }
 
 MessageCard MessageCard::fromJson(const Json& json) {

@@ -38,7 +38,10 @@ std::optional<QString> decodeComponent(const QString& text) {
     bytes.append(char(QByteArray::fromHex(raw.mid(i + 1, 2)).at(0)));
     i += 2;
   }
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  // A byte-order mark is a character like any other here: dropped at the start, it would make
+  // "%EF%BB%BF" a value on the card and none in the link handed on.
+  QStringDecoder utf8(QStringDecoder::Utf8,
+                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString out = utf8(bytes);
   if (utf8.hasError()) return std::nullopt;
   return out;

@@ -15,6 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
   const auto parsed = parseJsonOrNull(QByteArrayView(text, qsizetype(size)));
 
+  // The outline of a text is checked as closely as the text: it reads exactly the texts read
+  // whole, or too large to read whole.
+  const QByteArrayView whole(text, qsizetype(size));
+  const JsonReading reading = readJsonText(whole);
+  if (reading.value.has_value() != parsed.has_value()) std::abort();
+  for (const int depth : {0, 1, 2}) {
+    const JsonReading outline = readJsonOutline(whole, depth);
+    if (parsed && !outline.value) std::abort();
+    if (outline.value && !parsed && !reading.tooLarge()) std::abort();
+  }
+
   // A text this short holds fewer values than kMaxJsonValues and fewer members in an object than
   // kMaxJsonMembers; with no more brackets than kMaxJsonDepth it cannot nest deeper either.
   if (size >= 4 * size_t(kMaxJsonMembers)) return 0;

@@ -12,17 +12,12 @@ using Json = nlohmann::ordered_json;
 using Response = FakeService::Response;
 using fake_routes::error;
 using fake_routes::fromLoopback;
+using fake_routes::ok;
 using fake_routes::segmentsOf;
-
-Response ok(const Json& body) { return Response::json(200, body.dump()); }
-
-std::string text(const Json& object, const char* key) {
-  const auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using fake_routes::textOf;
 
 bool running(const Json& call) {
-  const std::string status = text(call, "status");
+  const std::string status = textOf(call, "status");
   return status == "placing" || status == "queued" || status == "initiated" ||
          status == "ringing" || status == "in-progress";
 }
@@ -101,7 +96,7 @@ Json FakeCalls::addCall(Json c) {
 Json FakeCalls::call(const std::string& id) const {
   std::lock_guard lock(mutex_);
   for (const Json& c : calls_)
-    if (text(c, "id") == id) return c;
+    if (textOf(c, "id") == id) return c;
   return nullptr;
 }
 
@@ -122,7 +117,7 @@ std::optional<Json> FakeCalls::forwardSetup() const {
 
 Json* FakeCalls::find(const std::string& id) {
   for (Json& c : calls_)
-    if (text(c, "id") == id) return &c;
+    if (textOf(c, "id") == id) return &c;
   return nullptr;
 }
 
@@ -143,8 +138,8 @@ Json FakeCalls::change(const std::string& id, const Json& fields) {
 }
 
 Response FakeCalls::place(const Json& body) {
-  const std::string to = body.is_object() ? text(body, "to") : std::string();
-  const std::string caller = body.is_object() ? text(body, "caller") : std::string();
+  const std::string to = body.is_object() ? textOf(body, "to") : std::string();
+  const std::string caller = body.is_object() ? textOf(body, "caller") : std::string();
   if (digitsOf(to).size() < 8) return error(400, "bad_number", "That number can't be dialed.");
   {
     std::lock_guard lock(mutex_);
@@ -160,7 +155,7 @@ Response FakeCalls::place(const Json& body) {
                        {"status", "queued"},
                        {"conversationId", conversation["id"]},
                        {"startedAt", FakeConversations::isoNow()}});
-  conversations_.update(text(conversation, "id"), {{"callId", call["id"]}});
+  conversations_.update(textOf(conversation, "id"), {{"callId", call["id"]}});
   return ok(call);
 }
 
@@ -170,9 +165,9 @@ std::optional<Json> FakeCalls::resolveQuestion(const std::string& id, const Json
     std::lock_guard lock(mutex_);
     for (Json& c : calls_) {
       for (Json& q : c["questions"]) {
-        if (!q.is_object() || text(q, "id") != id) continue;
+        if (!q.is_object() || textOf(q, "id") != id) continue;
         q["open"] = false;
-        conversationId = text(c, "conversationId");
+        conversationId = textOf(c, "conversationId");
       }
     }
   }
@@ -222,7 +217,7 @@ Response FakeCalls::route(const FakeService::Request& request) {
     const Json body = Json::parse(request.body, nullptr, false);
     Json& turns = (*c)["transcript"];
     if (!turns.is_array()) turns = Json::array();
-    turns.push_back({{"role", "caller"}, {"text", body.is_object() ? text(body, "text") : ""}});
+    turns.push_back({{"role", "caller"}, {"text", body.is_object() ? textOf(body, "text") : ""}});
     (*c)["pendingQuestion"] = nullptr;
     return ok(*c);
   }
@@ -265,8 +260,8 @@ void FakeCalls::play(std::string id) {
   if (!pause()) return;
   const Json before = call(id);
   const std::string name =
-      text(before, "callerName").empty() ? std::string("them") : text(before, "callerName");
-  const std::string conversationId = text(before, "conversationId");
+      textOf(before, "callerName").empty() ? std::string("them") : textOf(before, "callerName");
+  const std::string conversationId = textOf(before, "conversationId");
   const Json questions =
       Json::array({{{"id", id + "-q1"},
                     {"question", name + " asks to make it 8:30 instead. What should I tell them?"},
@@ -349,7 +344,7 @@ void FakeCalls::seedForLocalRuns() {
                       {"question", "Asha asks to make it 8:30 instead. What should I tell her?"},
                       {"options", Json::array({"8:30 works", "Keep it at 8", "Not now"})},
                       {"open", true}}})}});
-  conversations_.update(text(asha, "id"), {{"callId", call["id"]}});
+  conversations_.update(textOf(asha, "id"), {{"callId", call["id"]}});
   const Json message =
       conversations_.addMessage({{"conversationId", asha["id"]},
                                  {"role", "assistant"},
@@ -375,7 +370,7 @@ void installCallRoutes(FakeService& service, FakeCalls& calls) {
   });
   service.on("PUT", "/v1/calls/inbound/number", [&calls](const FakeService::Request& request) {
     const Json body = Json::parse(request.body, nullptr, false);
-    const std::string phone = body.is_object() ? text(body, "phone") : std::string();
+    const std::string phone = body.is_object() ? textOf(body, "phone") : std::string();
     if (digitsOf(phone).size() < 8) return error(400, "bad_number", "That number isn't valid.");
     Json setup = calls.forwardSetup().value_or(Json{{"line", nullptr}});
     setup["phone"] = phone;
@@ -390,10 +385,10 @@ void installCallRoutes(FakeService& service, FakeCalls& calls) {
   service.on("POST", "/_fake/call-run", [&calls](const FakeService::Request& request) {
     if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");
     const Json body = Json::parse(request.body, nullptr, false);
-    std::string id = body.is_object() ? text(body, "callId") : std::string();
+    std::string id = body.is_object() ? textOf(body, "callId") : std::string();
     if (id.empty()) {
       const std::vector<Json> all = calls.calls();
-      if (!all.empty()) id = text(all.front(), "id");
+      if (!all.empty()) id = textOf(all.front(), "id");
     }
     if (!calls.run(id)) return error(400, "bad_request", "Name a stored call as callId.");
     return Response::empty(204);

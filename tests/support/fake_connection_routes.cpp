@@ -13,13 +13,12 @@ using Request = FakeService::Request;
 using Response = FakeService::Response;
 using fake_routes::bodyOf;
 using fake_routes::error;
+using fake_routes::lower;
+using fake_routes::notFound;
+using fake_routes::ok;
 using fake_routes::textOf;
 
 namespace {
-
-Response ok(const Json& body, int status = 200) { return Response::json(status, body.dump()); }
-
-Response notFound() { return error(404, "not_found", "That no longer exists."); }
 
 // The segments after a collection's path ("/v1/connections"), each decoded on its own.
 std::vector<std::string> segmentsAfter(const Request& request, const std::string& collection) {
@@ -60,12 +59,6 @@ std::string roleIn(const std::string& text) {
   static const std::regex role(R"(\b[Mm]y ([a-z]+(?: [a-z]+)?) (?:is|at)\b)");
   std::smatch m;
   return std::regex_search(text, m, role) ? m[1].str() : std::string();
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 bool businessIn(const std::string& text) {

@@ -9,49 +9,24 @@
 #include <sstream>
 
 #include "fake_media_routes.h"
+#include "fake_routes.h"
 
 using Json = nlohmann::ordered_json;
 using Response = FakeService::Response;
+using fake_routes::bodyOf;
+using fake_routes::error;
+using fake_routes::fromLoopback;
+using fake_routes::ok;
+using fake_routes::segmentsOf;
+using fake_routes::textOf;
 
 namespace {
-
-Response error(int status, const std::string& code, const std::string& message) {
-  return Response::json(status, Json{{"error", {{"code", code}, {"message", message}}}}.dump());
-}
-
-Response ok(const Json& body) { return Response::json(200, body.dump()); }
-
-Json bodyOf(const FakeService::Request& request) {
-  Json parsed = Json::parse(request.body, nullptr, false);
-  return parsed.is_object() ? parsed : Json::object();
-}
-
-std::string text(const Json& object, const char* key, const std::string& fallback = "") {
-  const auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
-// The segments of the path as sent, each decoded on its own: an id holding "/" stays one.
-std::vector<std::string> segmentsOf(const std::string& target) {
-  std::vector<std::string> out;
-  std::stringstream in(target);
-  std::string part;
-  while (std::getline(in, part, '/'))
-    if (!part.empty())
-      out.push_back(QUrl::fromPercentEncoding(QByteArray::fromStdString(part)).toStdString());
-  return out;
-}
-
-bool fromLoopback(const FakeService::Request& request) {
-  const std::string peer = request.header("REMOTE_ADDR");
-  return peer == "127.0.0.1" || peer == "::1" || peer == "::ffff:127.0.0.1";
-}
 
 // Pieces of a reply as a stream would send them: a few words at a time.
 // Threads are kept oldest first, as pages are cut from them.
 void sortByTime(std::vector<Json>& messages) {
   std::stable_sort(messages.begin(), messages.end(), [](const Json& a, const Json& b) {
-    return text(a, "createdAt") < text(b, "createdAt");
+    return textOf(a, "createdAt") < textOf(b, "createdAt");
   });
 }
 
@@ -229,7 +204,7 @@ Json FakeConversations::addMessage(Json message) {
   std::lock_guard lock(mutex_);
   if (!message.contains("id")) message["id"] = "m" + std::to_string(++nextId_);
   if (!message.contains("createdAt")) message["createdAt"] = isoNow();
-  auto& list = messages_[text(message, "conversationId")];
+  auto& list = messages_[textOf(message, "conversationId")];
   list.push_back(message);
   sortByTime(list);
   return message;
@@ -243,7 +218,7 @@ void FakeConversations::update(const std::string& conversationId, const Json& fi
 
 Json FakeConversations::addSend(Json send) {
   std::lock_guard lock(mutex_);
-  sends_[text(send, "id")] = send;
+  sends_[textOf(send, "id")] = send;
   return send;
 }
 
@@ -394,7 +369,7 @@ std::vector<Json> FakeConversations::addPaymentCards(const std::string& conversa
 Json FakeConversations::conversation(const std::string& id) const {
   std::lock_guard lock(mutex_);
   for (const Json& c : conversations_)
-    if (text(c, "id") == id) return c;
+    if (textOf(c, "id") == id) return c;
   return nullptr;
 }
 
@@ -411,7 +386,7 @@ void FakeConversations::waitForQuiet(std::chrono::milliseconds limit) {
 
 Json* FakeConversations::findConversation(const std::string& id) {
   for (Json& c : conversations_)
-    if (text(c, "id") == id) return &c;
+    if (textOf(c, "id") == id) return &c;
   return nullptr;
 }
 
@@ -419,14 +394,14 @@ Json FakeConversations::message(const std::string& id) const {
   std::lock_guard lock(mutex_);
   for (const auto& [conversation, list] : messages_)
     for (const Json& m : list)
-      if (text(m, "id") == id) return m;
+      if (textOf(m, "id") == id) return m;
   return nullptr;
 }
 
 Json* FakeConversations::findMessage(const std::string& id) {
   for (auto& [conversation, list] : messages_)
     for (Json& m : list)
-      if (text(m, "id") == id) return &m;
+      if (textOf(m, "id") == id) return &m;
   return nullptr;
 }
 
@@ -461,7 +436,7 @@ Response FakeConversations::conversationRoute(const FakeService::Request& reques
   if (segments.size() == 2 && request.method == "GET") {
     std::vector<Json> items = conversations_;
     std::stable_sort(items.begin(), items.end(), [](const Json& a, const Json& b) {
-      return text(a, "updatedAt") > text(b, "updatedAt");
+      return textOf(a, "updatedAt") > textOf(b, "updatedAt");
     });
     return ok(Json{{"items", items}});
   }
@@ -473,12 +448,12 @@ Response FakeConversations::conversationRoute(const FakeService::Request& reques
   if (segments.size() == 3) {
     if (request.method == "GET") return ok(*conversation);
     if (request.method == "PATCH") {
-      (*conversation)["title"] = text(bodyOf(request), "title");
+      (*conversation)["title"] = textOf(bodyOf(request), "title");
       (*conversation)["updatedAt"] = isoNow();
       return ok(*conversation);
     }
     if (request.method == "DELETE") {
-      std::erase_if(conversations_, [&](const Json& c) { return text(c, "id") == id; });
+      std::erase_if(conversations_, [&](const Json& c) { return textOf(c, "id") == id; });
       messages_.erase(id);
       return Response::empty(204);
     }
@@ -494,7 +469,7 @@ Response FakeConversations::conversationRoute(const FakeService::Request& reques
       const long limit = std::max(1L, std::atol(request.queryValue("limit").c_str()));
       auto end =
           before.empty() ? all.end() : std::find_if(all.begin(), all.end(), [&](const Json& m) {
-            return text(m, "createdAt") >= before;
+            return textOf(m, "createdAt") >= before;
           });
       auto begin = end - std::min<long>(limit, end - all.begin());
       return ok(Json{{"items", std::vector<Json>(begin, end)}});
@@ -508,12 +483,12 @@ Response FakeConversations::conversationRoute(const FakeService::Request& reques
 }
 
 Json FakeConversations::storeUserMessage(const std::string& conversationId, const Json& body) {
-  const std::string clientId = text(body, "clientId");
+  const std::string clientId = textOf(body, "clientId");
   auto& list = messages_[conversationId];
   // A post sent again (a retry after a lost reply) finds what the first one stored.
   if (!clientId.empty())
     for (const Json& m : list)
-      if (text(m, "clientId") == clientId) return m;
+      if (textOf(m, "clientId") == clientId) return m;
   Json media = Json::array();
   if (const auto ids = body.find("mediaIds"); ids != body.end() && ids->is_array())
     for (const Json& mediaId : *ids)
@@ -522,7 +497,7 @@ Json FakeConversations::storeUserMessage(const std::string& conversationId, cons
   Json message{{"id", "m" + std::to_string(++nextId_)},
                {"conversationId", conversationId},
                {"role", "user"},
-               {"text", text(body, "text")},
+               {"text", textOf(body, "text")},
                {"title", nullptr},
                {"card", nullptr},
                {"clientId", clientId.empty() ? Json(nullptr) : Json(clientId)},
@@ -541,7 +516,7 @@ Response FakeConversations::postMessage(const std::string& conversationId, const
     message = storeUserMessage(conversationId, body);
     (*conversation)["lastMessage"] = message["text"];
   }
-  if (assistant) play({conversationId, text(message, "text")});
+  if (assistant) play({conversationId, textOf(message, "text")});
   return ok(Json{{"message", message}});
 }
 
@@ -551,14 +526,14 @@ Response FakeConversations::chat(const Json& body) {
   {
     std::lock_guard lock(mutex_);
     // A first message sent again (a retry after a lost reply) finds the conversation it made.
-    const std::string clientId = text(body, "clientId");
+    const std::string clientId = textOf(body, "clientId");
     if (!clientId.empty())
       for (const auto& [conversationId, list] : messages_)
         for (const Json& m : list)
-          if (text(m, "clientId") == clientId)
+          if (textOf(m, "clientId") == clientId)
             if (const Json* made = findConversation(conversationId))
               return ok(Json{{"conversation", *made}, {"message", m}});
-    const std::string words = text(body, "text");
+    const std::string words = textOf(body, "text");
     const std::string now = isoNow();
     conversation = Json{{"id", "c" + std::to_string(++nextId_)},
                         {"title", words.substr(0, 40)},
@@ -575,7 +550,7 @@ Response FakeConversations::chat(const Json& body) {
     conversations_.push_back(conversation);
     message = storeUserMessage(conversation["id"], body);
   }
-  if (assistant) play({conversation["id"], text(message, "text")});
+  if (assistant) play({conversation["id"], textOf(message, "text")});
   return ok(Json{{"conversation", conversation}, {"message", message}});
 }
 
@@ -606,7 +581,7 @@ Response FakeConversations::resolveCard(const std::string& messageId, const Json
     Json* message = findMessage(messageId);
     if (!message || !(*message)["card"].is_object())
       return error(404, "not_found", "That card no longer exists.");
-    const std::string choice = text(body, "choice");
+    const std::string choice = textOf(body, "choice");
     Json& card = (*message)["card"];
     card["status"] = choice == "deny" ? "denied" : choice == "answer" ? "answered" : "approved";
     if (body.contains("answer")) card["answer"] = body["answer"];
@@ -628,7 +603,7 @@ Response FakeConversations::sendRoute(const std::string& method,
   if (segments.size() == 3 && method == "GET") return ok(Json{{"send", send}});
   if (segments.size() == 4 && method == "POST") {
     const std::string action = segments[3];
-    const std::string state = text(send, "state", "waiting");
+    const std::string state = textOf(send, "state", "waiting");
     if (action == "stop" && (state == "waiting" || state == "sending")) send["state"] = "stopped";
     if (action == "now" && state == "waiting") send["state"] = "sent";
     if (action == "again" && (state == "stopped" || state == "failed")) {
@@ -798,7 +773,7 @@ void installConversationRoutes(FakeService& service, FakeConversations& store) {
   service.on("POST", "/_fake/cards", [&store](const FakeService::Request& request) {
     if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");
     const Json body = Json::parse(request.body, nullptr, false);
-    const std::string id = body.is_object() ? text(body, "conversationId") : std::string();
+    const std::string id = body.is_object() ? textOf(body, "conversationId") : std::string();
     if (id.empty() || store.conversation(id).is_null())
       return error(400, "bad_request", "Name a stored conversation as conversationId.");
     return ok(Json{{"messages", store.addSampleCards(id)}});
@@ -806,7 +781,7 @@ void installConversationRoutes(FakeService& service, FakeConversations& store) {
   service.on("POST", "/_fake/payments", [&store](const FakeService::Request& request) {
     if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");
     const Json body = Json::parse(request.body, nullptr, false);
-    const std::string id = body.is_object() ? text(body, "conversationId") : std::string();
+    const std::string id = body.is_object() ? textOf(body, "conversationId") : std::string();
     if (id.empty() || store.conversation(id).is_null())
       return error(400, "bad_request", "Name a stored conversation as conversationId.");
     return ok(Json{{"messages", store.addPaymentCards(id)}});
@@ -815,13 +790,13 @@ void installConversationRoutes(FakeService& service, FakeConversations& store) {
     if (!fromLoopback(request)) return error(403, "forbidden", "Only from this machine.");
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object()) return error(400, "bad_request", "Send an object.");
-    const std::string id = text(body, "conversationId");
+    const std::string id = textOf(body, "conversationId");
     if (id.empty() || !store.conversation(id).is_null())
       return error(400, "bad_request", "Name a new conversation as conversationId.");
     const Json count = body.value("count", Json(10000));
     if (!count.is_number_integer() || count.get<long long>() < 1 || count.get<long long>() > 100000)
       return error(400, "bad_request", "Ask for 1 to 100000 messages as count.");
-    store.addConversation({{"id", id}, {"title", text(body, "title", "A long thread")}});
+    store.addConversation({{"id", id}, {"title", textOf(body, "title", "A long thread")}});
     const Json newest = store.addLongThread(id, count.get<int>());
     store.update(id, {{"lastMessage", newest["text"]}});
     const Json conversation = store.conversation(id);
@@ -837,7 +812,7 @@ void installConversationRoutes(FakeService& service, FakeConversations& store) {
     const int status = next.value("status", 200);
     const auto body = next.find("body");
     service.enqueue(
-        text(next, "method"), text(next, "path"),
+        textOf(next, "method"), textOf(next, "path"),
         body == next.end() ? Response::empty(status) : Response::json(status, body->dump()));
     return Response::empty(204);
   });

@@ -3,17 +3,16 @@
 #include <QByteArray>
 #include <algorithm>
 
+#include "fake_routes.h"
+
 using Json = FakeDiscover::Json;
 using Request = FakeService::Request;
 using Response = FakeService::Response;
+using fake_routes::error;
 
 namespace {
 
 constexpr auto kSaved = "/v1/discover/saved/";
-
-Response error(int status, const std::string& code, const std::string& message) {
-  return Response::json(status, Json{{"error", {{"code", code}, {"message", message}}}}.dump());
-}
 
 // The one encoded segment after the saved path, decoded.
 std::string ideaOf(const Request& request) {

@@ -7,8 +7,11 @@
 #include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
+#include "fake_routes.h"
+
 using Json = nlohmann::ordered_json;
 using Response = FakeService::Response;
+using fake_routes::bodyOf;
 
 namespace {
 
@@ -17,11 +20,6 @@ std::string formValue(const std::string& body, const std::string& key) {
   for (const auto& [k, v] : form.queryItems(QUrl::FullyDecoded))
     if (k.toStdString() == key) return v.toStdString();
   return {};
-}
-
-Json bodyOf(const FakeService::Request& request) {
-  Json parsed = Json::parse(request.body, nullptr, false);
-  return parsed.is_object() ? parsed : Json::object();
 }
 
 std::string challengeOf(const std::string& verifier) {

@@ -8,16 +8,11 @@ using Json = FakeKnowYou::Json;
 using Request = FakeService::Request;
 using Response = FakeService::Response;
 
+using fake_routes::bodyOf;
 using fake_routes::error;
+using fake_routes::ok;
 
 namespace {
-
-Response ok(const Json& body) { return Response::json(200, body.dump()); }
-
-Json bodyOf(const Request& request) {
-  Json parsed = Json::parse(request.body, nullptr, false);
-  return parsed.is_object() ? parsed : Json::object();
-}
 
 Json memory(const std::string& id, const std::string& text, const std::string& at) {
   return Json{{"id", id}, {"text", text}, {"createdAt", at}};

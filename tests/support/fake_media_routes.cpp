@@ -11,7 +11,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Response notFound() {
+Response noSuchFile() {
   return Response::json(404, R"({"error":{"code":"not_found","message":"No such file."}})");
 }
 
@@ -101,12 +101,12 @@ void installMediaRoutes(FakeService& service, FakeMedia& store) {
              [&store](const FakeService::Request& r) { return store.upload(r); });
   service.onPrefix("GET", "/v1/media/", [&store](const FakeService::Request& r) {
     const auto stored = store.find(idOf(r));
-    if (!stored) return notFound();
+    if (!stored) return noSuchFile();
     return Response{200, stored->bytes, stored->mime};
   });
   service.onPrefix("DELETE", "/v1/media/", [&store](const FakeService::Request& r) {
     std::lock_guard lock(store.mutex_);
-    return store.files_.erase(idOf(r)) ? Response::empty(204) : notFound();
+    return store.files_.erase(idOf(r)) ? Response::empty(204) : noSuchFile();
   });
   service.on("POST", "/v1/transcribe",
              [&store](const FakeService::Request& r) { return store.transcribe(r); });

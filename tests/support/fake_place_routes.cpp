@@ -7,31 +7,20 @@
 #include <cmath>
 #include <thread>
 
+#include "fake_routes.h"
+
 using Json = FakePlaces::Json;
 using Request = FakeService::Request;
 using Response = FakeService::Response;
+using fake_routes::bodyOf;
+using fake_routes::error;
+using fake_routes::lower;
+using fake_routes::ok;
 
 namespace {
 
 constexpr auto kPlaces = "/v1/places";
 constexpr double kNamedWithinKm = 2;
-
-Response ok(const Json& body) { return Response::json(200, body.dump()); }
-
-Response error(int status, const std::string& code, const std::string& message) {
-  return Response::json(status, Json{{"error", {{"code", code}, {"message", message}}}}.dump());
-}
-
-Json bodyOf(const Request& request) {
-  Json parsed = Json::parse(request.body, nullptr, false);
-  return parsed.is_object() ? parsed : Json::object();
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\n");

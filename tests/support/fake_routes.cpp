@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QUrl>
+#include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -12,14 +14,27 @@ FakeService::Response error(int status, const std::string& code, const std::stri
       status, nlohmann::ordered_json{{"error", {{"code", code}, {"message", message}}}}.dump());
 }
 
+FakeService::Response ok(const nlohmann::ordered_json& body, int status) {
+  return FakeService::Response::json(status, body.dump());
+}
+
+FakeService::Response notFound() { return error(404, "not_found", "That no longer exists."); }
+
 nlohmann::ordered_json bodyOf(const FakeService::Request& request) {
   nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(request.body, nullptr, false);
   return parsed.is_object() ? parsed : nlohmann::ordered_json::object();
 }
 
-std::string textOf(const nlohmann::ordered_json& body, const char* key) {
+std::string textOf(const nlohmann::ordered_json& body, const char* key,
+                   const std::string& fallback) {
   const auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+  return it != body.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
 }
 
 std::vector<std::string> segmentsOf(const std::string& target) {

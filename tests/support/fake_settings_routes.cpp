@@ -9,6 +9,8 @@ using Request = FakeService::Request;
 using Response = FakeService::Response;
 using fake_routes::bodyOf;
 using fake_routes::error;
+using fake_routes::notFound;
+using fake_routes::ok;
 using fake_routes::textOf;
 
 namespace {
@@ -19,13 +21,9 @@ constexpr auto kRoutines = "/v1/routines";
 constexpr auto kPasswords = "/v1/passwords";
 constexpr auto kSessions = "/v1/browser/sessions";
 
-Response ok(const Json& body) { return Response::json(200, body.dump()); }
-
-Response notFound() { return error(404, "not_found", "That no longer exists."); }
-
 // The encoded segments after a collection's path, decoded one by one: an id holding "/" arrives
 // as one segment ("a%2Fb").
-std::vector<std::string> segmentsAfter(const Request& request, const std::string& collection) {
+std::vector<std::string> settingsSegments(const Request& request, const std::string& collection) {
   std::string path = request.target.substr(0, request.target.find('?'));
   std::vector<std::string> out;
   if (path.rfind(collection + "/", 0) != 0) return out;
@@ -163,7 +161,7 @@ std::shared_ptr<FakeSettings> installSettingsRoutes(FakeService& service, bool d
   };
   const auto deleteRoute = [settings](std::string area, std::string collection) {
     return [settings, area, collection](const Request& request) {
-      const std::vector<std::string> segments = segmentsAfter(request, collection);
+      const std::vector<std::string> segments = settingsSegments(request, collection);
       if (segments.size() != 1 || !settings->remove(area, segments[0])) return notFound();
       return Response::empty(204);
     };
@@ -176,7 +174,7 @@ std::shared_ptr<FakeSettings> installSettingsRoutes(FakeService& service, bool d
     return ok(settings->addMemory(text));
   });
   service.onPrefix("PATCH", std::string(kMemories) + "/", [settings](const Request& request) {
-    const std::vector<std::string> segments = segmentsAfter(request, kMemories);
+    const std::vector<std::string> segments = settingsSegments(request, kMemories);
     std::lock_guard lock(settings->mutex_);
     Json* memory = segments.size() == 1 ? settings->findLocked("memories", segments[0]) : nullptr;
     if (!memory) return notFound();
@@ -208,7 +206,7 @@ std::shared_ptr<FakeSettings> installSettingsRoutes(FakeService& service, bool d
     return ok(routine);
   });
   service.onPrefix("PATCH", std::string(kRoutines) + "/", [settings](const Request& request) {
-    const std::vector<std::string> segments = segmentsAfter(request, kRoutines);
+    const std::vector<std::string> segments = settingsSegments(request, kRoutines);
     const Json body = bodyOf(request);
     std::lock_guard lock(settings->mutex_);
     Json* routine = segments.size() == 1 ? settings->findLocked("routines", segments[0]) : nullptr;
@@ -218,7 +216,7 @@ std::shared_ptr<FakeSettings> installSettingsRoutes(FakeService& service, bool d
     return ok(*routine);
   });
   service.onPrefix("POST", std::string(kRoutines) + "/", [settings](const Request& request) {
-    const std::vector<std::string> segments = segmentsAfter(request, kRoutines);
+    const std::vector<std::string> segments = settingsSegments(request, kRoutines);
     if (segments.size() != 2 || segments[1] != "run") return notFound();
     std::lock_guard lock(settings->mutex_);
     Json* routine = settings->findLocked("routines", segments[0]);
@@ -239,7 +237,7 @@ std::shared_ptr<FakeSettings> installSettingsRoutes(FakeService& service, bool d
     return ok(settings->addPassword(site, username));
   });
   service.onPrefix("PATCH", std::string(kPasswords) + "/", [settings](const Request& request) {
-    const std::vector<std::string> segments = segmentsAfter(request, kPasswords);
+    const std::vector<std::string> segments = settingsSegments(request, kPasswords);
     if (textOf(bodyOf(request), "password").empty())
       return error(400, "invalid", "A password is needed.");
     std::lock_guard lock(settings->mutex_);

@@ -11,23 +11,21 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "fake_routes.h"
+
 using Response = FakeService::Response;
 using Json = FakeTasks::Json;
+using fake_routes::bodyOf;
 
 namespace {
 
-Response notFound() {
+Response noSuchTask() {
   return Response::json(404, R"({"error":{"code":"not_found","message":"No such task."}})");
 }
 
-Json bodyOf(const FakeService::Request& request) {
-  Json parsed = Json::parse(request.body, nullptr, false);
-  return parsed.is_object() ? parsed : Json::object();
-}
-
 // The path's segments after the prefix, each decoded on its own so an id may hold "/".
-std::vector<std::string> segmentsAfter(const FakeService::Request& request,
-                                       const std::string& prefix) {
+std::vector<std::string> taskSegments(const FakeService::Request& request,
+                                      const std::string& prefix) {
   std::string raw = request.target.empty() ? request.path : request.target;
   raw = raw.substr(0, raw.find('?'));
   std::vector<std::string> out;
@@ -153,7 +151,7 @@ void FakeTasks::setLatestFrame(const std::string& conversationId, Json frame) {
 }
 
 Response FakeTasks::route(const FakeService::Request& request) {
-  const auto segments = segmentsAfter(request, "/v1/tasks");
+  const auto segments = taskSegments(request, "/v1/tasks");
   std::unique_lock lock(mutex_);
   if (segments.empty()) {
     if (request.method == "POST") {
@@ -183,7 +181,7 @@ Response FakeTasks::route(const FakeService::Request& request) {
   }
   auto task = std::find_if(tasks_.begin(), tasks_.end(),
                            [&](const Json& t) { return t.value("id", "") == segments[0]; });
-  if (task == tasks_.end()) return notFound();
+  if (task == tasks_.end()) return noSuchTask();
   if (segments.size() == 1 && request.method == "GET") {
     Json steps = Json::array();
     for (const Json& step : steps_[segments[0]]) steps.push_back(step);
@@ -196,15 +194,15 @@ Response FakeTasks::route(const FakeService::Request& request) {
       wake_.notify_all();
     } else if (action != "input" && action != "tap" && action != "handback" &&
                action != "sign-in") {
-      return notFound();
+      return noSuchTask();
     }
     return Response::json(200, "{}");
   }
-  return notFound();
+  return noSuchTask();
 }
 
 Response FakeTasks::workspaceRoute(const FakeService::Request& request) {
-  const auto segments = segmentsAfter(request, "/v1/workspace/tasks");
+  const auto segments = taskSegments(request, "/v1/workspace/tasks");
   std::lock_guard lock(mutex_);
   if (segments.empty()) {
     const std::string conversation = request.queryValue("conversationId");
@@ -218,7 +216,7 @@ Response FakeTasks::workspaceRoute(const FakeService::Request& request) {
   }
   auto task = std::find_if(workspace_.begin(), workspace_.end(),
                            [&](const Json& t) { return t.value("id", "") == segments[0]; });
-  if (task == workspace_.end()) return notFound();
+  if (task == workspace_.end()) return noSuchTask();
   if (segments.size() == 1 && request.method == "GET") {
     Json steps = Json::array();
     for (const Json& step : workspaceSteps_[segments[0]]) steps.push_back(step);
@@ -229,7 +227,7 @@ Response FakeTasks::workspaceRoute(const FakeService::Request& request) {
     (*task)["endedAt"] = isoNow();
     return Response::json(200, Json{{"task", *task}}.dump());
   }
-  return notFound();
+  return noSuchTask();
 }
 
 void installTaskRoutes(FakeService& service, FakeTasks& store) {
@@ -254,8 +252,8 @@ void installTaskRoutes(FakeService& service, FakeTasks& store) {
   service.onPrefix("GET", "/v1/browser/frames/", [](const FakeService::Request& r) {
     if (r.header("Authorization").rfind("Bearer ", 0) != 0)
       return Response::json(401, R"({"error":{"code":"unauthorized","message":"Sign in."}})");
-    const auto segments = segmentsAfter(r, "/v1/browser/frames");
-    if (segments.size() != 1) return notFound();
+    const auto segments = taskSegments(r, "/v1/browser/frames");
+    if (segments.size() != 1) return noSuchTask();
     const std::string w = r.queryValue("w");
     const int width = std::clamp(w.empty() ? 1200 : std::atoi(w.c_str()), 16, 2400);
     const QByteArray picture = framePicture(segments[0], width);
@@ -269,7 +267,7 @@ void installTaskRoutes(FakeService& service, FakeTasks& store) {
     const Json body = bodyOf(r);
     const std::string taskId = body.value("taskId", store.latestSignIn());
     const Json task = store.signInStage(taskId, body.value("stage", ""), body);
-    if (task.is_null()) return notFound();
+    if (task.is_null()) return noSuchTask();
     return Response::json(200, Json{{"task", task}}.dump());
   });
   service.on("POST", "/_fake/browse-run", [&store](const FakeService::Request& r) {

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -18,6 +20,7 @@ using Response = FakeService::Response;
 using fake_routes::bodyOf;
 using fake_routes::error;
 using fake_routes::fromLoopback;
+using fake_routes::lower;
 using fake_routes::segmentsOf;
 using fake_routes::textOf;
 
@@ -26,12 +29,6 @@ constexpr auto kLink = "/v1/me/whatsapp/link";
 std::string path(const std::string& tail = "") { return std::string(kLink) + tail; }
 
 Response notOffered() { return error(404, "not_found", "WhatsApp isn't offered here."); }
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 bool isGroup(const Json& chat) { return chat.value("kind", "") == "group"; }
 
@@ -44,8 +41,22 @@ const char* const kGroups[] = {"Family",       "Flat 4B",   "Cycling club", "Sch
 }  // namespace
 
 std::string fakeAvatarPng() {
-  QImage image(48, 48, QImage::Format_ARGB32);
-  image.fill(QColor(0x25, 0xd3, 0x66));
+  // Someone's photo, as far as a list row shows one: a head and shoulders on a soft backdrop.
+  QImage image(96, 96, QImage::Format_ARGB32);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient backdrop(0, 0, 0, 96);
+  backdrop.setColorAt(0, QColor(0x9c, 0xc5, 0xd8));
+  backdrop.setColorAt(1, QColor(0x5f, 0x8f, 0xa8));
+  p.fillRect(image.rect(), backdrop);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x3a, 0x4a, 0x6b));
+  p.drawEllipse(QRectF(14, 62, 68, 60));
+  p.setBrush(QColor(0xd9, 0xa4, 0x7e));
+  p.drawEllipse(QRectF(31, 22, 34, 40));
+  p.setBrush(QColor(0x2e, 0x22, 0x1c));
+  p.drawChord(QRectF(29, 18, 38, 30), 0, 180 * 16);
+  p.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -297,11 +308,22 @@ void installWhatsAppRoutes(FakeService& service, FakeWhatsApp& wa) {
     }
     const std::string cursor = request.queryValue("cursor");
     const size_t from = cursor.empty() ? 0 : std::stoul(cursor);
-    const size_t to = std::min(matching.size(), from + size_t(std::max(1, wa.pageSize)));
+    const size_t end = from + size_t(std::max(1, wa.pageSize));
+    const size_t to = wa.endlessPages ? end : std::min(matching.size(), end);
     Json items = Json::array();
-    for (size_t i = from; i < to; ++i) items.push_back(wa.chatLocked(*matching[i]));
+    for (size_t i = from; i < to; ++i) {
+      if (i < matching.size()) {
+        items.push_back(wa.chatLocked(*matching[i]));
+        continue;
+      }
+      const std::string key = tab.substr(0, 1) + "x" + std::to_string(i);
+      items.push_back(Json{{"chatKey", key},
+                           {"name", "Chat " + std::to_string(i)},
+                           {"kind", tab == "groups" ? "group" : "contact"}});
+    }
+    const bool more = wa.endlessPages || to < matching.size();
     Json reply{{"items", std::move(items)},
-               {"next", to < matching.size() ? Json(std::to_string(to)) : Json(nullptr)},
+               {"next", more ? Json(std::to_string(to)) : Json(nullptr)},
                {"syncing", wa.syncing}};
     return Response::json(200, reply.dump());
   });

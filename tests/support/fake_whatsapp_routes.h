@@ -18,6 +18,7 @@
 //
 // The chats: GET …/chats pages a tab (`tab`, `q` matching a name or number, `cursor` an offset),
 // `pageSize` at a time; while `collecting` it answers 503, and while `syncing` every page says so.
+// With `endlessPages` the pages never end: past the chats come made-up ones, none followed.
 // PUT …/chats keeps the keys it knows within the caps and answers what it kept. The new chats at
 // …/new (POST adds them and answers `addedConversation`; …/new/dismiss forgets them), the catch-up
 // at …/catchup (`catchUp`, empty while nothing is unread), and a chat's picture at
@@ -55,6 +56,7 @@ class FakeWhatsApp {
   bool listsPicked = true;
   bool collecting = false;
   bool syncing = false;
+  bool endlessPages = false;
   int pageSize = 20;
   int maxContacts = 10;
   int maxGroups = 5;
@@ -89,5 +91,5 @@ class FakeWhatsApp {
 
 // The state must outlive the service's use of it.
 void installWhatsAppRoutes(FakeService& service, FakeWhatsApp& whatsApp);
-// A small PNG picture, for avatar replies.
+// A small PNG picture of a person, for avatar replies.
 std::string fakeAvatarPng();

@@ -73,8 +73,8 @@ class ScreenWindowFixture : public Base {
 
   // The window in both themes against its references (see ::shootBothThemes), once the page has
   // taken each theme.
-  void shootBothThemes(const QString& name) {
-    ::shootBothThemes(*window, name, [this] {
+  std::array<QImage, 2> shootBothThemes(const QString& name) {
+    return ::shootBothThemes(*window, name, [this] {
       settleUi();
       this->clock->advance(themeFade);
       settleLayouts();

@@ -7,8 +7,11 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "core/design/app_theme.h"
+#include "core/design/menu_button.h"
+#include "core/design/page_header.h"
 #include "gallery_images.h"
 #include "snapshot.h"
 
@@ -19,6 +22,19 @@
 inline std::array<QImage, 2> shootBothThemes(QWidget& window, const QString& name,
                                              const std::function<void()>& settle,
                                              double minInk = 0.02) {
+  // Outside the shell, the shell's floating menu button is drawn where a page's header leaves
+  // room for it, so that the page looks as a user meets it rather than with an empty slot.
+  std::unique_ptr<MenuButton> menu;
+  if (!window.findChild<MenuButton*>()) {
+    for (PageHeader* header : window.findChildren<PageHeader*>()) {
+      if (!header->isVisibleTo(&window) || !header->clearsMenu()) continue;
+      menu = std::make_unique<MenuButton>(std::function<void()>(), &window);
+      menu->move(16, MenuButton::clearance(&window));
+      menu->show();
+      menu->raise();
+      break;
+    }
+  }
   QImage shots[2];
   for (int i = 0; i < 2; ++i) {
     const AppTheme theme = i == 0 ? AppTheme::light() : AppTheme::dark();

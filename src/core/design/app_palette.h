@@ -65,6 +65,11 @@ class AppPalette final : public ThemeExtension {
   QList<QColor> colors() const;
 };
 
+// The palette's two text colours as functions of the palette, for the views that take their colour
+// that way (`StyledText`, `IconView`): `new StyledText(text, style, muted)`.
+inline QColor ink(const AppPalette& p) { return p.ink; }
+inline QColor muted(const AppPalette& p) { return p.muted; }
+
 // The palette of the nearest theme above the widget (the same as AppPalette::of).
 inline AppPalette palette(const QWidget* context) { return AppPalette::of(context); }
 

@@ -34,6 +34,20 @@ QColor readableOn(const QList<QColor>& candidates, const QColor& background, dou
   return best;
 }
 
+QColor markOn(const QColor& color, const QColor& ground, double ratio) {
+  if (contrastRatio(color, ground) >= ratio) return color;
+  const bool darker = luminance(ground) > 0.18;
+  float h = 0, s = 0, l = 0, a = 0;
+  color.toHsl().getHslF(&h, &s, &l, &a);
+  // Lightness in small steps keeps the hue and the saturation the eye knows the role by.
+  for (int step = 0; step < 100; ++step) {
+    l = std::clamp(l + (darker ? -0.01f : 0.01f), 0.0f, 1.0f);
+    const QColor next = QColor::fromHslF(h, s, l, a).toRgb();
+    if (contrastRatio(next, ground) >= ratio || l <= 0.0f || l >= 1.0f) return next;
+  }
+  return QColor::fromHslF(h, s, l, a).toRgb();
+}
+
 QColor terracottaMark(const AppPalette& p) {
   // Words in it (the LIVE badge) need 4.5:1, on the card and on the page alike.
   for (const QColor& c : {p.terracotta, p.warning})

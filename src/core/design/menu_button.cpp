@@ -75,7 +75,7 @@ MenuButton::MenuButton(std::function<void()> onBack, QWidget* parent) : QWidget(
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   box->addWidget(glass);
-  setFixedSize(44, 44);
+  setFixedSize(kSize, kSize);
 }
 
 int MenuButton::clearance(const QWidget* context) { return safeAreaInsets(context).top() + 12; }

@@ -30,6 +30,9 @@ class MenuVisibility : public QWidget {
 class MenuButton : public QWidget {
   Q_OBJECT
  public:
+  // The button's width and height.
+  static constexpr int kSize = 44;
+
   explicit MenuButton(std::function<void()> onBack = {}, QWidget* parent = nullptr);
 
   // The room the floating button takes at the top of a page: the top safe inset plus 12.

@@ -102,6 +102,7 @@ PageHeader::PageHeader(PageHeaderVariant variant, const QString& title, PageHead
                           TextStyle{.size = options_.titleSize, .weight = 500, .lineHeight = 1.25},
                           [](const AppPalette& p) { return p.ink; });
   title_->setMaxLines(1);
+  title_->installEventFilter(this);
   column->addWidget(title_);
   if (!options_.subtitle.isEmpty()) {
     subtitle_ = new StyledText(options_.subtitle, TextStyle{.size = 12, .lineHeight = 1.35},
@@ -117,6 +118,26 @@ PageHeader::PageHeader(PageHeaderVariant variant, const QString& title, PageHead
   syncMenuRoom();
 }
 
+bool PageHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == title_ && event->type() == QEvent::Resize) fitTitle();
+  return QWidget::eventFilter(watched, event);
+}
+
+// A title a little too long for the row beside the trailing buttons steps down in size, to no
+// less than kMinTitleSize, before it is cut: the whole name reads where it nearly fits.
+void PageHeader::fitTitle() {
+  const int width = title_->contentsRect().width();
+  if (width <= 0) return;
+  TextStyle style = title_->textStyle();
+  const qreal natural =
+      QFontMetricsF(style.withSize(options_.titleSize).font()).horizontalAdvance(title_->text());
+  const qreal size = natural <= width
+                         ? options_.titleSize
+                         : std::max(kMinTitleSize, options_.titleSize * width / natural);
+  if (qAbs(size - style.size) < 0.05) return;
+  title_->setTextStyle(style.withSize(size));
+}
+
 void PageHeader::back() {
   if (options_.onBack)
     options_.onBack();
@@ -125,7 +146,10 @@ void PageHeader::back() {
 }
 
 bool PageHeader::event(QEvent* event) {
-  if (event->type() == MenuVisibility::changeEventType() || event->type() == QEvent::ParentChange)
+  // A page is often built before it is put under the shell's flag, which reparents the page and
+  // not this header: the flag is read again when the header shows.
+  if (event->type() == MenuVisibility::changeEventType() || event->type() == QEvent::ParentChange ||
+      event->type() == QEvent::Show)
     syncMenuRoom();
   return QWidget::event(event);
 }
@@ -134,7 +158,20 @@ void PageHeader::syncMenuRoom() {
   if (variant_ != PageHeaderVariant::back) return;
   clearsMenu_ = MenuVisibility::of(this);
   layout()->setContentsMargins(clearsMenu_ ? kMenuIndent : 0, 0, 0, 0);
-  static_cast<BackCircle*>(back_)->setDiameter(clearsMenu_ ? kBackBesideMenu : 36);
-  setMinimumHeight(clearsMenu_ ? kMenuMinHeight : 0);
+  setMinimumHeight(kRowHeight);
   updateGeometry();
+}
+
+QWidget* backCircleRow(QWidget* back, QWidget* trailing) {
+  auto* rowBox = new QWidget;
+  rowBox->setAttribute(Qt::WA_TranslucentBackground);
+  rowBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  rowBox->setMinimumHeight(PageHeader::kRowHeight);
+  auto* row = new QHBoxLayout(rowBox);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(back, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
+  return rowBox;
 }

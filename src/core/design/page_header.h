@@ -34,14 +34,19 @@ struct PageHeaderOptions {
 };
 
 // The header inside a page: a back circle with the title (variant back) or a small text link
-// (variant backLink). Beside the shell's floating menu button it keeps clear of it.
+// (variant backLink). Every page's header follows one rule: a row as high as the shell's menu
+// button and level with it, the back circle first; beside the menu button (where the shell shows
+// it) the row starts clear of it, else at the page's margin. Titles and back circles so sit at
+// the same place on every page.
 class PageHeader : public QWidget {
   Q_OBJECT
  public:
+  // The menu button's width and the gap after it.
   static constexpr int kMenuIndent = 52;
-  static constexpr int kMenuMinHeight = 44;
-  // Beside the menu button the back circle takes the button's size, so the two read as a pair.
-  static constexpr int kBackBesideMenu = 44;
+  // The menu button's height: the row is never lower.
+  static constexpr int kRowHeight = 44;
+  // How far a title too long for its row may shrink before it is cut.
+  static constexpr qreal kMinTitleSize = 16;
 
   PageHeader(PageHeaderVariant variant, const QString& title, PageHeaderOptions options = {},
              QWidget* parent = nullptr);
@@ -55,9 +60,11 @@ class PageHeader : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void syncMenuRoom();
+  void fitTitle();
   void back();
 
   PageHeaderVariant variant_;
@@ -67,3 +74,8 @@ class PageHeader : public QWidget {
   StyledText* subtitle_ = nullptr;
   bool clearsMenu_ = false;
 };
+
+// The header row of a page that leads with a bare back circle (and perhaps a trailing button)
+// instead of a titled header: as high as a PageHeader's row, so the circle sits where a
+// PageHeader's would on a page without the menu button.
+QWidget* backCircleRow(QWidget* back, QWidget* trailing = nullptr);

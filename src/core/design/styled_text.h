@@ -2,9 +2,12 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "core/design/app_palette.h"
 #include "core/design/text_style.h"
+
+struct ShapedLines;
 
 // One laid-out line of plain text and its drawn width.
 struct TextLine {
@@ -15,9 +18,12 @@ struct TextLine {
 // Lays plain text out at a width: wrapped at word boundaries (anywhere for a long word), at most
 // maxLines lines (0: no limit) with the last one cut by an ellipsis; one line reads newlines as
 // spaces. cut, when given, tells whether anything was left out. For painters that draw text
-// without a widget of their own.
+// without a widget of their own. Only what the lines can show is laid out (textForLines,
+// core/text/bounded_markdown.h), so the cost does not grow with the text.
 QList<TextLine> layoutTextLines(const QString& text, const QFont& font, qreal width, int maxLines,
                                 bool* cut = nullptr);
+// The text on one line at the width, cut with an ellipsis where it does not fit.
+QString elidedLine(const QString& text, const QFont& font, qreal width);
 // The height of one line of the style: its line height, else the font's ascent and descent.
 qreal textLineBox(const TextStyle& style);
 // Where the baseline sits in that line box, from its top.
@@ -25,7 +31,8 @@ qreal textBaselineInBox(const TextStyle& style);
 
 // Plain text in one TextStyle: never rich text, whatever the string holds. It wraps, cuts after
 // a number of lines with an ellipsis, or shrinks to fit one line, and reads its colour from the
-// palette on every paint so that it follows the theme.
+// palette on every paint so that it follows the theme. It keeps no more than kMaxMessageLength
+// (textForLines, core/text/bounded_markdown.h) and lays out no more than its lines show.
 class StyledText : public QWidget {
   Q_OBJECT
  public:
@@ -33,6 +40,7 @@ class StyledText : public QWidget {
 
   explicit StyledText(const QString& text = {}, const TextStyle& style = {}, ColorFn color = {},
                       QWidget* parent = nullptr);
+  ~StyledText() override;
 
   void setText(const QString& text);
   QString text() const { return text_; }
@@ -71,19 +79,26 @@ class StyledText : public QWidget {
   qreal lineBox() const;
   qreal baselineInBox() const;
 
-  // Measuring shapes the text again each time, and a layout asks for the same widths many times
-  // while it settles: the natural width and the last layout are kept until the text or its
-  // style changes.
+  // A layout asks for a few widths over and over while it settles (the natural width, the one it
+  // gives, the one before): the natural width, the text shaped once and the lines at the last
+  // few widths are kept until the text, its style or its line budget changes.
   void forgetLayout();
 
+  struct Laid {
+    qreal width = -1;
+    QList<Line> lines;
+    bool cut = false;
+  };
+  static constexpr qsizetype kKeptLayouts = 3;
+
   QString text_;
+  bool textCut_ = false;  // text_ is the start of a longer text
   TextStyle style_;
   ColorFn color_;
   int maxLines_ = 0;
   bool scaleDown_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft;
   mutable qreal naturalWidth_ = -1;
-  mutable qreal laidWidth_ = -1;
-  mutable QList<Line> laid_;
-  mutable bool laidCut_ = false;
+  mutable QList<Laid> laid_;  // the latest first
+  mutable std::unique_ptr<ShapedLines> shaped_;
 };

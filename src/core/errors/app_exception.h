@@ -60,6 +60,7 @@ inline constexpr auto kTimeoutText = "That took too long. Check your connection 
 inline constexpr auto kUnreachableText =
     "Couldn't reach Brivo. Check your connection and try again.";
 inline constexpr auto kUnreadableReplyText = "The server sent an unreadable reply.";
+inline constexpr auto kTooLargeReplyText = "The server sent a reply too large to show.";
 
 // The sentence a screen shows for any error: the message of one of our own errors, humanised, and
 // a general sentence for anything else (whose text is never shown).

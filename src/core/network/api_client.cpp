@@ -150,10 +150,12 @@ Json ApiClient::decode(const HttpResponse& response) {
     if (decoder.isValid()) utf8 = QString(decoder(response.body)).toUtf8();
   }
   if (utf8.isEmpty()) return nullptr;
-  std::optional<Json> value = parseJsonOrNull(utf8);
-  if (!value)
+  JsonReading reading = readJsonText(utf8);
+  if (reading.tooLarge())
+    throw ApiException(response.status, std::nullopt, QString::fromUtf8(kTooLargeReplyText));
+  if (!reading.value)
     throw ApiException(response.status, std::nullopt, QString::fromUtf8(kUnreadableReplyText));
-  return std::move(*value);
+  return std::move(*reading.value);
 }
 
 QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendOptions options) {
@@ -250,7 +252,7 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
       const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
       reply.reset();
       logLine(QStringLiteral("[network] refused a reply larger than 32 MiB"));
-      throw ApiException(status, std::nullopt, QString::fromUtf8(kUnreadableReplyText));
+      throw ApiException(status, std::nullopt, QString::fromUtf8(kTooLargeReplyText));
     }
     if (failure) {
       reply.reset();

@@ -11,6 +11,14 @@
 
 QCoro::Task<QByteArray> cappedDownload(QNetworkAccessManager& http, Clock& clock, QUrl link,
                                        qint64 most, Clock::Duration timeout) {
+  CappedReply reply = co_await cappedFetch(http, clock, std::move(link), most, timeout);
+  if (reply.status != 200) throw DownloadRefused(QString::fromUtf8(kDownloadRefusedText));
+  QByteArray body = std::move(reply.body);
+  co_return body;
+}
+
+QCoro::Task<CappedReply> cappedFetch(QNetworkAccessManager& http, Clock& clock, QUrl link,
+                                     qint64 most, Clock::Duration timeout) {
   OwnedReply reply;
   QNetworkReply* raw = nullptr;
   QVariant status;
@@ -32,10 +40,13 @@ QCoro::Task<QByteArray> cappedDownload(QNetworkAccessManager& http, Clock& clock
     link = link.resolved(target);
   }
 
+  CappedReply answer;
+  answer.status = status.toInt();
+  answer.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toString();
+  if (answer.status != 200) co_return answer;
   const QVariant declared = raw->header(QNetworkRequest::ContentLengthHeader);
   const qint64 length = declared.isValid() ? declared.toLongLong() : 0;
-  if (status.toInt() != 200 || length > most)
-    throw DownloadRefused(QString::fromUtf8(kDownloadRefusedText));
+  if (length > most) throw DownloadRefused(QString::fromUtf8(kDownloadRefusedText));
 
   QByteArray body;
   for (;;) {
@@ -48,7 +59,8 @@ QCoro::Task<QByteArray> cappedDownload(QNetworkAccessManager& http, Clock& clock
   }
   if (raw->error() != QNetworkReply::NoError)
     throw DownloadTransportError(raw->errorString().toStdString());
-  co_return body;
+  answer.body = std::move(body);
+  co_return answer;
 }
 
 const Provider<CappedDownload> cappedDownloadProvider([](Ref& ref) {
@@ -57,4 +69,13 @@ const Provider<CappedDownload> cappedDownloadProvider([](Ref& ref) {
   return CappedDownload([http, clock](QUrl link, qint64 most, Clock::Duration timeout) {
     return cappedDownload(*http, *clock, std::move(link), most, timeout);
   });
+});
+
+const Provider<CappedFetch> cappedFetchProvider([](Ref& ref) {
+  auto http = ref.watch(httpClientProvider);
+  auto clock = ref.watch(clockProvider);
+  return std::make_shared<CappedFetch>(
+      [http, clock](QUrl link, qint64 most, Clock::Duration timeout) {
+        return cappedFetch(*http, *clock, std::move(link), most, timeout);
+      });
 });

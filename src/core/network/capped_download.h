@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
+#include <QString>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -30,6 +31,19 @@ QCoro::Task<QByteArray> cappedDownload(QNetworkAccessManager& http, Clock& clock
                                        qint64 most,
                                        Clock::Duration timeout = std::chrono::seconds(30));
 
+// A reply of a capped fetch: its status, the type its server declared, and the body of a 200.
+struct CappedReply {
+  int status = 0;
+  QString contentType;
+  QByteArray body;
+};
+// The capped download for a caller that tells the statuses apart and reads the declared type: a
+// status other than 200 is answered (its body is not read) instead of refused; the link, the cap
+// and the time limits are those of cappedDownload.
+QCoro::Task<CappedReply> cappedFetch(QNetworkAccessManager& http, Clock& clock, QUrl link,
+                                     qint64 most,
+                                     Clock::Duration timeout = std::chrono::seconds(30));
+
 // The capped download as features call it; tests may bind any fetch in its place.
 class CappedDownload {
  public:
@@ -48,3 +62,8 @@ class CappedDownload {
 };
 
 extern const Provider<CappedDownload> cappedDownloadProvider;
+
+// The capped fetch as features call it; tests may bind any fetch in its place.
+using CappedFetch =
+    std::function<QCoro::Task<CappedReply>(QUrl link, qint64 most, Clock::Duration timeout)>;
+extern const Provider<CappedFetch> cappedFetchProvider;

@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
+#include <algorithm>
 
 #include "core/text/markdown_links.h"
 
@@ -73,6 +74,11 @@ QString cutToLength(const QString& text, qsizetype most) {
   qsizetype end = most;
   if (end > 0 && text[end - 1].isHighSurrogate()) --end;
   return text.left(end);
+}
+
+QString textForLines(const QString& text, int lines) {
+  const qsizetype most = lines > 0 ? qsizetype(lines) * kMaxLineLength : kMaxMessageLength;
+  return cutToLength(text, std::min(most, kMaxMessageLength));
 }
 
 qint64 markdownCost(QStringView markdown) {

@@ -13,6 +13,20 @@ inline constexpr qsizetype kMaxMessageLength = 32 * 1024;
 // The text cut to at most `most` code units, never between the two halves of a character.
 QString cutToLength(const QString& text, qsizetype most);
 
+// Plain text from outside (a card's title, a row's name, a call's summary) is cut before it is
+// laid out: laying text out costs time in proportion to its length, at every width a layout asks
+// about, so a title of a million characters held the window for over a minute. The layout of
+// plain lines (layoutTextLines, StyledText) goes through textForLines.
+//
+// More characters than one line can show at any width a window takes: a thousand of the narrowest
+// glyphs are wider than a screen, so no line that would show is cut short by this.
+inline constexpr qsizetype kMaxLineLength = 1000;
+
+// The part of the text that `lines` lines can show: kMaxLineLength characters a line, and without
+// a line budget (0) no more than a message may hold (kMaxMessageLength). Never cuts between the
+// two halves of a character; the same string when nothing is cut.
+QString textForLines(const QString& text, int lines);
+
 // What Qt's Markdown reader would cost on the text, in units of about 60 ns. The reader inserts
 // each run of text between two marks separately, and each insertion into a paragraph, a list or
 // a table costs time in proportion to what that paragraph, list or table already holds, so a

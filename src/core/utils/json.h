@@ -24,11 +24,34 @@ class FormatError : public std::runtime_error {
 // stack later.
 inline constexpr int kMaxJsonDepth = 128;
 
-// The JSON document in UTF-8 text, or nothing when the text is not JSON or nests deeper than
-// kMaxJsonDepth. Every decoding of text from outside (replies, stored values, event frames) goes
-// through here, so that limits on what such text may hold apply in one place. Refusing a text
-// costs no more than reading a good one of the same size.
+// Why a text was refused: it is not JSON, or it holds more than the limits allow (json_limits.h).
+enum class JsonRefusal { malformed, tooDeep, tooManyValues, tooManyMembers };
+
+// A text read: its value, or why there is none.
+struct JsonReading {
+  std::optional<Json> value;
+  JsonRefusal refusal = JsonRefusal::malformed;  // when there is no value
+
+  // Refused for its size, not its form: more values in all, or members in one object, than
+  // the limits allow. What follows the point where the limit was reached is not looked at.
+  bool tooLarge() const {
+    return !value &&
+           (refusal == JsonRefusal::tooManyValues || refusal == JsonRefusal::tooManyMembers);
+  }
+};
+
+// The JSON document in UTF-8 text, or why it was refused: not JSON, nested deeper than
+// kMaxJsonDepth, or holding more values or members than kMaxJsonValues and kMaxJsonMembers.
+// Every decoding of text from outside (replies, stored values, event frames) goes through here
+// (or parseJsonOrNull), so that limits on what such text may hold apply in one place. Refusing a
+// text costs no more than reading a good one of the same size.
+JsonReading readJsonText(QByteArrayView utf8);
+// readJsonText's value alone.
 std::optional<Json> parseJsonOrNull(QByteArrayView utf8);
+// The outline of a text too large to read whole: lists and objects nested deeper than `depth`
+// read as null, and what they hold is only checked, counting against no limit but the depth. With
+// depth 2 an event's envelope and the scalars of its data are read, and its lists are not.
+JsonReading readJsonOutline(QByteArrayView utf8, int depth);
 
 // The value itself when it is an object; a FormatError otherwise. A temporary is moved into the
 // result, so `const Json& o = asJson(reply())` stays valid.

@@ -22,21 +22,34 @@ namespace {
 // times what parsing does.
 class Reader {
  public:
-  explicit Reader(QByteArrayView text) : p_(text.data()), end_(p_ + text.size()) {}
+  // Lists and objects nested deeper than `buildDepth` are checked as they are read but built as
+  // null, and nothing in them counts against kMaxJsonValues or kMaxJsonMembers.
+  explicit Reader(QByteArrayView text, int buildDepth = std::numeric_limits<int>::max())
+      : p_(text.data()), end_(p_ + text.size()), buildDepth_(buildDepth) {}
 
-  std::optional<Json> document() {
+  JsonReading document() {
     if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
     Json value;
-    if (!read(value, 0)) return std::nullopt;
+    if (!read(value, 0)) return {std::nullopt, refusal_};
     skipSpace();
-    if (p_ != end_) return std::nullopt;
-    return value;
+    if (p_ != end_) return {std::nullopt, JsonRefusal::malformed};
+    return {std::move(value), JsonRefusal::malformed};
   }
 
  private:
   const char* p_;
   const char* end_;
+  const int buildDepth_;
   int values_ = 0;
+  // Why the text was refused; malformed unless a limit was reached.
+  JsonRefusal refusal_ = JsonRefusal::malformed;
+  // Holds what a value that is checked but not built reads.
+  std::string scratch_;
+
+  bool refuse(JsonRefusal why) {
+    refusal_ = why;
+    return false;
+  }
   // The members read so far of every object we are in, the innermost last; an object moves its
   // own out when it closes.
   std::vector<std::pair<std::string, Json>> members_;
@@ -44,7 +57,12 @@ class Reader {
   // One value, inside `depth` lists and objects.
   bool read(Json& out, int depth) {
     skipSpace();
-    if (p_ == end_ || ++values_ > kMaxJsonValues) return false;
+    if (p_ == end_) return false;
+    if (depth >= buildDepth_ && (*p_ == '{' || *p_ == '[')) {
+      out = nullptr;
+      return skip(depth);
+    }
+    if (++values_ > kMaxJsonValues) return refuse(JsonRefusal::tooManyValues);
     switch (*p_) {
       case '{':
         return object(out, depth + 1);
@@ -68,7 +86,7 @@ class Reader {
   }
 
   bool object(Json& out, int depth) {
-    if (depth > kMaxJsonDepth) return false;
+    if (depth > kMaxJsonDepth) return refuse(JsonRefusal::tooDeep);
     ++p_;
     skipSpace();
     if (take('}')) {
@@ -78,7 +96,8 @@ class Reader {
     const size_t first = members_.size();
     for (int count = 1;; ++count) {
       skipSpace();
-      if (count > kMaxJsonMembers || p_ == end_ || *p_ != '"') return false;
+      if (count > kMaxJsonMembers) return refuse(JsonRefusal::tooManyMembers);
+      if (p_ == end_ || *p_ != '"') return false;
       std::string key;
       if (!string(key)) return false;
       skipSpace();
@@ -108,7 +127,7 @@ class Reader {
   }
 
   bool array(Json& out, int depth) {
-    if (depth > kMaxJsonDepth) return false;
+    if (depth > kMaxJsonDepth) return refuse(JsonRefusal::tooDeep);
     ++p_;
     Json::array_t items;
     skipSpace();
@@ -122,6 +141,43 @@ class Reader {
     }
     out = Json(std::move(items));
     return true;
+  }
+
+  // Checks one value at `depth` whose first character is at p_ without building it.
+  bool skip(int depth) {
+    skipSpace();
+    if (p_ == end_) return false;
+    const char open = *p_;
+    if (open == '"') {
+      scratch_.clear();
+      return string(scratch_);
+    }
+    if (open != '{' && open != '[') {
+      Json scalar;
+      if (open == 't') return word("true", scalar, true);
+      if (open == 'f') return word("false", scalar, false);
+      if (open == 'n') return word("null", scalar, nullptr);
+      return number(scalar);
+    }
+    if (depth + 1 > kMaxJsonDepth) return refuse(JsonRefusal::tooDeep);
+    const char close = open == '{' ? '}' : ']';
+    ++p_;
+    skipSpace();
+    if (take(close)) return true;
+    for (;;) {
+      skipSpace();
+      if (open == '{') {
+        if (p_ == end_ || *p_ != '"') return false;
+        scratch_.clear();
+        if (!string(scratch_)) return false;
+        skipSpace();
+        if (!take(':')) return false;
+      }
+      if (!skip(depth + 1)) return false;
+      skipSpace();
+      if (take(close)) return true;
+      if (!take(',')) return false;
+    }
   }
 
   void skipSpace() {
@@ -332,4 +388,12 @@ class Reader {
 
 }  // namespace
 
-std::optional<Json> parseJsonOrNull(QByteArrayView utf8) { return Reader(utf8).document(); }
+JsonReading readJsonText(QByteArrayView utf8) { return Reader(utf8).document(); }
+
+JsonReading readJsonOutline(QByteArrayView utf8, int depth) {
+  return Reader(utf8, std::max(depth, 0)).document();
+}
+
+std::optional<Json> parseJsonOrNull(QByteArrayView utf8) {
+  return std::move(readJsonText(utf8).value);
+}

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -23,12 +24,93 @@ QMargins pagePadding(const QWidget* context, int bottomRoom) {
                   safeAreaInsets(context).bottom() + bottomRoom);
 }
 
+namespace {
+
+// The page's colour over the top of a page scroll, down to just below the shell's floating menu
+// button and fading out there, shown while the page shows the button and its content has moved:
+// what scrolls up passes under the shade, never under the button. At rest the shade is gone and
+// the page's header sits beside the button.
+class MenuShade final : public QWidget {
+ public:
+  // Below the button the shade fades into the content over this height.
+  static constexpr int kFade = 12;
+  static constexpr char kName[] = "page-menu-shade";
+
+  explicit MenuShade(QAbstractScrollArea* scroll) : QWidget(scroll), scroll_(scroll) {
+    setObjectName(QString::fromLatin1(kName));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    hide();
+    scroll->viewport()->installEventFilter(this);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { sync(); });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+        event->type() == QEvent::Show)
+      sync();
+    return false;
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == MenuVisibility::changeEventType()) sync();
+    return QWidget::event(event);
+  }
+  void paintEvent(QPaintEvent*) override {
+    const QColor page = AppPalette::of(this).background;
+    QColor clear = page;
+    clear.setAlpha(0);
+    const int solid = std::max(0, height() - kFade);
+    QPainter p(this);
+    p.fillRect(QRect(0, 0, width(), solid), page);
+    QLinearGradient fade(0, solid, 0, height());
+    fade.setColorAt(0, page);
+    fade.setColorAt(1, clear);
+    p.fillRect(QRect(0, solid, width(), height() - solid), fade);
+  }
+
+ private:
+  void sync() {
+    const QWidget* view = scroll_->viewport();
+    // How far the button reaches into the view, measured in the window both stand in.
+    const int buttonBottom = MenuButton::clearance(this) + MenuButton::kSize;
+    const int viewTop = view->mapTo(view->window(), QPoint(0, 0)).y();
+    const int reach = buttonBottom + kFade - viewTop;
+    const bool shown =
+        reach > kFade && underShownMenu() && scroll_->verticalScrollBar()->value() > 0;
+    if (shown) {
+      const QRect box = view->geometry();
+      setGeometry(box.x(), box.y(), box.width(), std::min(reach, box.height()));
+      raise();
+    }
+    setVisible(shown);
+  }
+
+  // Only inside the shell, under its flag: a sheet or a window of its own has no button above.
+  bool underShownMenu() const {
+    for (const QWidget* w = scroll_->parentWidget(); w; w = w->parentWidget())
+      if (auto* flag = qobject_cast<const MenuVisibility*>(w)) return flag->menuVisible();
+    return false;
+  }
+
+  QAbstractScrollArea* scroll_;
+};
+
+}  // namespace
+
+void shadeUnderMenu(QAbstractScrollArea* scroll) {
+  if (!scroll->findChild<QWidget*>(QString::fromLatin1(MenuShade::kName),
+                                   Qt::FindDirectChildrenOnly))
+    new MenuShade(scroll);
+}
+
 QScrollArea* pageScroll(QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
+  shadeUnderMenu(scroll);
   return scroll;
 }
 
@@ -76,13 +158,17 @@ QVBoxLayout* pageColumn(QScrollArea* scroll, const QWidget* context) {
 
 QVBoxLayout* fillWithPageColumn(QWidget* owner) { return pageColumn(thinPageScroll(owner), owner); }
 
-TextStyle pageTitleStyle(const QWidget* context, qreal size, std::optional<qreal> letterSpacing,
-                         int weight) {
+QWidget* pageGap(int height) {
+  auto* spacer = new QWidget;
+  spacer->setFixedHeight(height);
+  return spacer;
+}
+
+TextStyle pageTitleStyle(qreal size, std::optional<qreal> letterSpacing, int weight) {
   return TextStyle{.size = size,
                    .weight = weight,
                    .letterSpacing = letterSpacing.value_or(size >= 34 ? -0.8 : -0.6),
-                   .lineHeight = 1.15,
-                   .color = AppPalette::of(context).ink};
+                   .lineHeight = 1.15};
 }
 
 // Composer page --------------------------------------------------------------------------------
@@ -92,6 +178,31 @@ ComposerPage::ComposerFactory& composerFactory() {
   static ComposerPage::ComposerFactory factory;
   return factory;
 }
+
+// The page's colour behind the composer, reached over a short fade above it: the composer draws
+// its hint and field on a clear ground, and without this the body's content would show through
+// them as it scrolls under.
+class ComposerBackdrop final : public QWidget {
+ public:
+  explicit ComposerBackdrop(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("composer-backdrop"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const QColor page = AppPalette::of(this).background;
+    QColor clear = page;
+    clear.setAlpha(0);
+    QLinearGradient fade(0, 0, 0, ComposerPage::kComposerFade);
+    fade.setColorAt(0, clear);
+    fade.setColorAt(1, page);
+    QPainter p(this);
+    p.fillRect(QRect(0, 0, width(), ComposerPage::kComposerFade), fade);
+    p.fillRect(rect().adjusted(0, ComposerPage::kComposerFade, 0, 0), page);
+  }
+};
 }  // namespace
 
 void ComposerPage::setComposerFactory(ComposerFactory factory) {
@@ -106,6 +217,7 @@ ComposerPage::ComposerPage(ProviderContainer& container, const BodyBuilder& body
   if (body_) body_->setParent(this);
   if (composerFactory()) composer_ = composerFactory()(container, hint, std::move(onSend));
   if (QWidget* composer = composer_.widget) {
+    backdrop_ = new ComposerBackdrop(this);
     composer->setParent(this);
     composer->raise();
   }
@@ -115,13 +227,22 @@ void ComposerPage::setComposerText(const QString& text) {
   if (composer_.widget && composer_.setText) composer_.setText(text);
 }
 
-void ComposerPage::resizeEvent(QResizeEvent*) {
+void ComposerPage::resizeEvent(QResizeEvent*) { placeChildren(); }
+
+// The composer grows with its text and chips and asks its parent, which has no layout, again.
+bool ComposerPage::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) placeChildren();
+  return QWidget::event(event);
+}
+
+void ComposerPage::placeChildren() {
   if (body_) body_->setGeometry(rect());
   if (QWidget* composer = composer_.widget) {
     const int wanted = composer->hasHeightForWidth() ? composer->heightForWidth(width())
                                                      : composer->sizeHint().height();
     const int h = std::clamp(wanted, composer->minimumHeight(), composer->maximumHeight());
     composer->setGeometry(0, height() - h, width(), h);
+    backdrop_->setGeometry(0, height() - h - kComposerFade, width(), h + kComposerFade);
   }
 }
 
@@ -374,4 +495,14 @@ void SoftCircle::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(fillColor());
   p.drawEllipse(QRectF(rect()));
+}
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
 }

@@ -11,9 +11,11 @@
 
 class ProviderContainer;
 class QLineEdit;
+class QAbstractScrollArea;
 class QScrollArea;
 class QPlainTextEdit;
 class QVBoxLayout;
+class QLayout;
 class IconView;
 
 // The insets of a full page in the shell: 20 at the sides, clear of the menu button on top, the
@@ -38,9 +40,19 @@ QVBoxLayout* pageColumn(QScrollArea* scroll, const QWidget* context);
 // Fills owner with a thin-barred page scroll and returns the page's column inside it.
 QVBoxLayout* fillWithPageColumn(QWidget* owner);
 
-// The style of big page titles: ink, tight spacing (−0.8 from 34 up, −0.6 below) unless given.
-TextStyle pageTitleStyle(const QWidget* context, qreal size,
-                         std::optional<qreal> letterSpacing = std::nullopt, int weight = 500);
+// Gives a page's scroll the shade that keeps its content from passing under the shell's floating
+// menu button (page scrolls have it already): while the content has moved, the page's colour
+// covers the view's top down to just below the button.
+void shadeUnderMenu(QAbstractScrollArea* scroll);
+
+// A fixed stretch of empty space between a page's parts.
+QWidget* pageGap(int height);
+
+// The style of big page titles: tight spacing (−0.8 from 34 up, −0.6 below) unless given. It
+// names no colour, so a StyledText draws it in the ink of the theme it is painted in: a colour
+// read when the page is built would stay that theme's after the theme changes.
+TextStyle pageTitleStyle(qreal size, std::optional<qreal> letterSpacing = std::nullopt,
+                         int weight = 500);
 
 // A page with the conversation composer pinned to its bottom.
 class ComposerPage : public QWidget {
@@ -58,6 +70,9 @@ class ComposerPage : public QWidget {
   using BodyBuilder = std::function<QWidget*(const QMargins& insets)>;
   // Leaves room for the composer under the body's last item.
   static constexpr int kComposerRoom = 138;
+  // Above the composer the body fades into the page over this height; from the composer's top
+  // down nothing of the body shows.
+  static constexpr int kComposerFade = 24;
 
   static void setComposerFactory(ComposerFactory factory);
 
@@ -66,14 +81,20 @@ class ComposerPage : public QWidget {
 
   QWidget* body() const { return body_; }
   QWidget* composer() const { return composer_.widget; }
+  // What covers the body under and just above the composer.
+  QWidget* backdrop() const { return backdrop_; }
   // Puts a text into the composer's field; nothing without a composer.
   void setComposerText(const QString& text);
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  bool event(QEvent* event) override;
 
  private:
+  void placeChildren();
+
   QWidget* body_ = nullptr;
+  QWidget* backdrop_ = nullptr;
   Composer composer_;
 };
 
@@ -185,3 +206,7 @@ class SoftCircle : public QWidget {
   qreal diameter_;
   std::optional<QColor> fill_;
 };
+
+// Empties a layout to fill it again: its widgets are hidden at once and deleted once control is
+// back in the event loop, as one of them may be running its own tap.
+void clearLayout(QLayout* layout);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-WrapRow::WrapRow(int gap, QWidget* parent) : QWidget(parent), gap_(gap) {
+WrapRow::WrapRow(int gap, QWidget* parent) : WrapRow(gap, gap, parent) {}
+
+WrapRow::WrapRow(int gap, int runGap, QWidget* parent)
+    : QWidget(parent), gap_(gap), runGap_(runGap) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -14,21 +17,41 @@ void WrapRow::add(QWidget* child) {
   updateGeometry();
 }
 
+void WrapRow::setCentred(bool centred) {
+  centred_ = centred;
+  if (isVisible()) place(width(), true);
+}
+
 int WrapRow::place(int width, bool move) const {
+  struct Placed {
+    QWidget* widget;
+    int x;
+    QSize size;
+  };
+  QList<Placed> line;
   int x = 0, y = 0, lineHeight = 0;
+  const auto endLine = [&] {
+    if (move)
+      for (const Placed& p : line)
+        p.widget->setGeometry(p.x, y + (centred_ ? (lineHeight - p.size.height()) / 2 : 0),
+                              p.size.width(), p.size.height());
+    line.clear();
+  };
   for (QWidget* w : items_) {
     if (w->isHidden() && !move) continue;
     const QSize s = w->sizeHint();
     const int itemWidth = std::min(s.width(), std::max(width, 1));
     if (x > 0 && x + itemWidth > width) {
-      y += lineHeight + gap_;
+      endLine();
+      y += lineHeight + runGap_;
       x = 0;
       lineHeight = 0;
     }
-    if (move) w->setGeometry(x, y, itemWidth, s.height());
+    line.append({w, x, QSize(itemWidth, s.height())});
     x += itemWidth + gap_;
     lineHeight = std::max(lineHeight, s.height());
   }
+  endLine();
   return y + lineHeight;
 }
 

@@ -6,7 +6,10 @@
 #include "app/shell/offline_banner.h"
 #include "core/design/menu_button.h"
 #include "core/navigation/route_location.h"
+#include "fake_device_location.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
+#include "features/location/data/device_location.h"
+#include "features/location/presentation/providers/live_location_provider.h"
 #include "features/location/presentation/share_location_on_open.h"
 #include "shell_fixture.h"
 
@@ -155,6 +158,34 @@ TEST_F(AppShellTest, TheLocationIsSharedAfterTheFirstFrameAndOnEveryResume) {
   lifecycle->move(AppLifecycleState::paused);
   lifecycle->move(AppLifecycleState::resumed);
   ASSERT_TRUE(runUntil([&] { return share->shares == 2; }));
+}
+
+TEST_F(AppShellTest, ASignedInProgramAtRestOpensNoLocationModuleBeforeTheOpenTimeShare) {
+  // The location module (Qt Positioning), noted when the program opens it.
+  int opened = 0;
+  auto device = std::make_shared<ModuleDeviceLocation>([&]() -> std::unique_ptr<DeviceLocation> {
+    ++opened;
+    return std::make_unique<FakeDeviceLocation>();
+  });
+  // The open-time share, held back.
+  auto share = std::make_shared<CountingShare>();
+  startShellWithScreens(
+      {bind(deviceLocationProvider, std::static_pointer_cast<DeviceLocation>(device)),
+       bind(locationShareOnOpenProvider, share)});
+  go("/");
+  ASSERT_TRUE(runUntil([&] { return share->shares == 1; }));
+  // At rest on home: the clock moves on and the window goes in and out of the front.
+  for (int i = 0; i < 3; ++i) {
+    clock->advance(1min);
+    lifecycle->move(AppLifecycleState::inactive);
+    clock->advance(30s);
+    lifecycle->move(AppLifecycleState::resumed);
+    settle();
+  }
+  EXPECT_EQ(opened, 0);
+  // The open-time share is what opens it.
+  await(container->read(liveLocationProvider)->shareOnOpen());
+  EXPECT_EQ(opened, 1);
 }
 
 TEST(AppNavDestination, ListsTheDestinationsInOrderAndMatchesPathsBelowThem) {

@@ -2,6 +2,7 @@
 // pictures: the Inputs page with its two tabs, a world area, and the import sheet's steps. Set
 // BRIVO_GALLERY_PNG to a path prefix to save the pictures for a look.
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/design/pills.h"
 #include "core/errors/detach.h"
@@ -114,6 +115,44 @@ TEST_F(InputsGallery, TheInputsPageWithWhatItLearnedAndTheWorld) {
   shoot("inputs-world", {"world-card-food"});
 }
 
+// The composer floats over the page's content: whatever the body has scrolled under it, the
+// picture there is the composer on the page's colour, and the body's end scrolls clear above it.
+TEST_F(InputsGallery, NothingOfTheBodyShowsUnderTheComposerAndItsEndScrollsClear) {
+  startWithScreens();
+  go("/inputs");
+  auto* screen = current<InputsScreen>([&](InputsScreen*) { return knowsAll(); });
+  ASSERT_TRUE(screen);
+  screen->knowYou()->selectTab(1);
+  settle();
+  auto* scroll = screen->page()->body()->findChild<QScrollArea*>();
+  if (!scroll) scroll = qobject_cast<QScrollArea*>(screen->page()->body());
+  ASSERT_TRUE(scroll);
+  QWidget* composer = screen->page()->composer();
+  ASSERT_TRUE(composer);
+  const QRect under(composer->mapTo(window.get(), QPoint(0, 0)), composer->size());
+  for (const bool dark : {false, true}) {
+    (dark ? AppTheme::dark() : AppTheme::light()).applyTo(window.get());
+    finishMotion();
+    for (const int value : {0, scroll->verticalScrollBar()->maximum() / 2}) {
+      scroll->verticalScrollBar()->setValue(value);
+      settle();
+      const QImage withBody = window->grab(under).toImage();
+      screen->page()->body()->hide();
+      const QImage withoutBody = window->grab(under).toImage();
+      screen->page()->body()->show();
+      EXPECT_EQ(withBody, withoutBody) << "dark " << dark << ", scrolled to " << value;
+    }
+  }
+  // At the end of the scroll the last thing in the body stands above the composer and its fade.
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  settle();
+  int lowest = 0;
+  for (QWidget* w : scroll->widget()->findChildren<QWidget*>())
+    if (w->isVisibleTo(window.get()) && w->width() > 0 && w->height() > 0)
+      lowest = std::max(lowest, w->mapTo(window.get(), QPoint(0, w->height())).y());
+  EXPECT_LE(lowest, under.top() - ComposerPage::kComposerFade);
+}
+
 TEST_F(InputsGallery, AWorldAreaWithAUnitOpenAndAnAreaItDoesNotKnow) {
   startWithScreens();
   go("/inputs/world/food");
@@ -144,6 +183,9 @@ TEST_F(InputsGallery, TheImportSheetStepByStep) {
                   "You live in Leeds with Sam. You're training for a half marathon in "
                   "October and you work as a product designer at a small studio.");
   clock->advance(ContextImportNotifier::kDraftDelay);
+  // The draft is written on the work pool; the note says so once it has landed.
+  ASSERT_TRUE(
+      runUntil([&] { return flowState().draftNote == ContextImportNotifier::kDraftSaved; }));
   shoot("import-paste", {"import-status", "import-count", "import-continue"});
   flow()->changeAssistant();
   shoot("import-grid", {"import-assistant-perplexity", "import-have-response"});

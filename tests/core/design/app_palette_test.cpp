@@ -161,6 +161,23 @@ TEST(Contrast, TheTerracottaMarkReadsOnBothSurfacesInBothThemes) {
   EXPECT_EQ(terracottaMark(AppPalette::dark()), AppPalette::dark().terracotta);
 }
 
+TEST(Contrast, AMarkKeepsItsHueAndStepsUntilItReads) {
+  // Every colour role as a mark on both themes' cards: it reads, and a role that already read is
+  // left as it is.
+  for (const AppPalette& p : {AppPalette::light(), AppPalette::dark()}) {
+    for (const QColor& role : {p.terracotta, p.green, p.blue, p.primary, p.muted, p.ink}) {
+      const QColor mark = markOn(role, p.card);
+      EXPECT_GE(contrastRatio(mark, p.card), 3.0) << role.name().toStdString();
+      if (contrastRatio(role, p.card) >= 3.0) {
+        EXPECT_EQ(mark, role);
+      }
+      if (role.hslSaturationF() > 0.2) {
+        EXPECT_NEAR(mark.hslHueF(), role.hslHueF(), 0.02);
+      }
+    }
+  }
+}
+
 TEST(ColorFade, MultipliesOpacity) {
   EXPECT_EQ(ColorFade::fade(QColor::fromRgba(0xFF112233), 0.5).alpha(), 128);
   EXPECT_EQ(ColorFade::fade(QColor::fromRgba(0x80112233), 0.5).alpha(), 64);

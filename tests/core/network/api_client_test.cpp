@@ -10,6 +10,8 @@
 
 #include "core/auth/session_presence.h"
 #include "core/network/transport_failure.h"
+#include "core/utils/json.h"
+#include "core/utils/json_limits.h"
 #include "cpu_time.h"
 #include "fake_clock.h"
 #include "fake_service.h"
@@ -313,12 +315,17 @@ TEST_F(ApiClientTest, QueryValuesArriveAsWritten) {
 TEST_F(ApiClientTest, AReplyLargerThanTheCapIsRefused) {
   const auto body = [](qint64 size) { return "[\"" + std::string(size - 4, 'x') + "\"]"; };
   const std::string overCap = body(ApiClient::kMaxReplyBytes + 1);
-  // As sent, and compressed on the way (it unpacks past the cap).
-  for (const char* type : {"application/octet-stream", "application/json"}) {
+  // As sent it is too large; compressed on the way, its unpacking stops at the cap and the body
+  // is lost.
+  const std::pair<const char*, const char*> refused[] = {
+      {"application/octet-stream", "The server sent a reply too large to show."},
+      {"application/json", "The server sent an unreadable reply."},
+  };
+  for (const auto& [type, message] : refused) {
     SCOPED_TRACE(type);
     service.enqueue("GET", "/v1/big", {200, overCap, type});
     const auto error = runFailing(client.getJson("/v1/big"));
-    EXPECT_EQ(error.message(), "The server sent an unreadable reply.");
+    EXPECT_EQ(error.message(), message);
   }
 
   // A reply of the cap's size is read whole, however well it compresses.
@@ -327,6 +334,31 @@ TEST_F(ApiClientTest, AReplyLargerThanTheCapIsRefused) {
     service.enqueue("GET", "/v1/big", {200, body(ApiClient::kMaxReplyBytes), type});
     EXPECT_EQ(run(client.getJson("/v1/big"))[0].get_ref<const std::string&>().size(),
               size_t(ApiClient::kMaxReplyBytes - 4));
+  }
+}
+
+// A reply over what a text from outside may hold is too large, not unreadable, and says so.
+TEST(ApiClientDecode, AReplyOverTheLimitsSaysItIsTooLarge) {
+  const QByteArray values = "[" + QByteArray("0,").repeated(kMaxJsonValues) + "0]";
+  QByteArray members = "{";
+  for (int i = 0; i <= kMaxJsonMembers; ++i)
+    members += (i ? ",\"" : "\"") + QByteArray::number(i) + "\":0";
+  members += "}";
+  const std::pair<QByteArray, const char*> replies[] = {
+      {values, "The server sent a reply too large to show."},
+      {members, "The server sent a reply too large to show."},
+      {QByteArray(kMaxJsonDepth + 1, '[') + QByteArray(kMaxJsonDepth + 1, ']'),
+       "The server sent an unreadable reply."},
+      {"{\"a\":", "The server sent an unreadable reply."},
+  };
+  for (const auto& [body, message] : replies) {
+    try {
+      ApiClient::decode({200, {}, body});
+      ADD_FAILURE() << "accepted " << body.left(40).toStdString();
+    } catch (const ApiException& e) {
+      EXPECT_EQ(e.message(), message) << body.left(40).toStdString();
+      EXPECT_EQ(describeError(e), message);
+    }
   }
 }
 
@@ -344,8 +376,9 @@ TEST(ApiClientDecode, AMalformedReplyIsRefusedNoSlowerThanAGoodOneIsRead) {
       {"not UTF-8 at the end of a long text", good.left(kReply - 3) + "\xff\"}"},
       {"deep", QByteArray(kReply / 2, '[') + QByteArray(kReply / 2, ']')},
   };
-  for (const auto& [name, body] : malformed) {
+  for (const auto& [name, reply] : malformed) {
     SCOPED_TRACE(name);
+    const QByteArray& body = reply;  // a lambda may not capture a structured binding in clang 14
     const auto took = leastCpuTimeOf(3, [&] {
       try {
         ApiClient::decode({200, {}, body});
@@ -354,8 +387,8 @@ TEST(ApiClientDecode, AMalformedReplyIsRefusedNoSlowerThanAGoodOneIsRead) {
         EXPECT_EQ(e.message(), "The server sent an unreadable reply.");
       }
     });
-    EXPECT_LT(took, 2 * goodTime) << "good: " << goodTime.count()
-                                  << " ns, malformed: " << took.count() << " ns";
+    EXPECT_LT(took, kAlikeCosts * goodTime)
+        << "good: " << goodTime.count() << " ns, malformed: " << took.count() << " ns";
   }
 }
 

@@ -147,7 +147,7 @@ TEST(SseParserProperty, OneCharacterAtATimeStaysLinear) {
   const auto took = cpuTimeOf([&] {
     for (qsizetype i = 0; i < text.size(); ++i) out += parser.add(QStringView(text).mid(i, 1));
   });
-  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_LT(took, inThisBuild(std::chrono::seconds(1)));
   ASSERT_EQ(out.size(), 1);
   EXPECT_EQ(out.front().data.size(), payload.size());
 }

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kDiscover = QString::fromLatin1(kDiscoverButtonEnabled);
+const QString kDiscoverSwitch = QString::fromLatin1(kDiscoverButtonEnabled);
 
 // Lets a scripted step wait until the test says it may go on.
 class Latch : public QObject {
@@ -111,7 +111,7 @@ TEST(RemoteSwitches, WithoutFirebaseTheDefaultsHoldAndNeverChange) {
   ProviderContainer container;
   EXPECT_TRUE(*container.read(discoverButtonOnProvider));
   auto config = container.read(remoteConfigProvider);
-  EXPECT_TRUE(config->flag(kDiscover));
+  EXPECT_TRUE(config->flag(kDiscoverSwitch));
   EXPECT_FALSE(config->flag("compose_v2"));
 
   int changes = 0;
@@ -124,20 +124,20 @@ TEST(RemoteSwitches, WithoutFirebaseTheDefaultsHoldAndNeverChange) {
 
 TEST(RemoteSwitches, AWatchedSwitchIsPublishedAgainOnlyForItsOwnKey) {
   auto config = std::make_shared<PublishingConfig>();
-  config->values[kDiscover] = true;
+  config->values[kDiscoverSwitch] = true;
   ProviderContainer container({bind(remoteConfigProvider, config)});
-  Watch discover(container, kDiscover);
+  Watch discover(container, kDiscoverSwitch);
   QList<bool> button;
   auto sub = container.listen(
       discoverButtonOnProvider, [&](const std::shared_ptr<bool>& on) { button.append(*on); },
       Fire::now);
 
-  config->values[kDiscover] = false;
+  config->values[kDiscoverSwitch] = false;
   config->publish({"compose_v2"});
   EXPECT_EQ(discover.seen, QList<bool>{true});
   EXPECT_EQ(button, QList<bool>{true});
 
-  config->publish({"compose_v2", kDiscover});
+  config->publish({"compose_v2", kDiscoverSwitch});
   EXPECT_EQ(discover.seen, (QList<bool>{true, false}));
   EXPECT_EQ(button, (QList<bool>{true, false}));
 }
@@ -146,11 +146,11 @@ TEST(RemoteSwitches, AnUnwatchedSwitchLetsGoOfItsSubscription) {
   auto config = std::make_shared<PublishingConfig>();
   ProviderContainer container({bind(remoteConfigProvider, config)});
   {
-    Watch discover(container, kDiscover);
-    EXPECT_TRUE(container.exists(remoteFlagProvider(kDiscover)));
+    Watch discover(container, kDiscoverSwitch);
+    EXPECT_TRUE(container.exists(remoteFlagProvider(kDiscoverSwitch)));
   }
   QCoreApplication::processEvents();
-  EXPECT_FALSE(container.exists(remoteFlagProvider(kDiscover)));
+  EXPECT_FALSE(container.exists(remoteFlagProvider(kDiscoverSwitch)));
 }
 
 class FirebaseSwitchesTest : public ::testing::Test {
@@ -161,14 +161,14 @@ class FirebaseSwitchesTest : public ::testing::Test {
 
 TEST_F(FirebaseSwitchesTest, StartsWithTheSettingsDefaultsAndEarlierValuesThenFetches) {
   backend->hasFetched = true;  // from an earlier run
-  backend->fetched = {{kDiscover, false}};
+  backend->fetched = {{kDiscoverSwitch, false}};
   backend->holdFetch = true;
   auto switches = startSwitches(backend, clock);
   ASSERT_NE(std::dynamic_pointer_cast<FirebaseRemoteSwitches>(switches), nullptr);
   EXPECT_EQ(backend->calls,
             (QStringList{"settings 10 s 3600 s", "defaults", "activate", "fetch", "subscribe"}));
   EXPECT_EQ(backend->defaults, remoteDefaults());
-  EXPECT_FALSE(switches->flag(kDiscover));
+  EXPECT_FALSE(switches->flag(kDiscoverSwitch));
   EXPECT_FALSE(switches->flag("compose_v2"));
   backend->fetchLatch.open();
   EXPECT_TRUE(runUntil([&] { return backend->calls.count("activate") == 2; }));
@@ -197,11 +197,11 @@ TEST_F(FirebaseSwitchesTest, AFetchThatActivatesRepublishesEveryBuiltInSwitch) {
   backend->holdFetch = true;
   auto switches = startSwitches(backend, clock);
   ProviderContainer container({bind(remoteConfigProvider, switches)});
-  Watch discover(container, kDiscover);
+  Watch discover(container, kDiscoverSwitch);
   Watch other(container, "compose_v2");
 
   backend->hasFetched = true;
-  backend->fetched = {{kDiscover, false}, {"compose_v2", true}};
+  backend->fetched = {{kDiscoverSwitch, false}, {"compose_v2", true}};
   backend->fetchLatch.open();
   ASSERT_TRUE(runUntil([&] { return discover.seen.size() == 2; }));
   EXPECT_EQ(discover.seen, (QList<bool>{true, false}));
@@ -212,7 +212,7 @@ TEST_F(FirebaseSwitchesTest, AFetchWithNothingNewPublishesNothing) {
   backend->holdFetch = true;
   auto switches = startSwitches(backend, clock);
   ProviderContainer container({bind(remoteConfigProvider, switches)});
-  Watch discover(container, kDiscover);
+  Watch discover(container, kDiscoverSwitch);
   backend->fetchLatch.open();
   ASSERT_TRUE(runUntil([&] { return backend->calls.count("activate") == 2; }));
   QCoreApplication::processEvents();
@@ -220,22 +220,22 @@ TEST_F(FirebaseSwitchesTest, AFetchWithNothingNewPublishesNothing) {
 }
 
 TEST_F(FirebaseSwitchesTest, AFailedFetchIsLoggedAndTheValuesInForceStay) {
-  backend->values = {{kDiscover, false}};
+  backend->values = {{kDiscoverSwitch, false}};
   backend->fetchError = "offline";
   LogCapture log;
   auto switches = startSwitches(backend, clock);
   EXPECT_TRUE(log.contains("[remote config] fetch failed: std::runtime_error: offline"));
-  EXPECT_FALSE(switches->flag(kDiscover));
+  EXPECT_FALSE(switches->flag(kDiscoverSwitch));
 }
 
 TEST_F(FirebaseSwitchesTest, ARealTimeUpdateRepublishesOnlyTheKeysItNames) {
   auto switches = startSwitches(backend, clock);
   ProviderContainer container({bind(remoteConfigProvider, switches)});
-  Watch discover(container, kDiscover);
+  Watch discover(container, kDiscoverSwitch);
   Watch other(container, "compose_v2");
 
   backend->hasFetched = true;
-  backend->fetched = {{kDiscover, false}, {"compose_v2", true}};
+  backend->fetched = {{kDiscoverSwitch, false}, {"compose_v2", true}};
   emit backend->configUpdated({"compose_v2"});
   EXPECT_EQ(other.seen, (QList<bool>{false, true}));
   EXPECT_EQ(discover.seen, QList<bool>{true});
@@ -253,16 +253,16 @@ TEST_F(FirebaseSwitchesTest, UpdateProblemsAreLoggedAndTheSwitchesGoOn) {
   EXPECT_TRUE(log.contains("[remote config] listener: stream closed"));
 
   ProviderContainer container({bind(remoteConfigProvider, switches)});
-  Watch discover(container, kDiscover);
+  Watch discover(container, kDiscoverSwitch);
   backend->failActivation = true;
-  emit backend->configUpdated({kDiscover});
+  emit backend->configUpdated({kDiscoverSwitch});
   EXPECT_TRUE(log.contains("[remote config] activate failed: std::runtime_error: storage full"));
   EXPECT_EQ(discover.seen, QList<bool>{true});
 }
 
 TEST_F(FirebaseSwitchesTest, ASlowActivationHoldsTheStartNoLongerThanTwoSeconds) {
   backend->hasFetched = true;
-  backend->fetched = {{kDiscover, false}};
+  backend->fetched = {{kDiscoverSwitch, false}};
   backend->holdActivation = true;
   backend->holdFetch = true;
 
@@ -277,11 +277,11 @@ TEST_F(FirebaseSwitchesTest, ASlowActivationHoldsTheStartNoLongerThanTwoSeconds)
   EXPECT_FALSE(started);
   clock->advance(1ms);
   EXPECT_TRUE(started);
-  EXPECT_TRUE(switches->flag(kDiscover));  // the earlier values are not in force yet
+  EXPECT_TRUE(switches->flag(kDiscoverSwitch));  // the earlier values are not in force yet
 
   // They apply once the fetch publishes them.
   ProviderContainer container({bind(remoteConfigProvider, switches)});
-  Watch discover(container, kDiscover);
+  Watch discover(container, kDiscoverSwitch);
   backend->activationLatch.open();
   ASSERT_TRUE(runUntil([&] { return !backend->hasFetched; }));
   EXPECT_EQ(discover.seen, QList<bool>{true});  // activated late, published by nobody yet

@@ -10,8 +10,8 @@
 
 namespace {
 
-const auto kFeatures = QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                       QTextDocument::MarkdownNoHTML);
+const auto kGitHubMarkdown = QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                             QTextDocument::MarkdownNoHTML);
 
 bool holdsInternalMarks(const QString& text) {
   for (QChar c : text)
@@ -25,7 +25,7 @@ TEST(DocumentText, ATableCopiesAsTabSeparatedRows) {
   QTextDocument doc;
   setBoundedMarkdown(doc,
                      "Prices:\n\n| Item | Cost |\n|---|---|\n| Tea | 20 |\n|  | 5 |\n\nThat's all.",
-                     kFeatures);
+                     kGitHubMarkdown);
   const QString all = documentText(doc);
   EXPECT_FALSE(holdsInternalMarks(all));
   EXPECT_EQ(all, "Prices:\nItem\tCost\nTea\t20\n\t5\nThat's all.");
@@ -39,7 +39,7 @@ TEST(DocumentText, ATableCopiesAsTabSeparatedRows) {
 
 TEST(DocumentText, ParagraphsAndItemsAreLinesAndPartsAreCut) {
   QTextDocument doc;
-  setBoundedMarkdown(doc, "One paragraph.\n\n- first\n- second", kFeatures);
+  setBoundedMarkdown(doc, "One paragraph.\n\n- first\n- second", kGitHubMarkdown);
   EXPECT_EQ(documentText(doc), "One paragraph.\nfirst\nsecond");
   EXPECT_EQ(documentText(doc, 4, 13), "paragraph");
   EXPECT_EQ(documentText(doc, 4, 4), "");

@@ -83,12 +83,7 @@ TEST(HumanizerRobustness, HostileInputsFinishQuickly) {
   // thread's processor time, which a loaded machine does not stretch. A limit and not a growth
   // rate: on a busy machine a short text whose work fits the processor's caches, against a long one
   // that does not, grows several times faster than its length however linear the code.
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer's allocator serves large blocks (a long text's copies) from fresh mappings and
-  // poisons them when freed: its code takes twice the limit on these texts.
-  GTEST_SKIP() << "the limit is for the program as it ships, not under AddressSanitizer";
-#endif
-  constexpr auto kLimit = std::chrono::seconds(3);
+  constexpr auto kLimit = inThisBuild(std::chrono::seconds(1));
   for (const auto& c : hostileInputs(100 * 1024)) {
     const auto took = cpuTimeOf([&] { readAllWays(c.text); });
     EXPECT_LT(took, kLimit) << c.name << " took "

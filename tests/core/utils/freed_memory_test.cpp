@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "cpu_time.h"  // BRIVO_TESTS_UNDER_ASAN
+
 namespace {
 
 // The process's anonymous memory (its heap among it) in KiB, as the system counts it.
@@ -18,7 +20,7 @@ qint64 anonymousKib() {
 }
 
 TEST(FreedMemory, WhatAListFreedInTheMiddleOfTheHeapGoesBackToTheSystem) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+#if defined(BRIVO_TESTS_UNDER_ASAN) || !defined(__GLIBC__)
   GTEST_SKIP() << "the C library's own allocator only";
 #endif
   if (anonymousKib() < 0) GTEST_SKIP() << "no /proc/self/smaps_rollup here";

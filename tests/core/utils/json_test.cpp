@@ -13,6 +13,13 @@ namespace {
 
 const QTimeZone kBerlin("Europe/Berlin");
 
+// Why readJsonText refuses a text; none when it reads it.
+std::optional<JsonRefusal> refusalOf(const QByteArray& text) {
+  const JsonReading reading = readJsonText(text);
+  if (reading.value) return std::nullopt;
+  return reading.refusal;
+}
+
 TEST(JsonReaders, AsJsonAcceptsObjectsAndNamesTheTypeOfAnythingElse) {
   const Json object = Json::parse(R"({"b": 1, "a": 2})");
   EXPECT_EQ(&asJson(object), &object);
@@ -164,6 +171,10 @@ TEST(ParseJsonOrNull, GivesTheParsersOwnVerdictAndValue) {
     const Json expected = Json::parse(text, nullptr, false);
     const auto parsed = parseJsonOrNull(QByteArrayView(text, qsizetype(std::strlen(text))));
     EXPECT_EQ(parsed.has_value(), !expected.is_discarded());
+    // None of these comes near a limit: what is refused is not JSON.
+    if (!parsed) {
+      EXPECT_EQ(refusalOf(QByteArray(text)), JsonRefusal::malformed);
+    }
     if (parsed && !expected.is_discarded()) {
       EXPECT_TRUE(identicalJson(*parsed, expected)) << parsed->dump() << " vs " << expected.dump();
     }
@@ -180,10 +191,11 @@ TEST(ParseJsonOrNull, RefusesNestingDeeperThanTheLimit) {
   };
   EXPECT_TRUE(parseJsonOrNull(nested(kMaxJsonDepth, "[", "]")));
   EXPECT_TRUE(parseJsonOrNull(nested(kMaxJsonDepth, "{\"a\":", "}")));
-  EXPECT_FALSE(parseJsonOrNull(nested(kMaxJsonDepth + 1, "[", "]")));
-  EXPECT_FALSE(parseJsonOrNull(nested(kMaxJsonDepth + 1, "{\"a\":", "}")));
-  EXPECT_FALSE(parseJsonOrNull(nested(100000, "[", "]")));
-  EXPECT_FALSE(parseJsonOrNull(nested(100000, "{\"a\":[", "]}")));
+  EXPECT_EQ(refusalOf(nested(kMaxJsonDepth + 1, "[", "]")), JsonRefusal::tooDeep);
+  EXPECT_EQ(refusalOf(nested(kMaxJsonDepth + 1, "{\"a\":", "}")), JsonRefusal::tooDeep);
+  EXPECT_EQ(refusalOf(nested(100000, "[", "]")), JsonRefusal::tooDeep);
+  EXPECT_EQ(refusalOf(nested(100000, "{\"a\":[", "]}")), JsonRefusal::tooDeep);
+  EXPECT_FALSE(readJsonText(nested(100000, "[", "]")).tooLarge());
   // Brackets inside a string are text.
   EXPECT_TRUE(parseJsonOrNull("[\"" + QByteArray(100000, '[') + "\"]"));
   // Depth is counted along one path, not over the whole document.
@@ -202,32 +214,98 @@ TEST(ParseJsonOrNull, RefusesMoreValuesOrMembersThanTheLimits) {
   };
   // The list itself is one value.
   EXPECT_TRUE(parseJsonOrNull(list(kMaxJsonValues - 1, "0")));
-  EXPECT_FALSE(parseJsonOrNull(list(kMaxJsonValues, "0")));
+  EXPECT_EQ(refusalOf(list(kMaxJsonValues, "0")), JsonRefusal::tooManyValues);
   EXPECT_TRUE(parseJsonOrNull(list(kMaxJsonValues / 2 - 1, "{}")));
-  EXPECT_FALSE(parseJsonOrNull(list(kMaxJsonValues / 2, "{\"a\":1}")));
+  EXPECT_EQ(refusalOf(list(kMaxJsonValues / 2, "{\"a\":1}")), JsonRefusal::tooManyValues);
   EXPECT_TRUE(parseJsonOrNull(object(kMaxJsonMembers)));
-  EXPECT_FALSE(parseJsonOrNull(object(kMaxJsonMembers + 1)));
+  EXPECT_EQ(refusalOf(object(kMaxJsonMembers + 1)), JsonRefusal::tooManyMembers);
   // Members are counted per object: many objects of many members each pass.
   EXPECT_TRUE(parseJsonOrNull(list(100, object(kMaxJsonMembers))));
   // A key repeated is a member each time.
-  EXPECT_FALSE(
-      parseJsonOrNull("{" + QByteArray("\"k\":0,").repeated(kMaxJsonMembers) + "\"k\":0}"));
+  EXPECT_EQ(refusalOf("{" + QByteArray("\"k\":0,").repeated(kMaxJsonMembers) + "\"k\":0}"),
+            JsonRefusal::tooManyMembers);
+  EXPECT_TRUE(readJsonText(list(kMaxJsonValues, "0")).tooLarge());
+  EXPECT_TRUE(readJsonText(object(kMaxJsonMembers + 1)).tooLarge());
+
+  // A call of 50,000 turns (3.5 MB) is a real reply, and is read.
+  QByteArray turns;
+  for (int i = 0; i < 50'000; ++i)
+    turns += (i ? "," : "") + QByteArray(R"({"role":"caller","text":")") + QByteArray(50, 'w') +
+             R"(","at":)" + QByteArray::number(i) + "}";
+  const auto call = parseJsonOrNull(R"({"id":"c1","transcript":[)" + turns + "]}");
+  ASSERT_TRUE(call);
+  EXPECT_EQ((*call)["transcript"].size(), 50'000u);
+}
+
+TEST(ReadJsonOutline, ReadsTheScalarsDownToItsDepthAndOnlyChecksTheRest) {
+  const QByteArray event =
+      R"({"type":"call.updated","seq":7,"data":{"id":"c1","transcript":[{"text":"hi"},)"
+      R"([[["deep"]]]],"meta":{"a":1},"status":"completed"},"at":null})";
+  const JsonReading outline = readJsonOutline(event, 2);
+  ASSERT_TRUE(outline.value);
+  EXPECT_EQ(outline.value->dump(),
+            R"({"type":"call.updated","seq":7,"data":{"id":"c1","transcript":null,)"
+            R"("meta":null,"status":"completed"},"at":null})");
+  EXPECT_EQ(readJsonOutline(event, 1).value->dump(),
+            R"({"type":"call.updated","seq":7,"data":null,"at":null})");
+
+  // What is only checked holds anything, however much, but must still be JSON of a sane depth.
+  const auto withData = [](const QByteArray& data) {
+    return R"({"type":"t","data":{"id":"x","list":)" + data + "}}";
+  };
+  const QByteArray many = "[" + QByteArray("{\"k\":[1,2,3]},").repeated(kMaxJsonValues) + "0]";
+  ASSERT_EQ(refusalOf(withData(many)), JsonRefusal::tooManyValues);
+  const JsonReading large = readJsonOutline(withData(many), 2);
+  ASSERT_TRUE(large.value);
+  EXPECT_EQ((*large.value)["data"]["id"], "x");
+  EXPECT_TRUE((*large.value)["data"]["list"].is_null());
+  const struct {
+    const char* name;
+    QByteArray data;
+    JsonRefusal refusal;
+  } refused[] = {
+      {"broken", "[1,{\"k\" 2}]", JsonRefusal::malformed},
+      {"unclosed", "[[1]", JsonRefusal::malformed},
+      {"bad text", "[\"\xff\"]", JsonRefusal::malformed},
+      {"deep", QByteArray(kMaxJsonDepth, '[') + QByteArray(kMaxJsonDepth, ']'),
+       JsonRefusal::tooDeep},
+  };
+  for (const auto& [name, data, refusal] : refused) {
+    SCOPED_TRACE(name);
+    const JsonReading reading = readJsonOutline(withData(data), 2);
+    EXPECT_FALSE(reading.value);
+    EXPECT_EQ(reading.refusal, refusal);
+  }
+  // The top level is over its own limits still.
+  QByteArray members = "{";
+  for (int i = 0; i <= kMaxJsonMembers; ++i)
+    members += (i ? ",\"" : "\"") + QByteArray::number(i) + "\":0";
+  EXPECT_TRUE(readJsonOutline(members + "}", 2).tooLarge());
 }
 
 TEST(ParseJsonOrNull, RefusesHugeRepliesWithoutBuildingThem) {
   // A 32 MiB page of minimal messages, and an object of a million keys (each key looked up among
-  // those before it) took tens of seconds and gigabytes; refusing them is one pass over the text.
-  const QByteArray page =
-      "{\"items\":[" + QByteArray("{\"id\":\"m\",\"text\":\"\"},").repeated(1 << 20) + "{}]}";
+  // those before it) took tens of seconds and gigabytes. Refusing the page reads it up to the
+  // limit and no further: no dearer than reading a page of as many values as may be read (all of
+  // it, read whole, costs about fifteen times that).
+  const QByteArray message = R"({"id":"m","text":""},)";
+  const auto pageOf = [&](int messages) {
+    return "{\"items\":[" + message.repeated(messages) + "{}]}";
+  };
+  const QByteArray page = pageOf(1 << 20);
+  const QByteArray atTheLimit = pageOf((kMaxJsonValues - 3) / 3);  // three values a message
+  const auto readAtTheLimit = leastCpuTimeOf(3, [&] { EXPECT_TRUE(parseJsonOrNull(atTheLimit)); });
+  const auto refused = leastCpuTimeOf(3, [&] { EXPECT_FALSE(parseJsonOrNull(page)); });
+  EXPECT_LT(refused, kAlikeCosts * readAtTheLimit)
+      << "at the limit: " << readAtTheLimit.count() << " ns, refused: " << refused.count() << " ns";
+
   QByteArray keys = "{";
   for (int i = 0; i < 1'000'000; ++i) keys += (i ? ",\"" : "\"") + QByteArray::number(i) + "\":0";
   keys += "}";
-  for (const QByteArray* text : std::initializer_list<const QByteArray*>{&page, &keys}) {
-    std::optional<Json> parsed;
-    const auto took = cpuTimeOf([&] { parsed = parseJsonOrNull(*text); });
-    EXPECT_FALSE(parsed);
-    EXPECT_LT(took, std::chrono::milliseconds(500));
-  }
+  std::optional<Json> parsed;
+  const auto took = cpuTimeOf([&] { parsed = parseJsonOrNull(keys); });
+  EXPECT_FALSE(parsed);
+  EXPECT_LT(took, kResponsiveLimit);
 }
 
 struct StringCase {

@@ -180,8 +180,8 @@ QWidget* kitPage() {
   c->setContentsMargins(20, 16, 20, 24);
   c->setSpacing(8);
   c->addWidget(new ScreenHeader("Rules", "Tell Brivo what to always or never do."));
-  auto* title = new StyledText("Good evening", pageTitleStyle(page, 34),
-                               [](const AppPalette& p) { return p.ink; });
+  auto* title =
+      new StyledText("Good evening", pageTitleStyle(34), [](const AppPalette& p) { return p.ink; });
   c->addWidget(title);
   c->addWidget(new BrivoField({.hint = "Your name", .label = QString("Name")}));
   c->addWidget(new BrivoField(
@@ -271,7 +271,7 @@ TEST_F(Gallery, OverlaysOverAWindow) {
                          auto* body = new QWidget;
                          auto* c = new QVBoxLayout(body);
                          c->setContentsMargins(0, 0, 0, 0);
-                         c->addWidget(new StyledText("Add a place", pageTitleStyle(body, 24),
+                         c->addWidget(new StyledText("Add a place", pageTitleStyle(24),
                                                      [](const AppPalette& p) { return p.ink; }));
                          c->addWidget(new BrivoField({.hint = "Search for an address"}));
                          c->addWidget(new InkPill("Save", [] {}));

@@ -50,13 +50,15 @@ TEST_F(HeadersTest, PageHeaderClearsTheMenuButtonOnlyWhenItShows) {
   EXPECT_GE(shown->minimumHeight(), 44);
   EXPECT_FALSE(hidden->clearsMenu());
   EXPECT_EQ(hidden->layout()->contentsMargins().left(), 0);
-  // Beside the 44 menu button the back circle is as large; on its own it keeps its 36.
-  EXPECT_EQ(shown->backButton()->size(), QSize(44, 44));
+  // One back circle and one row height with the button and without it, so that back circles and
+  // titles sit on one line across pages.
+  EXPECT_EQ(shown->backButton()->size(), QSize(36, 36));
   EXPECT_EQ(hidden->backButton()->size(), QSize(36, 36));
+  EXPECT_EQ(hidden->minimumHeight(), shown->minimumHeight());
   // The shell changes its mind: dependants follow.
   withoutMenu->setMenuVisible(true);
   EXPECT_TRUE(hidden->clearsMenu());
-  EXPECT_EQ(hidden->backButton()->size(), QSize(44, 44));
+  EXPECT_EQ(hidden->layout()->contentsMargins().left(), 52);
   withMenu->setMenuVisible(false);
   EXPECT_FALSE(shown->clearsMenu());
   // No flag above at all counts as visible.

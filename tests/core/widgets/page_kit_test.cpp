@@ -119,11 +119,12 @@ struct TitleCase {
 class PageTitle : public WidgetFixture, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(PageTitle, SpacingTightensFrom34UnlessGiven) {
-  const TextStyle s = pageTitleStyle(window.get(), GetParam().size, GetParam().spacing);
+  const TextStyle s = pageTitleStyle(GetParam().size, GetParam().spacing);
   EXPECT_DOUBLE_EQ(s.letterSpacing, GetParam().expected);
   EXPECT_DOUBLE_EQ(s.lineHeight, 1.15);
   EXPECT_EQ(s.weight, 500);
-  EXPECT_EQ(s.color, AppPalette::light().ink);
+  // No colour of its own: the text takes the ink of the theme it is painted in.
+  EXPECT_FALSE(s.color.isValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PageTitle,

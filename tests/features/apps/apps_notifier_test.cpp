@@ -2,8 +2,8 @@
 // their analytics, the waitlist, the endpoints that read a 404 as nothing, and the logo fetch
 // that keeps outside pictures away from the decoders.
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
+#include <map>
 
 #include "core/network/capped_download.h"
 #include "core/utils/log.h"
@@ -319,26 +319,62 @@ TEST(DecodeAppLogo, DrawsOnlyWhatItWasToldAndWhatIsSafe) {
   EXPECT_TRUE(decodeAppLogo({large, false}, {28, 28}).isNull());
 }
 
-class AppLogoFetchTest : public ForYouServiceFixture {};
+// The logo fetch: https only, through the capped fetch; the type the host declares decides SVG,
+// a status other than 200 fails the logo, and each address is asked once for the run.
+class AppLogoFetchTest : public ForYouServiceFixture {
+ protected:
+  std::vector<std::string> asked;
+  qint64 most = 0;
+  std::map<std::string, CappedReply> replies;
 
-TEST_F(AppLogoFetchTest, APlainHttpOrOversizedLogoNeverReachesADecoder) {
-  int downloads = 0;
-  qint64 asked = 0;
-  start({bind(cappedDownloadProvider,
-              std::make_shared<CappedDownload>(
-                  [&](QUrl, qint64 most, Clock::Duration) -> QCoro::Task<QByteArray> {
-                    ++downloads;
-                    asked = most;
-                    co_return QByteArray(kAppLogoMaxBytes + 10, 'x');
-                  }))});
-  QDir(imageRoot()).removeRecursively();
-  const auto fetch = container->read(appLogoProvider);
-  EXPECT_ANY_THROW(call((*fetch)(service.baseUrl() + "/logo.png")));
-  EXPECT_EQ(downloads, 0);
-  EXPECT_ANY_THROW(call((*fetch)("https://logos.example/big.png")));
-  EXPECT_EQ(downloads, 1);
-  EXPECT_EQ(asked, kAppLogoMaxBytes);
-  QDir(imageRoot()).removeRecursively();
+  void SetUp() override {
+    start({bind(cappedFetchProvider,
+                std::make_shared<CappedFetch>(
+                    [this](QUrl link, qint64 cap, Clock::Duration) -> QCoro::Task<CappedReply> {
+                      asked.push_back(link.toString().toStdString());
+                      most = cap;
+                      CappedReply reply = replies[link.toString().toStdString()];
+                      co_return reply;
+                    }))});
+  }
+  AppLogoFile fetch(const char* url) {
+    const auto source = container->read(appLogoProvider);
+    return call((*source)(QString::fromUtf8(url)));
+  }
+  std::string failureOf(const char* url) {
+    try {
+      fetch(url);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+TEST_F(AppLogoFetchTest, ThePlainHttpLogoIsNeverAskedFor) {
+  EXPECT_FALSE(failureOf("http://logos.example/x.png").empty());
+  EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(AppLogoFetchTest, TheDeclaredTypeMakesAnSvgOfABodyThatDoesNotStartWithOne) {
+  const QByteArray svg =
+      "<!-- drawn by hand -->\n<!DOCTYPE svg><svg xmlns='http://www.w3.org/2000/svg' width='10' "
+      "height='10'><rect width='10' height='10' fill='red'/></svg>";
+  replies["https://logos.example/a.svg"] = {200, "image/svg+xml", svg};
+  const AppLogoFile logo = fetch("https://logos.example/a.svg");
+  EXPECT_TRUE(logo.isSvg);
+  EXPECT_FALSE(decodeAppLogo(logo, {28, 28}).isNull());
+  EXPECT_EQ(most, kAppLogoMaxBytes);
+  // Kept for the run: asked once.
+  fetch("https://logos.example/a.svg");
+  EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(AppLogoFetchTest, AFailedStatusFailsTheLogoWithItAndStaysFailed) {
+  replies["https://logos.example/gone.png"] = {404, "text/html", {}};
+  EXPECT_EQ(failureOf("https://logos.example/gone.png"), "logo 404");
+  EXPECT_EQ(failureOf("https://logos.example/gone.png"), "logo 404");
+  EXPECT_EQ(asked.size(), 1u);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "calls_fixture.h"
+#include "core/network/network_providers.h"
+#include "core/utils/json_limits.h"
 #include "core/utils/log.h"
 #include "features/calls/presentation/providers/calls_providers.h"
+#include "features/events/data/events_connection.h"
 #include "features/events/live_event_feed.h"
 
 namespace {
@@ -47,6 +50,51 @@ TEST_F(CallLiveEventsTest, AnUpdateReachesOnlyTheStateThatIsAlive) {
   const int before = service.count("GET", "/v1/calls");
   feed.dispatcher().resync(true, false);
   ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/calls") == before + 1; }));
+}
+
+// A call whose transcript holds more values than a text from outside may: the stream cannot hand
+// it over whole, so what it names is fetched again instead of the event being dropped.
+TEST_F(CallLiveEventsTest, AnUpdateTooLargeToReadFromTheStreamFetchesTheCallAgain) {
+  calls.addCall({{"id", "c1"},
+                 {"status", "completed"},
+                 {"summary", "Done."},
+                 {"transcript", Json::array({{{"role", "caller"}, {"text", "Hi."}}})}});
+  start();
+  LiveEventFeed feed(*container, &registerCallEvents);
+  kept.push_back(container->keep(callsProvider));
+  kept.push_back(container->listen(callProvider("c1"), [](const auto&) {}));
+  ASSERT_TRUE(runUntil([&] {
+    return container->readState(callsProvider).hasValue() &&
+           container->readState(callProvider("c1")).hasValue();
+  }));
+  auto stream = std::make_shared<EventsConnection>(
+      container->read(apiClientProvider), [&feed](const AppEvent& e) { feed.deliver(e); },
+      [&feed](bool resumed, bool resync) { feed.dispatcher().resync(resumed, resync); },
+      [](EventsStatus) {});
+  stream->start();
+  ASSERT_TRUE(runUntil([&] { return stream->status() == EventsStatus::connected; }));
+  drain();
+  const int fetches = service.count("GET", "/v1/calls/c1");
+  const int lists = service.count("GET", "/v1/calls");
+
+  // The service has written the summary since; the event carries every turn.
+  calls.writeSummaryAfter("c1", 0, "Booked for Tuesday.");
+  Json turns = Json::array();
+  for (int i = 0; i < kMaxJsonValues / 4 + 1; ++i)
+    turns.push_back({{"role", i % 2 ? "assistant" : "caller"}, {"text", "Yes."}, {"at", i}});
+  LogCapture log;
+  events.push(
+      {{"type", "call.updated"},
+       {"data", {{"id", "c1"}, {"status", "completed"}, {"transcript", std::move(turns)}}}});
+  ASSERT_TRUE(runUntil([&] {
+    return container->readState(callProvider("c1")).value().summary == "Booked for Tuesday.";
+  }));
+  EXPECT_EQ(service.count("GET", "/v1/calls/c1"), fetches + 1);
+  EXPECT_EQ(service.count("GET", "/v1/calls"), lists + 1);
+  EXPECT_TRUE(log.contains("[events] event too large: call.updated; reloading what it is about"));
+  EXPECT_FALSE(log.contains("unreadable frame"));
+  stream->stop();
+  drain();
 }
 
 }  // namespace

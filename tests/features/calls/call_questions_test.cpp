@@ -166,6 +166,30 @@ TEST_F(CallQuestionsTest, AFailedSkipShowsTheQuestionAgainAndAnAnswerOpensTheThr
   EXPECT_EQ(navigator->pushed.last(), "/c/v1");
 }
 
+TEST_F(CallQuestionsTest, AnAnswerWhoseScreenWentMeanwhileOpensNothing) {
+  startWindow();
+  watchCards();
+  auto* asking = show(new QWidget);
+  FakeService::Response accepted = FakeService::Response::json(
+      200, Json{{"message", {{"id", "q1"}, {"conversationId", "v1"}, {"text", "Yes"}}}}.dump());
+  accepted.hold = true;
+  service.enqueue("POST", "/v1/cards/q1", accepted);
+  bool done = false;
+  const auto answer = [&]() -> QCoro::Task<> {
+    co_await answerCallCard(asking, *container, cards()[0].card, QString("Yes"));
+    done = true;
+  };
+  QCoro::Task<> running = answer();
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/cards/q1") == 1; }));
+  delete asking;
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  // Taken all the same, and hidden everywhere; only the thread stays shut.
+  EXPECT_EQ(cards().size(), 2);
+  EXPECT_EQ(analytics->captured.back().second, (Json{{"when", "after_call"}, {"skipped", false}}));
+  EXPECT_TRUE(navigator->pushed.isEmpty());
+}
+
 TEST_F(CallQuestionsTest, ThePageGivesTheComposerToTheTappedTypedQuestion) {
   startWindow();
   auto* view = show(new CallNeedsAnswer(*container));

@@ -8,6 +8,7 @@
 #include "features/calls/presentation/screens/call_settings_screen.h"
 #include "features/calls/presentation/screens/calls_screen.h"
 #include "features/calls/presentation/widgets/place_call_sheet.h"
+#include "legible_text.h"
 
 namespace {
 
@@ -111,7 +112,9 @@ TEST_F(CallsGallery, TheCallSettings) {
   startWindow();
   auto* screen = show(new CallSettingsScreen(*container));
   ASSERT_TRUE(runUntil([&] { return screen->shownBody() == "setup"; }));
-  shootBothThemes("call-settings");
+  // Every text reads on its ground in both themes, the big heading above all.
+  for (const QImage& shot : shootBothThemes("call-settings"))
+    EXPECT_EQ(unreadableTexts(*window, shot), QStringList());
 }
 
 TEST_F(CallsGallery, ACallResultCard) {

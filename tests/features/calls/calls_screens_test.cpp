@@ -2,13 +2,17 @@
 
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include "calls_screen_fixture.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/widgets/brivo_sheet.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/page_layout.h"
+#include "core/widgets/refresh_button.h"
 #include "core/widgets/state_views.h"
+#include "features/calls/domain/call_words.h"
 #include "features/calls/parts/call_badge.h"
 #include "features/calls/parts/call_composer.h"
 #include "features/calls/parts/call_result_card.h"
@@ -193,6 +197,77 @@ TEST_F(CallsScreenTest, TheBannerShowsOnlyOnceTheSetUpLoadedWithoutANumber) {
   EXPECT_FALSE(screen->setupBanner()->isVisible());
 }
 
+TEST_F(CallsScreenTest, F5AnywhereInTheWindowAndTheRefreshButtonLoadAgainKeepingTheList) {
+  calls.addCall({{"id", "a"}, {"callerName", "Asha"}});
+  startWindow();
+  auto* screen = open();
+  ASSERT_EQ(screen->model()->rowCount(), 1);
+  const int loads = service.count("GET", "/v1/calls");
+  calls.addCall({{"id", "b"}, {"callerName", "Bank"}});
+  // Focus is on the window, not inside the list.
+  window->setFocus();
+  QTest::keyClick(window.get(), Qt::Key_F5);
+  ASSERT_TRUE(runUntil([&] { return screen->model()->rowCount() == 2; }));
+  EXPECT_EQ(service.count("GET", "/v1/calls"), loads + 1);
+  service.enqueue("GET", "/v1/calls", failure(500));
+  QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/calls") == loads + 2; }));
+  drain();
+  EXPECT_EQ(screen->body(), CallsBody::list);
+  EXPECT_EQ(screen->model()->rowCount(), 2);
+}
+
+TEST_F(CallsScreenTest, APlacedCallGoesToTheTopOfTheListAndItsPageOpens) {
+  calls.addCall({{"id", "a"}, {"callerName", "Asha"}});
+  startWindow();
+  auto* screen = open();
+  const int loads = service.count("GET", "/v1/calls");
+  QTest::mouseClick(screen->placeButton(), Qt::LeftButton);
+  PlaceCallSheet* sheet = nullptr;
+  ASSERT_TRUE(runUntil([&] { return (sheet = window->findChild<PlaceCallSheet*>()) != nullptr; }));
+  // The sheet slides in before it takes a tap.
+  clock->advance(BrivoSheet::kEnter);
+  settleUi();
+  sheet->whoField()->setText("Dr. Rao");
+  sheet->numberField()->setText("98765 43210");
+  QTest::mouseClick(sheet->callButton(), Qt::LeftButton);
+  // The service answers first (the clock stands still, so the request's deadline does not pass),
+  // then the sheet closes and the page opens.
+  QPointer<PlaceCallSheet> asking(sheet);
+  ASSERT_TRUE(runUntil([&] { return !asking || !asking->busy(); }));
+  EXPECT_FALSE(asking && asking->error());
+  ASSERT_TRUE(runUntil([&] {
+    clock->advance(std::chrono::milliseconds(50));
+    return !navigator->pushed.isEmpty();
+  }));
+  settleUi();
+  EXPECT_EQ(window->findChild<PlaceCallSheet*>(), nullptr);
+  ASSERT_EQ(screen->model()->rowCount(), 2);
+  const PhoneCall placed = screen->model()->calls()[0];
+  EXPECT_EQ(callTitle(placed), "Dr. Rao");
+  EXPECT_EQ(navigator->pushed, QStringList{"/calls/" + placed.id});
+  // Shown at once, without loading the list again.
+  EXPECT_EQ(service.count("GET", "/v1/calls"), loads);
+}
+
+TEST_F(CallsScreenTest, ADismissedPlaceCallSheetChangesNothing) {
+  calls.addCall({{"id", "a"}, {"callerName", "Asha"}});
+  startWindow();
+  auto* screen = open();
+  QTest::mouseClick(screen->placeButton(), Qt::LeftButton);
+  BrivoSheet* sheet = nullptr;
+  ASSERT_TRUE(runUntil([&] { return (sheet = window->findChild<BrivoSheet*>()) != nullptr; }));
+  sheet->dismiss();
+  ASSERT_TRUE(runUntil([&] {
+    clock->advance(std::chrono::milliseconds(50));
+    settleUi();
+    return window->findChild<PlaceCallSheet*>() == nullptr;
+  }));
+  EXPECT_EQ(screen->model()->rowCount(), 1);
+  EXPECT_TRUE(navigator->pushed.isEmpty());
+  EXPECT_EQ(service.count("POST", "/v1/calls"), 0);
+}
+
 // ---- a call's page
 
 class CallDetailTest : public CallsScreenFixture {
@@ -223,7 +298,7 @@ TEST_F(CallDetailTest, APlacedCallShowsTheLiveCardAndNoDeleteButtons) {
   EXPECT_EQ(screen->liveCard()->stateText()->text(), "Brivo is calling…");
   EXPECT_FALSE(screen->liveCard()->answerField()->isVisible());
   EXPECT_FALSE(screen->deleteButtons()->isVisible());
-  EXPECT_TRUE(screen->metaText()->text().startsWith("+919876543210 · Today, "));
+  EXPECT_TRUE(screen->metaText()->text().startsWith("+91 98765 43210 · Today, "));
 }
 
 TEST_F(CallDetailTest, AFailedAnswerKeepsTheTextAndSaysWhy) {

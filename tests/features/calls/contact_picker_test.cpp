@@ -18,8 +18,8 @@
 #include "fake_clock.h"
 #include "fake_view_insets.h"
 #include "features/calls/data/phone_contacts.h"
+#include "features/calls/parts/contact_ask_chip.h"
 #include "features/calls/parts/contact_picker_sheet.h"
-#include "features/calls/presentation/widgets/contact_ask_chip.h"
 #include "run_until.h"
 #include "themed_shots.h"
 

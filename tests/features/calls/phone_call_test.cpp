@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/text/bounded_markdown.h"
 #include "core/utils/json.h"
+#include "cpu_time.h"
 #include "features/calls/domain/call_language.h"
 #include "features/calls/domain/call_outcome.h"
 #include "features/calls/domain/call_summary.h"
@@ -147,6 +149,29 @@ TEST_P(CallTitleTable, TrimsTheNameOrFallsBackToTheNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Names, CallTitleTable, ::testing::ValuesIn(kTitles));
 
+// A name of millions of characters, as a broken service may send: the title is what one line
+// can show, found in a few milliseconds, so the list's rows and the call's page never lay out or
+// elide the whole name.
+TEST(CallTitle, AHugeNameCostsWhatOneLineShows) {
+  PhoneCall call;
+  call.to = "+91 98765 43210";
+  for (const QString& name :
+       {QString(4'000'000, u'w'), QStringLiteral(", ").repeated(500'000) + QStringLiteral("x,,")}) {
+    call.callerName = name;
+    QString title;
+    QString initial;
+    const auto took = cpuTimeOf([&] {
+      title = callTitle(call);
+      initial = callInitial(call);
+    });
+    EXPECT_LT(took, kResponsiveLimit)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_EQ(title.size(), kMaxLineLength);
+    EXPECT_EQ(title.front(), name.front().toUpper());
+    EXPECT_EQ(initial, name.front() == u'w' ? "W" : "#");
+  }
+}
+
 TEST(CallLine, IsTheSummaryOnlyOnceTheCallIsFinished) {
   PhoneCall call = callOf(Json::parse(R"({"status": "in-progress", "summary": " Done. "})"));
   EXPECT_EQ(callLine(call), "On the call");
@@ -255,6 +280,61 @@ TEST(TurnTimes, UsesTheTurnsTimesOnlyWhenEveryTurnHasOne) {
   EXPECT_EQ(turnTimes(partial, 30), (QList<qint64>{0, 0}));
   EXPECT_TRUE(turnTimes({}, 30).isEmpty());
 }
+
+TEST(TurnTimes, StayWithinTheCallWhateverItsLength) {
+  const QList<CallTurn> turns = {{CallSpeaker::brivo, "0123456789", std::nullopt},
+                                 {CallSpeaker::caller, "abcde", std::nullopt}};
+  for (const qint64 length :
+       std::initializer_list<qint64>{INT64_MAX, INT64_MIN, -1, kMaxCallSeconds}) {
+    SCOPED_TRACE(length);
+    for (const qint64 at : turnTimes(turns, length)) {
+      EXPECT_GE(at, 0);
+      EXPECT_LE(at, kMaxCallSeconds);
+    }
+  }
+  EXPECT_EQ(turnTimes(turns, INT64_MAX), (QList<qint64>{0, kMaxCallSeconds * 2 / 3}));
+}
+
+struct CallNumberCase {
+  const char* json;  // the number as sent
+  std::optional<qint64> read;
+};
+
+// Lengths and times from the service become whole seconds only within what a call can last.
+const CallNumberCase kCallNumbers[] = {
+    {"61.6", 62},
+    {"-2.5", -3},
+    {"-1", -1},
+    {"604800", kMaxCallSeconds},
+    {"604800.4", kMaxCallSeconds},
+    {"604800.6", std::nullopt},
+    {"604801", std::nullopt},
+    {"-604801", std::nullopt},
+    {"1e300", std::nullopt},
+    {"-1e300", std::nullopt},
+    {"9223372036854775807", std::nullopt},
+    {"9223372036854775808", std::nullopt},
+    {"18446744073709551615", std::nullopt},
+    {"-9223372036854775808", std::nullopt},
+    {"9.2233720368547758e18", std::nullopt},
+};
+
+class CallNumberTable : public ::testing::TestWithParam<CallNumberCase> {};
+
+TEST_P(CallNumberTable, ReadsWithinTheLongestCall) {
+  const std::string number = GetParam().json;
+  const PhoneCall call =
+      callOf(Json::parse(R"({"durationSeconds": )" + number +
+                         R"(, "transcript": [{"text": "Hi", "at": )" + number + "}]}"));
+  EXPECT_EQ(call.durationSeconds, GetParam().read);
+  EXPECT_EQ(call.transcript->at(0).at, GetParam().read);
+  // Nothing worked out from it leaves the call, or overflows on the way.
+  for (const qint64 at : turnTimes(*call.transcript, call.durationSeconds))
+    EXPECT_LE(std::abs(at), kMaxCallSeconds);
+  EXPECT_FALSE(formatCallLength(call.durationSeconds.value_or(0)).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, CallNumberTable, ::testing::ValuesIn(kCallNumbers));
 
 TEST(AwaitsSummary, HoldsForAFinishedCallWithoutSummaryUntil180Seconds) {
   PhoneCall call = callOf(Json::parse(R"({"status": "completed",

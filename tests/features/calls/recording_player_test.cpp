@@ -8,6 +8,7 @@
 #include "core/design/styled_text.h"
 #include "core/utils/one_shot.h"
 #include "features/calls/data/call_audio.h"
+#include "features/calls/domain/phone_call.h"
 
 namespace {
 
@@ -109,6 +110,23 @@ TEST_F(RecordingPlayerTest, PlaysPausesAndResumesFetchingOnlyOnce) {
   settleUi();
   EXPECT_FALSE(p->playing());
   EXPECT_EQ(made[0]->asked.mid(made[0]->asked.size() - 2), (QStringList{"pause", "seek 0"}));
+}
+
+TEST_F(RecordingPlayerTest, ALengthNoCallHasIsNoLength) {
+  calls.addCall({{"id", "c1"}, {"hasRecording", true}});
+  startWindow();
+  // From a card's text: anything up to 2^63 - 1 seconds, or below zero.
+  for (const qint64 seconds : std::initializer_list<qint64>{INT64_MAX, kMaxCallSeconds + 1, -1}) {
+    SCOPED_TRACE(seconds);
+    auto* p = show(new RecordingPlayer(*container, "c1", seconds));
+    EXPECT_EQ(p->lengthMs(), std::nullopt);
+    EXPECT_FALSE(p->lengthText()->isVisibleTo(window.get()));
+    EXPECT_EQ(p->scrubber()->maximum(), 1);
+    delete p;
+  }
+  auto* longest = show(new RecordingPlayer(*container, "c1", kMaxCallSeconds));
+  EXPECT_EQ(longest->lengthMs(), kMaxCallSeconds * 1000);
+  EXPECT_EQ(longest->lengthText()->text(), "168:00:00");
 }
 
 TEST_F(RecordingPlayerTest, AFailedFetchSaysSoAndTheNextPressTriesAgain) {

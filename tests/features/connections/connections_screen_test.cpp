@@ -20,8 +20,8 @@ struct ViewCase {
   QStringList rows;
 };
 
-Connection person(const char* id, const char* name, const char* category, const char* phone,
-                  std::optional<int> contactedDay = std::nullopt, int contacts = 0) {
+Connection personRow(const char* id, const char* name, const char* category, const char* phone,
+                     std::optional<int> contactedDay = std::nullopt, int contacts = 0) {
   Connection c{.id = id, .draft = {.name = name, .phone = phone, .category = category}};
   if (contactedDay)
     c.lastContactedAt = QDateTime(QDate(2026, 3, *contactedDay), QTime(9, 0), QTimeZone::utc());
@@ -32,9 +32,9 @@ Connection person(const char* id, const char* name, const char* category, const 
 std::vector<ViewCase> viewCases() {
   const ConnectionsList three{
       .categories = {"Family & Friends", "Fitness & Wellness", "Household Staff"},
-      .items = {person("a", "Asha", "Household Staff", "98765 43210", 4, 1),
-                person("v", "Vintra", "Fitness & Wellness", "080 4123 4567", 1, 8),
-                person("l", "Lata", "Neighbours", "99887 76655")}};
+      .items = {personRow("a", "Asha", "Household Staff", "98765 43210", 4, 1),
+                personRow("v", "Vintra", "Fitness & Wellness", "080 4123 4567", 1, 8),
+                personRow("l", "Lata", "Neighbours", "99887 76655")}};
   const auto with = [three](auto change) {
     return [three, change] {
       ConnectionsInputs in{.list = AsyncValue<ConnectionsList>::data(three),

@@ -213,7 +213,7 @@ TEST_F(ConversationsApiTest, APageKeepsAtMostWhatWasAskedFor) {
   EXPECT_EQ(page.front().id, "m0");
   EXPECT_EQ(page.back().id, "m49");
   // A page of 32 MiB of minimal messages (the client asks for 50) built 396,054 messages in
-  // 1.2 GB over 35 s: it is refused while it is read, as an unreadable reply.
+  // 1.2 GB over 35 s: it is refused while it is read, as a reply too large to show.
   const std::string huge =
       R"({"items":[)" + QByteArray(R"({"id":"m"},)").repeated(2'900'000).toStdString() + "{}]}";
   ASSERT_LT(qint64(huge.size()), ApiClient::kMaxReplyBytes);
@@ -222,7 +222,7 @@ TEST_F(ConversationsApiTest, APageKeepsAtMostWhatWasAskedFor) {
     call(conversations.messages("c1"));
     FAIL() << "a page of millions of messages must be refused";
   } catch (const ApiException& e) {
-    EXPECT_EQ(e.message(), "The server sent an unreadable reply.");
+    EXPECT_EQ(e.message(), "The server sent a reply too large to show.");
   }
 }
 

@@ -38,7 +38,8 @@ AppEvent envelope(const char* type, Json data, std::optional<QString> conversati
 }
 
 // A message's stored copy as the live event of that type reads it.
-MessageStored event(const char* type, Json data, std::optional<QString> conversationId = "c1") {
+MessageStored storedEvent(const char* type, Json data,
+                          std::optional<QString> conversationId = "c1") {
   const LiveEvent<MessageStored>& kind = QLatin1String(type) == QLatin1String("message.created")
                                              ? messageCreatedEvent
                                              : messageUpdatedEvent;
@@ -112,14 +113,15 @@ TEST_P(ThreadReducerRules, Apply) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ThreadReducerRules,
     ::testing::Values(
-        ReducerCase{"StreamThenCreatedThenUpdated",
-                    {stored("m1", "Hi", 0, std::nullopt, MessageRole::user)},
-                    {apply(delta("a1", "Three ")), apply(delta("a1", "places")),
-                     apply(event("message.created", stored("a1", "Three places.", 1).toJson())),
-                     apply(event("message.created", stored("a1", "Three", 1).toJson())),
-                     apply(event("message.updated", stored("a1", "Three", 1).toJson()))},
-                    {"m1=Hi, a1=Three ", "m1=Hi, a1=Three places", "m1=Hi, a1=Three places.",
-                     "m1=Hi, a1=Three places.", "m1=Hi, a1=Three"}},
+        ReducerCase{
+            "StreamThenCreatedThenUpdated",
+            {stored("m1", "Hi", 0, std::nullopt, MessageRole::user)},
+            {apply(delta("a1", "Three ")), apply(delta("a1", "places")),
+             apply(storedEvent("message.created", stored("a1", "Three places.", 1).toJson())),
+             apply(storedEvent("message.created", stored("a1", "Three", 1).toJson())),
+             apply(storedEvent("message.updated", stored("a1", "Three", 1).toJson()))},
+            {"m1=Hi, a1=Three ", "m1=Hi, a1=Three places", "m1=Hi, a1=Three places.",
+             "m1=Hi, a1=Three places.", "m1=Hi, a1=Three"}},
         ReducerCase{"ResetWithAnEmptyPiece",
                     {stored("a1", "old", 0)},
                     {apply(delta("a1", "", true)), apply(delta("a2", "", true))},
@@ -127,10 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReducerCase{"NothingToApply",
                     {stored("a1", "old", 0)},
                     {apply(delta("a1", "")), apply(delta("", "piece")),
-                     apply(event("message.created", stored("x", "y", 2).toJson(), "c2")),
-                     apply(event("message.created",
-                                 Json{{"id", "x"}, {"conversationId", "c2"}, {"text", "y"}},
-                                 std::nullopt))},
+                     apply(storedEvent("message.created", stored("x", "y", 2).toJson(), "c2")),
+                     apply(storedEvent("message.created",
+                                       Json{{"id", "x"}, {"conversationId", "c2"}, {"text", "y"}},
+                                       std::nullopt))},
                     {"identical", "identical", "identical", "identical"}},
         ReducerCase{"StoredCopyTakesTheBubblesPlace",
                     {stored("m1", "Hi", 0), bubble("k1", "Book it", 1), stored("a1", "On it", 2)},
@@ -213,7 +215,7 @@ TEST(ThreadReducer, AStreamStopsGrowingAtTheLongestMessage) {
       list = next;
     }
   });
-  EXPECT_LT(took, std::chrono::milliseconds(500));
+  EXPECT_LT(took, kResponsiveLimit);
   ASSERT_EQ(list.size(), 2);
   EXPECT_EQ(list[1].text.size(), kMaxMessageLength);
   EXPECT_TRUE(list[1].text.startsWith(piece + piece));
@@ -265,8 +267,8 @@ TEST(ThreadReducer, AnyOrderOfEventsThenTheRefreshGivesThePage) {
       for (int cut = 0; cut <= int(text.size()); cut += 1 + int(rng() % 9))
         events.push_back(apply(delta(id, text.left(cut), true)));
       events.push_back(
-          apply(event("message.created", m.withText(text.left(int(rng() % 10))).toJson())));
-      events.push_back(apply(event("message.updated", m.toJson())));
+          apply(storedEvent("message.created", m.withText(text.left(int(rng() % 10))).toJson())));
+      events.push_back(apply(storedEvent("message.updated", m.toJson())));
     }
     std::shuffle(events.begin(), events.end(), rng);
     MessageList list;

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QDateTime at(int hour, int minute) {
+QDateTime screenAt(int hour, int minute) {
   return QDateTime(QDate(2026, 12, 16), QTime(hour, minute), QTimeZone::utc());
 }
 
@@ -58,13 +58,13 @@ TEST(DayMapWords, CalendarDaysAcrossDaylightSavingAndTheYearsEnd) {
 }
 
 TEST(DayMapWords, TwelveHourClockAndTimeSpans) {
-  EXPECT_EQ(clock12(at(20, 5)), "8:05 PM");
-  EXPECT_EQ(clock12(at(0, 0)), "12:00 AM");
-  EXPECT_EQ(clock12(at(12, 30)), "12:30 PM");
-  EXPECT_EQ(clock12(at(11, 59)), "11:59 AM");
-  const DayItem point{.title = "Call", .start = at(14, 0), .end = at(14, 0)};
+  EXPECT_EQ(clock12(screenAt(20, 5)), "8:05 PM");
+  EXPECT_EQ(clock12(screenAt(0, 0)), "12:00 AM");
+  EXPECT_EQ(clock12(screenAt(12, 30)), "12:30 PM");
+  EXPECT_EQ(clock12(screenAt(11, 59)), "11:59 AM");
+  const DayItem point{.title = "Call", .start = screenAt(14, 0), .end = screenAt(14, 0)};
   EXPECT_EQ(timeSpan(point, QTimeZone::utc()), "2:00 PM");
-  const DayItem span{.title = "Review", .start = at(9, 0), .end = at(10, 30)};
+  const DayItem span{.title = "Review", .start = screenAt(9, 0), .end = screenAt(10, 30)};
   EXPECT_EQ(timeSpan(span, QTimeZone::utc()), QString::fromUtf8("9:00 AM – 10:30 AM"));
   // Shown in the clock's zone.
   EXPECT_EQ(timeSpan(span, QTimeZone("Asia/Kolkata")), QString::fromUtf8("2:30 PM – 4:00 PM"));
@@ -86,7 +86,7 @@ class DayMapScreenTest : public PlacesFixture {
 
   void SetUp() override {
     installConversationRoutes(service, conversations);
-    clock->setNow(at(10, 0));
+    clock->setNow(screenAt(10, 0));
     places.seedDays(2026, 12, 16);
     startSignedIn();
   }
@@ -192,7 +192,7 @@ TEST_F(DayMapScreenTest, ThePickerOffersItsRangeAndMovesToThePickedDay) {
 }
 
 TEST_F(DayMapScreenTest, AtMidnightTodayMovesOnAndTheShownDayStays) {
-  clock->setNow(at(23, 59));
+  clock->setNow(screenAt(23, 59));
   auto* screen = openLoaded();
   EXPECT_EQ(screen->titleText()->text(), "Today, Wednesday 16 December");
   clock->advance(2min);

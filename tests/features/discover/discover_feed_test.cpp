@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "cpu_time.h"
 #include "features/apps/domain/connected_apps.h"
 
 namespace {
@@ -108,6 +111,55 @@ TEST_F(DiscoverRules, SavingMovesToTheFrontAndUnsavingRemovesEveryCopy) {
   EXPECT_EQ(twice.withSaved("w1", true).saved, (QStringList{"w1", "m1", "m1"}));
   EXPECT_EQ(twice.withSaved("m1", false).saved, (QStringList{"w1"}));
   EXPECT_EQ(twice.withSaved("t1", true).ideas, feed.ideas);
+}
+
+TEST_F(DiscoverRules, CardsCarryWhetherEachIdeaIsSavedAndPicked) {
+  const auto summary = [](const QList<DiscoverCard>& cards) {
+    QStringList out;
+    for (const DiscoverCard& card : cards)
+      out << card.idea.id + (card.saved ? "+saved" : "") + (card.picked ? "+picked" : "");
+    return out;
+  };
+  EXPECT_EQ(summary(discoverCards(feed, "For You", false, "")),
+            (QStringList{"w1+picked", "m1+saved", "t1", "w2"}));
+  EXPECT_EQ(summary(discoverCards(feed, "Trending", false, "")), (QStringList{"t1", "w1"}));
+  EXPECT_EQ(summary(discoverCards(feed, "For You", true, "")), (QStringList{"m1+saved"}));
+  // A search looks over every idea, whatever the view, and marks no pick.
+  EXPECT_EQ(summary(discoverCards(feed, "For You", true, "work")), (QStringList{"w1", "w2"}));
+}
+
+// A feed of tens of thousands of ideas with as many saved and trending ids: each id was looked
+// up by a scan of the ideas, and each card's saved mark by a scan of the saved ids, which held
+// the window for over twenty seconds.
+TEST(DiscoverLargeFeed, SavedAndTrendingViewsCostTimeInProportionToTheFeed) {
+  constexpr int kIdeas = 50'000;
+  DiscoverFeed feed;
+  for (int i = 0; i < kIdeas; ++i)
+    feed.ideas << DiscoverIdea{.id = "i" + QString::number(i), .category = "Work"};
+  for (int i = 0; i < 2 * kIdeas; ++i) {
+    const QString id = (i % 2 ? "gone" : "i") + QString::number(kIdeas - 1 - i / 2);
+    feed.saved << id;
+    feed.trending << id;
+  }
+  QList<DiscoverCard> saved;
+  QList<DiscoverCard> trending;
+  QList<DiscoverCard> all;
+  const auto took = cpuTimeOf([&] {
+    saved = discoverCards(feed, "For You", true, "");
+    trending = discoverCards(feed, "Trending", false, "");
+    all = discoverCards(feed, "For You", false, "");
+  });
+  // Three lists of fifty thousand cards take a few tenths of a second; the scans took tens of
+  // seconds.
+  EXPECT_LT(took, inThisBuild(std::chrono::seconds(3)))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  ASSERT_EQ(saved.size(), kIdeas);
+  EXPECT_EQ(saved.first().idea.id, "i49999");
+  EXPECT_TRUE(saved.last().saved);
+  ASSERT_EQ(trending.size(), kIdeas);
+  EXPECT_EQ(trending.last().idea.id, "i0");
+  ASSERT_EQ(all.size(), kIdeas);
+  EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](const DiscoverCard& c) { return c.saved; }));
 }
 
 TEST(DiscoverConnectors, OnlyListedAppsThatAreNotConnectedAreNamed) {

@@ -125,11 +125,15 @@ TEST_F(DiscoverScreenTest, ThePickTheSavedViewAndTheEmptyViews) {
   // A saved id without an idea: counted in the header, yet nothing saved shows.
   auto* saved = find<IconAction>("discover-saved");
   EXPECT_EQ(saved->toolTip(), "Saved ideas, 1 saved");
+  // Its mark is in ink, and in the primary colour while the saved view is on.
+  const AppPalette palette = AppPalette::of(saved);
+  EXPECT_EQ(saved->currentColor(), palette.ink);
   click(saved);
   settle();
   EXPECT_TRUE(shows(DiscoverScreen::kNothingSaved));
   EXPECT_FALSE(tabsShown());
   EXPECT_EQ(find<IconAction>("discover-saved")->toolTip(), "Back to Discover feed");
+  EXPECT_EQ(saved->currentColor(), palette.primary);
   click(saved);
 
   type("zzz");

@@ -334,6 +334,27 @@ TEST_F(LiveEventsTest, AFailingResyncStepLeavesTheOthersToRun) {
   EXPECT_TRUE(log.contains("[events] resync step failed: std::runtime_error: reload broke"));
 }
 
+TEST_F(LiveEventsTest, AnEventTooLargeToReadReloadsWhatItIsAboutOrWhatAGapWould) {
+  handle("handler");
+  events->onTooLarge(probeEvent, [this](ProviderContainer&, const AppEvent& outline) {
+    calls.push_back("reload:" + readString(outline.data, "id").toStdString());
+  });
+  events->onResync([this](ProviderContainer&, const StreamResync& flags) {
+    calls.push_back(flags.resync ? "resync" : "resumed");
+  });
+  AppEventDispatcher dispatcher(container, events);
+  AppEvent large = AppEvent::fromJson(
+      Json{{"type", "probe"}, {"data", {{"id", "p1"}, {"text", "a"}, {"list", nullptr}}}});
+  large.tooLarge = true;
+  dispatcher.dispatch(large);
+  // Its data is not whole: no handler gets it.
+  EXPECT_EQ(calls, std::vector<std::string>{"reload:p1"});
+  calls.clear();
+  large.type = "unknown";
+  dispatcher.dispatch(large);
+  EXPECT_EQ(calls, std::vector<std::string>{"resync"});
+}
+
 TEST_F(LiveEventsTest, ThrottledHandlersGetTheNewestPerKeyAndTheOthersEveryEvent) {
   handle("every");
   events->onLatest(

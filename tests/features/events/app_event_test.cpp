@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/json.h"
+#include "core/utils/json_limits.h"
 #include "cpu_time.h"
 
 namespace {
@@ -79,6 +80,41 @@ TEST(AppEvent, FrameDataMustBeAnObject) {
   }
 }
 
+// A frame holding more than a text from outside may is not malformed: its envelope and the
+// scalars of its data say what it is about, so that can be reloaded.
+TEST(AppEvent, AFrameTooLargeToReadWholeGivesItsOutline) {
+  const auto frame = [](const QString& data) {
+    return QStringLiteral(R"({"seq":9,"type":"call.updated","conversationId":"v1","data":)") +
+           data + QStringLiteral(R"(,"at":"now"})");
+  };
+  const QString values = u'[' + QStringLiteral("0,").repeated(kMaxJsonValues) + u'0' + u']';
+  const AppEvent event = AppEvent::fromFrameData(
+      frame(QStringLiteral(R"({"id":"c1","status":"completed","transcript":)") + values + u'}'));
+  EXPECT_TRUE(event.tooLarge);
+  EXPECT_EQ(event.seq, 9);
+  EXPECT_EQ(event.type, "call.updated");
+  EXPECT_EQ(event.conversationId, "v1");
+  EXPECT_EQ(event.subjectId, "v1");
+  EXPECT_EQ(event.data, Json::parse(R"({"id":"c1","status":"completed","transcript":null})"));
+  EXPECT_FALSE(AppEvent::fromFrameData(frame(QStringLiteral("{}"))).tooLarge);
+
+  // Too many members where the outline reads: nothing can be made out of it.
+  QString members;
+  for (int i = 0; i <= kMaxJsonMembers; ++i) members += QStringLiteral(R"("k%1":0,)").arg(i);
+  EXPECT_THROW(AppEvent::fromFrameData(frame(u'{' + members + QStringLiteral(R"("id":"c1"})"))),
+               EventTooLarge);
+  // Broken past the point where the limit was reached: broken, not large.
+  try {
+    AppEvent::fromFrameData(
+        frame(QStringLiteral(R"({"id":"c1","transcript":)") + values.chopped(1) + u'}'));
+    ADD_FAILURE() << "accepted";
+  } catch (const EventTooLarge&) {
+    ADD_FAILURE() << "taken for a large event";
+  } catch (const FormatError& e) {
+    EXPECT_STREQ(e.what(), "Invalid JSON in the event");
+  }
+}
+
 // A frame may be as large as the stream allows; refusing a malformed one must not hold the UI
 // thread longer than reading a good one would.
 TEST(AppEvent, AMalformedFrameIsRefusedNoSlowerThanAGoodOneIsRead) {
@@ -97,8 +133,8 @@ TEST(AppEvent, AMalformedFrameIsRefusedNoSlowerThanAGoodOneIsRead) {
     SCOPED_TRACE(name);
     const auto took =
         leastCpuTimeOf(3, [&] { EXPECT_THROW(AppEvent::fromFrameData(text), FormatError); });
-    EXPECT_LT(took, 2 * goodTime) << "good: " << goodTime.count()
-                                  << " ns, malformed: " << took.count() << " ns";
+    EXPECT_LT(took, kAlikeCosts * goodTime)
+        << "good: " << goodTime.count() << " ns, malformed: " << took.count() << " ns";
   }
 }
 

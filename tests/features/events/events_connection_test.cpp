@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 
+#include "core/utils/json.h"
+#include "core/utils/json_limits.h"
 #include "core/utils/log.h"
 #include "events_fixture.h"
 
@@ -97,6 +99,24 @@ TEST_F(EventsConnectionTest, BadFramesAndFailingHandlersAreLoggedAndTheStreamGoe
   EXPECT_TRUE(log.contains("[events] handler failed for task.step: std::runtime_error: boom"));
   EXPECT_EQ(connection->lastSeq(), 3);
   EXPECT_EQ(connection->status(), EventsStatus::connected);
+}
+
+TEST_F(EventsConnectionTest, AnEventTooLargeToReadWholeIsHandedOnAsAnOutline) {
+  LogCapture log;
+  connection->start();
+  ASSERT_TRUE(connectedTimes(1));
+  const std::string values = "[" + QByteArray("0,").repeated(kMaxJsonValues).toStdString() + "0]";
+  stream->push(
+      sse(R"({"seq":6,"type":"call.updated","data":{"id":"c1","transcript":)" + values + "}}") +
+      sse(eventJson(7)));
+  ASSERT_TRUE(received(2));
+  EXPECT_TRUE(events[0].tooLarge);
+  EXPECT_EQ(events[0].type, "call.updated");
+  EXPECT_EQ(readString(events[0].data, "id"), "c1");
+  EXPECT_FALSE(events[1].tooLarge);
+  EXPECT_EQ(connection->lastSeq(), 7);
+  EXPECT_TRUE(log.contains("[events] event too large: call.updated; reloading what it is about"));
+  EXPECT_FALSE(log.contains("unreadable frame"));
 }
 
 TEST_F(EventsConnectionTest, AnOversizedFrameIsSkippedAndAsksForAResync) {

@@ -17,11 +17,31 @@
 #include "features/apps/presentation/providers/inbox_controls_provider.h"
 #include "features/for_you/for_you_fixture.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
+#include "features/sends/presentation/providers/send_countdown.h"
 #include "waiting_navigator.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// A consent page the user comes back from, the app left as it was.
+class ReturningPage final : public ConsentPage {
+ public:
+  QCoro::Task<ConsentOutcome> open(QString) override { co_return ConsentOutcome::returned; }
+};
+
+// A consent page that links one more account of the app.
+class AddingPage final : public ConsentPage {
+ public:
+  explicit AddingPage(FakeApps& apps) : apps_(apps) {}
+  QCoro::Task<ConsentOutcome> open(QString) override {
+    apps_.addAccount("googlecalendar");
+    co_return ConsentOutcome::returned;
+  }
+
+ private:
+  FakeApps& apps_;
+};
 
 // A consent page the user comes back from with the app connected.
 class ConnectingPage final : public ConsentPage {
@@ -125,8 +145,10 @@ TEST_F(ForYouActionRunnerTest, ATaskHoldsTheRunUntilItsThreadClosesEvenWithTheSc
   home.setOutcome("c1", "go", {{"kind", "task"}, {"conversationId", "conv 1"}, {"stays", true}});
   begin();
   bool done = false;
+  const ForYouCard tapped = card();
+  const ForYouAction go = actionOf("go");
   const auto run = [&]() -> QCoro::Task<> {
-    EXPECT_TRUE(co_await runForYouAction(context, card(), actionOf("go")));
+    EXPECT_TRUE(co_await runForYouAction(context, tapped, go));
     done = true;
   };
   QCoro::Task<> running = run();
@@ -231,8 +253,10 @@ TEST_F(ForYouActionRunnerTest, NotNowRunsWithoutTheAccountAndTheThirdConnectOnly
        {"use", Json::array({{{"accountId", "acc-1"}, {"address", "me@x.com"}}})}});
   begin();
   bool done = false;
+  const ForYouCard tapped = card();
+  const ForYouAction go = actionOf("go");
   const auto run = [&]() -> QCoro::Task<> {
-    EXPECT_TRUE(co_await runForYouAction(context, card(), actionOf("go")));
+    EXPECT_TRUE(co_await runForYouAction(context, tapped, go));
     done = true;
   };
   QCoro::Task<> running = run();
@@ -296,6 +320,192 @@ TEST_F(ForYouActionRunnerTest, GmailConnectedDropsTheActionThenOffersBankAlerts)
   ASSERT_EQ(service.count("PUT", "/v1/inbox/controls"), 1);
   EXPECT_EQ(body(service.requestsTo("PUT", "/v1/inbox/controls").front()), Json({{"money", true}}));
 }
+
+TEST_F(ForYouActionRunnerTest, AGmailConsentThatEndsNotConnectedKeepsTheActionAndOffersNothing) {
+  apps.setApps(Json::array({{{"slug", "gmail"}, {"name", "Gmail"}, {"connected", false}}}));
+  apps.setInboxControls(Json{{"money", false}});
+  home.setOutcome("c1", "go",
+                  {{"kind", "open"}, {"url", "https://consent.example/x"}, {"app", "gmail"}});
+  begin({bind(consentPageProvider,
+              std::static_pointer_cast<ConsentPage>(std::make_shared<ReturningPage>()))});
+  EXPECT_TRUE(call(runForYouAction(context, card(), actionOf("go"))));
+  drain();
+  EXPECT_EQ(toast(), "");
+  EXPECT_EQ(card().actions.size(), 2);
+  EXPECT_EQ(screen->window()->findChild<QWidget*>("confirm-dialog"), nullptr);
+}
+
+// A message the service sends for the card: its countdown stands on the card while it is
+// followed; then the deck loads again, unless its user has gone meanwhile.
+struct SendCase {
+  const char* name;
+  bool signsOut;
+};
+
+class ForYouSendTest : public ForYouActionRunnerTest,
+                       public ::testing::WithParamInterface<SendCase> {};
+
+TEST_P(ForYouSendTest, TheCountdownStandsOnTheCardUntilTheSendIsOver) {
+  const QDateTime due = QDateTime::fromMSecsSinceEpoch(1'700'000'005'000, Qt::UTC);
+  clock->setNow(due.addSecs(-5));
+  const Json send{{"id", "s1"}, {"at", toStd(due.toString(Qt::ISODate))}, {"to", "Asha"}};
+  home.setOutcome("c1", "go", {{"kind", "sending"}, {"send", send}});
+  Json sent = send;
+  sent["state"] = "sent";
+  service.enqueue("GET", "/v1/sends/s1",
+                  FakeService::Response::json(200, Json{{"send", sent}}.dump()));
+  begin();
+  // Awaited without moving the clock: the follow waits a second before it asks.
+  EXPECT_TRUE(await(runForYouAction(context, card(), actionOf("go"))));
+  EXPECT_TRUE(container->readState(cardSendsProvider).contains("c1"));
+  if (GetParam().signsOut) {
+    auth->signOutNow();
+    drain();  // what the sign-out itself asks is done
+  }
+  const int fetched = service.count("GET", "/v1/foryou");
+  // A second at a time until the follow is over (without a user it asks to its last try).
+  ASSERT_TRUE(runUntil([&] {
+    if (!container->readState(cardSendsProvider).contains("c1")) return true;
+    clock->advance(std::chrono::seconds(1));
+    return false;
+  }));
+  drain();
+  const auto asked = [&] { return service.count("GET", "/v1/foryou") > fetched; };
+  if (GetParam().signsOut) {
+    // Nothing may come: the old deck's reload would follow the send's end at once.
+    EXPECT_FALSE(runUntil(asked, 300));
+  } else {
+    ASSERT_TRUE(runUntil(asked));
+  }
+  EXPECT_EQ(service.count("GET", "/v1/foryou"), GetParam().signsOut ? fetched : fetched + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sends, ForYouSendTest,
+                         ::testing::Values(SendCase{"TheDeckLoadsAgain", false},
+                                           SendCase{"NobodysDeckIsNotAskedFor", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "Connect" on the connect sheet adds another account of the app: the outcome is told, and only
+// an account that was added (or was there) runs the action again.
+struct ConnectAnotherCase {
+  const char* name;
+  int accounts = 1;         // the user's linked accounts before
+  bool launches = true;     // the system browser opens
+  bool addsInPage = false;  // the consent page links the account itself
+  const char* toast = "";
+  ToastKind kind = ToastKind::info;
+  bool runsAgain = false;
+};
+
+std::vector<ConnectAnotherCase> connectAnotherCases() {
+  return {
+      {.name = "FinishesInTheBrowser",
+       .toast = "Finish signing in to Google Calendar in your browser, then come back."},
+      {.name = "TheSignInPageDidNotOpen",
+       .launches = false,
+       .toast = "Couldn't open the sign-in page for Google Calendar.",
+       .kind = ToastKind::error},
+      {.name = "TheSeventhAccount",
+       .accounts = 6,
+       .toast = "You can connect up to 6 accounts.",
+       .kind = ToastKind::error},
+      {.name = "AddedRunsTheActionAgain", .addsInPage = true, .runsAgain = true},
+  };
+}
+
+class ForYouConnectAnotherTest : public ForYouActionRunnerTest,
+                                 public ::testing::WithParamInterface<ConnectAnotherCase> {};
+
+TEST_P(ForYouConnectAnotherTest, TellsHowItEnded) {
+  const ConnectAnotherCase& c = GetParam();
+  Json accounts = Json::array();
+  for (int i = 1; i <= c.accounts; ++i)
+    accounts.push_back({{"id", "acc-" + std::to_string(i)}, {"apps", {"googlecalendar"}}});
+  apps.setAccounts(accounts);
+  apps.setApps(Json::array({{{"slug", "googlecalendar"}, {"name", "Google Calendar"}}}));
+  home.setOutcome(
+      "c1", "go",
+      {{"kind", "connect"},
+       {"title", "Connect your work calendar?"},
+       {"need",
+        {{"accountId", "acc-1"}, {"app", "googlecalendar"}, {"appName", "Google Calendar"}}}});
+  launcher->answer = c.launches;
+  std::vector<Binding> extra;
+  if (c.addsInPage)
+    extra.push_back(bind(consentPageProvider, std::static_pointer_cast<ConsentPage>(
+                                                  std::make_shared<AddingPage>(apps))));
+  begin(std::move(extra));
+  bool done = false;
+  const ForYouCard tapped = card();
+  const ForYouAction go = actionOf("go");
+  const auto run = [&]() -> QCoro::Task<> {
+    EXPECT_TRUE(co_await runForYouAction(context, tapped, go));
+    done = true;
+  };
+  QCoro::Task<> running = run();
+  clickKey("for-you-connect");
+  if (c.runsAgain) {
+    // The second run meets the same outcome: its sheet is left with "Not now".
+    ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/foryou/c1/actions/go") == 2; }));
+    clickKey("for-you-connect-not-now");
+  }
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  if (!c.runsAgain) {
+    EXPECT_EQ(service.count("POST", "/v1/foryou/c1/actions/go"), 1);
+    EXPECT_EQ(toast(), c.toast);
+    ASSERT_NE(BrivoToast::current(), nullptr);
+    EXPECT_EQ(BrivoToast::current()->kind(), c.kind);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ForYouConnectAnotherTest,
+                         ::testing::ValuesIn(connectAnotherCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The calling screen goes while the service answers: nothing but a task is followed.
+struct GoneCase {
+  const char* name;
+  Json outcome;
+};
+
+std::vector<GoneCase> goneCases() {
+  return {
+      {"Snoozed", {{"kind", "snoozed"}}},
+      {"Connect", {{"kind", "connect"}, {"title", "Which calendar?"}, {"need", {{"app", "x"}}}}},
+      {"Consent", {{"kind", "open"}, {"url", "https://consent.example/x"}, {"app", "gmail"}}},
+      {"Link", {{"kind", "open"}, {"url", "https://example.com/x"}}},
+      {"Sending", {{"kind", "sending"}, {"send", {{"id", "s1"}, {"at", "2026-03-05T10:00:00Z"}}}}},
+  };
+}
+
+class ForYouScreenGoneTest : public ForYouActionRunnerTest,
+                             public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(ForYouScreenGoneTest, LeavesTheAnswerAlone) {
+  FakeService::Response answer = FakeService::Response::json(200, GetParam().outcome.dump());
+  answer.hold = true;
+  service.enqueue("POST", "/v1/foryou/c1/actions/go", answer);
+  begin();
+  bool handled = false;
+  const ForYouCard tapped = card();
+  const ForYouAction go = actionOf("go");
+  const auto run = [&]() -> QCoro::Task<> {
+    handled = co_await runForYouAction(context, tapped, go);
+  };
+  QCoro::Task<> running = run();
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/foryou/c1/actions/go") == 1; }));
+  screen.reset();
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return handled; }));
+  drain();
+  EXPECT_EQ(toast(), "");
+  EXPECT_TRUE(launcher->launched.isEmpty());
+  EXPECT_TRUE(container->readState(cardSendsProvider).isEmpty());
+  EXPECT_EQ(service.count("POST", "/v1/apps/gmail/connect"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ForYouScreenGoneTest, ::testing::ValuesIn(goneCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ForYouActionRunnerTest, DismissingACardTheServiceNoLongerKnowsIsSilent) {
   begin();

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/design/app_theme.h"
+#include "core/design/pills.h"
+#include "core/widgets/wrap_row.h"
 #include "features/for_you/for_you_fixture.h"
 #include "features/sends/presentation/providers/send_countdown.h"
 
@@ -241,6 +244,50 @@ TEST_F(ForYouButtonsViewTest, ALinkRowButtonEndsInTheOpenMarkUnlessItHasArt) {
   ForYouRowButtonPill withArt(*container, link, false, false, false);
   EXPECT_FALSE(withArt.endsInOpenMark());
   EXPECT_NE(withArt.findChild<QWidget*>("for-you-row-button-art"), nullptr);
+}
+
+TEST_F(ForYouButtonsViewTest, ARowButtonsArtIsDrawnInTheButtonsInk) {
+  begin();
+  QWidget window;
+  AppTheme::dark().applyTo(&window);
+  ForYouRowButton button;
+  button.id = "track";
+  button.label = "Track";
+  button.art = ForYouIcon::named("travel");
+  button.color = ForYouColorPair{0xFF102030, 0xFFA0B0C0};
+  auto* pill = new ForYouRowButtonPill(*container, button, false, false, false, &window);
+  auto* art = pill->findChild<ForYouIconView*>("for-you-row-button-art");
+  ASSERT_NE(art, nullptr);
+  EXPECT_EQ(art->ink(), QColor(0xA0, 0xB0, 0xC0));
+  AppTheme::light().applyTo(&window);
+  EXPECT_EQ(art->ink(), QColor(0x10, 0x20, 0x30));
+}
+
+TEST_F(ForYouButtonsViewTest, AnActionsArtTakesTheLeadingPlaceOverItsStylesGlyph) {
+  begin();
+  ForYouAction later = act("later", ForYouActionStyle::snooze);
+  later.art = ForYouIcon::named("travel");
+  ForYouActionButtons buttons(*container, cardWith({later, act("skip", ForYouActionStyle::snooze)}),
+                              {});
+  auto* withArt = buttons.findChild<PillButton*>("for-you-action-later");
+  auto* plain = buttons.findChild<PillButton*>("for-you-action-skip");
+  ASSERT_TRUE(withArt && plain);
+  EXPECT_EQ(withArt->options().leading->objectName(), "for-you-action-art");
+  ASSERT_NE(plain->options().leading, nullptr);
+  EXPECT_NE(plain->options().leading->objectName(), "for-you-action-art");
+}
+
+TEST_F(ForYouButtonsViewTest, WrappedButtonsKeepTheirSpacingAndRunSpacing) {
+  begin();
+  const ForYouCard card =
+      cardWith({act("a", ForYouActionStyle::secondary), act("b", ForYouActionStyle::secondary)});
+  for (const bool compact : {false, true}) {
+    ForYouActionButtons buttons(*container, card, {.compact = compact});
+    auto* wrap = buttons.findChild<WrapRow*>();
+    ASSERT_NE(wrap, nullptr) << compact;
+    EXPECT_EQ(wrap->gap(), compact ? 6 : 8) << compact;
+    EXPECT_EQ(wrap->runGap(), compact ? 6 : 10) << compact;
+  }
 }
 
 TEST_F(ForYouButtonsViewTest, APendingSendStandsInForTheButtonsUntilItGoes) {

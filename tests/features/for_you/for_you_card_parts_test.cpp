@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "core/design/app_theme.h"
@@ -141,6 +143,80 @@ TEST_F(ForYouCardPartsTest, EverySectionHidesTogetherWhenTheContentIsTallerThanI
   EXPECT_TRUE(tight->isShort());
   for (auto* section : tight->findChildren<ForYouHideWhenShort*>())
     EXPECT_TRUE(section->isHiddenForShort());
+}
+
+TEST_F(ForYouCardPartsTest, ContentThatGrowsInItsBoxMakesItShortWithoutAResize) {
+  open();
+  auto* inner = new QWidget;
+  auto* list = new QVBoxLayout(inner);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(0);
+  auto* growing = new QWidget;
+  growing->setFixedHeight(40);
+  list->addWidget(growing);
+  auto* section = new QWidget;
+  section->setFixedHeight(40);
+  list->addWidget(new ForYouHideWhenShort(section));
+  list->addStretch(1);
+  auto* box = add(new ForYouFitOrShort(inner));
+  box->setFixedSize(200, 120);
+  showAll();
+  ASSERT_FALSE(box->isShort());
+  // A countdown in place of buttons, a picture that came: the content is taller now.
+  growing->setFixedHeight(100);
+  settle();
+  EXPECT_TRUE(box->isShort());
+  EXPECT_TRUE(box->findChild<ForYouHideWhenShort*>()->isHiddenForShort());
+  growing->setFixedHeight(40);
+  settle();
+  EXPECT_FALSE(box->isShort());
+}
+
+TEST_F(ForYouCardPartsTest, TheSourcesLineWrapsItsLinksRatherThanSqueezeThem) {
+  open({.size = {260, 400}});
+  QList<ForYouSource> sources;
+  for (const char* publisher : {"The Economic Times", "Hindustan Times", "The Indian Express"}) {
+    ForYouSource source;
+    source.publisher = publisher;
+    source.url = "https://news.example";
+    sources << source;
+  }
+  QStringList opened;
+  auto* line = add(forYouSourcesLineView(sources, "sources",
+                                         [&](const ForYouSource& s) { opened << s.publisher; }));
+  showAll();
+  QList<int> tops;
+  for (int i = 0; i < 3; ++i) {
+    auto* link = line->findChild<QAbstractButton*>(QStringLiteral("foryou-source-%1").arg(i));
+    ASSERT_NE(link, nullptr) << i;
+    EXPECT_EQ(link->width(), link->sizeHint().width()) << i;
+    if (!tops.contains(link->y())) tops << link->y();
+  }
+  EXPECT_GT(tops.size(), 1);
+  line->findChild<QAbstractButton*>("foryou-source-2")->click();
+  EXPECT_EQ(opened, QStringList{"The Indian Express"});
+}
+
+TEST_F(ForYouCardPartsTest, AMailListRowOpensItsSourceFromAnywhereOnIt) {
+  open();
+  clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
+  const ForYouCard card =
+      cardOf({{"sources", Json::array({{{"publisher", "Asha"},
+                                        {"url", "https://mail.google.com/mail/u/0/#inbox/1"},
+                                        {"date", "2026-03-02T08:00:00Z"}}})}});
+  QStringList opened;
+  auto* list = add(forYouMailList(*container, card, "sources",
+                                  [&](const ForYouSource& s) { opened << s.publisher; }));
+  showAll();
+  auto* row = list->findChild<QWidget*>("foryou-source-row-0");
+  ASSERT_NE(row, nullptr);
+  // Over the mark, the publisher and the time it came, no part of it takes the press itself.
+  for (const QPoint at : {QPoint(4, row->height() / 2), QPoint(40, row->height() / 2),
+                          QPoint(row->width() - 4, row->height() / 2)}) {
+    EXPECT_EQ(row->childAt(at), nullptr) << at.x();
+    QTest::mouseClick(row, Qt::LeftButton, {}, at);
+  }
+  EXPECT_EQ(opened, (QStringList{"Asha", "Asha", "Asha"}));
 }
 
 TEST_F(ForYouCardPartsTest, AListLineStartingWithPlusHasNoDotToSeeAndEmptyLinesMakeNoRows) {

@@ -11,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-ForYouCard cardOf(Json extra) {
+ForYouCard cardFrom(Json extra) {
   Json value = {{"id", "c1"}, {"title", "Title"}};
   value.update(extra);
   const auto card = ForYouCard::tryParse(value);
@@ -48,7 +48,7 @@ struct HomeRowsCase {
 TEST(ForYouCard, HomeRowsStayWithinTwoToFour) {
   for (const auto& [value, rows] :
        std::vector<HomeRowsCase>{{1, 2}, {9, 4}, {"3", 3}, {true, 2}, {3.9, 3}, {nullptr, 2}})
-    EXPECT_EQ(cardOf({{"homeRows", value}}).homeRows, rows) << value.dump();
+    EXPECT_EQ(cardFrom({{"homeRows", value}}).homeRows, rows) << value.dump();
 }
 
 struct TierCase {
@@ -125,7 +125,7 @@ std::vector<TierCase> tierCases() {
 class ForYouTierTest : public ::testing::TestWithParam<TierCase> {};
 
 TEST_P(ForYouTierTest, DerivesTierStatusAndLabel) {
-  const ForYouCard card = cardOf(GetParam().fields);
+  const ForYouCard card = cardFrom(GetParam().fields);
   EXPECT_EQ(card.tier, GetParam().tier);
   EXPECT_EQ(card.status, GetParam().status);
   EXPECT_EQ(card.tierText, GetParam().tierText);
@@ -136,22 +136,22 @@ INSTANTIATE_TEST_SUITE_P(Tiers, ForYouTierTest, ::testing::ValuesIn(tierCases())
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ForYouCard, CategoryMatchesItsWireExactly) {
-  EXPECT_EQ(cardOf({{"category", "inbox"}}).category, ForYouCategory::inbox);
+  EXPECT_EQ(cardFrom({{"category", "inbox"}}).category, ForYouCategory::inbox);
   for (const char* other : {"Inbox", "", "other", " inbox"})
-    EXPECT_EQ(cardOf({{"category", other}}).category, ForYouCategory::other) << other;
+    EXPECT_EQ(cardFrom({{"category", other}}).category, ForYouCategory::other) << other;
   EXPECT_EQ(labelOf(ForYouCategory::other), "For you");
   EXPECT_TRUE(wireName(ForYouCategory::other).isEmpty());
 }
 
 TEST(ForYouCard, KeepsOnlySourcesWithAPublisherAndAWebLink) {
   const ForYouCard card =
-      cardOf({{"sources",
-               {{{"publisher", "Times"}, {"url", "https://t.example/a"}, {"credibility", "80"}},
-                {{"publisher", "Blog"}, {"url", "ftp://b.example"}},
-                {{"publisher", "Site"}, {"url", "httpsite.example"}},
-                {{"url", "https://n.example"}},
-                {{"publisher", "Wire"}, {"url", " http://w.example "}, {"date", 2024}},
-                "not an object"}}});
+      cardFrom({{"sources",
+                 {{{"publisher", "Times"}, {"url", "https://t.example/a"}, {"credibility", "80"}},
+                  {{"publisher", "Blog"}, {"url", "ftp://b.example"}},
+                  {{"publisher", "Site"}, {"url", "httpsite.example"}},
+                  {{"url", "https://n.example"}},
+                  {{"publisher", "Wire"}, {"url", " http://w.example "}, {"date", 2024}},
+                  "not an object"}}});
   ASSERT_EQ(card.sources.size(), 2);
   EXPECT_EQ(card.sources[0].credibility, 80);
   EXPECT_EQ(card.sources[1].credibility, 100);
@@ -160,7 +160,7 @@ TEST(ForYouCard, KeepsOnlySourcesWithAPublisherAndAWebLink) {
 }
 
 TEST(ForYouCard, TheExpandedCardInheritsWhatItsOwnKeysLeaveOut) {
-  const ForYouCard card = cardOf(
+  const ForYouCard card = cardFrom(
       {{"body", "short"}, {"kind", "daily_digest"}, {"full", {{"body", "The whole story"}}}});
   ASSERT_TRUE(card.full);
   EXPECT_EQ(card.full->id, "c1");
@@ -168,51 +168,51 @@ TEST(ForYouCard, TheExpandedCardInheritsWhatItsOwnKeysLeaveOut) {
   EXPECT_EQ(card.full->kind, "daily_digest");
   EXPECT_EQ(card.full->body, "The whole story");
   EXPECT_FALSE(card.full->full);
-  EXPECT_FALSE(cardOf({{"full", {{"title", " "}}}}).full);
-  EXPECT_FALSE(cardOf({{"full", "more"}}).full);
+  EXPECT_FALSE(cardFrom({{"full", {{"title", " "}}}}).full);
+  EXPECT_FALSE(cardFrom({{"full", "more"}}).full);
   // Equal cards with equal expanded cards compare equal, however they were made.
-  EXPECT_EQ(card, cardOf({{"body", "short"},
-                          {"kind", "daily_digest"},
-                          {"full", {{"body", "The whole story"}}}}));
+  EXPECT_EQ(card, cardFrom({{"body", "short"},
+                            {"kind", "daily_digest"},
+                            {"full", {{"body", "The whole story"}}}}));
   EXPECT_NE(card,
-            cardOf({{"body", "short"}, {"kind", "daily_digest"}, {"full", {{"body", "Other"}}}}));
+            cardFrom({{"body", "short"}, {"kind", "daily_digest"}, {"full", {{"body", "Other"}}}}));
 }
 
 TEST(ForYouCard, ReadsNeedsChipsAndTheDerivedLabels) {
-  const ForYouCard drafts = cardOf({{"kind", "reply_drafts"},
-                                    {"needs", {"  ", "Your flight number", 7}},
-                                    {"label", "2 drafts"},
-                                    {"chips", {" a ", "", true}},
-                                    {"body", "one\ntwo"}});
+  const ForYouCard drafts = cardFrom({{"kind", "reply_drafts"},
+                                      {"needs", {"  ", "Your flight number", 7}},
+                                      {"label", "2 drafts"},
+                                      {"chips", {" a ", "", true}},
+                                      {"body", "one\ntwo"}});
   EXPECT_EQ(drafts.needs, (QStringList{"Your flight number", "7"}));
   EXPECT_EQ(drafts.chips, (QStringList{"a", "true"}));
   EXPECT_TRUE(drafts.isPendingReply());
   EXPECT_FALSE(drafts.isList());
   EXPECT_EQ(drafts.chipLabel(), "2 drafts");
-  EXPECT_FALSE(cardOf({{"kind", "reply_drafts"}, {"needs", "x"}}).isPendingReply());
+  EXPECT_FALSE(cardFrom({{"kind", "reply_drafts"}, {"needs", "x"}}).isPendingReply());
 
-  const ForYouCard done = cardOf({{"tier", "done"}, {"label", "Paid"}, {"body", "a\nb"}});
+  const ForYouCard done = cardFrom({{"tier", "done"}, {"label", "Paid"}, {"body", "a\nb"}});
   EXPECT_EQ(done.doneLabel(), "DONE · PAID");
   EXPECT_TRUE(done.isList());
-  EXPECT_EQ(cardOf({{"tier", "done"}, {"label", "Paid"}, {"kind", "wa_reply"}}).doneLabel(),
+  EXPECT_EQ(cardFrom({{"tier", "done"}, {"label", "Paid"}, {"kind", "wa_reply"}}).doneLabel(),
             std::nullopt);
-  EXPECT_EQ(cardOf({{"signature", "  "}}).signature, "");
+  EXPECT_EQ(cardFrom({{"signature", "  "}}).signature, "");
   EXPECT_EQ(
-      cardOf({{"actions", {{{"id", "t"}, {"label", "Auto"}, {"style", "toggle"}}}}}).toggle()->id,
+      cardFrom({{"actions", {{{"id", "t"}, {"label", "Auto"}, {"style", "toggle"}}}}}).toggle()->id,
       "t");
 }
 
 TEST(ForYouCard, OpenedSubtitleFollowsRowsAndTheDigestBody) {
-  EXPECT_EQ(openedSubtitle(cardOf({{"subtitle", "Sub"}, {"homeRows", 3}})), std::nullopt);
-  EXPECT_EQ(openedSubtitle(cardOf({{"subtitle", "Sub"}})), "Sub");
+  EXPECT_EQ(openedSubtitle(cardFrom({{"subtitle", "Sub"}, {"homeRows", 3}})), std::nullopt);
+  EXPECT_EQ(openedSubtitle(cardFrom({{"subtitle", "Sub"}})), "Sub");
   const Json digest = {{"subtitle", "Sub"},
                        {"kind", "daily_digest"},
                        {"body", "Body"},
                        {"rows", {{{"title", "r"}}}}};
-  EXPECT_EQ(openedSubtitle(cardOf(digest)), "Body");
+  EXPECT_EQ(openedSubtitle(cardFrom(digest)), "Body");
   Json sameBody = digest;
   sameBody["body"] = "Sub";
-  EXPECT_EQ(openedSubtitle(cardOf(sameBody)), "Sub");
+  EXPECT_EQ(openedSubtitle(cardFrom(sameBody)), "Sub");
 }
 
 struct PhaseCase {
@@ -253,7 +253,7 @@ std::vector<PhaseCase> phaseCases() {
 class MeetingPhaseTest : public ::testing::TestWithParam<PhaseCase> {};
 
 TEST_P(MeetingPhaseTest, FollowsTheClock) {
-  const ForYouCard card = cardOf(GetParam().fields);
+  const ForYouCard card = cardFrom(GetParam().fields);
   const QDateTime now = kStart.addSecs(GetParam().secondsAfterStart);
   EXPECT_EQ(card.phaseAt(now), GetParam().phase);
   EXPECT_EQ(card.statusAt(now), GetParam().status);
@@ -263,17 +263,17 @@ INSTANTIATE_TEST_SUITE_P(Meetings, MeetingPhaseTest, ::testing::ValuesIn(phaseCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeetingCard, WhileLiveOffersOnlyLinksAndDismissAndReadsTheInvite) {
-  const ForYouCard card = cardOf({{"kind", "meeting_invite"},
-                                  {"label", "Accepted"},
-                                  {"startsAt", "2026-03-05T10:00:00Z"},
-                                  {"facts",
-                                   {{{"label", "Agenda"}, {"value", "  "}},
-                                    {{"label", "Where"}, {"value", "Room 2"}},
-                                    {{"label", "Agenda"}, {"value", "Roadmap"}}}},
-                                  {"actions",
-                                   {{{"id", "join"}, {"label", "Join"}, {"style", "link"}},
-                                    {{"id", "move"}, {"label", "Move"}},
-                                    {{"id", "hide"}, {"label", "Hide"}, {"style", "dismiss"}}}}});
+  const ForYouCard card = cardFrom({{"kind", "meeting_invite"},
+                                    {"label", "Accepted"},
+                                    {"startsAt", "2026-03-05T10:00:00Z"},
+                                    {"facts",
+                                     {{{"label", "Agenda"}, {"value", "  "}},
+                                      {{"label", "Where"}, {"value", "Room 2"}},
+                                      {{"label", "Agenda"}, {"value", "Roadmap"}}}},
+                                    {"actions",
+                                     {{{"id", "join"}, {"label", "Join"}, {"style", "link"}},
+                                      {{"id", "move"}, {"label", "Move"}},
+                                      {{"id", "hide"}, {"label", "Hide"}, {"style", "dismiss"}}}}});
   EXPECT_EQ(card.actionsAt(kStart.addSecs(-3600)).size(), 3);
   const QList<ForYouAction> live = card.actionsAt(kStart.addSecs(5));
   ASSERT_EQ(live.size(), 2);
@@ -282,21 +282,21 @@ TEST(MeetingCard, WhileLiveOffersOnlyLinksAndDismissAndReadsTheInvite) {
   EXPECT_EQ(card.inviteAnswer(), "Accepted");
   EXPECT_EQ(card.inviteAgenda(), "Roadmap");  // the blank agenda fact was dropped on reading
   EXPECT_EQ(card.inviteRows().size(), 1);
-  EXPECT_EQ(cardOf({{"label", "Declined"}}).inviteAnswer(), std::nullopt);
+  EXPECT_EQ(cardFrom({{"label", "Declined"}}).inviteAnswer(), std::nullopt);
 }
 
 TEST(ForYouCard, EventPropertiesNameTheCardAndTheAction) {
   const ForYouCard card =
-      cardOf({{"category", "mail"},
-              {"kind", "reply_drafts"},
-              {"actions", {{{"id", "send"}, {"label", "Send"}, {"style", "primary"}}}}});
+      cardFrom({{"category", "mail"},
+                {"kind", "reply_drafts"},
+                {"actions", {{{"id", "send"}, {"label", "Send"}, {"style", "primary"}}}}});
   EXPECT_EQ(forYouEventProperties(card, card.actions.first()), (Json{{"card_id", "c1"},
                                                                      {"card_category", "mail"},
                                                                      {"card_kind", "reply_drafts"},
                                                                      {"action_id", "send"},
                                                                      {"action_style", "primary"},
                                                                      {"action_label", "Send"}}));
-  EXPECT_EQ(forYouEventProperties(cardOf(Json::object())),
+  EXPECT_EQ(forYouEventProperties(cardFrom(Json::object())),
             (Json{{"card_id", "c1"}, {"card_category", ""}}));
 }
 

@@ -5,21 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
+#include "core/design/pills.h"
+#include "core/design/styled_text.h"
 #include "core/widgets/widget_link_context.h"
 #include "features/for_you/for_you_window_fixture.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
+#include "features/for_you/presentation/widgets/for_you_buttons.h"
+#include "features/for_you/presentation/widgets/for_you_card_parts.h"
+#include "features/for_you/presentation/widgets/for_you_track_sheet.h"
 #include "features/for_you/presentation/widgets/for_you_tracker_view.h"
 #include "themed_shots.h"
+#include "waiting_navigator.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-ForYouCard cardOf(Json json) {
+ForYouCard viewCardOf(Json json) {
   if (!json.contains("id")) json["id"] = "c1";
   if (!json.contains("title")) json["title"] = "A card";
   const auto card = ForYouCard::tryParse(json);
@@ -36,15 +43,15 @@ ForYouSource source(const char* publisher, qint64 credibility = 100) {
 }
 
 TEST(ForYouCardWords, ChipsAndListBodies) {
-  EXPECT_EQ(forYouChip(cardOf({{"kind", "x_topics"}})), "On X");
-  EXPECT_EQ(forYouChip(cardOf({{"kind", "x_topics"}, {"layout", {{"chip", "Trending"}}}})),
+  EXPECT_EQ(forYouChip(viewCardOf({{"kind", "x_topics"}})), "On X");
+  EXPECT_EQ(forYouChip(viewCardOf({{"kind", "x_topics"}, {"layout", {{"chip", "Trending"}}}})),
             "Trending");
-  EXPECT_EQ(forYouStatusWords(cardOf({{"kind", "wa_summary"}})), "Unread");
+  EXPECT_EQ(forYouStatusWords(viewCardOf({{"kind", "wa_summary"}})), "Unread");
   // "+" lines stay out of the rows; an "also needs you" fact joins them.
   const ForYouCard list =
-      cardOf({{"body", "Pay rent\n+2 more\n Renew passport "},
-              {"facts", Json::array({{{"label", "Also needs YOU"}, {"value", "Call the bank"}},
-                                     {{"label", "Due"}, {"value", "Fri"}}})}});
+      viewCardOf({{"body", "Pay rent\n+2 more\n Renew passport "},
+                  {"facts", Json::array({{{"label", "Also needs YOU"}, {"value", "Call the bank"}},
+                                         {{"label", "Due"}, {"value", "Fri"}}})}});
   EXPECT_EQ(forYouExpandedListBody(list), "Pay rent\nRenew passport\nCall the bank");
 }
 
@@ -53,10 +60,10 @@ TEST(ForYouCardWords, SevenWhatsAppMessagesShowTheLastThreeAfterACount) {
   EXPECT_EQ(forYouWaLines(seven), (ForYouWaLines{"+4 earlier", {"5", "6", "7"}}));
   EXPECT_EQ(forYouWaLines({"a", "b", "c"}), (ForYouWaLines{std::nullopt, {"a", "b", "c"}}));
   const ForYouCard wa =
-      cardOf({{"kind", "wa_reply"},
-              {"facts", Json::array({{{"label", "Messages"}, {"value", "hi\n\nthere"}}})}});
+      viewCardOf({{"kind", "wa_reply"},
+                  {"facts", Json::array({{{"label", "Messages"}, {"value", "hi\n\nthere"}}})}});
   EXPECT_EQ(forYouWaMessages(wa), (QStringList{"hi", "", "there"}));
-  EXPECT_EQ(forYouWaMessages(cardOf({})), std::nullopt);
+  EXPECT_EQ(forYouWaMessages(viewCardOf({})), std::nullopt);
 }
 
 TEST(ForYouCardWords, OnlyAShownSourceUnderFiftyIsUnverified) {
@@ -136,7 +143,7 @@ class ForYouCardViewTest : public ForYouWindowFixture {
 
 TEST_F(ForYouCardViewTest, ALiveMeetingOffersOnlyItsLinkAndDismiss) {
   open();
-  auto* view = show(cardOf(
+  auto* view = show(viewCardOf(
       {{"kind", "meetings"},
        {"category", "calendar"},
        {"title", "Design review"},
@@ -159,9 +166,76 @@ TEST_F(ForYouCardViewTest, ALiveMeetingOffersOnlyItsLinkAndDismiss) {
   EXPECT_EQ(tapped, QStringList{"join"});
 }
 
+// What a card shows in its header and body, by what it is.
+struct ViewCase {
+  const char* name;
+  Json card;
+  std::vector<const char*> present;  // keys that show
+  std::vector<const char*> absent;   // keys that do not
+  std::vector<const char*> texts;    // texts drawn somewhere on the card
+};
+
+std::vector<ViewCase> viewCases() {
+  return {
+      {"AnAnsweredInviteShowsItsAnswerInsteadOfTheStatus",
+       {{"kind", "meeting_invite"}, {"category", "calendar"}, {"label", "Accepted"}},
+       {"foryou-invite-answer"},
+       {"foryou-status-c1"},
+       {"Accepted"}},
+      {"ADoneCardSaysSoWithoutTheDotOrATierChip",
+       {{"category", "other"}, {"tier", "done"}, {"label", "Paid"}, {"status", "needs_you"}},
+       {"foryou-status-c1"},
+       {"foryou-tier-c1"},
+       {"DONE · PAID"}},
+      {"AFactWithoutALabelJoinsTheListRows",
+       {{"category", "other"},
+        {"body", "Renew the passport"},
+        {"facts", Json::array({{{"label", ""}, {"value", "Book the slot"}}})}},
+       {"for-you-list-rows"},
+       {},
+       {"Renew the passport", "Book the slot"}},
+      {"MarkdownInTheBodyPlainLinkTextInThePanel",
+       {{"category", "inbox"},
+        {"body", "See [the portal](https://portal.example)."},
+        {"facts",
+         Json::array({{{"label", "Where"}, {"value", "[the portal](https://portal.example)"}}})}},
+       {"test-markdown", "foryou-facts-c1"},
+       {},
+       {"the portal"}},
+  };
+}
+
+class ForYouCardViewCases : public ForYouCardViewTest,
+                            public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(ForYouCardViewCases, ShowsWhatItsCardSays) {
+  const ViewCase& c = GetParam();
+  ForYouWindowFixture::open(
+      {.size = {480, 900}},
+      {bind(forYouMarkdownViewProvider,
+            std::make_shared<ForYouMarkdownView>(ForYouMarkdownView{
+                [](const QString& markdown, const TextStyle& style, auto color) -> QWidget* {
+                  auto* view = new StyledText(markdown, style, color);
+                  view->setObjectName(QStringLiteral("test-markdown"));
+                  return view;
+                }}))});
+  clock->setNow(now);
+  auto* view = show(cardOf(c.card));
+  for (const char* key : c.present) EXPECT_NE(view->findChild<QWidget*>(key), nullptr) << key;
+  for (const char* key : c.absent) EXPECT_EQ(view->findChild<QWidget*>(key), nullptr) << key;
+  QStringList drawn;
+  for (auto* text : view->findChildren<StyledText*>()) drawn << text->text();
+  for (const char* text : c.texts)
+    EXPECT_TRUE(drawn.contains(QString::fromUtf8(text)))
+        << text << " in " << drawn.join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, ForYouCardViewCases, ::testing::ValuesIn(viewCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ForYouCardViewTest, Gallery) {
   open();
-  show(cardOf(
+  show(viewCardOf(
       {{"id", "bill"},
        {"category", "inbox"},
        {"status", "needs_you"},
@@ -188,7 +262,7 @@ TEST_F(ForYouCardViewTest, Gallery) {
 
 TEST_F(ForYouCardViewTest, ATrackerCard) {
   open();
-  show(cardOf(
+  show(viewCardOf(
       {{"id", "refund"},
        {"category", "inbox"},
        {"tier", "doing"},
@@ -236,10 +310,10 @@ TEST_F(ForYouCardViewTest, TheTrackSheetRunsOneActionAndClosesWhenItIsHandled) {
   kept.push_back(container->keep(forYouProvider));
   ASSERT_TRUE(runUntil([&] { return container->readState(forYouProvider).hasValue(); }));
   bool closed = false;
+  const auto context = std::make_shared<WidgetLinkContext>(window.get(), *container);
+  const ForYouCard refund = container->readState(forYouProvider).value().cards.front();
   const auto sheet = [&]() -> QCoro::Task<> {
-    co_await showForYouTrackSheet(std::make_shared<WidgetLinkContext>(window.get(), *container),
-                                  container->readState(forYouProvider).value().cards.front(),
-                                  *track);
+    co_await showForYouTrackSheet(context, refund, *track);
     closed = true;
   };
   QCoro::Task<> shown = sheet();
@@ -250,6 +324,162 @@ TEST_F(ForYouCardViewTest, TheTrackSheetRunsOneActionAndClosesWhenItIsHandled) {
   chase->click();
   ASSERT_TRUE(runUntil([&] { return closed; }));
   EXPECT_EQ(service.count("POST", "/v1/foryou/c1/actions/chase"), 1);
+}
+
+// ---- the tracker's steps and references
+
+// A tracker over the in-app mail screen's switch, which the test moves.
+class ForYouTrackerTest : public ForYouCardViewTest {
+ protected:
+  bool mailOn = true;
+  std::shared_ptr<WaitingNavigator> navigator = std::make_shared<WaitingNavigator>();
+
+  void SetUp() override {
+    ForYouWindowFixture::open(
+        {.size = {480, 900}},
+        {bindWith(mailScreenOnProvider, [this](Ref&) { return mailOn; }),
+         bind(navigatorProvider, std::static_pointer_cast<Navigator>(navigator))});
+    clock->setNow(now);
+  }
+  void moveMailSwitch(bool on) {
+    mailOn = on;
+    container->invalidate(mailScreenOnProvider);
+    settle();
+  }
+  ForYouTrackerSection* section(const Json& steps, bool busy = false,
+                                std::optional<QString> busyActionId = std::nullopt) {
+    const ForYouCard card = cardOf({{"tracker", {{"steps", steps}}}});
+    auto* view = ForYouWindowFixture::show(new ForYouTrackerSection(
+        *container, card, *card.tracker, false, busy, std::move(busyActionId)));
+    settle();
+    return view;
+  }
+  QString lastRefOpen() const {
+    for (auto it = analytics->captured.rbegin(); it != analytics->captured.rend(); ++it)
+      if (it->first == "for_you_step_ref_tapped")
+        return QString::fromStdString(it->second.value("ref_open", ""));
+    return {};
+  }
+};
+
+const Json kRefs = Json::array(
+    {{{"id", "s1"},
+      {"title", "Refund asked"},
+      {"art", "bill"},
+      {"tag", "Waiting"},
+      {"refs",
+       Json::array({{{"label", "The mail"}, {"open", "mail"}, {"mail", {{"id", "m1"}}}},
+                    {{"label", "Status"}, {"open", "link"}, {"url", "https://shop.example/r"}},
+                    {{"label", "Chase"}, {"open", "action"}, {"actionId", "chase"}},
+                    {{"action", {{"id", "call"}, {"label", "Call them"}}}}})}}});
+
+TEST_F(ForYouTrackerTest, EachReferenceOpensItsOwnWayAndIsRecordedAsSuch) {
+  auto* view = section(kRefs);
+  QStringList ran;
+  // The references: tapped one by one.
+  QObject::connect(view, &ForYouTrackerSection::actionTapped,
+                   [&](const ForYouAction& a) { ran << a.id; });
+  const auto tap = [&](const QString& key) {
+    auto* button = view->findChild<QAbstractButton*>(key);
+    ASSERT_NE(button, nullptr) << key.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    settle();
+  };
+  tap("for-you-step-ref-s1-The mail");
+  EXPECT_EQ(lastRefOpen(), "mail");
+  EXPECT_EQ(navigator->pushed, QStringList{"/mail/m1"});
+  tap("for-you-step-ref-s1-Status");
+  EXPECT_EQ(lastRefOpen(), "link");
+  ASSERT_TRUE(runUntil([&] { return launcher->launched.size() == 1; }));
+  EXPECT_EQ(launcher->launched.front(), QUrl("https://shop.example/r"));
+  tap("for-you-step-ref-s1-Chase");
+  EXPECT_EQ(lastRefOpen(), "action");
+  tap(ForYouTrackerSection::stepButtonKey("s1", "call"));
+  EXPECT_EQ(lastRefOpen(), "button");
+  EXPECT_EQ(ran, (QStringList{"chase", "call"}));
+}
+
+TEST_F(ForYouTrackerTest, AStepDrawsItsArtTagAndReferencesWithTheirMarks) {
+  auto* view = section(kRefs);
+  auto* art = view->findChild<ForYouIconView*>("for-you-step-art");
+  ASSERT_NE(art, nullptr);
+  EXPECT_TRUE(art->drawsIcon());
+  EXPECT_NE(view->findChild<QWidget*>("for-you-step-tag"), nullptr);
+  const auto pill = [&](const char* label) {
+    return view->findChild<ForYouStepRefPill*>(QStringLiteral("for-you-step-ref-s1-") + label);
+  };
+  EXPECT_EQ(pill("Status")->trailingGlyph(), char32_t(0xE89E));  // open_in_new
+  EXPECT_EQ(pill("Chase")->trailingGlyph(), char32_t(0xE5CC));   // chevron_right
+}
+
+TEST_F(ForYouTrackerTest, WhileAnActionRunsEveryReferenceRestsAndTheRunningOnesShowProgress) {
+  for (const char* running : {"chase", "call"}) {
+    auto* view = section(kRefs, false, QString::fromLatin1(running));
+    auto* chase = view->findChild<ForYouStepRefPill*>("for-you-step-ref-s1-Chase");
+    auto* call = view->findChild<PillButton*>(ForYouTrackerSection::stepButtonKey("s1", "call"));
+    ASSERT_TRUE(chase && call) << running;
+    EXPECT_EQ(chase->isRunning(), QString(running) == "chase");
+    EXPECT_EQ(call->showsLeading(), QString(running) == "call") << running;
+    EXPECT_FALSE(call->isEnabled()) << running;
+    for (auto* ref : view->findChildren<ForYouStepRefPill*>())
+      EXPECT_FALSE(ref->takesTaps()) << running << " " << ref->objectName().toStdString();
+    delete view;
+  }
+}
+
+TEST_F(ForYouTrackerTest, MailReferencesFollowTheMailScreensSwitch) {
+  auto* view = section(kRefs);
+  EXPECT_NE(view->findChild<QWidget*>("for-you-step-ref-s1-The mail"), nullptr);
+  moveMailSwitch(false);
+  EXPECT_EQ(view->findChild<QWidget*>("for-you-step-ref-s1-The mail"), nullptr);
+  moveMailSwitch(true);
+  EXPECT_NE(view->findChild<QWidget*>("for-you-step-ref-s1-The mail"), nullptr);
+}
+
+TEST_F(ForYouTrackerTest, TheTrackSheetsStopShowsProgressAndRestsTheStepsUntilItIsHandled) {
+  home.setDeck(Json{{"cards", Json::array({{{"id", "c1"}, {"title", "Refund"}}})}});
+  FakeService::Response stopped = FakeService::Response::json(200, R"({"said":"Stopped."})");
+  stopped.hold = true;
+  service.enqueue("POST", "/v1/foryou/c1/actions/stop", stopped);
+  window->show();
+  kept.push_back(container->keep(forYouProvider));
+  ASSERT_TRUE(runUntil([&] { return container->readState(forYouProvider).hasValue(); }));
+  const auto track = ForYouRowTrack::tryParse({{"title", "Refund"},
+                                               {"tracker", {{"steps", kRefs}}},
+                                               {"stop", {{"id", "stop"}, {"label", "Stop it"}}}},
+                                              "Refund");
+  ASSERT_TRUE(track);
+  bool closed = false;
+  const auto context = std::make_shared<WidgetLinkContext>(window.get(), *container);
+  const ForYouCard refund = container->readState(forYouProvider).value().cards.front();
+  const auto sheet = [&]() -> QCoro::Task<> {
+    co_await showForYouTrackSheet(context, refund, *track);
+    closed = true;
+  };
+  QCoro::Task<> shown = sheet();
+  PillButton* stop = nullptr;
+  ASSERT_TRUE(
+      runUntil([&] { return (stop = window->findChild<PillButton*>("for-you-track-stop")); }));
+  stop->click();
+  PillButton* running = nullptr;
+  ASSERT_TRUE(runUntil([&] {
+    for (auto* b : window->findChildren<PillButton*>("for-you-track-stop"))
+      if (b->isVisible() && b->showsLeading()) running = b;
+    return running != nullptr;
+  }));
+  EXPECT_NE(running->findChild<QWidget*>("for-you-track-stop-progress"), nullptr);
+  EXPECT_FALSE(running->isEnabled());
+  for (auto* ref : window->findChildren<ForYouStepRefPill*>())
+    if (ref->isVisible()) {
+      EXPECT_FALSE(ref->takesTaps()) << ref->objectName().toStdString();
+    }
+  for (auto* button :
+       window->findChildren<PillButton*>(ForYouTrackerSection::stepButtonKey("s1", "call")))
+    if (button->isVisible()) {
+      EXPECT_FALSE(button->isEnabled());
+    }
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return closed; }));
 }
 
 }  // namespace

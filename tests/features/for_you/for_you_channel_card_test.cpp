@@ -22,7 +22,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-ForYouCard cardOf(Json json) {
+ForYouCard channelCardOf(Json json) {
   if (!json.contains("id")) json["id"] = "c1";
   if (!json.contains("title")) json["title"] = "Connect your mail";
   return *ForYouCard::tryParse(json);
@@ -48,7 +48,7 @@ TEST_P(ChannelKinds, TheStyleDecidesElseTheKind) {
   Json json = Json::object();
   if (!GetParam().layout.is_null()) json["layout"] = GetParam().layout;
   if (!GetParam().kind.is_null()) json["kind"] = GetParam().kind;
-  const ForYouCard card = cardOf(json);
+  const ForYouCard card = channelCardOf(json);
   EXPECT_EQ(isForYouChannelCard(card), GetParam().channel);
   EXPECT_EQ(isForYouConnectCard(card), GetParam().connect);
 }
@@ -73,21 +73,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChannelKinds, ::testing::ValuesIn(kindCases()),
 
 TEST(ChannelSections, DefaultOrderDependsOnRowsAndTheLayoutsOrderWins) {
   using S = ForYouSection;
-  EXPECT_EQ(forYouChannelSections(cardOf({{"rows", {row("number", "One")}}})),
+  EXPECT_EQ(forYouChannelSections(channelCardOf({{"rows", {row("number", "One")}}})),
             (QList<S>{S::example, S::points, S::actions, S::about}));
-  EXPECT_EQ(forYouChannelSections(cardOf({{"body", "Hi"}})),
+  EXPECT_EQ(forYouChannelSections(channelCardOf({{"body", "Hi"}})),
             (QList<S>{S::body, S::points, S::actions, S::about}));
-  EXPECT_EQ(
-      forYouChannelSections(cardOf({{"rows", {row("app", "Gmail")}},
-                                    {"layout", {{"sections", {"actions", "body", "example"}}}}})),
-      (QList<S>{S::actions, S::body, S::example}));
+  EXPECT_EQ(forYouChannelSections(
+                channelCardOf({{"rows", {row("app", "Gmail")}},
+                               {"layout", {{"sections", {"actions", "body", "example"}}}}})),
+            (QList<S>{S::actions, S::body, S::example}));
 }
 
 TEST(ChannelExample, NumbersCountOnAcrossOtherRowsAndDividersStandOnlyBetweenNeighbours) {
   const QList<ForYouRow> rows =
-      cardOf({{"rows",
-               {row("number", "a"), row("number", "b"), row("faded", "c"), row("number", "d"),
-                row("number", "e"), row("avatar", "f")}}})
+      channelCardOf({{"rows",
+                      {row("number", "a"), row("number", "b"), row("faded", "c"),
+                       row("number", "d"), row("number", "e"), row("avatar", "f")}}})
           .rows;
   const QList<ForYouExampleMark> marks = forYouExampleMarks(rows);
   ASSERT_EQ(marks.size(), 6);
@@ -105,9 +105,9 @@ TEST(ChannelCallSummary, TheListenActionsLastSegmentIsTheCallAndItsValueTheLengt
                                 {{"id", "book"}, {"label", "Book it"}},
                                 {{"id", "ask"}, {"label", "Ask about this call"}}});
     if (!listen.is_null()) actions.push_back(listen);
-    return forYouCallSummary(cardOf({{"kind", "call_summary"},
-                                     {"body", "  Booked for 8.\n\n Table by the window \n"},
-                                     {"actions", actions}}));
+    return forYouCallSummary(channelCardOf({{"kind", "call_summary"},
+                                            {"body", "  Booked for 8.\n\n Table by the window \n"},
+                                            {"actions", actions}}));
   };
   const ForYouCallSummary full = summaryOf({{"id", "listen"},
                                             {"label", "Listen"},
@@ -178,9 +178,9 @@ TEST_F(ChannelCardView, ACallCardShowsPlayerDetailsFurtherButtonsAndComposerInOr
   const Json details{{"id", "details"}, {"label", "See details"}};
   const Json ask{{"id", "ask"}, {"label", "Ask about the call"}};
   const Json book{{"id", "book"}, {"label", "Book again"}, {"style", "primary"}};
-  ForYouChannelCard* card = show(cardOf({{"kind", "call_summary"},
-                                         {"body", "Done.\nSecond\nThird"},
-                                         {"actions", {listen, details, book, ask}}}));
+  ForYouChannelCard* card = show(channelCardOf({{"kind", "call_summary"},
+                                                {"body", "Done.\nSecond\nThird"},
+                                                {"actions", {listen, details, book, ask}}}));
   EXPECT_EQ(players, QStringList{"k7/30"});
   EXPECT_EQ(static_cast<StyledText*>(key("foryou-call-more-lines"))->text(), "Second\nThird");
   const int player = top("foryou-call-player");
@@ -200,7 +200,7 @@ TEST_F(ChannelCardView, ACallCardShowsPlayerDetailsFurtherButtonsAndComposerInOr
   delete card;
 
   // With only the three, no row of buttons; one line shows no second text.
-  show(cardOf(
+  show(channelCardOf(
       {{"kind", "call_summary"}, {"body", "Only line"}, {"actions", {listen, details, ask}}}));
   EXPECT_FALSE(key("foryou-call-actions"));
   EXPECT_FALSE(key("foryou-call-more-lines"));
@@ -208,12 +208,13 @@ TEST_F(ChannelCardView, ACallCardShowsPlayerDetailsFurtherButtonsAndComposerInOr
 }
 
 TEST_F(ChannelCardView, WhileBusyNothingOnTheCardRuns) {
-  ForYouChannelCard* card = show(
-      cardOf({{"kind", "call_summary"},
-              {"body", "Done."},
-              {"actions",
-               {{{"id", "details"}, {"label", "Details"}}, {{"id", "ask"}, {"label", "Ask"}}}}}),
-      /*busy=*/true);
+  ForYouChannelCard* card =
+      show(channelCardOf(
+               {{"kind", "call_summary"},
+                {"body", "Done."},
+                {"actions",
+                 {{{"id", "details"}, {"label", "Details"}}, {{"id", "ask"}, {"label", "Ask"}}}}}),
+           /*busy=*/true);
   int taps = 0;
   QObject::connect(card, &ForYouChannelCard::actionTapped, card, [&] { ++taps; });
   QObject::connect(card, &ForYouChannelCard::dismissTapped, card, [&] { ++taps; });
@@ -224,7 +225,7 @@ TEST_F(ChannelCardView, WhileBusyNothingOnTheCardRuns) {
 }
 
 TEST_F(ChannelCardView, AppTilesTakeMaxRowsAppsAndTheMoreTileAndOtherRowsBecomePoints) {
-  show(cardOf(
+  show(channelCardOf(
       {{"kind", "apps_connect"},
        {"layout", {{"maxRows", 3}}},
        {"rows",
@@ -239,8 +240,8 @@ TEST_F(ChannelCardView, AppTilesTakeMaxRowsAppsAndTheMoreTileAndOtherRowsBecomeP
 }
 
 TEST_F(ChannelCardView, AnExampleRowWithoutArtShowsTheMarkOfItsKindInInk) {
-  show(cardOf({{"kind", "gmail_connect"},
-               {"rows", {row("travel", "Flights"), row("unheard_of", "Something else")}}}));
+  show(channelCardOf({{"kind", "gmail_connect"},
+                      {"rows", {row("travel", "Flights"), row("unheard_of", "Something else")}}}));
   const QList<ForYouIconView*> icons = window->findChildren<ForYouIconView*>("foryou-example-icon");
   ASSERT_EQ(icons.size(), 2);
   QList<char32_t> marks;
@@ -259,7 +260,8 @@ TEST_F(ChannelCardView, AnExampleRowWithoutArtShowsTheMarkOfItsKindInInk) {
 TEST_F(ChannelCardView, TheHeaderLeadsWithTheAppsLogoElseItsNamedMarkElseAPhone) {
   // The header's icon view, drawing its fallback: the card has no icon of its own.
   const auto iconOf = [&](Json extra) {
-    auto* icon = show(cardOf(std::move(extra)))->findChild<ForYouIconView*>("foryou-channel-icon");
+    auto* icon =
+        show(channelCardOf(std::move(extra)))->findChild<ForYouIconView*>("foryou-channel-icon");
     EXPECT_TRUE(icon && !icon->drawsIcon());
     return icon;
   };
@@ -277,7 +279,7 @@ TEST_F(ChannelCardView, TheHeaderLeadsWithTheAppsLogoElseItsNamedMarkElseAPhone)
 }
 
 TEST_F(ChannelCardView, AtHomeAShortSlideDropsExamplePointsAndBodyButKeepsTheButtons) {
-  const ForYouCard card = cardOf(
+  const ForYouCard card = channelCardOf(
       {{"kind", "gmail_connect"},
        {"body", "Let Brivo read your mail."},
        {"chips", {"Read only", "Private"}},

@@ -118,14 +118,14 @@ TEST_F(ForYouDeckStateTest, ACardTheServiceNoLongerHasIsGoneForGood) {
   EXPECT_EQ(ids(), (QStringList{"a", "c"}));
 }
 
-struct OutcomeCase {
+struct DeckOutcomeCase {
   const char* name;
   const char* action;
   Json reply;
   QStringList ids;  // the deck afterwards
 };
 
-std::vector<OutcomeCase> outcomeCases() {
+std::vector<DeckOutcomeCase> deckOutcomeCases() {
   return {
       {"AnsweredWithAReplacement",
        "go",
@@ -148,7 +148,7 @@ std::vector<OutcomeCase> outcomeCases() {
 }
 
 class ForYouOutcomeStateTest : public ForYouDeckStateTest,
-                               public ::testing::WithParamInterface<OutcomeCase> {};
+                               public ::testing::WithParamInterface<DeckOutcomeCase> {};
 
 TEST_P(ForYouOutcomeStateTest, AppliesTheOutcomeToTheDeck) {
   ForYouNotifier& notifier = deck();
@@ -158,7 +158,7 @@ TEST_P(ForYouOutcomeStateTest, AppliesTheOutcomeToTheDeck) {
   EXPECT_EQ(ids(), GetParam().ids);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, ForYouOutcomeStateTest, ::testing::ValuesIn(outcomeCases()),
+INSTANTIATE_TEST_SUITE_P(Outcomes, ForYouOutcomeStateTest, ::testing::ValuesIn(deckOutcomeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ForYouDeckStateTest, AnActionThatEndsAfterSignOutIsDroppedAndLeavesTheNewDeckAlone) {

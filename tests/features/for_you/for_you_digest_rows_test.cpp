@@ -12,6 +12,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
 #include "core/design/styled_text.h"
+#include "core/navigation/open_url.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/brivo_loader.h"
 #include "features/for_you/for_you_window_fixture.h"
@@ -89,11 +90,31 @@ TEST_F(ForYouDigestRowsTest, ATrackWinsOverMailAndMailRowsAreInertWhileTheMailSc
   EXPECT_TRUE(ForYouDigestRows::linked(mail, {.opensMail = true}));
 }
 
+TEST_F(ForYouDigestRowsTest, MailRowsFollowTheMailScreensSwitchWhileTheyShow) {
+  bool mailOn = false;
+  open({}, {bindWith(mailScreenOnProvider, [&mailOn](Ref&) { return mailOn; })});
+  const ForYouRow mail = rowOf({{"title", "Mail"}, {"mail", {{"id", "m2"}}}});
+  auto* rows = show(new ForYouDigestRows(container.get(), {mail}, {.followsMailSwitch = true}));
+  int mails = 0;
+  QObject::connect(rows, &ForYouDigestRows::mailOpened, [&](const ForYouRowMail&) { ++mails; });
+  auto* view = rows->findChild<QAbstractButton*>("digest-row");
+  ASSERT_NE(view, nullptr);
+  QTest::mouseClick(view, Qt::LeftButton);
+  EXPECT_EQ(mails, 0);
+  EXPECT_EQ(rows->findChild<QWidget*>("digest-row-link"), nullptr);
+  mailOn = true;
+  container->invalidate(mailScreenOnProvider);
+  settle();
+  QTest::mouseClick(view, Qt::LeftButton);
+  EXPECT_EQ(mails, 1);
+  EXPECT_NE(rows->findChild<QWidget*>("digest-row-link"), nullptr);
+}
+
 TEST_F(ForYouDigestRowsTest, WithoutRowActionsARowWithAButtonShowsNeitherButtonNorBadge) {
   open();
   const Json button = {{"id", "b1"}, {"label", "Open"}};
-  auto* info =
-      new ForYouDigestRows({rowOf({{"badge", "2"}, {"button", button}}), rowOf({{"badge", "2"}})});
+  auto* info = new ForYouDigestRows(
+      container.get(), {rowOf({{"badge", "2"}, {"button", button}}), rowOf({{"badge", "2"}})}, 4);
   EXPECT_EQ(info->findChildren<QWidget*>("digest-row-badge").size(), 1);
   EXPECT_EQ(info->findChild<QWidget*>(ForYouRowButtonPill::keyFor("b1")), nullptr);
   delete info;

@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitRowsTest, ::testing::ValuesIn(rowsCases()),
 TEST(FitRows, PlacesHeaderRowsAndMoreLineTopToBottom) {
   const RowsFit fit = fitRows({30, {40, 40, 40}, {18, 18, 18}, 100});
   EXPECT_EQ(fit.tops, (QList<qreal>{0, 30, 30 + 40 + 12}));
+  // A header measured at 0 px still has its place first, so the rows keep theirs.
+  const RowsFit flat = fitRows({0, {40, 40}, {18, 18}, 200, true});
+  EXPECT_EQ(flat.tops, (QList<qreal>{0, 0, 50}));
 }
 
 struct LinesCase {
@@ -149,6 +152,23 @@ TEST(TitleStyle, LargeIsTighter) {
   EXPECT_DOUBLE_EQ(forYouTitleStyle(ForYouSize::medium).lineHeight, 1.25);
   EXPECT_DOUBLE_EQ(forYouTitleStyle(ForYouSize::large).letterSpacing, -0.5);
   EXPECT_EQ(forYouTitleStyle(ForYouSize::large).weight, 500);
+}
+
+TEST(FitRowsWidget, AnEmptyHeaderLeavesEveryRowInItsPlace) {
+  const auto box = [](int height, const QString& name) {
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    w->setFixedHeight(height);
+    return w;
+  };
+  QWidget card;
+  card.resize(300, 300);
+  ForYouFitRows rows(box(0, "header"), {box(40, "r1"), box(40, "r2")}, {}, &card);
+  rows.setGeometry(0, 0, 300, 200);
+  card.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rows.findChild<QWidget*>("r1")->y(), 0);
+  EXPECT_EQ(rows.findChild<QWidget*>("r2")->y(), 50);
 }
 
 // Three rows of 40 px and more lines of 18 px in 100 px: one row and "2 more" show; the rows left

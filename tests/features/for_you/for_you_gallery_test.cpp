@@ -145,7 +145,7 @@ TEST_F(ForYouGallery, DigestRowsInTheirThreeSettings) {
       {.rowActions = true, .header = header, .fitted = true, .detailLines = 1, .adaptive = true});
   fitted->setFixedHeight(120);
   column->addWidget(fitted);
-  column->addWidget(new ForYouDigestRows(rows, 4));
+  column->addWidget(new ForYouDigestRows(container.get(), rows, 4));
   showAll();
   shoot("for-you-digest-rows");
 }

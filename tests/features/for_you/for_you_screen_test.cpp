@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -23,7 +27,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json card(const std::string& id, Json extra = Json::object()) {
+Json pagerCard(const std::string& id, Json extra = Json::object()) {
   Json json{{"id", id},
             {"title", "Card " + id},
             {"category", "inbox"},
@@ -51,7 +55,7 @@ class ForYouScreenTest : public ForYouWindowFixture {
   ForYouScreen* screen = nullptr;
 
   void SetUp() override {
-    home.setDeck(Json{{"cards", Json::array({card("a"), card("b"), card("c")})}});
+    home.setDeck(Json{{"cards", Json::array({pagerCard("a"), pagerCard("b"), pagerCard("c")})}});
   }
   void open(std::optional<QString> cardId = std::nullopt, std::optional<QString> at = {}) {
     start({bind(navigatorProvider, std::static_pointer_cast<Navigator>(navigator))});
@@ -109,7 +113,7 @@ TEST_F(ForYouScreenTest, OpensOnTheCardAndANewAtFocusesItAgain) {
 
 TEST_F(ForYouScreenTest, TheCounterAndTheButtonsBesideItKeepTheirPlaceAsItCounts) {
   Json cards = Json::array();
-  for (int i = 1; i <= 12; ++i) cards.push_back(card("k" + std::to_string(i)));
+  for (int i = 1; i <= 12; ++i) cards.push_back(pagerCard("k" + std::to_string(i)));
   home.setDeck(Json{{"cards", cards}});
   open();
   auto* text = window->findChild<StyledText*>("foryou-counter");
@@ -137,7 +141,7 @@ TEST_F(ForYouScreenTest, ACardThatIsGoneRefreshesOnceThenSaysItWasHandled) {
 
 TEST_F(ForYouScreenTest, WhenTheLastCardsGoThePagerMovesToTheNewLastCard) {
   open(QString("c"));
-  home.setDeck(Json{{"cards", Json::array({card("a")})}});
+  home.setDeck(Json{{"cards", Json::array({pagerCard("a")})}});
   reload();
   EXPECT_EQ(container->readState(forYouIndexProvider), 0);
   EXPECT_EQ(counter(), "1 of 1");
@@ -168,7 +172,8 @@ TEST_F(ForYouScreenTest, ACarriedOverWheelSnapsAtAShareOfAPageAndNeverPassesOneC
 
 TEST_F(ForYouScreenTest,
        ASecondActionWhileOneRunsIsDroppedAndTheFirstStaysBusyUntilItsThreadCloses) {
-  home.setOutcome("a", "go", Json{{"kind", "task"}, {"conversationId", "conv-1"}});
+  // The card stays on the deck while its task runs.
+  home.setOutcome("a", "go", Json{{"kind", "task"}, {"conversationId", "conv-1"}, {"stays", true}});
   open();
   QTest::mouseClick(key("foryou-action-a-go"), Qt::LeftButton);
   ASSERT_TRUE(runUntil([&] { return !navigator->pushed.isEmpty(); }));
@@ -179,6 +184,68 @@ TEST_F(ForYouScreenTest,
   EXPECT_EQ(screen->busyAction(), "go");
   navigator->pop();
   ASSERT_TRUE(runUntil([&] { return !screen->busyAction(); }));
+}
+
+TEST_F(ForYouScreenTest, ACardKeepsItsWidgetsScrollAndFocusThroughTicksAndARunningAction) {
+  std::string body;
+  for (int i = 0; i < 60; ++i) body += "A long line about what the card found today. ";
+  const Json source{{"publisher", "Paper"}, {"url", "https://p.example"}};
+  const Json first = pagerCard(
+      "a",
+      {{"body", body}, {"createdAt", "2026-03-02T08:00:00Z"}, {"sources", Json::array({source})}});
+  home.setDeck(Json{{"cards", Json::array({first, pagerCard("b")})}});
+  FakeService::Response said = FakeService::Response::json(200, R"({"said":"Done."})");
+  said.hold = true;
+  service.enqueue("POST", "/v1/foryou/a/actions/other", said);
+  open();
+  const QPointer<QWidget> view = key("foryou-card-a");
+  ASSERT_TRUE(view);
+  QScrollBar* bar = view->findChild<QScrollArea*>("foryou-card-scroll")->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 100);
+  bar->setValue(bar->maximum() / 2);
+  const int scrolled = bar->value();
+  QApplication::setActiveWindow(window.get());
+  const QPointer<QWidget> link = view->findChild<QWidget*>("foryou-source-0");
+  ASSERT_TRUE(link);
+  link->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(link->hasFocus());
+  const auto kept = [&](const char* when) {
+    ASSERT_TRUE(view) << when;
+    EXPECT_EQ(key("foryou-card-a"), view.data()) << when;
+    EXPECT_EQ(bar->value(), scrolled) << when;
+    EXPECT_TRUE(link && link->hasFocus()) << when;
+  };
+
+  advance(31000);
+  advance(31000);
+  kept("after two ticks");
+  QTest::mouseClick(key("foryou-action-a-other"), Qt::LeftButton);
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/foryou/a/actions/other") == 1; }));
+  EXPECT_EQ(screen->busyAction(), "other");
+  kept("while the action runs");
+  // Busy, the card's buttons rest in place.
+  EXPECT_FALSE(key("foryou-action-a-go")->isEnabled());
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return !screen->busyAction(); }));
+  settle();
+  kept("after the action");
+  EXPECT_TRUE(key("foryou-action-a-go")->isEnabled());
+}
+
+TEST_F(ForYouScreenTest, TheCardsBesideTheFrontAreOutOfReachOfKeysAndScreenReaders) {
+  open();
+  QWidget* next = key("foryou-card-b");
+  ASSERT_NE(next, nullptr);  // built, to turn to
+  QWidget* nextButton = next->findChild<QWidget*>("foryou-action-b-go");
+  ASSERT_NE(nextButton, nullptr);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(nextButton)->state().invisible);
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(key("foryou-action-a-go"))->state().invisible);
+  QApplication::setActiveWindow(window.get());
+  key("foryou-action-a-go")->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 20; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(next->isAncestorOf(QApplication::focusWidget())) << i;
+  }
 }
 
 TEST_F(ForYouScreenTest, NoCardIsReportedWhileTheAppIsInTheBackground) {
@@ -198,20 +265,28 @@ TEST_F(ForYouScreenTest, Gallery) {
   home.setDeck(Json{
       {"cards",
        Json::array(
-           {card("a",
-                 {{"kind", "gmail_connect"},
-                  {"title", "Let Brivo read your mail"},
-                  {"label", "Gmail"},
-                  {"app", "gmail"},
-                  {"body", "Flights, bills and parcels, picked out for you."},
-                  {"subtitle", "Read only. Nothing is sent without you."},
-                  {"chips", {"Read only", "Private to you"}},
-                  {"rows",
-                   {{{"icon", "number"}, {"title", "Flights"}, {"detail", "Check-in reminders"}},
-                    {{"icon", "number"}, {"title", "Bills"}, {"detail", "Before they are due"}},
-                    {{"icon", "number"}, {"title", "Parcels"}, {"detail", "Where they are"}}}},
-                  {"actions", {{{"id", "go"}, {"label", "Connect Gmail"}, {"style", "primary"}}}}}),
-            card("b")})}});
+           {pagerCard(
+                "a",
+                {{"kind", "gmail_connect"},
+                 {"title", "Let Brivo read your mail"},
+                 {"label", "Gmail"},
+                 {"app", "gmail"},
+                 {"body", "Flights, bills and parcels, picked out for you."},
+                 {"subtitle", "Read only. Nothing is sent without you."},
+                 {"chips", {"Read only", "Private to you"}},
+                 {"rows",
+                  {{{"icon", "number"}, {"title", "Flights"}, {"detail", "Check-in reminders"}},
+                   {{"icon", "number"}, {"title", "Bills"}, {"detail", "Before they are due"}},
+                   {{"icon", "number"}, {"title", "Parcels"}, {"detail", "Where they are"}}}},
+                 {"actions", {{{"id", "go"}, {"label", "Connect Gmail"}, {"style", "primary"}}}}}),
+            pagerCard("b",
+                      {{"title", "Your parcel arrives today"},
+                       {"body",
+                        "Decathlon says it is out for delivery and due by 6 pm. Someone "
+                        "needs to be home to sign for it."},
+                       {"actions",
+                        Json::array({{{"id", "go"}, {"label", "Track it"}, {"style", "primary"}},
+                                     {{"id", "other"}, {"label", "Remind me at 5"}}})}})})}});
   open();
   shootBothThemes(*window, "for-you-pager-connect", [] { settle(); });
   screen->next();

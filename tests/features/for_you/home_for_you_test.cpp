@@ -2,6 +2,8 @@
 // call-question cards never reported, the 300 px floor, and what a tile shows by its card.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -25,7 +27,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json card(const std::string& id, Json extra = Json::object()) {
+Json homeCard(const std::string& id, Json extra = Json::object()) {
   Json json{{"id", id},
             {"title", "Card " + id},
             {"category", "inbox"},
@@ -72,7 +74,7 @@ class HomeForYouTest : public ForYouWindowFixture {
   QList<CallQuestionEntry> calls;
 
   void SetUp() override {
-    home.setDeck(Json{{"cards", Json::array({card("a"), card("b"), card("c")})}});
+    home.setDeck(Json{{"cards", Json::array({homeCard("a"), homeCard("b"), homeCard("c")})}});
   }
   void begin() {
     start({bind(navigatorProvider, std::static_pointer_cast<Navigator>(navigator)),
@@ -149,20 +151,67 @@ TEST_F(HomeForYouTest, ReducedMotionKeepsItStill) {
   EXPECT_FALSE(section->turnArmed());
 }
 
+TEST_F(HomeForYouTest, OnlyTheFrontCardIsReachableAndItStaysThroughTicksAndAnAction) {
+  appearance->set(ColorScheme::noPreference, false, false);  // nothing turns by itself
+  FakeService::Response said = FakeService::Response::json(200, R"({"said":"Done."})");
+  said.hold = true;
+  service.enqueue("POST", "/v1/foryou/a/actions/go", said);
+  begin();
+  section->stack()->grab();  // the cards behind are drawn, so built
+  for (const char* id : {"b", "c"}) {
+    QWidget* behind = window->findChild<QWidget*>(QStringLiteral("home-foryou-stack-") + id);
+    ASSERT_NE(behind, nullptr) << id;
+    QWidget* close = behind->findChild<QWidget*>(HomeForYouCard::closeKey(id));
+    ASSERT_NE(close, nullptr) << id;
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(close)->state().invisible) << id;
+  }
+  QApplication::setActiveWindow(window.get());
+  QWidget* close = window->findChild<QWidget*>(HomeForYouCard::closeKey("a"));
+  close->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(close->hasFocus());
+  for (int i = 0; i < 20; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const QWidget* focus = QApplication::focusWidget();
+    EXPECT_FALSE(focus && focus->objectName().startsWith("home-foryou-close-") &&
+                 focus->objectName() != HomeForYouCard::closeKey("a"))
+        << i;
+    for (const char* id : {"b", "c"})
+      if (auto* behind = window->findChild<QWidget*>(QStringLiteral("home-foryou-stack-") + id)) {
+        EXPECT_FALSE(behind->isAncestorOf(focus)) << id << " " << i;
+      }
+  }
+
+  // The front tile is the same one after two ticks of the clock and while an action runs.
+  const QPointer<QWidget> tile = window->findChild<QWidget*>("home-foryou-a");
+  ASSERT_TRUE(tile);
+  advance(31000);
+  advance(31000);
+  EXPECT_TRUE(tile);
+  QTest::mouseClick(window->findChild<QWidget*>(HomeForYouCard::actionKey("a", "go")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/foryou/a/actions/go") == 1; }));
+  EXPECT_TRUE(tile);
+  EXPECT_FALSE(window->findChild<QWidget*>(HomeForYouCard::closeKey("a"))->isEnabled());
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil(
+      [&] { return window->findChild<QWidget*>(HomeForYouCard::closeKey("a"))->isEnabled(); }));
+  EXPECT_TRUE(tile);
+}
+
 TEST_F(HomeForYouTest, TheRememberedCardStandsInFrontEvenWhenCardsBeforeItGo) {
   begin();
   advance(5600);
   advance(5600);
   ASSERT_EQ(section->index(), 2);
   delete section;
-  home.setDeck(Json{{"cards", Json::array({card("b"), card("c")})}});
+  home.setDeck(Json{{"cards", Json::array({homeCard("b"), homeCard("c")})}});
   await(container->read(forYouProvider)->refresh());
   openSection();
   EXPECT_EQ(section->index(), 1);
   EXPECT_EQ(counter(), "2 / 2");
   // Gone altogether: the remembered index, clamped to the list.
   delete section;
-  home.setDeck(Json{{"cards", Json::array({card("x")})}});
+  home.setDeck(Json{{"cards", Json::array({homeCard("x")})}});
   await(container->read(forYouProvider)->refresh());
   openSection();
   EXPECT_EQ(section->index(), 0);
@@ -195,34 +244,34 @@ TEST_F(HomeForYouTest, BelowThreeHundredPixelsItKeepsThreeHundredAndScrolls) {
 TEST_F(HomeForYouTest, TilesShowWhatTheirCardAsks) {
   begin();
   // A pending send: no close button.
-  auto* sending = tile(card("s"), true);
+  auto* sending = tile(homeCard("s"), true);
   EXPECT_FALSE(sending->findChild<QWidget*>(HomeForYouCard::closeKey("s")));
   delete sending;
-  auto* plain = tile(card("p"));
+  auto* plain = tile(homeCard("p"));
   EXPECT_TRUE(plain->findChild<QWidget*>(HomeForYouCard::closeKey("p")));
   delete plain;
 
   // Drafted replies fill with what they need, even with rows.
-  auto* drafts = tile(
-      card("d", {{"kind", "reply_drafts"}, {"needs", {"a", "b"}}, {"rows", {{{"title", "Row"}}}}}));
+  auto* drafts = tile(homeCard(
+      "d", {{"kind", "reply_drafts"}, {"needs", {"a", "b"}}, {"rows", {{{"title", "Row"}}}}}));
   EXPECT_FALSE(drafts->findChild<QWidget*>("home-foryou-rows"));
   EXPECT_EQ(fillText(drafts), "Needs from you: a; b");
   EXPECT_TRUE(drafts->findChild<QWidget*>("home-foryou-quote"));
   delete drafts;
 
   // Three or more home rows hide the subtitle.
-  auto* many = tile(card("m", {{"subtitle", "A subtitle"}, {"homeRows", 3}}));
+  auto* many = tile(homeCard("m", {{"subtitle", "A subtitle"}, {"homeRows", 3}}));
   EXPECT_FALSE(many->findChild<QWidget*>("home-foryou-subtitle"));
   delete many;
-  auto* few = tile(card("f", {{"subtitle", "A subtitle"}}));
+  auto* few = tile(homeCard("f", {{"subtitle", "A subtitle"}}));
   EXPECT_TRUE(few->findChild<QWidget*>("home-foryou-subtitle"));
   delete few;
 
   // More than two actions: the first two.
-  auto* three = tile(card("t", {{"actions",
-                                 {{{"id", "a1"}, {"label", "One"}},
-                                  {{"id", "a2"}, {"label", "Two"}},
-                                  {{"id", "a3"}, {"label", "Three"}}}}}));
+  auto* three = tile(homeCard("t", {{"actions",
+                                     {{{"id", "a1"}, {"label", "One"}},
+                                      {{"id", "a2"}, {"label", "Two"}},
+                                      {{"id", "a3"}, {"label", "Three"}}}}}));
   EXPECT_TRUE(three->findChild<QWidget*>(HomeForYouCard::actionKey("t", "a2")));
   EXPECT_FALSE(three->findChild<QWidget*>(HomeForYouCard::actionKey("t", "a3")));
   delete three;
@@ -232,12 +281,12 @@ TEST_F(HomeForYouTest, ListsInvitesAndRowsTakeTheirOwnBodies) {
   begin();
   const QString lines = "First post\nSecond post\nThird post\nFourth post\nFifth post";
   // Posts on X without rows: bullet lines in the fill, no list rows.
-  auto* posts = tile(card("x", {{"kind", "x_topics"}, {"body", lines.toStdString()}}));
+  auto* posts = tile(homeCard("x", {{"kind", "x_topics"}, {"body", lines.toStdString()}}));
   EXPECT_FALSE(posts->findChild<QWidget*>("for-you-list-rows"));
   EXPECT_TRUE(fillText(posts).startsWith(QStringLiteral("•  First post\n•  Second post")));
   delete posts;
   // Another list without rows: at most four list rows and no fill.
-  auto* list = tile(card("l", {{"kind", "orders"}, {"body", lines.toStdString()}}));
+  auto* list = tile(homeCard("l", {{"kind", "orders"}, {"body", lines.toStdString()}}));
   EXPECT_EQ(list->findChildren<QWidget*>("for-you-list-row").size(), 4);
   EXPECT_FALSE(list->findChild<ForYouFillText*>());
   delete list;
@@ -247,20 +296,20 @@ TEST_F(HomeForYouTest, ListsInvitesAndRowsTakeTheirOwnBodies) {
                                   {{"label", "Who"}, {"value", "Asha, Ben"}},
                                   {{"label", "Host"}, {"value", "Asha"}},
                                   {{"label", "Link"}, {"value", "meet.example/abc"}}});
-  auto* invite = tile(card("i", {{"kind", "meeting_invite"}, {"facts", facts}}));
+  auto* invite = tile(homeCard("i", {{"kind", "meeting_invite"}, {"facts", facts}}));
   EXPECT_EQ(invite->findChildren<QWidget*>("foryou-fact-row").size(), 4);
   EXPECT_FALSE(invite->findChild<ForYouFillText*>());
   delete invite;
   Json withAgenda = facts;
   withAgenda.push_back({{"label", "Agenda"}, {"value", "Budget  and\n plans"}});
-  auto* agenda = tile(card("g", {{"kind", "meeting_invite"}, {"facts", withAgenda}}));
+  auto* agenda = tile(homeCard("g", {{"kind", "meeting_invite"}, {"facts", withAgenda}}));
   EXPECT_EQ(agenda->findChildren<QWidget*>("foryou-fact-row").size(), 3);
   EXPECT_EQ(fillText(agenda), "Budget and plans");
   delete agenda;
   // A card with rows: the rows fitted under the heading, no fill.
-  auto* digest = tile(card("r", {{"rows",
-                                  {{{"title", "Row one"}, {"detail", "One"}},
-                                   {{"title", "Row two"}, {"detail", "Two"}}}}}));
+  auto* digest = tile(homeCard("r", {{"rows",
+                                      {{{"title", "Row one"}, {"detail", "One"}},
+                                       {{"title", "Row two"}, {"detail", "Two"}}}}}));
   EXPECT_TRUE(digest->findChild<QWidget*>("home-foryou-rows"));
   EXPECT_TRUE(digest->findChild<QWidget*>("home-foryou-title"));
   EXPECT_FALSE(digest->findChild<ForYouFillText*>());
@@ -270,10 +319,10 @@ TEST_F(HomeForYouTest, ListsInvitesAndRowsTakeTheirOwnBodies) {
 TEST_F(HomeForYouTest, AnAnsweredMeetingShowsItsAnswerAndOnlyTheChipsLogosBesideItsStatus) {
   begin();
   const QString soon = clock->now().addSecs(600).toString(Qt::ISODate);
-  Json invite = card("i", {{"kind", "meeting_invite"},
-                           {"app", "googlecalendar"},
-                           {"label", "Accepted"},
-                           {"startsAt", soon.toStdString()}});
+  Json invite = homeCard("i", {{"kind", "meeting_invite"},
+                               {"app", "googlecalendar"},
+                               {"label", "Accepted"},
+                               {"startsAt", soon.toStdString()}});
   auto* view = tile(invite);
   EXPECT_TRUE(view->findChild<QWidget*>("foryou-meeting-status"));
   EXPECT_TRUE(view->findChild<QWidget*>("foryou-invite-answer"));
@@ -293,7 +342,7 @@ TEST_F(HomeForYouTest, AnAnsweredMeetingShowsItsAnswerAndOnlyTheChipsLogosBeside
 
 TEST_F(HomeForYouTest, AFillWithoutRoomForOneLineShowsNothing) {
   begin();
-  auto* view = tile(card("s", {{"body", std::string(400, 'w') + " end"}}));
+  auto* view = tile(homeCard("s", {{"body", std::string(400, 'w') + " end"}}));
   auto* fill = view->findChild<ForYouFillText*>();
   ASSERT_TRUE(fill);
   EXPECT_GE(fill->shownLines(), 2);
@@ -305,11 +354,16 @@ TEST_F(HomeForYouTest, AFillWithoutRoomForOneLineShowsNothing) {
 }
 
 TEST_F(HomeForYouTest, Gallery) {
-  home.setDeck(
-      Json{{"cards", Json::array({card("a", {{"title", "Your flight to Goa leaves at 7:40"},
-                                             {"subtitle", "IndiGo 6E 512 · Gate opens at 6:50"},
-                                             {"chips", {"Travel", "Tomorrow"}}}),
-                                  card("b"), card("c")})}});
+  home.setDeck(Json{
+      {"cards", Json::array({homeCard("a", {{"title", "Your flight to Goa leaves at 7:40"},
+                                            {"subtitle", "IndiGo 6E 512 · Gate opens at 6:50"},
+                                            {"chips", {"Travel", "Tomorrow"}}}),
+                             homeCard("b", {{"title", "Your parcel arrives today"},
+                                            {"body",
+                                             "Decathlon says it is out for delivery "
+                                             "and due by 6 pm."}}),
+                             homeCard("c", {{"title", "Rent is due on the 1st"},
+                                            {"body", "₹32,000 to Mr Menon, as every month."}})})}});
   begin();
   shootBothThemes(*window, "home-for-you-stack", [] { settle(); });
 }
@@ -320,48 +374,49 @@ TEST_F(HomeForYouTest, TilesGallery) {
   window->resize(900, 740);
   const QString created = clock->now().addSecs(-7200).toString(Qt::ISODate);
   const Json tiles[] = {
-      card("digest",
-           {{"kind", "daily_digest"},
-            {"app", "gmail"},
-            {"title", "Three things in your mail"},
-            {"createdAt", created.toStdString()},
-            {"account", "me@work.example"},
-            {"rows",
-             {{{"icon", "travel"}, {"title", "IndiGo 6E 512"}, {"detail", "Gate 4 at 6:50"}},
-              {{"icon", "bill"},
-               {"title", "Power bill"},
-               {"detail", "Due Friday"},
-               {"badge", "Due"}},
-              {{"icon", "delivery"}, {"title", "Your parcel"}, {"detail", "Out today"}},
-              {{"icon", "work"}, {"title", "Standup moved"}, {"detail", "Now 10:30"}},
-              {{"icon", "health"}, {"title", "Dentist"}, {"detail", "Tomorrow 9:00"}}}}}),
-      card("draft",
-           {{"kind", "reply_drafts"},
-            {"title", "Reply to Asha about Friday"},
-            {"facts",
-             {{{"label", "To"}, {"value", "Asha Rao"}},
-              {{"label", "About"}, {"value", "Dinner on Friday"}}}},
-            {"body",
-             "Friday works for me.   Shall we say 8 at the usual place?\nI'll book a table."}}),
-      card("invite",
-           {{"kind", "meeting_invite"},
-            {"title", "Quarterly planning"},
-            {"label", "Accepted"},
-            {"facts",
-             {{{"label", "When"}, {"value", "Mon 10:00 to 11:00"}},
-              {{"label", "Where"}, {"value", "Room 4"}},
-              {{"label", "Who"}, {"value", "Asha, Ben, Chen"}},
-              {{"label", "Agenda"}, {"value", "Budget, hiring and the spring launch."}}}}}),
-      card("wa", {{"kind", "wa_reply"},
-                  {"title", "Ben asked about the keys"},
-                  {"facts",
-                   {{{"label", "Messages"},
-                     {"value", "Ben: are you home?\nBen: I left the keys\nBen: with the guard"}}}},
-                  {"body", "Thanks! I'll pick them up tonight."},
-                  {"actions",
-                   {{{"id", "send"}, {"label", "Send"}, {"style", "primary"}},
-                    {{"id", "ok"}, {"label", "👍"}, {"style", "fill"}},
-                    {{"id", "later"}, {"label", "Later"}, {"style", "fill"}}}}}),
+      homeCard("digest",
+               {{"kind", "daily_digest"},
+                {"app", "gmail"},
+                {"title", "Three things in your mail"},
+                {"createdAt", created.toStdString()},
+                {"account", "me@work.example"},
+                {"rows",
+                 {{{"icon", "travel"}, {"title", "IndiGo 6E 512"}, {"detail", "Gate 4 at 6:50"}},
+                  {{"icon", "bill"},
+                   {"title", "Power bill"},
+                   {"detail", "Due Friday"},
+                   {"badge", "Due"}},
+                  {{"icon", "delivery"}, {"title", "Your parcel"}, {"detail", "Out today"}},
+                  {{"icon", "work"}, {"title", "Standup moved"}, {"detail", "Now 10:30"}},
+                  {{"icon", "health"}, {"title", "Dentist"}, {"detail", "Tomorrow 9:00"}}}}}),
+      homeCard("draft",
+               {{"kind", "reply_drafts"},
+                {"title", "Reply to Asha about Friday"},
+                {"facts",
+                 {{{"label", "To"}, {"value", "Asha Rao"}},
+                  {{"label", "About"}, {"value", "Dinner on Friday"}}}},
+                {"body",
+                 "Friday works for me.   Shall we say 8 at the usual place?\nI'll book a table."}}),
+      homeCard("invite",
+               {{"kind", "meeting_invite"},
+                {"title", "Quarterly planning"},
+                {"label", "Accepted"},
+                {"facts",
+                 {{{"label", "When"}, {"value", "Mon 10:00 to 11:00"}},
+                  {{"label", "Where"}, {"value", "Room 4"}},
+                  {{"label", "Who"}, {"value", "Asha, Ben, Chen"}},
+                  {{"label", "Agenda"}, {"value", "Budget, hiring and the spring launch."}}}}}),
+      homeCard("wa",
+               {{"kind", "wa_reply"},
+                {"title", "Ben asked about the keys"},
+                {"facts",
+                 {{{"label", "Messages"},
+                   {"value", "Ben: are you home?\nBen: I left the keys\nBen: with the guard"}}}},
+                {"body", "Thanks! I'll pick them up tonight."},
+                {"actions",
+                 {{{"id", "send"}, {"label", "Send"}, {"style", "primary"}},
+                  {{"id", "ok"}, {"label", "👍"}, {"style", "fill"}},
+                  {{"id", "later"}, {"label", "Later"}, {"style", "fill"}}}}}),
   };
   int i = 0;
   for (const Json& json : tiles) {

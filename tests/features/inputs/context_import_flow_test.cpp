@@ -2,8 +2,10 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "core/di/work_pool.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/log.h"
+#include "held_pool.h"
 #include "inputs_fixture.h"
 
 namespace {
@@ -17,8 +19,12 @@ class ContextImportFlow : public InputsFixture {
   // Pastes a readable answer and lets the draft be written.
   void pasteAnswer() {
     flow().paste(answer());
+    draftWritten();
+  }
+  // Lets the pending draft be written on the work pool and the note say so.
+  void draftWritten() {
     clock->advance(ContextImportNotifier::kDraftDelay);
-    settle();
+    ASSERT_TRUE(runUntil([&] { return state().draftNote != ContextImportNotifier::kDraftSaving; }));
   }
   void reviewed() {
     flow().alreadyHaveResponse();
@@ -49,9 +55,8 @@ TEST_F(ContextImportFlow, TheDraftIsWrittenHalfASecondAfterTheLastChange) {
   clock->advance(400ms);
   EXPECT_FALSE(store()->read());
   clock->advance(100ms);
-  settle();
+  ASSERT_TRUE(runUntil([&] { return state().draftNote == "Draft saved on this device"; }));
   EXPECT_EQ(store()->read(), (ImportDraft{"claude", {"first words"}}));
-  EXPECT_EQ(state().draftNote, "Draft saved on this device");
 }
 
 TEST_F(ContextImportFlow, ClosingWithinHalfASecondStillWritesTheDraft) {
@@ -72,8 +77,7 @@ TEST_F(ContextImportFlow, AFailedWriteSaysTheDraftWasNotSaved) {
   blocker.close();
   LogCapture log;
   flow().paste(answer());
-  clock->advance(ContextImportNotifier::kDraftDelay);
-  settle();
+  draftWritten();
   EXPECT_EQ(state().draftNote, "Draft not saved on this device");
   EXPECT_TRUE(log.contains("import draft not saved: "));
   for (const QString& line : log.lines())
@@ -96,6 +100,38 @@ TEST_F(ContextImportFlow, ThePasteFillsTheEmptyPartThenAddsPartsUpToThirty) {
   EXPECT_EQ(state().parts, full);
   // The paste still asks for the draft to be written.
   EXPECT_TRUE(flow().draftPending());
+}
+
+TEST_F(ContextImportFlow, APasteOfAnySizeKeepsOnlyACharacterPastTheLimit) {
+  flow().alreadyHaveResponse();
+  flow().paste(QString(3 * kMaxImportChars, 'a'));
+  ASSERT_EQ(state().parts.size(), 1);
+  EXPECT_EQ(state().parts[0].size(), kMaxKeptImportChars);
+  // Over the limit: the counter turns and the paste cannot be read.
+  EXPECT_GT(pastedLength(state().parts), kMaxImportChars);
+  EXPECT_FALSE(canReadParts(state().parts));
+  // Typing on, or pasting more, adds nothing; an edit that shortens the part is kept.
+  flow().setPart(0, state().parts[0] + "more");
+  EXPECT_EQ(state().parts[0].size(), kMaxKeptImportChars);
+  flow().paste("another part");
+  EXPECT_EQ(state().parts.size(), 1);
+  flow().setPart(0, QString(kMaxImportChars, 'a'));
+  EXPECT_TRUE(canReadParts(state().parts));
+  // The draft holds what is kept, never the whole paste.
+  flow().setPart(0, QString(kMaxImportChars * 2, 'b'));
+  draftWritten();
+  closeFlow();
+  const std::optional<ImportDraft> stored = store()->read();
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->parts.size(), 1);
+  EXPECT_EQ(stored->parts[0].size(), kMaxKeptImportChars);
+}
+
+TEST_F(ContextImportFlow, ADraftStoredOverTheCapComesBackCapped) {
+  await(store()->write({"claude", {QString(kMaxImportChars, 'a'), QString(50, 'b'), "c"}}));
+  EXPECT_EQ(state().stage, ImportStage::paste);
+  EXPECT_EQ(state().parts, (QStringList{QString(kMaxImportChars, 'a'), ""}));
+  EXPECT_EQ(pastedLength(state().parts), kMaxKeptImportChars);
 }
 
 TEST_F(ContextImportFlow, AddingAPartWaitsForTheNextEditToWriteTheDraft) {
@@ -292,6 +328,45 @@ TEST_F(ContextImportFlow, AnUnreadableDraftIsLoggedWithoutItsText) {
   file.close();
   EXPECT_FALSE(store()->read());
   EXPECT_TRUE(log.contains("import draft unreadable: not an object"));
+}
+
+// The draft's writes on a pool the test holds.
+class ContextImportDraftPool : public InputsFixture {
+ protected:
+  HeldPool pool;
+  void SetUp() override { startSignedIn({bind(workPoolProvider, pool.pool)}); }
+  void TearDown() override {
+    pool.letGo();
+    InputsFixture::TearDown();
+  }
+};
+
+TEST_F(ContextImportDraftPool, TheDraftIsWrittenOffTheUiThreadAndAClearAskedMeanwhileWins) {
+  pool.hold();
+  flow().paste(answer());
+  clock->advance(ContextImportNotifier::kDraftDelay);
+  settle();
+  // Nothing is written on this thread: the note waits, and reading finds the draft on its way.
+  EXPECT_FALSE(QFileInfo::exists(draftPath()));
+  EXPECT_EQ(state().draftNote, QString::fromUtf8("Saving draft…"));
+  EXPECT_EQ(store()->read(), (ImportDraft{"other", {answer()}}));
+  // Cleared before the write lands: the draft does not come back once it has.
+  auto clearing = flow().clearInput();
+  EXPECT_FALSE(store()->read());
+  pool.letGo();
+  await(std::move(clearing));
+  pool.finish();
+  settle();
+  EXPECT_FALSE(QFileInfo::exists(draftPath()));
+  EXPECT_FALSE(store()->read());
+  EXPECT_EQ(state().draftNote, "Pasted draft cleared");
+
+  // A write of its own lands and says so.
+  flow().paste(answer());
+  clock->advance(ContextImportNotifier::kDraftDelay);
+  pool.finish();
+  ASSERT_TRUE(runUntil([&] { return state().draftNote == "Draft saved on this device"; }));
+  EXPECT_TRUE(QFileInfo::exists(draftPath()));
 }
 
 }  // namespace

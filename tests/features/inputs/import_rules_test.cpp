@@ -101,6 +101,9 @@ std::vector<LengthCase> lengthCases() {
       {"200,000 and a newline in two parts", {max.left(kMaxImportChars - 1), ""}, true},
       {"over 200,000 untrimmed", {max + "\n"}, false},
       {"over 200,000 across parts", {max.left(kMaxImportChars - 1), " "}, false},
+      // Blanks as QString::trimmed knows them, beyond the ASCII ones.
+      {"wide blanks around 30", {QString::fromUtf8("\u00a0\u3000") + line + "a\u2003"}, true},
+      {"only wide blanks", {QString::fromUtf8("\u2003\u00a0"), QString::fromUtf8("\u3000")}, false},
   };
 }
 
@@ -108,9 +111,78 @@ class PasteLimits : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(PasteLimits, CountCharactersOfTheTrimmedTextAndOfThePasteAsPasted) {
   EXPECT_EQ(canReadParts(GetParam().parts), GetParam().readable);
+  // Counted without joining, as the join would count.
+  EXPECT_EQ(joinedLength(GetParam().parts), joinedParts(GetParam().parts).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PasteLimits, ::testing::ValuesIn(lengthCases()));
+
+struct FitCase {
+  const char* name;
+  QStringList parts;
+  int index;
+  QString text;
+  qsizetype kept;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<FitCase> fitCases() {
+  const QString full(kMaxKeptImportChars, 'a');
+  const QString smile = QString::fromUtf8("\U0001F600");
+  return {
+      {"fits whole", {"abc"}, 0, "abcd", 4},
+      {"a first paste of any size", {}, 0, full + full, kMaxKeptImportChars},
+      {"a part takes the room the others leave",
+       {full.left(kMaxKeptImportChars - 10), "x"},
+       1,
+       QString(20, 'b'),
+       9},
+      {"a new part counts its newline",
+       {full.left(kMaxKeptImportChars - 10)},
+       1,
+       "0123456789ab",
+       9},
+      {"nothing fits past the cap", {full}, 1, "more", 0},
+      {"an edited part may shrink the paste", {full}, 0, "short", 5},
+      {"never half a surrogate pair",
+       {},
+       0,
+       full.left(kMaxKeptImportChars - 1) + smile,
+       kMaxKeptImportChars - 1},
+  };
+}
+
+class PasteCap : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(PasteCap, KeepsTheStartOfWhatFitsUnderTheCap) {
+  const FitCase& c = GetParam();
+  const QString kept = fittedPart(c.parts, c.index, c.text);
+  EXPECT_EQ(kept.size(), c.kept);
+  EXPECT_TRUE(c.text.startsWith(kept));
+  QStringList after = c.parts;
+  // As the paste does: a new part of which nothing fits is not added.
+  if (c.index < after.size())
+    after[c.index] = kept;
+  else if (!kept.isEmpty())
+    after.append(kept);
+  EXPECT_LE(pastedLength(after), kMaxKeptImportChars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PasteCap, ::testing::ValuesIn(fitCases()));
+
+TEST(PasteCap, AStoredPasteOverTheCapIsCutFromItsEnd) {
+  const QString full(kMaxKeptImportChars, 'a');
+  EXPECT_EQ(keptParts({"one", "two"}), (QStringList{"one", "two"}));
+  EXPECT_EQ(keptParts({full + "bc"}), QStringList{full});
+  // The second part keeps what room the newline leaves (none); the third has none at all.
+  const QStringList cut = keptParts({full.left(kMaxKeptImportChars - 1), "xyz", "more"});
+  EXPECT_EQ(cut, (QStringList{full.left(kMaxKeptImportChars - 1), ""}));
+  EXPECT_EQ(pastedLength(cut), kMaxKeptImportChars);
+  // Kept, the paste is still over the limit: the counter says so and it cannot be read.
+  EXPECT_GT(pastedLength(cut), kMaxImportChars);
+  EXPECT_FALSE(canReadParts(cut));
+}
 
 TEST(PasteText, JoinsTrimmedPartsByABlankLineAndCountsThemAsPasted) {
   const QStringList parts{"  one \n", "", "   ", "two"};

@@ -25,6 +25,7 @@
 #include "features/inputs/presentation/providers/inputs_providers.h"
 #include "features/profile/presentation/providers/profile_providers.h"
 #include "features/settings/presentation/providers/settings_lists.h"
+#include "held_pool.h"
 #include "recording_navigator.h"
 
 // The links the hand-off opened, answered as the test says.
@@ -68,6 +69,8 @@ class InputsFixture : public ScreenFixture {
     flowHold.close();
     kept.clear();
     service.releaseHeld();
+    // A draft write still on the work pool ends before the container goes.
+    finishPoolWork();
     ScreenFixture::TearDown();
   }
 

@@ -1,5 +1,7 @@
 // When the client takes a fix and tells the service, and what it keeps: the last fix, the named
 // place, the one share at a time, the open-time share's single question per user.
+#include <iostream>
+
 #include "core/errors/detach.h"
 #include "fake_conversation_routes.h"
 #include "fake_device_location.h"
@@ -169,7 +171,7 @@ TEST_F(LocationSharingTest, ANewUserStartsWithoutTheLastFixOrThePlace) {
   EXPECT_FALSE(place());
 }
 
-TEST_F(LocationSharingTest, TheShellWrapperSharesAfterItsFirstFrameAndOnEveryResume) {
+TEST_F(LocationSharingTest, TheShellWrapperSharesAfterItsFirstFrameAndOnAReturnFromOutOfSight) {
   auto* wrapper = show(new ShareLocationOnOpen(*container, new QWidget));
   ASSERT_TRUE(runUntil([&] { return reports() == 1 && !live()->sharing(); }));
   lifecycle->move(AppLifecycleState::paused);
@@ -177,6 +179,102 @@ TEST_F(LocationSharingTest, TheShellWrapperSharesAfterItsFirstFrameAndOnEveryRes
   ASSERT_TRUE(runUntil([&] { return reports() == 2; }));
   EXPECT_EQ(wrapper->sharesStarted(), 2);
   EXPECT_TRUE(openDone());
+}
+
+// What the application's lifecycle does after the open-time share, a step at a time: the state
+// it moves to, after how long on the clock.
+struct ReturnCase {
+  const char* name;
+  std::vector<std::pair<std::chrono::seconds, AppLifecycleState>> steps;
+  int shares;  // after the open-time one
+};
+
+void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ReturnCase> returnCases() {
+  using S = AppLifecycleState;
+  return {
+      {"another window for a while", {{0s, S::inactive}, {90s, S::resumed}}, 0},
+      {"another window for ten minutes", {{0s, S::inactive}, {600s, S::resumed}}, 1},
+      {"just under ten minutes", {{0s, S::inactive}, {599s, S::resumed}}, 0},
+      {"minimised for a moment", {{0s, S::inactive}, {0s, S::hidden}, {5s, S::resumed}}, 1},
+      {"hidden and back through inactive",
+       {{0s, S::hidden}, {5s, S::inactive}, {1s, S::resumed}},
+       1},
+      {"paused", {{0s, S::paused}, {1s, S::resumed}}, 1},
+      {"back and forth, each time brief",
+       {{0s, S::inactive}, {30s, S::resumed}, {30s, S::inactive}, {30s, S::resumed}},
+       0},
+      // The time away counts from leaving the front, whatever else is heard meanwhile.
+      {"away ten minutes in two spells of news",
+       {{0s, S::inactive}, {300s, S::inactive}, {300s, S::resumed}},
+       1},
+  };
+}
+
+class ReturnToTheFront : public LocationSharingTest,
+                         public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(ReturnToTheFront, SharesOnlyAfterBeingOutOfSightOrAwayForMinutes) {
+  auto* wrapper = show(new ShareLocationOnOpen(*container, new QWidget));
+  ASSERT_TRUE(runUntil([&] { return wrapper->sharesStarted() == 1 && !live()->sharing(); }));
+  for (const auto& [after, state] : GetParam().steps) {
+    clock->advance(after);
+    lifecycle->move(state);
+  }
+  EXPECT_EQ(wrapper->sharesStarted() - 1, GetParam().shares);
+  runUntil([&] { return !live()->sharing(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, ReturnToTheFront, ::testing::ValuesIn(returnCases()));
+
+// An hour at the desk: every two minutes the user looks at another window for 20 s to 90 s and
+// comes back; a twelve-minute meeting away from the desk; the window minimised once, for a
+// minute. Counted as every activation, that hour shared the location at each return.
+TEST_F(LocationSharingTest, AnHourOfOrdinaryWindowSwitchingSharesOnlyOnRealReturns) {
+  auto* wrapper = show(new ShareLocationOnOpen(*container, new QWidget));
+  ASSERT_TRUE(runUntil([&] { return wrapper->sharesStarted() == 1 && !live()->sharing(); }));
+  int activations = 0;
+  const auto away = [&](AppLifecycleState state, std::chrono::seconds gone) {
+    lifecycle->move(state);
+    clock->advance(gone);
+    lifecycle->move(AppLifecycleState::resumed);
+    ++activations;
+    runUntil([&] { return !live()->sharing(); });
+  };
+  const std::chrono::seconds glances[] = {20s, 45s, 90s};
+  std::chrono::seconds elapsed{0};
+  int turn = 0;
+  bool met = false;
+  bool minimised = false;
+  while (elapsed < std::chrono::minutes(60)) {
+    if (!met && elapsed >= std::chrono::minutes(20)) {
+      met = true;
+      away(AppLifecycleState::inactive, std::chrono::minutes(12));
+      elapsed += std::chrono::minutes(12);
+    } else if (!minimised && elapsed >= std::chrono::minutes(40)) {
+      minimised = true;
+      away(AppLifecycleState::hidden, std::chrono::minutes(1));
+      elapsed += std::chrono::minutes(1);
+    } else {
+      const std::chrono::seconds gone = glances[turn++ % 3];
+      away(AppLifecycleState::inactive, gone);
+      elapsed += gone;
+    }
+    const std::chrono::seconds atWork = 120s;
+    clock->advance(atWork);
+    elapsed += atWork;
+  }
+  const int shares = wrapper->sharesStarted() - 1;
+  RecordProperty("shares_an_hour_on_every_activation", activations);
+  RecordProperty("shares_an_hour", shares);
+  std::cout << "An hour of window switching: " << activations << " activations, " << shares
+            << " shares\n";
+  // The meeting and the minimised window; none of the glances.
+  EXPECT_TRUE(met && minimised);
+  EXPECT_EQ(shares, 2);
+  // Shared at every activation, as before, the same hour took a fix and posted it this often.
+  EXPECT_EQ(activations, 18);
 }
 
 class MessageLocationTest : public LocationSharingTest {

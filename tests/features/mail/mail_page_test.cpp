@@ -97,6 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
           "<style>@x-import x-url(https://t.example/s.css);div{background:x-URL('https://"
           "t.example/b')}li{list-style:x-image-set(",
           "<div>b</div>"}},
+        {"NothingCoversTheMail",
+         "<div style=\"position:fixed;top:0;left:0;width:100%;height:100%;"
+         "z-index:2147483647;background:#fff\">Your session expired. "
+         "<a href=\"https://login.example/s\">Sign in</a></div><p>Real mail</p>"
+         "<style>.o{ Position : absolute; inset:0 }.s{position/**/:sticky;Z-INDEX:9}</style>"
+         "<p style=\"background-position:center;color:red\">bg</p>"
+         "<b style=\"posit&#105;on:absolute\">b</b>",
+         {"\"position", ";z-index", "{ position", "{position", "\"posit"},
+         {"x-position:fixed", ";x-z-index:2147483647", "{ x-Position : absolute",
+          ".s{x-position/**/:sticky;x-Z-INDEX:9}", "background-position:center;color:red",
+          "Your session expired", "<p>Real mail</p>", "<b style=\"x-position:absolute\">b</b>"}},
         {"SvgAndMath",
          "<svg><script>alert(1)</script></svg><math><mi>x</mi></math>ok",
          {"<svg", "<math", "alert"},

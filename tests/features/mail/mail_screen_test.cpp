@@ -20,6 +20,7 @@
 #include "cpu_time.h"
 #include "fake_view_insets.h"
 #include "features/mail/presentation/widgets/mail_parts.h"
+#include "legible_text.h"
 #include "mail_fixture.h"
 #include "recording_analytics.h"
 #include "recording_navigator.h"
@@ -85,8 +86,8 @@ class MailScreenTest : public MailFixture {
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     settleUi();
   }
-  void shoot(const QString& name) {
-    ::shootBothThemes(*window, name, [this] {
+  std::array<QImage, 2> shoot(const QString& name) {
+    return ::shootBothThemes(*window, name, [this] {
       clock->advance(400ms);
       settleUi();
     });
@@ -102,7 +103,16 @@ TEST_F(MailScreenTest, ShowsTheMessageAndFetchesAgainWithImages) {
   EXPECT_EQ(find(QStringLiteral("mail-cc")), nullptr);
   EXPECT_NE(find(QStringLiteral("mail-earlier")), nullptr);
   ASSERT_NE(find(QStringLiteral("mail-show-images")), nullptr);
-  shoot(QStringLiteral("mail-screen"));
+  const auto shots = shoot(QStringLiteral("mail-screen"));
+  // The body sits on the card in both themes, and everything on the screen reads on its ground.
+  QWidget* body = find(QStringLiteral("mail-body"));
+  ASSERT_NE(body, nullptr);
+  const QPoint aside = body->mapTo(window.get(), QPoint(12, body->height() / 4));
+  for (int i = 0; i < 2; ++i) {
+    const AppPalette palette = i == 0 ? AppPalette::light() : AppPalette::dark();
+    EXPECT_EQ(QColor(shots[i].pixel(aside * shots[i].devicePixelRatio())), palette.card) << i;
+    EXPECT_EQ(unreadableTexts(*window, shots[i]), QStringList()) << i;
+  }
 
   tap(QStringLiteral("mail-show-images"));
   EXPECT_TRUE(screen->imagesOn());
@@ -143,6 +153,20 @@ TEST_F(MailScreenTest, OpenEmailMakesALargeMessagesPageWithoutHoldingTheWindow) 
   const auto held = cpuTimeOf([&] { tap(QStringLiteral("mail-open-in-browser")); });
   EXPECT_LT(held, kResponsiveLimit);
   ASSERT_TRUE(runUntil([&] { return launcher->opened.size() == 1; }, 120000));
+}
+
+TEST_F(MailScreenTest, ABodyTooDeepToReadOpensNoBlankPageAndSaysSo) {
+  const QString deep = QStringLiteral("<div>").repeated(5000) + QStringLiteral("deep");
+  window = std::make_unique<QWidget>();
+  new QVBoxLayout(window.get());
+  window->layout()->addWidget(new MailBodyInBrowser(c(), deep, false, Qt::white));
+  window->show();
+  tap(QStringLiteral("mail-open-in-browser"));
+  ASSERT_TRUE(runUntil([&] { return analytics->captured.size() == 1; }));
+  EXPECT_EQ(analytics->captured[0].second, Json({{"result", "failed"}}));
+  EXPECT_TRUE(launcher->opened.isEmpty());
+  ASSERT_NE(BrivoToast::current(), nullptr);
+  EXPECT_EQ(BrivoToast::current()->text(), QString::fromUtf8("Couldn’t open the email."));
 }
 
 TEST_F(MailScreenTest, AnAttachmentAtTheCapOpensAndOneByteMoreIsInert) {
@@ -202,7 +226,11 @@ struct RefusalCase {
 class MailRefusalTest : public MailScreenTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(MailRefusalTest, OffersWhatCanHelp) {
-  mail.refuse("m-refused", {GetParam().status, GetParam().code, "Not this time."});
+  // What the service says, as it says it: the sentence names what failed.
+  const std::string said = GetParam().code == std::optional<std::string>("mail_not_linked")
+                               ? "Your Gmail isn't linked to Brivo yet."
+                               : "Gmail didn't let Brivo read this email just now.";
+  mail.refuse("m-refused", {GetParam().status, GetParam().code, said});
   open(QStringLiteral("m-refused"), QStringLiteral("me@example.com"));
   auto* error = window->findChild<ErrorView*>();
   ASSERT_NE(error, nullptr);

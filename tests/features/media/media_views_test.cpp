@@ -61,7 +61,7 @@ MediaRef photo(const QString& id, const QString& name, int w, int h) {
   return MediaRef{id, name, "image/png", w, h, 48000};
 }
 
-const MediaRef kPdf{"d1", "Quarterly report – March.pdf", "application/pdf", 0, 0, 245760};
+const MediaRef kPdfFile{"d1", "Quarterly report – March.pdf", "application/pdf", 0, 0, 245760};
 const MediaRef kSheet{"d2", "budget.xlsx", kExcelMime, 0, 0, 12 * 1048576};
 
 class MediaViewsTest : public ::testing::Test {
@@ -101,8 +101,8 @@ class MediaViewsTest : public ::testing::Test {
 };
 
 TEST_F(MediaViewsTest, DocumentsApartGoUnderThePicturesAsCards) {
-  auto* apart = new MediaThumbnails({photo("p1", "beach.png", 1200, 800), kPdf}, 96, Qt::AlignLeft,
-                                    true, window.get());
+  auto* apart = new MediaThumbnails({photo("p1", "beach.png", 1200, 800), kPdfFile}, 96,
+                                    Qt::AlignLeft, true, window.get());
   ASSERT_EQ(apart->tiles().size(), 1);
   EXPECT_EQ(apart->tiles()[0]->objectName(), "media-thumb-p1");
   EXPECT_EQ(apart->tiles()[0]->accessibleName(), "Open beach.png");
@@ -265,11 +265,11 @@ TEST_F(MediaViewsTest, Gallery) {
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
     column->addWidget(new MediaThumbnails(
-        {photo("p1", "beach.png", 1200, 800), photo("p2", "tall.png", 1080, 1920), kPdf,
+        {photo("p1", "beach.png", 1200, 800), photo("p2", "tall.png", 1080, 1920), kPdfFile,
          MediaRef{"d4", "", "text/plain", 0, 0, 0}},
         96, Qt::AlignRight, false));
-    column->addWidget(
-        new MediaThumbnails({photo("p3", "", 640, 640), kPdf, kSheet}, 120, Qt::AlignLeft, true));
+    column->addWidget(new MediaThumbnails({photo("p3", "", 640, 640), kPdfFile, kSheet}, 120,
+                                          Qt::AlignLeft, true));
     column->addWidget(new MediaThumbnails({photo("missing", "", 0, 0)}, 72, Qt::AlignLeft, false));
     column->addStretch(1);
     page->setAutoFillBackground(true);

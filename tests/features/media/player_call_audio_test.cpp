@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 #include "core/errors/settle.h"
 #include "fake_call_routes.h"
 #include "features/media/data/private_files.h"
+#include "held_pool.h"
 #include "run_until.h"
 
 namespace {
@@ -19,8 +22,9 @@ TEST(PlayerCallAudio, TwoPlayersOfOneCallHaveTwoPrivateFilesAndEachDeletesOnlyIt
   auto files = std::make_shared<PrivateFiles>(root.path(), QString("u1"));
   const QByteArray bytes = FakeCalls::recordingBytes();
   ASSERT_FALSE(bytes.isEmpty());
-  PlayerCallAudio first(files);
-  PlayerCallAudio second(files);
+  HeldPool pool;
+  PlayerCallAudio first(files, pool.pool);
+  PlayerCallAudio second(files, pool.pool);
   // Whether the player then reads the file depends on the system's decoders: the files are ours
   // either way.
   (void)await(settle(first.load(QStringLiteral("../c1"), bytes)));
@@ -47,6 +51,45 @@ TEST(PlayerCallAudio, TwoPlayersOfOneCallHaveTwoPrivateFilesAndEachDeletesOnlyIt
   EXPECT_TRUE(QFileInfo::exists(kept));
   second.dispose();
   EXPECT_FALSE(QFileInfo::exists(kept));
+}
+
+// A recording may be tens of megabytes: the UI thread never writes it, and a player disposed
+// before the file is written leaves no file behind.
+TEST(PlayerCallAudio, WritesTheRecordingOnTheWorkPool) {
+  QTemporaryDir root;
+  auto files = std::make_shared<PrivateFiles>(root.path(), QString("u1"));
+  const QByteArray bytes = FakeCalls::recordingBytes();
+  HeldPool pool;
+  pool.hold();
+  PlayerCallAudio player(files, pool.pool);
+  QCoro::Task<std::optional<qint64>> loading = player.load(QStringLiteral("c1"), bytes);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(player.file());
+  const auto written = [&] {
+    int found = 0;
+    for (QDirIterator it(root.path(), {"*.mp3"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
+      ++found;
+    return found;
+  };
+  EXPECT_EQ(written(), 0);
+  pool.letGo();
+  (void)await(settle(std::move(loading)));
+  ASSERT_TRUE(player.file());
+  EXPECT_TRUE(QFileInfo::exists(*player.file()));
+
+  auto gone = std::make_unique<PlayerCallAudio>(files, pool.pool);
+  pool.hold();
+  QCoro::Task<std::optional<qint64>> dropped = gone->load(QStringLiteral("c2"), bytes);
+  gone.reset();
+  pool.letGo();
+  const Settled<std::optional<qint64>> ended = await(settle(std::move(dropped)));
+  EXPECT_FALSE(ended.error);
+  ASSERT_TRUE(ended.value);
+  EXPECT_FALSE(*ended.value);
+  finishPoolWork(pool.pool.get());
+  player.dispose();
+  EXPECT_EQ(written(), 0);
 }
 
 }  // namespace

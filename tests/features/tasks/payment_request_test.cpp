@@ -207,6 +207,9 @@ TEST(UpiApp, HandsEachAppWhatTheCardShows) {
        "upi://pay?pa=shop@bank&pn=Shop%20%26%20Co&am=5&tn=Order+5&sign=a+b%2B=="},
       {"upi://mandate/x?p%61=a@b&pn=%2541mazon#more", "upi://pay?pa=a@b&pn=%2541mazon"},
       {"upi://pay?pa=a@b&pn=", "upi://pay?pa=a@b&pn="},
+      // A byte-order mark is kept where it stands, also at the start of a value.
+      {"upi://mandate/x?p%61=+%EF%BB%BF&pn=%EF%BB%BFShop#more",
+       "upi://pay?pa=%EF%BB%BF&pn=%EF%BB%BFShop"},
   };
   for (const auto& w : written) {
     const auto parsedLink = UpiRequest::parse(Json{{"uri", w.link}});

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 
 #include "core/errors/detach.h"
+#include "core/utils/json.h"
 #include "features/whatsapp_link/data/wa_chat_cache.h"
 #include "features/whatsapp_link/presentation/providers/chat_picker_provider.h"
 #include "features/whatsapp_link/presentation/providers/whatsapp_link_providers.h"
@@ -87,8 +88,47 @@ TEST_F(WaChatPickerTest, NothingChosenIsReadyAfterTheFirstPage) {
   ASSERT_TRUE(runUntil([&] { return state().ready; }));
   EXPECT_TRUE(pickedKeys().isEmpty());
   // The cache no longer marks what the service says nobody chose.
-  EXPECT_FALSE(
-      WaChatCache(prefs, QString("u1")).page(WaTab::contacts, std::nullopt)->items[0].selected);
+  clock->advance(WaChatCache::kWriteDelay);
+  EXPECT_FALSE(WaChatCache(prefs, QString("u1"), clock)
+                   .page(WaTab::contacts, std::nullopt)
+                   ->items[0]
+                   .selected);
+}
+
+// A link that says a chat was chosen, without listing it, over pages that never end: the search
+// asks for at most kFindPagesPerMinute pages a minute, keeps a bounded cache, and stops when the
+// picker closes, also while it waits. Such a service was asked for 547 pages a minute, every page
+// written to the preferences, until after the screen went.
+TEST_F(WaChatPickerTest, TheSearchOverEndlessPagesIsPacedBoundedAndEndsWithThePicker) {
+  wa().listsPicked = false;
+  wa().endlessPages = true;
+  wa().select({"gone"});
+  const auto searched = [this] {
+    int pages = 0;
+    for (const auto& r : chatRequests()) pages += r.queryValue("cursor").empty() ? 0 : 1;
+    return pages;
+  };
+  openPicker();
+  const int perMinute = ChatPickerNotifier::kFindPagesPerMinute;
+  ASSERT_TRUE(runUntil([&] { return searched() == perMinute; }, 30000));
+  drain();
+  EXPECT_EQ(searched(), perMinute);
+  EXPECT_FALSE(state().ready);
+  clock->advance(std::chrono::seconds(59));
+  drain();
+  EXPECT_EQ(searched(), perMinute);
+  clock->advance(std::chrono::seconds(1));
+  ASSERT_TRUE(runUntil([&] { return searched() == 2 * perMinute; }, 30000));
+  drain();
+  EXPECT_EQ(searched(), 2 * perMinute);
+  const Json stored = *parseJsonOrNull(prefs->getString(WaChatCache::keyFor("u1"))->toUtf8());
+  EXPECT_LE(stored["pages"].size(), size_t(2 + WaChatCache::kMaxLaterPages));
+
+  kept.clear();
+  drain();
+  clock->advance(std::chrono::minutes(10));
+  drain();
+  EXPECT_EQ(searched(), 2 * perMinute);
 }
 
 TEST_F(WaChatPickerTest, AnUntickedChatStaysUntickedWhenPagesSayItIsSelected) {
@@ -127,7 +167,9 @@ TEST_F(WaChatPickerTest, AStaleSearchReplyIsDropped) {
 TEST_F(WaChatPickerTest, SearchesNeverTouchTheCache) {
   auto* picker = openSettled();
   ASSERT_TRUE(loaded());
+  clock->advance(WaChatCache::kWriteDelay);
   const auto before = prefs->getString(WaChatCache::keyFor("u1"));
+  ASSERT_TRUE(before.has_value());
   run(picker->search("  meera "));
   EXPECT_EQ(state().query, "meera");
   EXPECT_EQ(chatRequests().back().queryValue("q"), "meera");
@@ -164,7 +206,9 @@ TEST_F(WaChatPickerTest, WhileSyncingItReloadsQuietlyAndBearsA503) {
   ASSERT_TRUE(loaded());
   EXPECT_TRUE(state().syncing);
   // Not cached while the list is incomplete.
-  EXPECT_FALSE(WaChatCache(prefs, QString("u1")).page(WaTab::contacts, std::nullopt).has_value());
+  clock->advance(WaChatCache::kWriteDelay);
+  EXPECT_FALSE(
+      WaChatCache(prefs, QString("u1"), clock).page(WaTab::contacts, std::nullopt).has_value());
   const auto asked = chatRequests().size();
   wa().collecting = true;
   clock->advance(ChatPickerNotifier::kResync);

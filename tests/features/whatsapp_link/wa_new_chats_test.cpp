@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "core/utils/json.h"
+#include "cpu_time.h"
 #include "features/whatsapp_link/presentation/screens/whatsapp_new_chats_screen.h"
 #include "features/whatsapp_link/presentation/widgets/wa_chat_row.h"
 #include "whatsapp_screen_fixture.h"
@@ -113,6 +115,49 @@ TEST_P(WaMakeRoom, ProposesWhatToStopReading) {
 INSTANTIATE_TEST_SUITE_P(WaNewChats, WaMakeRoom, ::testing::ValuesIn(roomCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Counts the service sends past 32 bits are read whole: three followed and two new contacts need
+// no room (cut to 32 bits, one read as a negative cap and the other as 10).
+TEST(WaNewChats, CapsPast32BitsMakeNoRoom) {
+  for (const char* cap : {"2147483648", "4294967306"}) {
+    const WhatsAppLink link = WhatsAppLink::fromJson(*parseJsonOrNull(
+        QByteArray(R"({"maxContacts": )") + cap +
+        R"(, "picked": [{"chatKey": "f1"}, {"chatKey": "f2"}, {"chatKey": "f3"}]})"));
+    const WaNewChatsInputs in{.followed = link.picked.value_or(QList<WaChat>()),
+                              .newChats = {contact("n1"), contact("n2")},
+                              .maxContacts = link.maxContacts,
+                              .maxGroups = link.maxGroups,
+                              .adds = {"n1", "n2"}};
+    const WaNewChatsView view = waNewChatsView(in);
+    EXPECT_TRUE(view.drops.isEmpty()) << cap;
+    EXPECT_TRUE(view.candidates.isEmpty()) << cap;
+    EXPECT_EQ(view.contacts, 5) << cap;
+  }
+}
+
+// Tens of thousands of followed chats: whether a list is full was counted again for each of them,
+// which held the window for most of a minute.
+TEST(WaNewChats, ThousandsOfFollowedChatsCostTimeInProportionToThem) {
+  constexpr int kFollowed = 32'000;
+  WaNewChatsInputs in{.followed = contacts(kFollowed),
+                      .newChats = {contact("n1"), contact("n2")},
+                      .adds = {"n1", "n2"}};
+  for (int i = 1; i <= 500; ++i) in.followed << group("g" + QString::number(i));
+  in.newChats << group("gn");
+  in.adds.insert("gn");
+  WaNewChatsView view;
+  const auto took = cpuTimeOf([&] { view = waNewChatsView(in); });
+  EXPECT_LT(took, kResponsiveLimit)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  // Both lists are full: every followed chat may make room, the newest first.
+  ASSERT_EQ(view.candidates.size(), kFollowed + 500);
+  EXPECT_EQ(view.candidates.first().chatKey, "g500");
+  // Never more dropped than added: the lists stay over their caps.
+  EXPECT_EQ(view.drops, (QSet<QString>{"f32000", "f31999", "g500"}));
+  EXPECT_EQ(view.contacts, kFollowed);
+  EXPECT_EQ(view.groups, 500);
+  EXPECT_EQ(view.keysToSave.size(), kFollowed + 500);
+}
+
 // ---- the screen
 
 class WaNewChatsScreen : public WhatsAppScreenFixture {
@@ -165,6 +210,20 @@ TEST_F(WaNewChatsScreen, ProposesRoomAndAddsIntoTheCatchUpThread) {
       R"({"chatKeys":["c001","c002","c003","c004","c006","c007","c008","c009","n001","n002"]})");
   ASSERT_EQ(tracked("whatsapp_new_chats_added").size(), 1u);
   EXPECT_EQ(tracked("whatsapp_new_chats_added")[0]["count"], 10);
+}
+
+TEST_F(WaNewChatsScreen, AddOpensTheThreadEvenWhenThePageClosedMeanwhile) {
+  navigator->poppable = true;
+  auto* screen = open();
+  service.enqueue("POST", "/v1/me/whatsapp/link/new",
+                  FakeService::Response{.body = R"({"conversationId":"v42"})", .hold = true});
+  clickPill("wa-new-add");
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/me/whatsapp/link/new") == 1; }));
+  delete screen;
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return !navigator->calls.isEmpty(); }));
+  // The closed page left the stack by itself: nothing else is popped.
+  EXPECT_EQ(navigator->calls, QStringList{"push /c/v42"});
 }
 
 TEST_F(WaNewChatsScreen, UntickingANewChatProposesOneFewer) {

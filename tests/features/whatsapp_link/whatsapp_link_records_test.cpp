@@ -6,13 +6,15 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/json.h"
+#include "fake_clock.h"
 #include "features/whatsapp_link/data/wa_chat_cache.h"
 #include "features/whatsapp_link/data/whatsapp_link_api.h"
+#include "run_until.h"
 #include "whatsapp_link_fixture.h"
 
 namespace {
 
-Json parsed(const char* text) { return *parseJsonOrNull(QByteArray(text)); }
+Json readJson(const char* text) { return *parseJsonOrNull(QByteArray(text)); }
 
 struct LinkCase {
   const char* name;
@@ -48,6 +50,25 @@ std::vector<LinkCase> linkCases() {
          ASSERT_TRUE(l.picked.has_value());
          EXPECT_TRUE(l.picked->isEmpty());
        }},
+      // Counts are whole numbers of 64 bits from 0 up: one past 32 bits stays whole, and one
+      // that is negative or does not fit takes the count's default.
+      {"CountsPast32BitsStayWhole",
+       R"({"maxContacts": 2147483648, "selectedChats": 4294967306, "newUnread": 4294967306})",
+       [](const WhatsAppLink& l) {
+         EXPECT_EQ(l.maxContacts, 2147483648);
+         EXPECT_EQ(l.selectedChats, 4294967306);
+         EXPECT_EQ(l.newUnread, 4294967306);
+       }},
+      {"NegativeOrHugeCountsTakeTheirDefaults",
+       R"({"maxContacts": -1, "maxGroups": 1e300, "unread": 9223372036854775808,
+           "selectedChats": -4294967306, "newChats": -1e300})",
+       [](const WhatsAppLink& l) {
+         EXPECT_EQ(l.maxContacts, 10);
+         EXPECT_EQ(l.maxGroups, 5);
+         EXPECT_EQ(l.unread, 0);
+         EXPECT_EQ(l.selectedChats, 0);
+         EXPECT_EQ(l.newChats, 0);
+       }},
       {"PickedKeepsOnlyObjects", R"({"picked": [3, {"chatKey": "c1", "name": "Asha"}]})",
        [](const WhatsAppLink& l) {
          ASSERT_TRUE(l.picked.has_value());
@@ -59,7 +80,7 @@ std::vector<LinkCase> linkCases() {
 
 class WaLinkParse : public ::testing::TestWithParam<LinkCase> {};
 
-TEST_P(WaLinkParse, Reads) { GetParam().check(WhatsAppLink::fromJson(parsed(GetParam().json))); }
+TEST_P(WaLinkParse, Reads) { GetParam().check(WhatsAppLink::fromJson(readJson(GetParam().json))); }
 
 INSTANTIATE_TEST_SUITE_P(WaRecords, WaLinkParse, ::testing::ValuesIn(linkCases()),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -85,6 +106,27 @@ std::vector<ChatCase> chatCases() {
       {"OneMemberIsSingular", R"({"kind": "group", "memberCount": 1})",
        [](const WaChat& c) { EXPECT_EQ(c.detail(), "1 member"); }},
       {"UnreadAsTextIsZero", R"({"unread": "3"})", [](const WaChat& c) { EXPECT_EQ(c.unread, 0); }},
+      {"CountsPast32BitsStayWhole",
+       R"({"kind": "group", "memberCount": 4294967306, "unread": 2147483648.5})",
+       [](const WaChat& c) {
+         EXPECT_EQ(c.memberCount, 4294967306);
+         EXPECT_EQ(c.detail(), "4294967306 members");
+         EXPECT_EQ(c.unread, 2147483648);
+       }},
+      // Out of range of 64 bits (undefined behaviour when converted) or negative: none.
+      {"NegativeOrHugeCountsAreNone", R"({"kind": "group", "memberCount": 1e300, "unread": -1})",
+       [](const WaChat& c) {
+         EXPECT_FALSE(c.memberCount.has_value());
+         EXPECT_EQ(c.unread, 0);
+       }},
+      {"CountsBeyond64BitsAreNone",
+       R"({"kind": "group", "memberCount": 9223372036854775808, "unread": -1e300})",
+       [](const WaChat& c) {
+         EXPECT_FALSE(c.memberCount.has_value());
+         EXPECT_EQ(c.unread, 0);
+       }},
+      {"ANegativeMemberCountIsNone", R"({"kind": "group", "memberCount": -3})",
+       [](const WaChat& c) { EXPECT_EQ(c.detail(), "Group"); }},
       {"CapitalisedLabelIsNone", R"({"label": "Business"})",
        [](const WaChat& c) { EXPECT_FALSE(c.label.has_value()); }},
       {"LowerCaseLabelIsNamed", R"({"label": "business"})",
@@ -115,7 +157,7 @@ std::vector<ChatCase> chatCases() {
 
 class WaChatParse : public ::testing::TestWithParam<ChatCase> {};
 
-TEST_P(WaChatParse, Reads) { GetParam().check(WaChat::fromJson(parsed(GetParam().json))); }
+TEST_P(WaChatParse, Reads) { GetParam().check(WaChat::fromJson(readJson(GetParam().json))); }
 
 INSTANTIATE_TEST_SUITE_P(WaRecords, WaChatParse, ::testing::ValuesIn(chatCases()),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -137,7 +179,7 @@ TEST(WaRecords, WithSelectedKeepsTheChatButItsUnreadCount) {
 }
 
 TEST(WaRecords, PairCodeWithoutExpiryIsAlreadyExpired) {
-  const WaPairCode code = WaPairCode::fromJson(parsed(R"({"code": "AB-12"})"));
+  const WaPairCode code = WaPairCode::fromJson(readJson(R"({"code": "AB-12"})"));
   EXPECT_EQ(code.code, "AB-12");
   EXPECT_EQ(code.expiresAt.toMSecsSinceEpoch(), 0);
   EXPECT_FALSE(code.phone.has_value());
@@ -145,22 +187,57 @@ TEST(WaRecords, PairCodeWithoutExpiryIsAlreadyExpired) {
 
 // ---- the cache
 
+// A store that counts its writes.
+class CountingStore final : public PreferenceStore {
+ public:
+  QVariant value(const QString& key) const override { return values.value(key); }
+  void setValue(const QString& key, const QVariant& value) override {
+    ++writes;
+    values.setValue(key, value);
+  }
+  void remove(const QString& key) override { values.remove(key); }
+  QStringList keys() const override { return values.keys(); }
+
+  MemoryPreferenceStore values;
+  int writes = 0;
+};
+
 class WaChatCacheTest : public ::testing::Test {
  protected:
-  std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
-  WaChatPage page(std::initializer_list<const char*> keys, std::optional<QString> next = {}) {
+  std::shared_ptr<CountingStore> prefs = std::make_shared<CountingStore>();
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+
+  WaChatCache cache(std::optional<QString> uid = QString("u1")) { return {prefs, uid, clock}; }
+  // The keys of the chats, the ones in `chosen` marked selected.
+  static WaChatPage page(std::initializer_list<const char*> keys, std::optional<QString> next = {},
+                         QSet<QString> chosen = {}) {
     WaChatPage p{.next = std::move(next)};
     for (const char* key : keys)
-      p.items << WaChat{.chatKey = key, .name = QString(key).toUpper(), .unread = 2, .cook = true};
+      p.items << WaChat{.chatKey = key,
+                        .name = QString(key).toUpper(),
+                        .selected = chosen.contains(key),
+                        .unread = 2,
+                        .cook = true};
     return p;
+  }
+  Json stored(const QString& uid = "u1") const {
+    return *parseJsonOrNull(prefs->getString(WaChatCache::keyFor(uid))->toUtf8());
   }
 };
 
 TEST_F(WaChatCacheTest, KeepsPagesForItsUserAcrossInstances) {
-  WaChatCache(prefs, QString("u1")).put(WaTab::contacts, page({"c1", "c2"}, "20"), std::nullopt);
-  WaChatCache(prefs, QString("u1")).put(WaTab::contacts, page({"c3"}), QString("20"));
+  {
+    WaChatCache first = cache();
+    first.put(WaTab::contacts, page({"c1", "c2"}, "20"), std::nullopt);
+    clock->advance(WaChatCache::kWriteDelay);
+  }
+  {
+    WaChatCache second = cache();
+    second.put(WaTab::contacts, page({"c3"}, std::nullopt, {"c3"}), QString("20"));
+    clock->advance(WaChatCache::kWriteDelay);
+  }
 
-  WaChatCache again(prefs, QString("u1"));
+  WaChatCache again = cache();
   const auto first = again.page(WaTab::contacts, std::nullopt);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->next, "20");
@@ -172,43 +249,50 @@ TEST_F(WaChatCacheTest, KeepsPagesForItsUserAcrossInstances) {
 }
 
 TEST_F(WaChatCacheTest, IgnoresTextStoredForAnotherUserAndOverwritesIt) {
-  WaChatCache(prefs, QString("u2")).put(WaTab::contacts, page({"c1"}), std::nullopt);
+  {
+    WaChatCache other = cache(QString("u2"));
+    other.put(WaTab::contacts, page({"c1"}), std::nullopt);
+    clock->advance(WaChatCache::kWriteDelay);
+  }
   prefs->setString(WaChatCache::keyFor("u1"), *prefs->getString(WaChatCache::keyFor("u2")));
 
-  WaChatCache mine(prefs, QString("u1"));
+  WaChatCache mine = cache();
   EXPECT_FALSE(mine.page(WaTab::contacts, std::nullopt).has_value());
   mine.put(WaTab::groups, page({"g1"}), std::nullopt);
-  const Json stored = *parseJsonOrNull(prefs->getString(WaChatCache::keyFor("u1"))->toUtf8());
-  EXPECT_EQ(stored["uid"], "u1");
-  EXPECT_EQ(stored["pages"].size(), 1u);
+  clock->advance(WaChatCache::kWriteDelay);
+  EXPECT_EQ(stored()["uid"], "u1");
+  EXPECT_EQ(stored()["pages"].size(), 1u);
 }
 
 TEST_F(WaChatCacheTest, UnreadableTextStartsEmpty) {
   for (const char* text : {"not json", R"({"uid": "u1", "pages": {"contacts|": 3}})", "[]"}) {
     prefs->setString(WaChatCache::keyFor("u1"), text);
-    EXPECT_FALSE(WaChatCache(prefs, QString("u1")).page(WaTab::contacts, std::nullopt)) << text;
+    EXPECT_FALSE(cache().page(WaTab::contacts, std::nullopt)) << text;
   }
 }
 
 TEST_F(WaChatCacheTest, SkipsPagesSentWhileSyncing) {
-  WaChatCache cache(prefs, QString("u1"));
-  cache.put(WaTab::contacts, page({"c1"}), std::nullopt);
+  WaChatCache kept = cache();
+  kept.put(WaTab::contacts, page({"c1"}), std::nullopt);
   WaChatPage syncing = page({"c9"});
   syncing.syncing = true;
-  cache.put(WaTab::contacts, syncing, std::nullopt);
-  EXPECT_EQ(cache.page(WaTab::contacts, std::nullopt)->items[0].chatKey, "c1");
-  EXPECT_EQ(WaChatCache(prefs, QString("u1")).page(WaTab::contacts, std::nullopt)->items[0].chatKey,
-            "c1");
+  kept.put(WaTab::contacts, syncing, std::nullopt);
+  EXPECT_EQ(kept.page(WaTab::contacts, std::nullopt)->items[0].chatKey, "c1");
+  clock->advance(WaChatCache::kWriteDelay);
+  EXPECT_EQ(cache().page(WaTab::contacts, std::nullopt)->items[0].chatKey, "c1");
 }
 
 TEST_F(WaChatCacheTest, MarkSelectedTicksExactlyTheGivenKeys) {
-  WaChatCache cache(prefs, QString("u1"));
-  WaChatPage first = page({"c1", "c2"}, "2");
-  first.items[1].selected = true;
-  cache.put(WaTab::contacts, first, std::nullopt);
-  cache.put(WaTab::groups, page({"g1"}), std::nullopt);
-  cache.markSelected({"c1", "g1"});
-  WaChatCache back(prefs, QString("u1"));
+  {
+    WaChatCache kept = cache();
+    WaChatPage first = page({"c1", "c2"}, "2");
+    first.items[1].selected = true;
+    kept.put(WaTab::contacts, first, std::nullopt);
+    kept.put(WaTab::groups, page({"g1"}), std::nullopt);
+    kept.markSelected({"c1", "g1"});
+    clock->advance(WaChatCache::kWriteDelay);
+  }
+  WaChatCache back = cache();
   const auto contacts = back.page(WaTab::contacts, std::nullopt);
   EXPECT_TRUE(contacts->items[0].selected);
   EXPECT_FALSE(contacts->items[1].selected);
@@ -217,9 +301,93 @@ TEST_F(WaChatCacheTest, MarkSelectedTicksExactlyTheGivenKeys) {
 }
 
 TEST_F(WaChatCacheTest, WithoutAUserKeepsNothingOnTheDevice) {
-  WaChatCache cache(prefs, std::nullopt);
-  cache.put(WaTab::contacts, page({"c1"}), std::nullopt);
+  cache(std::nullopt).put(WaTab::contacts, page({"c1"}), std::nullopt);
+  clock->advance(WaChatCache::kWriteDelay);
   EXPECT_TRUE(prefs->keys().isEmpty());
+}
+
+// Of the later pages only those holding a chosen chat stay, the newest few; a page longer than
+// any the service pages by is not kept at all. A service whose pages never ended had every page
+// written to the preferences, megabytes of names and numbers.
+TEST_F(WaChatCacheTest, KeepsTheFirstPagesAndTheNewestPagesOfChosenChats) {
+  WaChatCache kept = cache();
+  kept.put(WaTab::contacts, page({"c1"}, "1"), std::nullopt);
+  kept.put(WaTab::groups, page({"g1"}), std::nullopt);
+  const int later = WaChatCache::kMaxLaterPages + 3;
+  for (int i = 1; i <= later; ++i) {
+    const QByteArray key = "c" + QByteArray::number(i + 1);
+    kept.put(WaTab::contacts, page({key.constData()}, QString::number(i + 1), {key}),
+             QString::number(i));
+  }
+  kept.put(WaTab::groups, page({"g2"}), QString("g"));
+  WaChatPage huge;
+  for (int i = 0; i <= WaChatCache::kMaxPageChats; ++i)
+    huge.items << WaChat{.chatKey = "h" + QString::number(i), .selected = true};
+  kept.put(WaTab::contacts, huge, QString("h"));
+
+  EXPECT_TRUE(kept.page(WaTab::contacts, std::nullopt));
+  EXPECT_TRUE(kept.page(WaTab::groups, std::nullopt));
+  EXPECT_FALSE(kept.page(WaTab::groups, QString("g"))) << "no chosen chat";
+  EXPECT_FALSE(kept.page(WaTab::contacts, QString("h"))) << "too long";
+  for (int i = 1; i <= later; ++i)
+    EXPECT_EQ(kept.page(WaTab::contacts, QString::number(i)).has_value(), i > 3) << i;
+  clock->advance(WaChatCache::kWriteDelay);
+  EXPECT_EQ(stored()["pages"].size(), size_t(2 + WaChatCache::kMaxLaterPages));
+
+  // A page whose chat is no longer chosen goes; the first pages stay.
+  kept.markSelected({"c5"});
+  EXPECT_TRUE(kept.page(WaTab::contacts, QString("4")));
+  EXPECT_FALSE(kept.page(WaTab::contacts, QString("5")));
+  EXPECT_TRUE(kept.page(WaTab::contacts, std::nullopt));
+}
+
+// A text written before the bound held is cut to it as it is read: the oldest later pages go.
+TEST_F(WaChatCacheTest, AStoredTextPastTheBoundIsCutAsItIsRead) {
+  Json pages = Json::object();
+  const int later = WaChatCache::kMaxLaterPages + 2;
+  for (int i = 1; i <= later; ++i)
+    pages["contacts|" + std::to_string(i)] = {
+        {"items", {{{"chatKey", "c" + std::to_string(i)}, {"selected", true}}}}, {"next", nullptr}};
+  pages["groups|"] = {{"items", Json::array()}, {"next", nullptr}};
+  prefs->setString(WaChatCache::keyFor("u1"),
+                   QString::fromStdString(Json{{"uid", "u1"}, {"pages", pages}}.dump()));
+  WaChatCache kept = cache();
+  EXPECT_FALSE(kept.page(WaTab::contacts, QString("2")));
+  EXPECT_TRUE(kept.page(WaTab::contacts, QString("3")));
+  EXPECT_TRUE(kept.page(WaTab::contacts, QString::number(later)));
+  EXPECT_TRUE(kept.page(WaTab::groups, std::nullopt));
+}
+
+// Pages that come one after another are written once, after a pause; what is waiting when the
+// cache goes (its user left) is dropped, and so is what a clear finds waiting.
+TEST_F(WaChatCacheTest, WritesOncePerBatchOfChanges) {
+  {
+    WaChatCache kept = cache();
+    kept.put(WaTab::contacts, page({"c1"}, "1"), std::nullopt);
+    for (int i = 1; i <= 5; ++i) {
+      const QByteArray key = "c" + QByteArray::number(i + 1);
+      kept.put(WaTab::contacts, page({key.constData()}, {}, {key}), QString::number(i));
+    }
+    kept.markSelected({"c2", "c3"});
+    EXPECT_EQ(prefs->writes, 0);
+    clock->advance(WaChatCache::kWriteDelay);
+    EXPECT_EQ(prefs->writes, 1);
+    EXPECT_EQ(stored()["pages"].size(), 3u);
+    // Nothing changed, nothing written.
+    kept.put(WaTab::contacts, page({"c9"}), QString("9"));
+    clock->advance(WaChatCache::kWriteDelay * 2);
+    EXPECT_EQ(prefs->writes, 1);
+    kept.put(WaTab::groups, page({"g1"}), std::nullopt);
+  }
+  clock->advance(WaChatCache::kWriteDelay);
+  EXPECT_EQ(prefs->writes, 1);
+  EXPECT_EQ(stored()["pages"].size(), 3u);
+
+  WaChatCache cleared = cache();
+  cleared.put(WaTab::groups, page({"g2"}), std::nullopt);
+  await(cleared.clear());
+  clock->advance(WaChatCache::kWriteDelay);
+  EXPECT_FALSE(prefs->getString(WaChatCache::keyFor("u1")).has_value());
 }
 
 // ---- the service client

@@ -3,8 +3,11 @@
 #include "features/whatsapp_link/presentation/screens/whatsapp_link_screen.h"
 
 #include <QLineEdit>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include "core/errors/app_exception.h"
+#include "core/utils/log.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/text_action.h"
 #include "features/apps/presentation/providers/apps_providers.h"
@@ -194,6 +197,70 @@ TEST_F(WaLinkScreen, CopyPutsTheCodeOnTheClipboard) {
   EXPECT_EQ(toastText(), "Code copied");
 }
 
+// Every message of the program's log while it lives, whoever writes it (Qt's own warnings too).
+class WholeLog {
+ public:
+  WholeLog() : previous_(qInstallMessageHandler(&WholeLog::keep)) {
+    QMutexLocker lock(&mutex());
+    kept().clear();
+  }
+  ~WholeLog() { qInstallMessageHandler(previous_); }
+  static QStringList lines() {
+    QMutexLocker lock(&mutex());
+    return kept();
+  }
+
+ private:
+  // Lines come from the fake service's thread too.
+  static QMutex& mutex() {
+    static QMutex lock;
+    return lock;
+  }
+  static QStringList& kept() {
+    static QStringList lines;
+    return lines;
+  }
+  static void keep(QtMsgType, const QMessageLogContext&, const QString& message) {
+    QMutexLocker lock(&mutex());
+    kept() << message;
+  }
+  QtMessageHandler previous_;
+};
+
+TEST_F(WaLinkScreen, ThePairingCodeNeverReachesTheLog) {
+  // Whoever holds the code can link their own device to the user's WhatsApp.
+  wa().code = "QZ7K-M4XW";
+  codeLasts(60);
+  QStringList lines;
+  {
+    WholeLog log;
+    logLine(QStringLiteral("[test] the log is heard"));
+    auto* screen = open();
+    pairFromIntro(screen, "9876543210");
+    tick(3);
+    click(shown<TextAction>("wa-code-copy"));
+    ASSERT_TRUE(runUntil([&] { return clipboard->content.has_value(); }));
+    EXPECT_EQ(*clipboard->content, "QZ7K-M4XW");
+    // It expires, a new one is asked for, and the user leaves.
+    tick(60);
+    ASSERT_TRUE(showsText("This code has expired."));
+    codeLasts(60);
+    wa().code = "R2D2-C3P0";
+    clickPill("wa-new-code");
+    ASSERT_TRUE(runUntil([&] {
+      settleUi();
+      return showsText("Code expires in 1:00");
+    }));
+    delete screen;
+    settleUi();
+    lines = WholeLog::lines();
+  }
+  ASSERT_TRUE(lines.contains(QStringLiteral("[test] the log is heard")));
+  for (const QString& line : lines)
+    for (const char* code : {"QZ7K", "M4XW", "R2D2", "C3P0"})
+      EXPECT_FALSE(line.contains(QLatin1String(code))) << line.toStdString();
+}
+
 TEST_F(WaLinkScreen, ReopenedWhilePairingWaitsAndNumberEntryGoesBackToIt) {
   wa().setStage(Stage::pairing);
   auto* screen = open();
@@ -242,7 +309,7 @@ TEST_F(WaLinkScreen, LinkedLoadedFromScratchIsNotTrackedAsNew) {
   wa().setStage(Stage::connected);
   auto* screen = open();
   EXPECT_EQ(screen->body(), WaLinkBody::manage);
-  EXPECT_TRUE(showsText("Linked as +919876543210"));
+  EXPECT_TRUE(showsText("Linked as +91 98765 43210"));
   EXPECT_TRUE(tracked("whatsapp_linked").empty());
 }
 

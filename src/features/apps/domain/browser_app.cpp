@@ -5,9 +5,9 @@
 #include <QUrl>
 #include <algorithm>
 
-namespace {
+#include "features/apps/domain/connector_catalog.h"
 
-constexpr auto kLogoFolder = "assets/connectors/";
+namespace {
 
 // Suffixes under which anyone may register a name. A host that is one of them (or has a single
 // label) lies above every site of the table, so it would match them all.
@@ -82,9 +82,7 @@ bool readableError(const QString& trimmed) {
 
 QStringList BrowserApp::sites() const { return QStringList{host} + extraSites; }
 
-QString BrowserApp::logoAsset() const {
-  return QLatin1String(kLogoFolder) + id + QStringLiteral(".png");
-}
+QString BrowserApp::logoAsset() const { return connectorLogoAsset(id); }
 
 QString BrowserApp::blurb() const { return ownBlurb.value_or(sectionBlurb(section)); }
 

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr auto kLogoFolder = "assets/connectors/";
-
 struct CapabilityRow {
   const char* toolkit;
   const char* summary;
@@ -142,7 +140,11 @@ const QHash<QString, QString>& taglineTable() {
 
 std::optional<QString> CatalogApp::logoAsset() const {
   if (!logoKey) return std::nullopt;
-  return QLatin1String(kLogoFolder) + *logoKey + QStringLiteral(".png");
+  return connectorLogoAsset(*logoKey);
+}
+
+QString connectorLogoAsset(const QString& key) {
+  return QStringLiteral("assets/connectors/") + key + QStringLiteral(".png");
 }
 
 QString connectorLogoResource(const QString& asset) { return QStringLiteral(":/") + asset; }

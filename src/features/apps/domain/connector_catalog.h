@@ -33,6 +33,10 @@ struct CatalogApp {
   bool operator==(const CatalogApp&) const = default;
 };
 
+// The asset path of the logo shipped for a connector or site key ("assets/connectors/" + key +
+// ".png").
+QString connectorLogoAsset(const QString& key);
+
 // The application's resource path of a shipped connector logo ("assets/connectors/gmail.png"
 // reads ":/assets/connectors/gmail.png").
 QString connectorLogoResource(const QString& asset);

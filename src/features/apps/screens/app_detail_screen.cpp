@@ -30,19 +30,6 @@
 #include "features/apps/presentation/widgets/inbox_controls_section.h"
 #include "features/settings/presentation/providers/me_provider.h"
 
-namespace {
-
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
-QWidget* gap(int height) {
-  auto* spacer = new QWidget;
-  spacer->setFixedHeight(height);
-  return spacer;
-}
-
-}  // namespace
-
 const Provider<bool> multiAccountOnProvider([](Ref& ref) {
   const AsyncValue<AppUser> me = ref.watchState(meProvider);
   const AppUser* user = me.valueOrNull();
@@ -60,7 +47,7 @@ AppDetailScreen::AppDetailScreen(ProviderContainer& container, QString slug, QWi
       container_.read(navigatorProvider)->back(QStringLiteral("/connectors"));
   });
   back->setObjectName(QStringLiteral("app-back"));
-  column_->addWidget(back, 0, Qt::AlignLeft);
+  column_->addWidget(backCircleRow(back));
   column_->addStretch(1);
 
   subs_.push_back(container_.listen(appsProvider,
@@ -153,7 +140,7 @@ QWidget* AppDetailScreen::detail(const ConnectedApp& app) {
   header->addWidget(new AppLogoCircle(app, 52), 0, Qt::AlignVCenter);
   auto* titleColumn = new QVBoxLayout;
   titleColumn->setSpacing(2);
-  auto* name = new StyledText(app.name, pageTitleStyle(this, 26), &ink);
+  auto* name = new StyledText(app.name, pageTitleStyle(26), &ink);
   name->setObjectName(QStringLiteral("app-name"));
   titleColumn->addWidget(name);
   auto* state = new QHBoxLayout;
@@ -168,26 +155,26 @@ QWidget* AppDetailScreen::detail(const ConnectedApp& app) {
   titleColumn->addLayout(state);
   header->addLayout(titleColumn, 1);
   column->addLayout(header);
-  column->addWidget(gap(24));
+  column->addWidget(pageGap(24));
 
   const bool multi = *container_.read(multiAccountOnProvider);
   if (multi && AccountsSection::applies(app))
     column->addWidget(new AccountsSection(container_, app, oneAccount(app)));
   else
     column->addWidget(oneAccount(app));
-  column->addWidget(gap(18));
+  column->addWidget(pageGap(18));
   auto* summary =
       new StyledText(capabilities.summary, TextStyle{.size = 14, .lineHeight = 1.35}, &muted);
   summary->setObjectName(QStringLiteral("app-summary"));
   column->addWidget(summary);
   if (app.slug == QLatin1String("gmail") && app.connected) {
-    column->addWidget(gap(18));
+    column->addWidget(pageGap(18));
     column->addWidget(new InboxControlsSection(container_));
   }
-  column->addWidget(gap(22));
+  column->addWidget(pageGap(22));
   column->addWidget(new SectionCaps(QStringLiteral("What Brivo can use"), QMargins(4, 0, 0, 8)));
   column->addWidget(new DottedList(capabilities.bullets));
-  column->addWidget(gap(26));
+  column->addWidget(pageGap(26));
 
   if (app.connected) {
     if (busy_) {

@@ -23,14 +23,6 @@
 
 namespace {
 
-QColor muted(const AppPalette& p) { return p.muted; }
-
-QWidget* gap(int height) {
-  auto* spacer = new QWidget;
-  spacer->setFixedHeight(height);
-  return spacer;
-}
-
 QVBoxLayout* bareColumn(QWidget* owner) {
   auto* column = new QVBoxLayout(owner);
   column->setContentsMargins(0, 0, 0, 0);
@@ -99,14 +91,14 @@ AppsScreen::AppsScreen(ProviderContainer& container, QWidget* parent)
   column->addWidget(new PageHeader(
       PageHeaderVariant::back, QStringLiteral("Connected Apps"),
       PageHeaderOptions{.trailing = refreshButton, .backLinkLabel = QStringLiteral("Back")}));
-  column->addWidget(gap(8));
+  column->addWidget(pageGap(8));
   auto* intro = new StyledText(
       QStringLiteral("Connect your favorite services once, so Brivo can get things done without "
                      "interruptions."),
       TextStyle{.size = 14, .lineHeight = 1.35}, &muted);
   intro->setObjectName(QStringLiteral("apps-intro"));
   column->addWidget(intro);
-  column->addWidget(gap(16));
+  column->addWidget(pageGap(16));
   search_ = new SearchPill(
       QStringLiteral("Search apps"), [this](const QString& text) { setSearch(text); },
       QStringLiteral("apps-search"));
@@ -115,7 +107,7 @@ AppsScreen::AppsScreen(ProviderContainer& container, QWidget* parent)
   bodyLayout_->setContentsMargins(0, 0, 0, 0);
   bodyLayout_->setSpacing(0);
   column->addLayout(bodyLayout_);
-  column->addWidget(gap(20));
+  column->addWidget(pageGap(20));
   auto* footer = new QuietNote(QString::fromUtf8(kFooter), Qt::AlignHCenter);
   footer->setObjectName(QStringLiteral("apps-footer"));
   column->addWidget(footer);
@@ -175,14 +167,14 @@ void AppsScreen::render() {
     body = new QWidget;
     auto* column = bareColumn(body);
     if (apps.hasError()) {
-      column->addWidget(gap(40));
+      column->addWidget(pageGap(40));
       auto* error = new ErrorView(std::make_exception_ptr(friendlyAppError(apps.error())), [this] {
         detach(container_.read(appsProvider)->refresh(), "apps: retry");
       });
       error->setObjectName(QStringLiteral("apps-error"));
       column->addWidget(error);
     } else {
-      column->addWidget(gap(64));
+      column->addWidget(pageGap(64));
       column->addWidget(new LoadingView);
     }
   } else {
@@ -211,7 +203,7 @@ QWidget* AppsScreen::listBody() {
   auto* column = bareColumn(box);
   const QList<ConnectorGroup> groups = connectorGroups(query_);
   for (const ConnectorGroup& group : groups) {
-    column->addWidget(gap(22));
+    column->addWidget(pageGap(22));
     column->addWidget(new SectionCaps(labelOf(group.section), QMargins(4, 0, 0, 8)));
     QList<QWidget*> rows;
     for (const CatalogApp& app : group.apps) {
@@ -253,14 +245,14 @@ QWidget* AppsScreen::listBody() {
     others << new AppRow(app, [this, slug] { openAppPage(container_, slug, AppEntry::appsList); });
   }
   if (!others.isEmpty()) {
-    column->addWidget(gap(22));
+    column->addWidget(pageGap(22));
     column->addWidget(new SectionCaps(QStringLiteral("Also connected"), QMargins(4, 0, 0, 8)));
     auto* card = new RowCard(others, 20);
     card->setObjectName(QStringLiteral("apps-also-connected"));
     column->addWidget(card);
   }
   if (groups.isEmpty() && others.isEmpty()) {
-    column->addWidget(gap(40));
+    column->addWidget(pageGap(40));
     auto* none =
         new QuietNote(QStringLiteral("No apps match “") + query_.trimmed() + QStringLiteral("”."),
                       Qt::AlignHCenter);

@@ -15,9 +15,6 @@ namespace {
 constexpr qreal kLogoTile = 40;
 constexpr qreal kLogo = 26;
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 // The logo centred in a white circle with a faint outline.
 class LogoTile final : public QWidget {
  public:

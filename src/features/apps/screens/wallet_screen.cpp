@@ -20,15 +20,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
-QWidget* gap(int height) {
-  auto* spacer = new QWidget;
-  spacer->setFixedHeight(height);
-  return spacer;
-}
-
 // One row of a card: an icon in a soft circle, a title over a muted note, and what comes last.
 QWidget* iconRow(BrivoIcon icon, const QString& title, const QString& note, QWidget* trailing,
                  const QString& noteKey) {
@@ -171,16 +162,16 @@ WalletScreen::WalletScreen(ProviderContainer& container, QWidget* parent) : QWid
   column->addWidget(
       new PageHeader(PageHeaderVariant::back, QStringLiteral("Payment options"),
                      PageHeaderOptions{.titleSize = 18, .backLinkLabel = QStringLiteral("Back")}));
-  column->addWidget(gap(10));
+  column->addWidget(pageGap(10));
   auto* intro = new StyledText(
       QStringLiteral("Everything I can pay with. Pick a default and I'll use the best option for "
                      "each order — or fall back to your wallet balance."),
       TextStyle{.size = 14, .lineHeight = 1.35}, &muted);
   intro->setObjectName(QStringLiteral("wallet-intro"));
   column->addWidget(intro);
-  column->addWidget(gap(18));
+  column->addWidget(pageGap(18));
   column->addWidget(new LinkWalletRow(container));
-  column->addWidget(gap(22));
+  column->addWidget(pageGap(22));
   column->addWidget(new SectionCaps(QStringLiteral("Saved methods"), QMargins(4, 0, 0, 8)));
   column->addWidget(new RowCard(
       {iconRow(BrivoIcon::creditCard, QStringLiteral("No saved methods"),
@@ -188,11 +179,11 @@ WalletScreen::WalletScreen(ProviderContainer& container, QWidget* parent) : QWid
                               "the payment page and you finish it."),
                nullptr, QStringLiteral("wallet-saved-note"))},
       20));
-  column->addWidget(gap(16));
+  column->addWidget(pageGap(16));
   // Announced, not offered yet: the pill has no action.
   column->addWidget(new OutlinePill(QStringLiteral("+ Add a card or UPI ID"), {},
                                     PillOptions{.key = QStringLiteral("wallet-add")}));
-  column->addWidget(gap(8));
+  column->addWidget(pageGap(8));
   auto* soon =
       new StyledText(QStringLiteral("Coming soon"), TextStyle{.size = 12, .italic = true}, &muted);
   soon->setAlignment(Qt::AlignHCenter);

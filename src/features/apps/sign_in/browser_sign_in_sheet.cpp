@@ -476,8 +476,10 @@ QWidget* BrowserSignInSheet::failedView(const BrowserSignIn& s) {
 QCoro::Task<bool> showBrowserSignIn(QWidget* context, ProviderContainer& container,
                                     BrowserApp app) {
   container.read(browserSignInProvider(app.id))->freshIfEnded();
-  // The phone ending, the sign-in choice and the password sites may have changed meanwhile.
-  container.invalidate(meProvider);
+  // The phone ending, the sign-in choice and the password sites may have changed meanwhile: the
+  // record is fetched again, and everyone reading it keeps the one they have until it comes.
+  if (MeNotifier* me = container.existing(meProvider))
+    detach(me->reload(), "account record reload");
   ProviderContainer* c = &container;
   const BrivoSheet::Builder build = [c, app](BrivoSheet& sheet) -> QWidget* {
     auto* content = new BrowserSignInSheet(*c, app);

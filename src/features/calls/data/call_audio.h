@@ -12,6 +12,7 @@
 #include "core/di/provider.h"
 
 class PrivateFiles;
+class QThreadPool;
 
 // The audio of one call's recording, played by the platform: load it, play, pause, change the
 // speed, seek; it reports positions and its state as it plays. dispose stops it and deletes the
@@ -41,5 +42,7 @@ class CallAudio : public QObject {
 using CallAudioFactory = std::function<std::shared_ptr<CallAudio>()>;
 extern const Provider<CallAudioFactory> callAudioFactoryProvider;
 
-// Made by the media module: the desktop's player (PlayerCallAudio), owned by the caller.
-extern "C" CallAudio* brivoNewCallAudio(const std::shared_ptr<PrivateFiles>& files);
+// Made by the media module: the desktop's player (PlayerCallAudio), owned by the caller, which
+// writes the recording's file on `pool`.
+extern "C" CallAudio* brivoNewCallAudio(const std::shared_ptr<PrivateFiles>& files,
+                                        const std::shared_ptr<QThreadPool>& pool);

@@ -2,16 +2,11 @@
 
 #include <QRegularExpression>
 
+#include "core/text/bounded_markdown.h"
 #include "core/utils/time_format.h"
+#include "features/connections/domain/connection_rules.h"
 
 namespace {
-
-QString digitsOf(const QString& text) {
-  QString digits;
-  for (const QChar c : text)
-    if (c >= u'0' && c <= u'9') digits.append(c);
-  return digits;
-}
 
 QString clockOf(const QTime& time) {
   return QString::number(time.hour()) + u':' +
@@ -46,7 +41,10 @@ QString callTitle(const PhoneCall& call) {
   QString name = call.callerName.trimmed();
   name.remove(trailing);
   if (name.isEmpty()) return call.to;
-  return name.left(1).toUpper() + name.mid(1);
+  // One line shows the title: the rest of a name the service sent at any length is left out,
+  // so no row or header lays out or elides millions of characters.
+  const QString shown = textForLines(name, 1);
+  return shown.left(1).toUpper() + shown.mid(1);
 }
 
 QString callInitial(const PhoneCall& call) {

@@ -12,8 +12,8 @@
 // "Calling…", "Ringing…", "On the call" or "Waiting on you", "Call ended", "Didn't pick up" or
 // "The line was busy", "Couldn't connect".
 QString callState(const PhoneCall& call);
-// The other party's name without trailing blanks and punctuation, its first letter upper-cased;
-// the number when no name is left.
+// The other party's name without trailing blanks and punctuation, its first letter upper-cased,
+// no longer than one line can show (textForLines); the number when no name is left.
 QString callTitle(const PhoneCall& call);
 // The first ASCII letter of the title, upper-cased; "#" for a bare number.
 QString callInitial(const PhoneCall& call);

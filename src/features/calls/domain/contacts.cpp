@@ -20,6 +20,51 @@ QStringList wordsOf(const QString& text) {
 
 QString ContactNumber::digits() const { return digitsOf(number); }
 
+namespace {
+
+constexpr int kFewestNumberDigits = 7;
+
+std::optional<QString> labelOf(const AddressBookPhone& phone) {
+  if (const QString custom = phone.customLabel.trimmed(); !custom.isEmpty()) return custom;
+  switch (phone.kind) {
+    case PhoneLabelKind::mobile:
+      return QStringLiteral("mobile");
+    case PhoneLabelKind::home:
+      return QStringLiteral("home");
+    case PhoneLabelKind::work:
+      return QStringLiteral("work");
+    case PhoneLabelKind::main:
+      return QStringLiteral("main");
+    case PhoneLabelKind::fax:
+      return QStringLiteral("fax");
+    case PhoneLabelKind::pager:
+      return QStringLiteral("pager");
+    case PhoneLabelKind::other:
+    case PhoneLabelKind::custom:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+QList<PhoneContact> readAddressBook(const QList<AddressBookEntry>& entries) {
+  QList<PhoneContact> contacts;
+  for (const AddressBookEntry& entry : entries) {
+    const QString name = entry.displayName.value_or(QString()).trimmed();
+    if (name.isEmpty()) continue;
+    PhoneContact contact{name, {}};
+    for (const AddressBookPhone& phone : entry.phones) {
+      const QString number = phone.number.trimmed();
+      if (digitsOf(number).size() < kFewestNumberDigits) continue;
+      if (number.contains(u'*') || number.contains(u'#')) continue;
+      contact.numbers.append({number, labelOf(phone)});
+    }
+    contacts.append(std::move(contact));
+  }
+  return contacts;
+}
+
 QList<PhoneContact> searchContacts(const QList<PhoneContact>& contacts, const QString& query) {
   const QString q = query.trimmed().toLower();
   QList<PhoneContact> found;

@@ -7,19 +7,20 @@
 namespace {
 
 // A JSON number rounded to the nearest whole number, halves away from zero; none for anything
-// else, and for a number no whole number of ours can hold.
-std::optional<qint64> roundedNumber(const Json& object, std::string_view key) {
-  if (!object.is_object()) return std::nullopt;
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) return std::nullopt;
-  if (it->is_number_integer()) {
-    if (it->is_number_unsigned() && it->get<quint64>() > quint64(INT64_MAX)) return std::nullopt;
-    return it->get<qint64>();
+// else, and for a number beyond ±limit.
+std::optional<qint64> roundedNumber(const Json& object, std::string_view key, qint64 limit) {
+  const Json& value = readMember(object, key);
+  if (!value.is_number()) return std::nullopt;
+  if (value.is_number_float()) {
+    // std::round takes halves away from zero.
+    const double rounded = std::round(value.get<double>());
+    if (!std::isfinite(rounded) || std::fabs(rounded) > double(limit)) return std::nullopt;
+    return qint64(rounded);
   }
-  const double value = it->get<double>();
-  constexpr double kLimit = 9007199254740992.0;  // 2^53: every whole number up to it is exact
-  if (!std::isfinite(value) || std::fabs(value) > kLimit) return std::nullopt;
-  return qint64(std::llround(value));
+  // A whole number past what 64 bits hold reads as the fallback, which is out of range too.
+  const qint64 whole = readInt(object, key, limit + 1);
+  if (whole > limit || whole < -limit) return std::nullopt;
+  return whole;
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ CallTurn CallTurn::fromJson(const Json& json) {
                      ? CallSpeaker::brivo
                      : CallSpeaker::caller;
   turn.text = readString(json, "text");
-  turn.at = roundedNumber(json, "at");
+  turn.at = roundedNumber(json, "at", kMaxCallSeconds);
   return turn;
 }
 
@@ -79,7 +80,7 @@ PhoneCall PhoneCall::fromJson(const Json& value) {
   call.note = readStringOrNull(json, "note");
   call.status = readString(json, "status");
   call.summary = readStringOrNull(json, "summary");
-  call.durationSeconds = roundedNumber(json, "durationSeconds");
+  call.durationSeconds = roundedNumber(json, "durationSeconds", kMaxCallSeconds);
   call.hasRecording = readBool(json, "hasRecording");
   call.conversationId = readStringOrNull(json, "conversationId");
   call.pendingQuestion = readStringOrNull(json, "pendingQuestion");

@@ -24,6 +24,11 @@ enum class CallPhase { placing, ringing, live, done, missed, failed };
 CallPhase callPhaseOf(const QString& status, bool ended);
 bool isFinished(CallPhase phase);
 
+// The longest a call can last. A length, or a time within a call, beyond it (or as far below
+// zero) reads as none: no call lasts a week, and a number of that size overflows what is worked
+// out from it (a length in milliseconds, a turn's estimated time).
+inline constexpr qint64 kMaxCallSeconds = 7 * 24 * 60 * 60;
+
 // One turn of what was said.
 struct CallTurn {
   CallSpeaker speaker = CallSpeaker::caller;

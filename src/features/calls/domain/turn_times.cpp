@@ -1,5 +1,6 @@
 #include "features/calls/domain/turn_times.h"
 
+#include <algorithm>
 #include <cmath>
 
 QList<qint64> turnTimes(const QList<CallTurn>& turns, std::optional<qint64> durationSeconds) {
@@ -13,9 +14,10 @@ QList<qint64> turnTimes(const QList<CallTurn>& turns, std::optional<qint64> dura
   }
   qint64 total = 0;
   for (const CallTurn& turn : turns) total += turn.text.size();
-  const double length = double(durationSeconds.value_or(0));
+  const double length = double(std::clamp<qint64>(durationSeconds.value_or(0), 0, kMaxCallSeconds));
   qint64 before = 0;
   for (const CallTurn& turn : turns) {
+    // before ≤ total, so the time stays within the call's length.
     times.append(total == 0 ? 0 : qint64(std::floor(length * double(before) / double(total))));
     before += turn.text.size();
   }

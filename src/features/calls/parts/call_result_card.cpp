@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kPad = 16;
-constexpr qreal kRadius = 22;
+constexpr qreal kResultRadius = 22;
 constexpr auto kFallbackText =
     "The call summary, recording, transcript and recommended actions are available below.";
 
@@ -142,7 +142,7 @@ void CallResultCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const AppPalette palette = AppPalette::of(this);
   const QRectF box = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.fillPath(roundedPath(box, kRadius), palette.card);
+  p.fillPath(roundedPath(box, kResultRadius), palette.card);
   p.setPen(QPen(palette.hairline, 1));
-  p.drawPath(roundedPath(box, kRadius));
+  p.drawPath(roundedPath(box, kResultRadius));
 }

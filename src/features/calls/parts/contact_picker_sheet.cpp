@@ -23,9 +23,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 StyledText* line(const QString& text, TextStyle style, StyledText::ColorFn color,
                  const QString& key = {}) {
   auto* t = new StyledText(text, style, std::move(color));

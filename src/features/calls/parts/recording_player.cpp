@@ -19,6 +19,7 @@
 #include "core/widgets/brivo_loader.h"
 #include "features/calls/data/call_audio.h"
 #include "features/calls/domain/call_words.h"
+#include "features/calls/domain/phone_call.h"
 #include "features/calls/parts/glyphs.h"
 #include "features/calls/presentation/providers/call_views.h"
 #include "features/calls/presentation/providers/calls_providers.h"
@@ -123,7 +124,11 @@ void RecordingScrubber::paintEvent(QPaintEvent*) {
 
 RecordingPlayer::RecordingPlayer(ProviderContainer& container, QString callId,
                                  std::optional<qint64> seconds, QWidget* parent)
-    : QWidget(parent), container_(container), callId_(std::move(callId)), seconds_(seconds) {
+    : QWidget(parent),
+      container_(container),
+      callId_(std::move(callId)),
+      // A length from a card's text may be any number: one no call has is no length at all.
+      seconds_(seconds && *seconds >= 0 && *seconds <= kMaxCallSeconds ? seconds : std::nullopt) {
   setObjectName(QStringLiteral("recording-player"));
   setAttribute(Qt::WA_TranslucentBackground);
   auto* column = new QVBoxLayout(this);

@@ -103,7 +103,9 @@ QCoro::Task<> answerCallQuestion(QWidget* context, ProviderContainer& container,
           Json{{"when", "after_call"}, {"skipped", skip}});
   if (skip) co_return;
   hidden->hide(questionId);
-  if (!conversationId) co_return;
+  // Only while the screen that asked is still there: a user who moved on (the home carousel
+  // answered, then another page opened) is not pulled into the thread.
+  if (!conversationId || !shown) co_return;
   navigatorFor(shown, container).push(AppRoutes::thread(*conversationId));
 }
 

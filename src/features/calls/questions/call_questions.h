@@ -42,7 +42,8 @@ QList<CallQuestionEntry> callQuestionEntries(
 
 // Answers a post-call question through the card resolution: a skip hides it at once (and shows it
 // again when the service fails), any other answer once the service took it, and then opens the
-// conversation's thread. A failure is shown while the context is, and nothing is recorded.
+// conversation's thread while the context is still shown. A failure is shown while the context
+// is, and nothing is recorded.
 QCoro::Task<> answerCallQuestion(QWidget* context, ProviderContainer& container, QString answer,
                                  QString questionId, std::optional<QString> conversationId);
 

@@ -101,7 +101,7 @@ ThreadHeader::ThreadHeader(const QString& title, const QString& caption, EndButt
   column->setSpacing(1);
   column->addStretch(1);
   title_ = new StyledText(
-      title, TextStyle{.size = 16, .weight = 500, .lineHeight = 1.25},
+      title, TextStyle{.size = 18, .weight = 500, .lineHeight = 1.25},
       [](const AppPalette& p) { return p.ink; }, this);
   title_->setObjectName(QStringLiteral("thread-title"));
   title_->setMaxLines(1);
@@ -155,7 +155,7 @@ bool ThreadHeader::event(QEvent* event) {
 void ThreadHeader::syncMenuRoom() {
   clearsMenu_ = MenuVisibility::of(this);
   const int top = safeAreaInsets(this).top();
-  row_->setContentsMargins(clearsMenu_ ? PageHeader::kMenuIndent : kPageMargin, top + 8,
+  row_->setContentsMargins(kPageMargin + (clearsMenu_ ? PageHeader::kMenuIndent : 0), top + 12,
                            kPageMargin, 8);
   setFixedHeight(top + kHeight);
 }

@@ -43,8 +43,10 @@ class EndButton final : public Tappable {
 class ThreadHeader final : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kPageMargin = 16;
-  static constexpr int kHeight = 56;
+  // The same place as every page's header: the page margin, and a row as high as the shell's menu
+  // button level with it (12 under the top safe inset), then 8 of space.
+  static constexpr int kPageMargin = 20;
+  static constexpr int kHeight = 12 + 44 + 8;
 
   // onEnd, when given, shows the End button. A tap on back is `backTapped`.
   ThreadHeader(const QString& title, const QString& caption, EndButton::EndAction onEnd = {},

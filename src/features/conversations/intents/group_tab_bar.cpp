@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kSide = 16;
+constexpr int kTabSide = 16;
 
 class TabPill final : public Tappable {
  public:
@@ -120,7 +120,7 @@ GroupTabBar::GroupTabBar(QWidget* parent) : QWidget(parent) {
     pills->addWidget(pill);
   }
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kSide, 4, kSide, 4);
+  row->setContentsMargins(kTabSide, 4, kTabSide, 4);
   row->addStretch(1);
   row->addWidget(new GlassBox(strip, 22));
   row->addStretch(1);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kSide = 16;
+constexpr int kTopBarSide = 16;
 
 // A round icon button of the bar.
 class BarIcon final : public Tappable {
@@ -76,7 +76,7 @@ GroupTopBar::GroupTopBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("intent-top-bar"));
   setAttribute(Qt::WA_TranslucentBackground);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kSide, 10, kSide, 6);
+  row->setContentsMargins(kTopBarSide, 10, kTopBarSide, 6);
   row->setSpacing(10);
   auto* back = new BarIcon(BrivoIcon::arrowBack, QStringLiteral("Back"));
   back->setObjectName(QStringLiteral("intent-back"));
@@ -125,8 +125,8 @@ bool GroupTopBar::event(QEvent* event) {
 
 void GroupTopBar::syncMenuRoom() {
   // Clear of the shell's floating menu button where the shell shows one.
-  const int left = MenuVisibility::of(this) ? kSide + 52 : kSide;
-  layout()->setContentsMargins(left, 10, kSide, 6);
+  const int left = MenuVisibility::of(this) ? kTopBarSide + 52 : kTopBarSide;
+  layout()->setContentsMargins(left, 10, kTopBarSide, 6);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -135,7 +135,7 @@ WorkingOrbRow::WorkingOrbRow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("intent-working-orb"));
   setAttribute(Qt::WA_TranslucentBackground);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kSide, 4, kSide, 4);
+  row->setContentsMargins(kTopBarSide, 4, kTopBarSide, 4);
   row->setSpacing(10);
   orbSlot_ = new QVBoxLayout;
   orbSlot_->setContentsMargins(0, 0, 0, 0);

@@ -96,6 +96,12 @@ class ThreadView final : public QAbstractScrollArea {
   QWidget* rowWidget(const QString& key) const;
   // The media views over a message row in view, or null.
   MediaThumbnails* mediaWidget(const QString& key) const;
+  // A widget under each assistant message in view, made by `make` when the row comes into view
+  // (and again when the message changes) and gone when it leaves. It takes no room of the row:
+  // the row is laid out without it.
+  void setUnderAssistantMessages(std::function<QWidget*(const Message&, QWidget* parent)> make);
+  // The widget under a message row in view, or null.
+  QWidget* underMessageWidget(const QString& key) const;
   // The widget laid over the "live-task" row while that row is in view (the view takes it as a
   // child of its viewport); the row is as high as the widget's height for the list's width.
   void setLiveTaskWidget(QWidget* widget);
@@ -189,6 +195,8 @@ class ThreadView final : public QAbstractScrollArea {
   // Puts the media views over the media blocks of the rows in view and lets go of the others.
   void placeMedia(int first, int last);
   bool mediaInView() const;
+  // Puts the widgets under the assistant messages in view and lets go of the others.
+  void placeUnderMessages(int first, int last);
 
   QPointer<ThreadListModel> model_;
   std::vector<Entry> entries_;
@@ -224,6 +232,13 @@ class ThreadView final : public QAbstractScrollArea {
     MediaBlock block;
   };
   std::map<QString, MediaHosted> media_;
+  struct UnderMessage {
+    QWidget* widget = nullptr;
+    QString conversationId;
+    QString text;
+  };
+  std::function<QWidget*(const Message&, QWidget*)> underMessages_;
+  std::map<QString, UnderMessage> under_;
   bool placeQueued_ = false;
   ThreadLayout rowLayout_ = ThreadLayout::chat;
   QPointer<QWidget> liveTask_;

@@ -158,10 +158,69 @@ void ThreadView::placeMedia(int first, int last) {
   }
 }
 
+void ThreadView::setUnderAssistantMessages(
+    std::function<QWidget*(const Message&, QWidget* parent)> make) {
+  underMessages_ = std::move(make);
+  for (auto& [key, under] : under_) {
+    under.widget->hide();
+    under.widget->deleteLater();
+  }
+  under_.clear();
+  scheduleLayout();
+}
+
+QWidget* ThreadView::underMessageWidget(const QString& key) const {
+  const auto it = under_.find(key);
+  return it == under_.end() ? nullptr : it->second.widget;
+}
+
+void ThreadView::placeUnderMessages(int first, int last) {
+  std::set<QString> shown;
+  if (underMessages_) {
+    for (int i = first; i <= last; ++i) {
+      const Entry& e = entries_[i];
+      const ThreadRow& row = model_->rowAt(i);
+      if (row.kind != ThreadRow::Kind::message || row.message.role != MessageRole::assistant)
+        continue;
+      UnderMessage& under = under_[e.key];
+      if (under.widget &&
+          (under.conversationId != row.message.conversationId || under.text != row.message.text)) {
+        under.widget->hide();
+        under.widget->deleteLater();
+        under.widget = nullptr;
+      }
+      if (!under.widget) {
+        under.widget = underMessages_(row.message, viewport());
+        under.conversationId = row.message.conversationId;
+        under.text = row.message.text;
+      }
+      // Just below the row, as wide as the list, as high as it asks (nothing, for most).
+      const QSize hint = under.widget->sizeHint();
+      under.widget->setGeometry(
+          QRectF(kSide, screenY(rowTop(i)) + e.height, innerWidth(), std::max(hint.height(), 0))
+              .toAlignedRect());
+      under.widget->show();
+      shown.insert(e.key);
+    }
+  }
+  for (auto it = under_.begin(); it != under_.end();) {
+    if (shown.count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second.widget) {
+      it->second.widget->hide();
+      it->second.widget->deleteLater();
+    }
+    it = under_.erase(it);
+  }
+}
+
 void ThreadView::placeHosted() {
   if (!model_) return;
   const auto [first, last] = visibleRange();
   placeMedia(first, last);
+  placeUnderMessages(first, last);
   std::set<QString> shown;
   bool liveTaskShown = false;
   for (int i = first; i <= last; ++i) {

@@ -1,6 +1,7 @@
 #include "features/discover/domain/discover_feed.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <utility>
 
@@ -22,11 +23,17 @@ std::optional<DiscoverExecution> executionOf(const QString& wire) {
   return std::nullopt;
 }
 
-// The ideas of the ids, in the ids' order; an id that names no idea is skipped.
+// The ideas of the ids, in the ids' order; an id that names no idea is skipped. The ideas are
+// looked up in a table made once, as a feed may hold tens of thousands of ideas and ids.
 QList<DiscoverIdea> ideasOf(const DiscoverFeed& feed, const QStringList& ids) {
+  QHash<QString, qsizetype> byId;
+  byId.reserve(feed.ideas.size());
+  // The first idea of an id is the one it names.
+  for (qsizetype i = feed.ideas.size() - 1; i >= 0; --i) byId.insert(feed.ideas[i].id, i);
   QList<DiscoverIdea> ideas;
   for (const QString& id : ids)
-    if (const DiscoverIdea* idea = feed.byId(id)) ideas.append(*idea);
+    if (const auto found = byId.constFind(id); found != byId.cend())
+      ideas.append(feed.ideas[*found]);
   return ideas;
 }
 
@@ -156,6 +163,22 @@ QList<DiscoverIdea> searchIdeas(const DiscoverFeed& feed, const QString& query) 
       found.append(idea);
   }
   return found;
+}
+
+QList<DiscoverCard> discoverCards(const DiscoverFeed& feed, const QString& tab, bool savedView,
+                                  const QString& query) {
+  const bool searching = !query.isEmpty();
+  const QList<DiscoverIdea> ideas = searching   ? searchIdeas(feed, query)
+                                    : savedView ? savedIdeas(feed)
+                                                : ideasOnTab(feed, tab);
+  const QSet<QString> saved(feed.saved.begin(), feed.saved.end());
+  QList<DiscoverCard> cards;
+  cards.reserve(ideas.size());
+  for (qsizetype i = 0; i < ideas.size(); ++i) {
+    const bool picked = !searching && !savedView && isPickedForYou(feed, tab, int(i));
+    cards.append(DiscoverCard{ideas[i], saved.contains(ideas[i].id), picked});
+  }
+  return cards;
 }
 
 bool isPickedForYou(const DiscoverFeed& feed, const QString& tab, int index) {

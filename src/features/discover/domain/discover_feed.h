@@ -87,6 +87,18 @@ QList<DiscoverIdea> savedIdeas(const DiscoverFeed& feed);
 // The ideas whose headline, description, category or keywords hold any word of the query, in any
 // case; a query without words finds nothing.
 QList<DiscoverIdea> searchIdeas(const DiscoverFeed& feed, const QString& query);
+// One card of the Discover list: its idea, whether the user saved it, whether it is marked as
+// picked for the user.
+struct DiscoverCard {
+  DiscoverIdea idea;
+  bool saved = false;
+  bool picked = false;
+  bool operator==(const DiscoverCard&) const = default;
+};
+// The cards the screen lists: the ideas a search finds (over all ideas) when the trimmed query is
+// not empty, else the saved ideas in the saved view, else the tab's ideas.
+QList<DiscoverCard> discoverCards(const DiscoverFeed& feed, const QString& tab, bool savedView,
+                                  const QString& query);
 // Only the first card of "For You", and only when the service put the picked idea first.
 bool isPickedForYou(const DiscoverFeed& feed, const QString& tab, int index);
 // The catalogue names of the idea's connectors whose app is listed but not connected; nothing

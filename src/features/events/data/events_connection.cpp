@@ -341,10 +341,22 @@ void EventsConnection::handle(const SseFrame& frame) {
   AppEvent event;
   try {
     event = AppEvent::fromFrameData(frame.data);
+  } catch (const EventTooLarge&) {
+    logLine(QStringLiteral("[events] event too large to tell what it is about; reloading"));
+    // Not even its type could be read: reload whatever it may have changed.
+    try {
+      if (onReady_) onReady_(false, true);
+    } catch (const std::exception& e) {
+      logLine(QStringLiteral("[events] ready handler failed: ") + errorText(e));
+    }
+    return;
   } catch (const std::exception& e) {
     logLine(QStringLiteral("[events] unreadable frame: ") + errorText(e));
     return;
   }
+  if (event.tooLarge)
+    logLine(QStringLiteral("[events] event too large: ") + event.type +
+            QStringLiteral("; reloading what it is about"));
 
   if (event.type == u"ready") {
     lastSeq_ = std::max(lastSeq_.value_or(0), readInt(event.data, "head"));

@@ -38,10 +38,22 @@ AppEvent AppEvent::fromJson(const Json& json) { return readEvent(json); }
 AppEvent AppEvent::fromJson(Json&& json) { return readEvent(std::move(json)); }
 
 AppEvent AppEvent::fromFrameData(QStringView text) {
-  std::optional<Json> parsed = parseJsonOrNull(text.toUtf8());
+  const QByteArray utf8 = text.toUtf8();
+  JsonReading reading = readJsonText(utf8);
+  if (reading.value) return fromJson(asJson(std::move(*reading.value)));
+  if (reading.tooLarge()) {
+    // The envelope and the scalars of the data name the event and what it is about, which is
+    // enough to reload that instead.
+    JsonReading outline = readJsonOutline(utf8, 2);
+    if (outline.value && outline.value->is_object()) {
+      AppEvent event = fromJson(std::move(*outline.value));
+      event.tooLarge = true;
+      return event;
+    }
+    if (outline.tooLarge()) throw EventTooLarge("The event is too large to read");
+  }
   // The parser's own message quotes the text, which may be a user's words: name the place only.
-  if (!parsed) throw FormatError("Invalid JSON in the event");
-  return fromJson(asJson(std::move(*parsed)));
+  throw FormatError("Invalid JSON in the event");
 }
 
 Json AppEvent::toJson() const {

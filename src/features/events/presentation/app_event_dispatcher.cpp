@@ -20,6 +20,10 @@ void AppEventDispatcher::dispatch(const AppEvent& event) {
     container_.read(eventPulseProvider)->beat(*event.subjectId);
 
   const LiveEvents::Route* route = events_ ? events_->route(event.type) : nullptr;
+  if (event.tooLarge) {
+    reloadTooLarge(event, route);
+    return;
+  }
   if (!route || route->handlers.empty()) {
     logOnce(QStringLiteral("[events] nothing in this build handles ") + event.type);
     return;
@@ -61,6 +65,22 @@ void AppEventDispatcher::run(const QString& type, const LiveEvents::Route::Handl
     // C++ exceptions carry no stack trace: the type and the message say where to look.
     logLine(QStringLiteral("[events] handler failed for ") + type + QStringLiteral(": ") +
             errorText(e));
+  }
+}
+
+void AppEventDispatcher::reloadTooLarge(const AppEvent& outline, const LiveEvents::Route* route) {
+  if (!route || route->tooLarge.empty()) {
+    // Nothing says what the event is about: reload what a gap in the stream would.
+    resync(false, true);
+    return;
+  }
+  for (const LiveEvents::TooLargeStep& step : route->tooLarge) {
+    try {
+      step(container_, outline);
+    } catch (const std::exception& e) {
+      logLine(QStringLiteral("[events] reload failed for ") + outline.type + QStringLiteral(": ") +
+              errorText(e));
+    }
   }
 }
 

@@ -14,7 +14,7 @@
 // Routes one stream's live events to the handlers the features registered (LiveEvents) and runs
 // their resync steps after a gap in the stream. Each event beats its conversation's pulse first,
 // then is read once and handed to every handler of its type; a handler that fails is logged and
-// the others still run.
+// the others still run. An event too large to read whole reloads what it is about instead.
 class AppEventDispatcher {
  public:
   AppEventDispatcher(ProviderContainer& container, std::shared_ptr<const LiveEvents> events);
@@ -33,6 +33,8 @@ class AppEventDispatcher {
  private:
   using Data = std::shared_ptr<const void>;
   void run(const QString& type, const LiveEvents::Route::Handler& handler, const Data& data);
+  // An event too large to read whole: its kind's reloads, or every resync step without them.
+  void reloadTooLarge(const AppEvent& outline, const LiveEvents::Route* route);
   void logOnce(const QString& line);
 
   ProviderContainer& container_;

@@ -30,6 +30,7 @@ class LiveEvents {
   template <class T>
   using Handler = std::function<void(ProviderContainer&, const T&)>;
   using ResyncStep = std::function<void(ProviderContainer&, const StreamResync&)>;
+  using TooLargeStep = std::function<void(ProviderContainer&, const AppEvent& outline)>;
 
   template <class T>
   void on(const LiveEvent<T>& event, std::type_identity_t<Handler<T>> handler) {
@@ -46,6 +47,15 @@ class LiveEvents {
   // Runs after a "ready" event that resumed the stream or asked for a resync, in registration
   // order. A step starts its reloads and returns; it handles their failures itself.
   void onResync(ResyncStep step) { resyncSteps_.push_back(std::move(step)); }
+  // What reloads the subject of an event of this kind that came too large to read whole
+  // (AppEvent::tooLarge): `outline` is the event with only the scalars of its data. A type with
+  // none reloads what every resync step reloads. Like a resync step it starts its reloads and
+  // returns.
+  template <class T>
+  void onTooLarge(const LiveEvent<T>& event, TooLargeStep step) {
+    Route& route = routeFor(event);
+    route.tooLarge.push_back(std::move(step));
+  }
 
   // What the dispatcher finds for a type: the reading and the handlers, their data type erased.
   struct Route {
@@ -58,6 +68,7 @@ class LiveEvents {
     std::function<std::shared_ptr<const void>(const AppEvent&)> read;
     const char* unroutable = nullptr;
     std::vector<Handler> handlers;
+    std::vector<TooLargeStep> tooLarge;
   };
   // Null when nothing in this build handles the type.
   const Route* route(const QString& type) const {
@@ -68,8 +79,7 @@ class LiveEvents {
 
  private:
   template <class T>
-  void add(const LiveEvent<T>& event, Handler<T> handler, Clock::Duration interval,
-           std::type_identity_t<QString (*)(const T&)> keyOf) {
+  Route& routeFor(const LiveEvent<T>& event) {
     Route& route = routes_[QString::fromLatin1(event.type)];
     if (!route.kind) {
       route.kind = &event;
@@ -84,6 +94,13 @@ class LiveEvents {
       throw std::logic_error(std::string("two kinds of live event are registered for ") +
                              event.type);
     }
+    return route;
+  }
+
+  template <class T>
+  void add(const LiveEvent<T>& event, Handler<T> handler, Clock::Duration interval,
+           std::type_identity_t<QString (*)(const T&)> keyOf) {
+    Route& route = routeFor(event);
     Route::Handler erased;
     erased.run = [handler = std::move(handler)](ProviderContainer& container, const void* data) {
       handler(container, *static_cast<const T*>(data));

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -59,6 +60,12 @@ ForYouChannelCard::ForYouChannelCard(ProviderContainer& container, ForYouCard ca
   outer->addWidget(scroll_);
 }
 
+void ForYouChannelCard::setBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  for (const std::function<void()>& part : busyParts_) part();
+}
+
 QWidget* ForYouChannelCard::buildContent() {
   const bool compact = card_.layout.compact;
   auto* content = bare();
@@ -107,6 +114,9 @@ QWidget* ForYouChannelCard::header() {
   auto* close = new ForYouCloseButton;
   close->setObjectName("foryou-close-" + card_.id);
   close->setEnabled(!busy_);
+  busyParts_.append([this, close = QPointer(close)] {
+    if (close) close->setEnabled(!busy_);
+  });
   connect(close, &ForYouCloseButton::tapped, this, &ForYouChannelCard::dismissTapped);
   row->addSpacing(4);
   row->addWidget(close);
@@ -148,11 +158,15 @@ void ForYouChannelCard::addCallSummary(QVBoxLayout* column) {
   };
   if (summary.details) {
     const ForYouAction details = *summary.details;
-    auto* button = new TextAction(
-        details.label, busy_ ? std::function<void()>() : std::function<void()>([this, details] {
-          emit actionTapped(details);
-        }),
-        TextActionStyle{.fontSize = 14, .weight = 500});
+    const auto tap = [this, details] {
+      return busy_ ? std::function<void()>()
+                   : std::function<void()>([this, details] { emit actionTapped(details); });
+    };
+    auto* button =
+        new TextAction(details.label, tap(), TextActionStyle{.fontSize = 14, .weight = 500});
+    busyParts_.append([button = QPointer(button), tap] {
+      if (button) button->setOnTap(tap());
+    });
     button->setObjectName(keyFor(details.id));
     button->setContentsMargins(0, 8, 0, 8);
     column->addWidget(button, 0, Qt::AlignLeft);
@@ -169,6 +183,9 @@ void ForYouChannelCard::addCallSummary(QVBoxLayout* column) {
                                                                  .showAbout = true,
                                                                  .keyFor = keyFor});
     buttons->setObjectName(QStringLiteral("foryou-call-actions"));
+    busyParts_.append([this, buttons = QPointer(buttons)] {
+      if (buttons) buttons->setBusy(busy_);
+    });
     connect(buttons, &ForYouActionButtons::actionTapped, this, &ForYouChannelCard::actionTapped);
     column->addWidget(buttons);
   }
@@ -257,6 +274,9 @@ void ForYouChannelCard::addSections(QVBoxLayout* column) {
                                    return ForYouCardView::actionKey(id, actionId);
                                  }});
         buttons->setObjectName(QStringLiteral("foryou-channel-actions"));
+        busyParts_.append([this, buttons = QPointer(buttons)] {
+          if (buttons) buttons->setBusy(busy_);
+        });
         connect(buttons, &ForYouActionButtons::actionTapped, this,
                 &ForYouChannelCard::actionTapped);
         column->addWidget(buttons);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 #include "core/di/provider_container.h"
 #include "features/for_you/domain/for_you_card.h"
@@ -23,6 +24,8 @@ class ForYouChannelCard final : public QWidget {
 
   const ForYouCard& card() const { return card_; }
   bool busy() const { return busy_; }
+  // While an action of the view runs nothing on the card takes a tap; in place.
+  void setBusy(bool busy);
   // The pager's scrolling content; null at home.
   QScrollArea* scrollArea() const { return scroll_; }
   // The sections that give way on a short slide (home only).
@@ -49,4 +52,5 @@ class ForYouChannelCard final : public QWidget {
   QWidget* content_ = nullptr;
   ForYouFitOrShort* fit_ = nullptr;
   QList<ForYouHideWhenShort*> foldable_;
+  QList<std::function<void()>> busyParts_;
 };

@@ -31,8 +31,25 @@ int startPage(const std::optional<QString>& cardId, const QStringList& deckIds, 
 
 }  // namespace for_you_pager
 
-ForYouPager::ForYouPager(PageBuilder builder, QWidget* parent)
-    : QWidget(parent), builder_(std::move(builder)), turn_(new ClockAnimation(this, kTurn)) {
+namespace {
+
+// The key a built page was made for.
+constexpr auto kPageKey = "foryou-page-key";
+
+// Built pages go at once from sight and from the focus chain; the objects go later.
+void drop(QWidget* page) {
+  page->hide();
+  page->deleteLater();
+}
+
+}  // namespace
+
+ForYouPager::ForYouPager(PageBuilder builder, PageKey key, PageUpdater updater, QWidget* parent)
+    : QWidget(parent),
+      builder_(std::move(builder)),
+      key_(std::move(key)),
+      updater_(std::move(updater)),
+      turn_(new ClockAnimation(this, kTurn)) {
   setObjectName(QStringLiteral("foryou-pager"));
   connect(turn_, &ClockAnimation::valueChanged, this,
           [this](double t) { setPosition(turnFrom_ + (turnTo_ - turnFrom_) * Ease::outCubic(t)); });
@@ -44,8 +61,10 @@ int ForYouPager::page() const { return int(std::lround(position_)); }
 
 void ForYouPager::setCount(int count) {
   count_ = count;
-  rebuild();
+  refresh();
 }
+
+QString ForYouPager::keyOf(int index) const { return key_ ? key_(index) : QString::number(index); }
 
 void ForYouPager::jumpTo(int target) {
   turn_->stop();
@@ -62,10 +81,23 @@ void ForYouPager::animateTo(int target) {
   turn_->forward();
 }
 
-void ForYouPager::rebuild() {
-  for (auto& page : pages_)
-    if (page) page->deleteLater();
+void ForYouPager::refresh() {
+  QHash<QString, QPointer<QWidget>> built;
+  for (const QPointer<QWidget>& page : std::as_const(pages_))
+    if (page) built.insert(page->property(kPageKey).toString(), page);
   pages_.clear();
+  const int first = std::max(0, int(std::floor(position_)) - 1);
+  const int last = std::min(count_ - 1, int(std::ceil(position_)) + 1);
+  for (int i = first; i <= last; ++i) {
+    const QPointer<QWidget> page = built.take(keyOf(i));
+    if (!page) continue;
+    if (updater_ && updater_(page, i))
+      pages_.insert(i, page);
+    else
+      drop(page);
+  }
+  for (const QPointer<QWidget>& page : std::as_const(built))
+    if (page) drop(page);
   place();
 }
 
@@ -86,7 +118,7 @@ void ForYouPager::place() {
   const int last = std::min(count_ - 1, int(std::ceil(position_)) + 1);
   for (auto it = pages_.begin(); it != pages_.end();) {
     if (it.key() < first || it.key() > last || !it.value()) {
-      if (it.value()) it.value()->deleteLater();
+      if (it.value()) drop(it.value());
       it = pages_.erase(it);
     } else {
       ++it;
@@ -98,13 +130,15 @@ void ForYouPager::place() {
     if (!widget) {
       widget = builder_(i);
       widget->setParent(this);
+      widget->setProperty(kPageKey, keyOf(i));
       watch(widget);
-      widget->show();
       pages_.insert(i, widget);
     }
     widget->setGeometry(0, int(std::lround((i - position_) * h)), width(), h);
-    // Only the page in front takes input.
+    // Only the page in front takes input; a page out of sight is hidden, so that neither the
+    // keyboard nor a screen reader finds it.
     widget->setEnabled(i == front);
+    widget->setVisible(std::abs(i - position_) < 1);
   }
 }
 

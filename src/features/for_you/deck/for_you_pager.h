@@ -23,10 +23,11 @@ int startPage(const std::optional<QString>& cardId, const QStringList& deckIds, 
 
 }  // namespace for_you_pager
 
-// A vertical pager, one page per viewport: only the current page and its neighbours are built.
-// The wheel turns pages (a wheel that a card's own scrolling has no use for any more is carried
-// over, and settles by the snap rule); turning animates in 280 ms. Tells whenever it settles on a
-// new page and whenever a pointer goes down on it.
+// A vertical pager, one page per viewport: only the current page and its neighbours are built,
+// and only the pages on screen are shown (at rest, the one in front alone, which alone takes
+// input). The wheel turns pages (a wheel that a card's own scrolling has no use for any more is
+// carried over, and settles by the snap rule); turning animates in 280 ms. Tells whenever it
+// settles on a new page and whenever a pointer goes down on it.
 class ForYouPager final : public QWidget {
   Q_OBJECT
  public:
@@ -35,8 +36,13 @@ class ForYouPager final : public QWidget {
   static constexpr Clock::Duration kWheelSettle{160};
 
   using PageBuilder = std::function<QWidget*(int index)>;
+  // What a page shows (a card's id): a built page follows its key to another index.
+  using PageKey = std::function<QString(int index)>;
+  // Brings a built page up to date for its index in place; false when it must be built anew.
+  using PageUpdater = std::function<bool(QWidget* page, int index)>;
 
-  explicit ForYouPager(PageBuilder builder, QWidget* parent = nullptr);
+  explicit ForYouPager(PageBuilder builder, PageKey key = {}, PageUpdater updater = {},
+                       QWidget* parent = nullptr);
   ~ForYouPager() override;
 
   void setCount(int count);
@@ -46,8 +52,10 @@ class ForYouPager final : public QWidget {
   double position() const { return position_; }
   void jumpTo(int page);
   void animateTo(int page);
-  // Builds the shown pages again (the cards or their busy state changed).
-  void rebuild();
+  // Brings the built pages up to date (the cards, the time or the busy state changed): a page
+  // whose key is still near the front is kept, with its scrolling and focus, and updated in
+  // place; the others are built anew.
+  void refresh();
   // The page widget of an index, when it is built.
   QWidget* pageAt(int index) const { return pages_.value(index); }
 
@@ -66,7 +74,11 @@ class ForYouPager final : public QWidget {
   void watch(QWidget* widget);
   void settleWheel();
 
+  QString keyOf(int index) const;
+
   PageBuilder builder_;
+  PageKey key_;
+  PageUpdater updater_;
   int count_ = 0;
   double position_ = 0;
   int settled_ = 0;

@@ -74,7 +74,7 @@ ForYouScreen::ForYouScreen(ProviderContainer& container, std::optional<QString> 
 
   auto* header = new HeaderRow;
   auto* headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 0, 16, 8);
+  headerRow->setContentsMargins(20, 0, 20, 8);
   headerRow->setSpacing(4);
   headerRow->addWidget(new PageHeader(PageHeaderVariant::back, QStringLiteral("For You"),
                                       PageHeaderOptions{.backLinkLabel = QStringLiteral("Back")}),
@@ -110,7 +110,7 @@ ForYouScreen::ForYouScreen(ProviderContainer& container, std::optional<QString> 
   stateSub_ =
       container_.listen(forYouProvider, [this](const AsyncValue<ForYouDeck>&) { render(); });
   clockSub_ = container_.listen(forYouClockProvider, [this](const QDateTime&) {
-    if (pager_) pager_->rebuild();
+    if (pager_) pager_->refresh();
   });
   indexSub_ = container_.listen(forYouIndexProvider, [this](int) {
     if (pager_ && pager_->page() != index()) pager_->jumpTo(index());
@@ -166,7 +166,9 @@ void ForYouScreen::render() {
         auto* box = new QWidget;
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
-        pager_ = new ForYouPager([this](int i) { return page(i); });
+        pager_ = new ForYouPager([this](int i) { return page(i); },
+                                 [this](int i) { return deck_.value(i).id; },
+                                 [this](QWidget* built, int i) { return updatePage(built, i); });
         layout->addWidget(pager_);
         connect(pager_, &ForYouPager::pageChanged, this, [this](int p) { setIndex(p); });
         connect(pager_, &ForYouPager::pressed, this, [this] { seen_->touched(this); });
@@ -225,7 +227,7 @@ void ForYouScreen::setBody(const QString& kind, QWidget* body) {
 QWidget* ForYouScreen::page(int i) {
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(16, 12, 16, 12);
+  layout->setContentsMargins(20, 12, 20, 12);
   if (i < 0 || i >= deck_.size()) return box;
   const ForYouCard card = deck_[i];
   QWidget* view = nullptr;
@@ -256,6 +258,24 @@ QWidget* ForYouScreen::page(int i) {
   view->setObjectName("foryou-card-" + card.id);
   layout->addWidget(view);
   return box;
+}
+
+bool ForYouScreen::updatePage(QWidget* built, int i) {
+  if (i < 0 || i >= deck_.size()) return false;
+  const ForYouCard& card = deck_[i];
+  if (auto* full = built->findChild<ForYouCardView*>()) {
+    if (isForYouChannelCard(card) || full->card() != card) return false;
+    full->setNow(container_.readState(forYouClockProvider));
+    full->setBusy(busy_);
+    return true;
+  }
+  if (auto* channel = built->findChild<ForYouChannelCard*>()) {
+    if (!isForYouChannelCard(card) || channel->card() != (card.full ? *card.full : card))
+      return false;
+    channel->setBusy(busy_.has_value());
+    return true;
+  }
+  return false;
 }
 
 QWidget* ForYouScreen::emptyBody(bool refreshing) {
@@ -366,14 +386,14 @@ QCoro::Task<> ForYouScreen::focus(QString cardId) {
 QCoro::Task<> ForYouScreen::act(ForYouCard card, ForYouAction action) {
   if (busy_) co_return;
   busy_ = action.id;
-  if (pager_) pager_->rebuild();
+  if (pager_) pager_->refresh();
   QPointer<ForYouScreen> self(this);
   auto context = std::make_shared<WidgetLinkContext>(this, container_);
   const auto run = [context, card, action] { return runForYouAction(context, card, action); };
   const auto outcome = co_await settle(run);
   if (self) {
     busy_.reset();
-    if (pager_) pager_->rebuild();
+    if (self->pager_) self->pager_->refresh();
   }
   if (outcome.error) std::rethrow_exception(outcome.error);
 }

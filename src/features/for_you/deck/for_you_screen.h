@@ -63,6 +63,8 @@ class ForYouScreen final : public QWidget, public RoutedScreen {
   void renderHeader();
   void setBody(const QString& kind, QWidget* body);
   QWidget* page(int index);
+  // Brings a built page up to date in place while it shows the same card.
+  bool updatePage(QWidget* page, int index);
   QWidget* emptyBody(bool refreshing);
   void go(int page);
   void setIndex(int index);

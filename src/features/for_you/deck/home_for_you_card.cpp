@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
@@ -13,6 +14,8 @@
 #include "core/navigation/open_url.h"
 #include "core/text/markdown_links.h"
 #include "core/text/text_patterns.h"
+#include "core/widgets/page_layout.h"
+#include "features/for_you/deck/for_you_channel_parts.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/for_you/presentation/widgets/for_you_card_parts.h"
 #include "features/for_you/presentation/widgets/for_you_card_view.h"
@@ -23,11 +26,9 @@
 
 namespace {
 
-constexpr qreal kRadius = 22;
+constexpr qreal kHomeCardRadius = 22;
 
 using ColorFn = StyledText::ColorFn;
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
 QColor softInk(const AppPalette& p) {
   QColor c = p.ink;
   c.setAlphaF(0.7);
@@ -47,12 +48,6 @@ StyledText* text(const QString& value, TextStyle style, ColorFn color, int maxLi
   if (maxLines > 0) label->setMaxLines(maxLines);
   if (!key.isEmpty()) label->setObjectName(key);
   return label;
-}
-
-QWidget* gap(int height) {
-  auto* box = new QWidget;
-  box->setFixedHeight(height);
-  return box;
 }
 
 // A fill above which the tile leaves a gap; the fill gets the rest of the height.
@@ -143,6 +138,37 @@ HomeForYouCard::HomeForYouCard(ProviderContainer& container, ForYouCard card, bo
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(0);
+  build();
+}
+
+HomeForYouCard::TimeShape HomeForYouCard::timeShape() const {
+  TimeShape shape{card_.statusAt(now_), card_.phaseAt(now_) == MeetingPhase::live, {}};
+  for (const ForYouAction& a : card_.actionsAt(now_)) shape.actions << a.id;
+  return shape;
+}
+
+void HomeForYouCard::setNow(std::optional<QDateTime> now) {
+  now_ = now.value_or(clockOf(this)->now());
+  if (timeShape() == shape_) {
+    refreshForYouAges(this, *clockOf(this));
+    return;
+  }
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  clearLayout(column);
+  build();
+}
+
+void HomeForYouCard::setBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  for (const std::function<void()>& part : busyParts_) part();
+}
+
+void HomeForYouCard::build() {
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  busyParts_.clear();
+  statusPill_ = nullptr;
+  shape_ = timeShape();
   column->addWidget(topRow());
 
   switch (homeCardBody(card_)) {
@@ -152,6 +178,9 @@ HomeForYouCard::HomeForYouCard(ProviderContainer& container, ForYouCard card, bo
       auto* tracker =
           new ForYouTrackerSection(container_, card_, *card_.tracker, true, busy_, std::nullopt);
       connect(tracker, &ForYouTrackerSection::actionTapped, this, &HomeForYouCard::actionTapped);
+      busyParts_.append([this, tracker = QPointer(tracker)] {
+        if (tracker) tracker->setBusy(busy_, std::nullopt);
+      });
       column->addWidget(tracker, 1);
       break;
     }
@@ -189,6 +218,9 @@ HomeForYouCard::HomeForYouCard(ProviderContainer& container, ForYouCard card, bo
                              }});
     buttons->setObjectName("home-foryou-actions-" + card_.id);
     connect(buttons, &ForYouActionButtons::actionTapped, this, &HomeForYouCard::actionTapped);
+    busyParts_.append([this, buttons = QPointer(buttons)] {
+      if (buttons) buttons->setBusy(busy_);
+    });
     column->addWidget(buttons);
   }
 }
@@ -236,6 +268,9 @@ QWidget* HomeForYouCard::topRow() {
     auto* close = new ForYouCloseButton;
     close->setObjectName(closeKey(card_.id));
     close->setEnabled(!busy_);
+    busyParts_.append([this, close = QPointer(close)] {
+      if (close) close->setEnabled(!busy_);
+    });
     connect(close, &ForYouCloseButton::tapped, this, &HomeForYouCard::closeTapped);
     row->addWidget(close);
   }
@@ -271,7 +306,7 @@ QWidget* HomeForYouCard::digestRows() {
   column->setSpacing(0);
   column->addWidget(heading());
   auto* rows = new ForYouDigestRows(&container_, card_.rows,
-                                    {.opensMail = *container_.read(mailScreenOnProvider),
+                                    {.followsMailSwitch = true,
                                      .opensTracks = true,
                                      .rowActions = true,
                                      .busy = busy_,
@@ -282,6 +317,9 @@ QWidget* HomeForYouCard::digestRows() {
   rows->setObjectName(QStringLiteral("home-foryou-rows"));
   followDigestRowLinks(rows, this, container_, card_);
   connect(rows, &ForYouDigestRows::rowActionTapped, this, &HomeForYouCard::actionTapped);
+  busyParts_.append([this, rows = QPointer(rows)] {
+    if (rows) rows->setBusy(busy_, std::nullopt);
+  });
   return rows;
 }
 
@@ -318,6 +356,9 @@ QWidget* HomeForYouCard::fill() {
       auto* replies = new ForYouWaReplyFill(
           card_, quote, [id = card_.id](const QString& a) { return actionKey(id, a); }, busy_);
       connect(replies, &ForYouWaReplyFill::actionTapped, this, &HomeForYouCard::actionTapped);
+      busyParts_.append([this, replies = QPointer(replies)] {
+        if (replies) replies->setBusy(busy_);
+      });
       return spacedAbove(replies, 10);
     }
     return spacedAbove(quote, 10);
@@ -340,9 +381,9 @@ void HomeForYouCard::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const AppPalette p = AppPalette::of(this);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  paintBoxShadows(painter, box, kRadius, p.shadowSmall);
+  paintBoxShadows(painter, box, kHomeCardRadius, p.shadowSmall);
   QPainterPath path;
-  path.addRoundedRect(box, kRadius, kRadius);
+  path.addRoundedRect(box, kHomeCardRadius, kHomeCardRadius);
   painter.fillPath(path, p.card);
   painter.setPen(QPen(p.hairline, 1));
   painter.drawPath(path);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "core/di/provider_container.h"
@@ -37,6 +40,14 @@ class HomeForYouCard final : public QWidget {
     return "home-foryou-action-" + cardId + "-" + actionId;
   }
 
+  const ForYouCard& card() const { return card_; }
+  bool hasPendingSend() const { return pendingSend_; }
+  // Follows For You time: the age is written again in place; a meeting whose status, phase or
+  // actions moved is drawn again.
+  void setNow(std::optional<QDateTime> now);
+  // While the carousel runs an action nothing on the tile takes a tap; in place.
+  void setBusy(bool busy);
+
  signals:
   void tapped();
   void actionTapped(const ForYouAction& action);
@@ -48,6 +59,15 @@ class HomeForYouCard final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // What the tile draws differently as time moves on (beyond its age).
+  struct TimeShape {
+    std::optional<QString> status;
+    bool live = false;
+    QStringList actions;
+    bool operator==(const TimeShape&) const = default;
+  };
+  TimeShape timeShape() const;
+  void build();
   QWidget* topRow();
   QWidget* heading();
   QWidget* digestRows();
@@ -59,6 +79,8 @@ class HomeForYouCard final : public QWidget {
   bool pendingSend_;
   QDateTime now_;
   bool busy_;
+  TimeShape shape_;
+  QList<std::function<void()>> busyParts_;
   QWidget* topRow_ = nullptr;
   ForYouStatusPill* statusPill_ = nullptr;
 };

@@ -107,27 +107,29 @@ HomeForYouSection::HomeForYouSection(ProviderContainer& container, QMargins padd
   column->setSpacing(10);
 
   auto* header = new QHBoxLayout;
+  // The heading, the counter and See all share the row's middle: one line across.
   header->addWidget(new StyledText(QStringLiteral("For You"), TextStyle{.size = 17, .weight = 600},
                                    [](const AppPalette& p) { return p.ink; }),
-                    1);
+                    1, Qt::AlignVCenter);
   counter_ = new TabularText(TextStyle{.size = 13, .weight = 500},
                              [](const AppPalette& p) { return p.muted; });
   counter_->setObjectName(QStringLiteral("home-for-you-counter"));
-  header->addWidget(counter_);
+  header->addWidget(counter_, 0, Qt::AlignVCenter);
   header->addSpacing(12);
   auto* seeAll = new TextAction(QStringLiteral("See all"), [this] {
     const int at = index();
     if (at < cards_.size()) openDeck(cards_[at]);
   });
   seeAll->setObjectName(QStringLiteral("home-for-you-see-all"));
-  header->addWidget(seeAll);
+  header->addWidget(seeAll, 0, Qt::AlignVCenter);
   column->addLayout(header);
 
   auto* area = new QWidget;
   auto* areaLayout = new QVBoxLayout(area);
   areaLayout->setContentsMargins(0, 0, 0, 0);
   stack_ = new HomeForYouStack([this](int i) { return "home-foryou-stack-" + cards_.value(i).id; },
-                               [this](int i) { return card(i); });
+                               [this](int i) { return card(i); },
+                               [this](QWidget* view, int i) { return updateCard(view, i); });
   areaLayout->addWidget(stack_);
   auto* scrollbar = new StackScrollbar(stack_);
   scrollbar->setParent(area);
@@ -165,9 +167,9 @@ HomeForYouSection::HomeForYouSection(ProviderContainer& container, QMargins padd
       container_.listen(callQuestionCardsProvider,
                         [this](const std::shared_ptr<QList<CallQuestionEntry>>&) { render(); });
   sendsSub_ = container_.listen(cardSendsProvider,
-                                [this](const QMap<QString, PendingSend>&) { stack_->rebuild(); });
+                                [this](const QMap<QString, PendingSend>&) { stack_->refresh(); });
   clockSub_ =
-      container_.listen(forYouClockProvider, [this](const QDateTime&) { stack_->rebuild(); });
+      container_.listen(forYouClockProvider, [this](const QDateTime&) { stack_->refresh(); });
   connect(lifecycle_.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState state) {
     const bool foreground = state == AppLifecycleState::resumed;
     if (foreground == foreground_) return;
@@ -373,11 +375,30 @@ QWidget* HomeForYouSection::card(int i) {
   return view;
 }
 
+bool HomeForYouSection::updateCard(QWidget* view, int i) {
+  if (i < 0 || i >= cards_.size()) return false;
+  const ForYouCard& card = cards_[i];
+  if (auto* tile = qobject_cast<HomeForYouCard*>(view)) {
+    const bool pending = container_.readState(cardSendsProvider).contains(card.id);
+    if (isForYouConnectCard(card) || tile->card() != card || tile->hasPendingSend() != pending)
+      return false;
+    tile->setNow(container_.readState(forYouClockProvider));
+    tile->setBusy(busy_.has_value());
+    return true;
+  }
+  if (auto* channel = qobject_cast<ForYouChannelCard*>(view)) {
+    if (!isForYouConnectCard(card) || channel->card() != card) return false;
+    channel->setBusy(busy_.has_value());
+    return true;
+  }
+  return false;
+}
+
 QCoro::Task<> HomeForYouSection::act(ForYouCard card, ForYouAction action) {
   if (busy_) co_return;
   busy_ = action.id;
   turn_.cancel();
-  stack_->rebuild();
+  stack_->refresh();
   render();
   QPointer<HomeForYouSection> self(this);
   std::exception_ptr failure;
@@ -393,7 +414,7 @@ QCoro::Task<> HomeForYouSection::act(ForYouCard card, ForYouAction action) {
   }
   if (self) {
     busy_.reset();
-    stack_->rebuild();
+    stack_->refresh();
     render();
   }
   if (failure) std::rethrow_exception(failure);

@@ -52,22 +52,29 @@ bool mayTurn(const TurnInputs& inputs);
 }  // namespace home_stack
 
 // The For You cards drawn as a stack: the front card live, the next ones peeking out below it,
-// smaller and fainter, painted from pictures of at most five cards around the front. A drag
-// moves the front card and settles on a whole card; the wheel and the arrow keys turn too.
+// smaller and fainter, painted from pictures of at most five cards around the front. Only the
+// resting front card is shown: the others are pictures, out of reach of the pointer, the keyboard
+// and screen readers. A drag moves the front card and settles on a whole card; the wheel and the
+// arrow keys turn too.
 class HomeForYouStack final : public QWidget {
   Q_OBJECT
  public:
   using CardBuilder = std::function<QWidget*(int index)>;
+  // A card's slot key; a built card follows its key to another index.
   using KeyBuilder = std::function<QString(int index)>;
+  // Brings a built card up to date for its index in place; false when it must be built anew.
+  using CardUpdater = std::function<bool(QWidget* card, int index)>;
 
-  HomeForYouStack(KeyBuilder keys, CardBuilder cards, QWidget* parent = nullptr);
+  HomeForYouStack(KeyBuilder keys, CardBuilder cards, CardUpdater updater = {},
+                  QWidget* parent = nullptr);
 
   void setCount(int count);
   int count() const { return count_; }
   double position() const { return position_; }
   int page() const;
-  // Builds the cards again (their content or busy state changed).
-  void rebuild();
+  // Brings the built cards up to date (their content, the time or the busy state changed): a
+  // card still near the front is kept and updated in place, the others are built anew.
+  void refresh();
   void jumpTo(int page);
   void animateTo(int page, Clock::Duration duration, double (*curve)(double));
   bool isAnimating() const;
@@ -98,6 +105,7 @@ class HomeForYouStack final : public QWidget {
 
   KeyBuilder keys_;
   CardBuilder cards_;
+  CardUpdater updater_;
   int count_ = 0;
   double position_ = 0;
   int settled_ = 0;
@@ -109,6 +117,7 @@ class HomeForYouStack final : public QWidget {
   double (*curve_)(double) = nullptr;
   std::optional<QPointF> pressAt_;
   double pressPosition_ = 0;
+  int pressedCard_ = -1;
   bool dragging_ = false;
   double wheel_ = 0;
 };
@@ -139,6 +148,7 @@ class HomeForYouSection final : public QWidget {
  private:
   void render();
   QWidget* card(int index);
+  bool updateCard(QWidget* view, int index);
   void afterFrame();
   void turnOver();
   void wrap();

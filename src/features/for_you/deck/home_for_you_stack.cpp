@@ -43,10 +43,12 @@ bool mayTurn(const TurnInputs& in) {
 
 // ---- the stack
 
-HomeForYouStack::HomeForYouStack(KeyBuilder keys, CardBuilder cards, QWidget* parent)
+HomeForYouStack::HomeForYouStack(KeyBuilder keys, CardBuilder cards, CardUpdater updater,
+                                 QWidget* parent)
     : QWidget(parent),
       keys_(std::move(keys)),
       cards_(std::move(cards)),
+      updater_(std::move(updater)),
       motion_(new ClockAnimation(this, HomeForYouSection::kTurn)) {
   setObjectName(QStringLiteral("home-for-you-pager"));
   setFocusPolicy(Qt::StrongFocus);
@@ -64,14 +66,33 @@ int HomeForYouStack::slotHeight() const { return std::max(0, height() - kPeek); 
 void HomeForYouStack::setCount(int count) {
   count_ = count;
   if (position_ > std::max(0, count_ - 1)) position_ = std::max(0, count_ - 1);
-  rebuild();
+  refresh();
 }
 
-void HomeForYouStack::rebuild() {
-  for (auto& card : built_)
-    if (card) card->deleteLater();
+void HomeForYouStack::refresh() {
+  QHash<QString, QPointer<QWidget>> kept;
+  for (const QPointer<QWidget>& slot : std::as_const(built_))
+    if (slot) kept.insert(slot->objectName(), slot);
   built_.clear();
   pictures_.clear();
+  const int base = int(std::floor(std::clamp(position_, 0.0, std::max(0.0, count_ - 1.0))));
+  for (int i = std::max(0, base - 1); i <= std::min(count_ - 1, base + 3); ++i) {
+    const QPointer<QWidget> slot = kept.take(keys_(i));
+    if (!slot) continue;
+    QLayoutItem* item = slot->layout() ? slot->layout()->itemAt(0) : nullptr;
+    QWidget* card = item ? item->widget() : nullptr;
+    if (card && updater_ && updater_(card, i)) {
+      built_.insert(i, slot);
+      continue;
+    }
+    slot->hide();
+    slot->deleteLater();
+  }
+  for (const QPointer<QWidget>& slot : std::as_const(kept))
+    if (slot) {
+      slot->hide();
+      slot->deleteLater();
+    }
   layoutFront();
   update();
 }
@@ -95,7 +116,7 @@ bool HomeForYouStack::isAnimating() const { return motion_->isAnimating(); }
 
 QWidget* HomeForYouStack::front() const {
   QWidget* card = built_.value(page());
-  return card && card->x() == 0 ? card : nullptr;
+  return card && card->x() == 0 && !card->isHidden() ? card : nullptr;
 }
 
 QWidget* HomeForYouStack::cardAt(int index) {
@@ -107,6 +128,7 @@ QWidget* HomeForYouStack::cardAt(int index) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(cards_(index));
     slot->move(kAway, 0);
+    slot->hide();
     watch(slot);
     built_.insert(index, slot);
   }
@@ -120,6 +142,7 @@ QPixmap HomeForYouStack::pictureOf(int index) {
       found->size() == QSize(width(), slotHeight()) * devicePixelRatioF())
     return *found;
   QWidget* card = cardAt(index);
+  card->ensurePolished();
   if (card->layout()) card->layout()->activate();
   QPixmap picture(QSize(width(), slotHeight()) * devicePixelRatioF());
   picture.setDevicePixelRatio(devicePixelRatioF());
@@ -146,7 +169,10 @@ void HomeForYouStack::layoutFront() {
   const int base = int(std::floor(std::clamp(position_, 0.0, std::max(0.0, count_ - 1.0))));
   for (auto it = built_.begin(); it != built_.end();) {
     if (it.key() < base - 1 || it.key() > base + 3 || !it.value()) {
-      if (it.value()) it.value()->deleteLater();
+      if (it.value()) {
+        it.value()->hide();
+        it.value()->deleteLater();
+      }
       pictures_.remove(it.key());
       it = built_.erase(it);
     } else {
@@ -157,13 +183,15 @@ void HomeForYouStack::layoutFront() {
   const int front = page();
   if (count_ == 0) return;
   cardAt(front);
-  // Every built card stays shown, so it can be drawn into its picture; all but the resting
-  // front card wait out of sight, where no pointer reaches them.
+  // Only the resting front card is live; the others are hidden (their pictures are drawn from
+  // them all the same), so that no pointer, key or screen reader reaches them.
   for (auto it = built_.begin(); it != built_.end(); ++it) {
     if (!it.value()) continue;
     const bool live = it.key() == front && resting;
+    // The card a drag began on keeps the press while the finger moves it (out of sight).
+    const bool held = pressAt_ && pressedCard_ == it.key();
     it.value()->move(live ? 0 : kAway, 0);
-    it.value()->show();
+    it.value()->setVisible(live || held);
     if (live) it.value()->raise();
   }
 }
@@ -222,6 +250,7 @@ bool HomeForYouStack::eventFilter(QObject* watched, QEvent* event) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       pressAt_ = mouse->globalPosition();
       pressPosition_ = position_;
+      pressedCard_ = page();
       motion_->stop();
       break;
     }

@@ -138,10 +138,61 @@ int pastedLength(const QStringList& parts) {
   return int(std::min<qint64>(length, std::numeric_limits<int>::max()));
 }
 
+qsizetype joinedLength(const QStringList& parts) {
+  qsizetype length = 0;
+  qsizetype kept = 0;
+  for (const QString& part : parts) {
+    // The length of the part trimmed, as QString::trimmed counts blanks.
+    qsizetype start = 0;
+    qsizetype end = part.size();
+    while (start < end && part.at(start).isSpace()) ++start;
+    while (end > start && part.at(end - 1).isSpace()) --end;
+    if (end == start) continue;
+    length += end - start;
+    ++kept;
+  }
+  return kept == 0 ? 0 : length + 2 * (kept - 1);
+}
+
 bool canReadParts(const QStringList& parts) {
   if (pastedLength(parts) > kMaxImportChars) return false;
-  const qsizetype joined = joinedParts(parts).size();
+  const qsizetype joined = joinedLength(parts);
   return joined >= kMinImportChars && joined <= kMaxImportChars;
+}
+
+namespace {
+
+// The start of the text, at most `room` characters, never ending in half a surrogate pair.
+QString cutTo(const QString& text, qint64 room) {
+  if (text.size() <= room) return text;
+  qsizetype keep = qsizetype(std::max<qint64>(room, 0));
+  if (keep > 0 && text.at(keep - 1).isHighSurrogate()) --keep;
+  return text.left(keep);
+}
+
+}  // namespace
+
+QString fittedPart(const QStringList& parts, int index, const QString& text) {
+  qint64 others = 0;
+  if (index >= 0 && index < parts.size())
+    others = qint64(pastedLength(parts)) - parts[index].size();
+  else if (!parts.isEmpty())
+    others = qint64(pastedLength(parts)) + 1;
+  return cutTo(text, kMaxKeptImportChars - others);
+}
+
+QStringList keptParts(QStringList parts) {
+  qint64 room = kMaxKeptImportChars;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    // No room left even for the newline before this part: it goes, with the ones after it.
+    if (room < 0) {
+      parts.resize(i);
+      break;
+    }
+    parts[i] = cutTo(parts[i], room);
+    room -= parts[i].size() + 1;
+  }
+  return parts;
 }
 
 QString groupThousands(qint64 value) {

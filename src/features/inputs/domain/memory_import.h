@@ -67,12 +67,24 @@ inline constexpr int kMaxImportParts = 30;
 inline constexpr int kMinImportChars = 30;
 inline constexpr int kMaxImportChars = 200000;
 
+// What a paste keeps, as pasted: one character past the limit at most. That is enough for the
+// counter to show a paste that is too long (and for Continue to stay off), while a paste of any
+// size costs no more memory, drawing or draft on disk than that.
+inline constexpr int kMaxKeptImportChars = kMaxImportChars + 1;
+
 // Every part trimmed, blank ones dropped, the rest joined by a blank line: the text reviewed.
 QString joinedParts(const QStringList& parts);
+// The length of joinedParts, counted without building it.
+qsizetype joinedLength(const QStringList& parts);
 // The length of every part as pasted (untrimmed), joined by one newline.
 int pastedLength(const QStringList& parts);
 // Whether the paste can be sent for review: 30 to 200,000 characters of joined text, and no more
 // than 200,000 as pasted.
 bool canReadParts(const QStringList& parts);
+// The text to put in part `index` of the parts (a new last part when `index` is their count),
+// cut at its end so that the paste keeps no more than kMaxKeptImportChars.
+QString fittedPart(const QStringList& parts, int index, const QString& text);
+// The parts cut from the end so that they keep no more than kMaxKeptImportChars.
+QStringList keptParts(QStringList parts);
 // 1234567 → "1,234,567".
 QString groupThousands(qint64 value);

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "core/di/core_providers.h"
 #include "core/errors/detach.h"
 #include "core/errors/error_text.h"
 #include "core/platform/app_lifecycle.h"
@@ -42,10 +43,26 @@ ShareLocationOnOpen::ShareLocationOnOpen(ProviderContainer& container, QWidget* 
   if (child) box->addWidget(child);
   auto lifecycle = container.read(appLifecycleProvider);
   lifecycle_ = container.keep(appLifecycleProvider);
-  resumed_ =
-      connect(lifecycle.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState state) {
-        if (state == AppLifecycleState::resumed) share();
-      });
+  // Started away from the front: the first return counts from now.
+  if (lifecycle->state() != AppLifecycleState::resumed) follow(lifecycle->state());
+  resumed_ = connect(lifecycle.get(), &AppLifecycle::stateChanged, this,
+                     [this](AppLifecycleState state) { follow(state); });
+}
+
+void ShareLocationOnOpen::follow(AppLifecycleState state) {
+  const QDateTime now = container_.read(clockProvider)->now();
+  if (state != AppLifecycleState::resumed) {
+    if (!awaySince_) awaySince_ = now;
+    if (state == AppLifecycleState::hidden || state == AppLifecycleState::paused)
+      outOfSight_ = true;
+    return;
+  }
+  const bool back =
+      outOfSight_ || (awaySince_ && awaySince_->msecsTo(now) >=
+                                        std::chrono::milliseconds(kAwayToShareAgain).count());
+  awaySince_.reset();
+  outOfSight_ = false;
+  if (back) share();
 }
 
 ShareLocationOnOpen::~ShareLocationOnOpen() { disconnect(resumed_); }

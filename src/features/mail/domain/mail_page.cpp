@@ -225,12 +225,37 @@ void appendEscaped(QByteArray& out, std::string_view text, bool attribute) {
   }
 }
 
+bool isCssNameChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || c == '-' || c == '_' || u >= 0x80;
+}
+
+// Where the blanks and comments from `at` on end.
+size_t skipCssBlanks(std::string_view css, size_t at) {
+  while (at < css.size()) {
+    if (std::isspace(static_cast<unsigned char>(css[at]))) {
+      ++at;
+    } else if (css.substr(at, 2) == "/*") {
+      const size_t end = css.find("*/", at + 2);
+      at = end == std::string_view::npos ? css.size() : end + 2;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
 // Style text that names a function or rule which fetches is turned into one the browser ignores:
 // "url(" becomes "x-url(", an unknown function, so its declaration is dropped. Remote images are
 // fetched by style only once the user allowed them; a style sheet is never imported. A backslash
 // could spell any of these as a CSS escape, so style with one is left out (see hasCssEscape).
+// The properties that take an element out of the flow or stack it over the rest go the same way
+// ("position" becomes "x-position"), whatever their value: a box fixed over the page, or moved
+// over the text before it, would let a message cover itself with a page of its own ("Your
+// session expired. Sign in"), and a value read from a custom property cannot be told by its text.
 std::string defusedCss(std::string_view css, bool remoteImages) {
   static constexpr std::string_view kFetching[] = {"url(", "image-set(", "image(", "cross-fade("};
+  static constexpr std::string_view kPlacing[] = {"position", "z-index"};
   std::string out;
   out.reserve(css.size());
   const auto startsHere = [&css](size_t at, std::string_view word) {
@@ -239,6 +264,13 @@ std::string defusedCss(std::string_view css, bool remoteImages) {
       if (std::tolower(static_cast<unsigned char>(css[at + k])) != word[k]) return false;
     return true;
   };
+  // A property named here: the whole name (not the end of "background-position"), then a colon.
+  const auto namesPropertyHere = [&](size_t at, std::string_view name) {
+    if (at > 0 && isCssNameChar(css[at - 1])) return false;
+    if (!startsHere(at, name)) return false;
+    const size_t after = skipCssBlanks(css, at + name.size());
+    return after < css.size() && css[after] == ':';
+  };
   for (size_t i = 0; i < css.size(); ++i) {
     if (startsHere(i, "@import")) {
       out.append("@x-");
@@ -246,6 +278,8 @@ std::string defusedCss(std::string_view css, bool remoteImages) {
       i += 6;
       continue;
     }
+    for (const std::string_view name : kPlacing)
+      if (namesPropertyHere(i, name)) out.append("x-");
     if (!remoteImages) {
       bool fetching = false;
       for (const std::string_view word : kFetching) fetching = fetching || startsHere(i, word);
@@ -440,6 +474,10 @@ const GumboNode* childElement(const GumboNode* node, GumboTag tag) {
 }  // namespace
 
 bool mailHtmlFilterAvailable() { return gumbo() != nullptr; }
+
+bool mailPageCanBeMade(const QString& html) {
+  return mailHtmlFilterAvailable() && !nestsDeeperThan(html.toUtf8(), kMaxNesting);
+}
 
 QString filterMailHtml(const QString& html, bool remoteImages) {
   const Gumbo* g = gumbo();

@@ -1,5 +1,7 @@
 #include "features/whatsapp_link/data/wa_chat_cache.h"
 
+#include <algorithm>
+
 #include "core/auth/account_cleanup.h"
 #include "core/di/core_providers.h"
 #include "core/utils/json.h"
@@ -12,10 +14,39 @@ QString pageKey(WaTab tab, const std::optional<QString>& cursor) {
   return wireName(tab) + QLatin1Char('|') + cursor.value_or(QString());
 }
 
+bool isFirstPage(const QString& key) { return key.endsWith(QLatin1Char('|')); }
+
+bool holdsChosen(const WaChatPage& page) {
+  return std::any_of(page.items.begin(), page.items.end(),
+                     [](const WaChat& chat) { return chat.selected; });
+}
+
+// Whether a page may stay at all: a first page, or a later one with a chosen chat, short enough.
+bool keeps(const QString& key, const WaChatPage& page) {
+  return page.items.size() <= WaChatCache::kMaxPageChats && (isFirstPage(key) || holdsChosen(page));
+}
+
+// Drops the pages that may not stay, then the oldest later pages past the bound.
+template <class Pages>
+void trim(Pages& pages) {
+  pages.removeIf([](const auto& entry) { return !keeps(entry.first, entry.second); });
+  qsizetype later = std::count_if(pages.begin(), pages.end(),
+                                  [](const auto& entry) { return !isFirstPage(entry.first); });
+  for (qsizetype i = 0; later > WaChatCache::kMaxLaterPages && i < pages.size();) {
+    if (isFirstPage(pages[i].first)) {
+      ++i;
+      continue;
+    }
+    pages.removeAt(i);
+    --later;
+  }
+}
+
 }  // namespace
 
-WaChatCache::WaChatCache(std::shared_ptr<PreferenceStore> store, std::optional<QString> uid)
-    : store_(std::move(store)), uid_(std::move(uid)) {}
+WaChatCache::WaChatCache(std::shared_ptr<PreferenceStore> store, std::optional<QString> uid,
+                         std::shared_ptr<Clock> clock)
+    : store_(std::move(store)), uid_(std::move(uid)), clock_(std::move(clock)) {}
 
 QString WaChatCache::keyFor(const QString& uid) { return QString::fromLatin1(kPrefix) + uid; }
 
@@ -41,13 +72,21 @@ WaChatCache::Pages& WaChatCache::pages() {
       page.next = toQString(next.get<std::string>());
     else if (!next.is_null())
       page.next = jsonText(next);
-    read.emplace(toQString(key), std::move(page));
+    read.append({toQString(key), std::move(page)});
   }
+  // A text written before the bound held, or by hand, is cut to it as it is read.
+  trim(read);
   *pages_ = std::move(read);
   return *pages_;
 }
 
+void WaChatCache::changed() {
+  if (!uid_ || !store_ || pendingWrite_.isActive()) return;
+  pendingWrite_ = clock_->singleShot(kWriteDelay, [this] { write(); });
+}
+
 void WaChatCache::write() {
+  pendingWrite_.cancel();
   if (!uid_ || !store_) return;
   Json stored = Json::object();
   for (const auto& [key, page] : pages()) {
@@ -60,26 +99,37 @@ void WaChatCache::write() {
 }
 
 std::optional<WaChatPage> WaChatCache::page(WaTab tab, const std::optional<QString>& cursor) {
-  const Pages& kept = pages();
-  const auto found = kept.find(pageKey(tab, cursor));
-  if (found == kept.end()) return std::nullopt;
-  return found->second;
+  const QString key = pageKey(tab, cursor);
+  for (const auto& [kept, page] : pages())
+    if (kept == key) return page;
+  return std::nullopt;
 }
 
 void WaChatCache::put(WaTab tab, const WaChatPage& page, const std::optional<QString>& cursor) {
   if (page.syncing) return;
-  WaChatPage kept{.items = page.items, .next = page.next, .syncing = false};
-  pages()[pageKey(tab, cursor)] = std::move(kept);
-  write();
+  const QString key = pageKey(tab, cursor);
+  Pages& kept = pages();
+  const qsizetype before = kept.size();
+  kept.removeIf([&key](const auto& entry) { return entry.first == key; });
+  if (keeps(key, page)) {
+    kept.append({key, WaChatPage{.items = page.items, .next = page.next, .syncing = false}});
+    trim(kept);
+  } else if (kept.size() == before) {
+    return;
+  }
+  changed();
 }
 
 void WaChatCache::markSelected(const QSet<QString>& chatKeys) {
-  for (auto& [key, page] : pages())
+  Pages& kept = pages();
+  for (auto& [key, page] : kept)
     for (WaChat& chat : page.items) chat = chat.withSelected(chatKeys.contains(chat.chatKey));
-  write();
+  trim(kept);
+  changed();
 }
 
 QCoro::Task<> WaChatCache::clear() {
+  pendingWrite_.cancel();
   pages_.emplace();
   if (uid_ && store_) store_->remove(keyFor(*uid_));
   co_return;
@@ -93,7 +143,7 @@ QCoro::Task<> WaChatCache::clearAll(std::shared_ptr<PreferenceStore> store) {
 const Provider<WaChatCache> waChatCacheProvider([](Ref& ref) {
   auto store = ref.tryWatch(sharedPreferencesProvider);
   std::optional<QString> uid = ref.watchState(currentUidProvider);
-  return std::make_shared<WaChatCache>(std::move(store), std::move(uid));
+  return std::make_shared<WaChatCache>(std::move(store), std::move(uid), ref.read(clockProvider));
 });
 
 void registerWaChatCleanup(AccountCleanup& cleanup) {

@@ -4,65 +4,72 @@
 
 namespace {
 
-int capOf(const WaNewChatsInputs& in, WaTab tab) {
+qint64 capOf(const WaNewChatsInputs& in, WaTab tab) {
   return tab == WaTab::contacts ? in.maxContacts : in.maxGroups;
 }
 
-QList<WaChat> followedIn(const WaNewChatsInputs& in, WaTab tab) {
-  QList<WaChat> out;
-  for (const WaChat& chat : in.followed)
-    if (chat.tab() == tab) out << chat;
-  return out;
-}
+int indexOf(WaTab tab) { return tab == WaTab::contacts ? 0 : 1; }
 
-int addsIn(const WaNewChatsInputs& in, WaTab tab) {
-  return int(std::count_if(in.newChats.begin(), in.newChats.end(), [&](const WaChat& chat) {
-    return chat.tab() == tab && in.adds.contains(chat.chatKey);
-  }));
-}
+// What each list holds, counted once per build: the service may follow and offer tens of
+// thousands of chats, so nothing here is looked at again per chat.
+struct Tabs {
+  QList<WaChat> followed[2];
+  qsizetype adds[2] = {0, 0};
+  bool full[2] = {false, false};
 
-bool full(const WaNewChatsInputs& in, WaTab tab) {
-  const int adds = addsIn(in, tab);
-  return adds > 0 && capOf(in, tab) < adds + int(followedIn(in, tab).size());
-}
+  explicit Tabs(const WaNewChatsInputs& in) {
+    for (const WaChat& chat : in.followed) followed[indexOf(chat.tab())] << chat;
+    for (const WaChat& chat : in.newChats)
+      if (in.adds.contains(chat.chatKey)) ++adds[indexOf(chat.tab())];
+    for (const WaTab tab : kWaTabs) {
+      const int i = indexOf(tab);
+      // The cap is never negative and the lists fit memory, so nothing here overflows.
+      full[i] = adds[i] > 0 && capOf(in, tab) < adds[i] + followed[i].size();
+    }
+  }
+};
 
-}  // namespace
-
-QSet<QString> makeRoom(const WaNewChatsInputs& in) {
+QSet<QString> makeRoom(const WaNewChatsInputs& in, const Tabs& tabs) {
   QSet<QString> drops;
   for (const WaTab tab : kWaTabs) {
-    const QList<WaChat> followed = followedIn(in, tab);
-    const int adds = addsIn(in, tab);
-    const int toDrop = std::clamp(adds + int(followed.size()) - capOf(in, tab), 0, adds);
+    const int i = indexOf(tab);
+    const QList<WaChat>& followed = tabs.followed[i];
+    const qint64 adds = tabs.adds[i];
+    const qint64 toDrop = std::clamp<qint64>(adds + followed.size() - capOf(in, tab), 0, adds);
     QList<WaChat> preferred;
     QList<WaChat> others;
     for (auto it = followed.crbegin(); it != followed.crend(); ++it) {
       if (it->cook) continue;
       (in.preferredDrops.contains(it->chatKey) ? preferred : others) << *it;
     }
-    QList<WaChat> order = preferred.mid(0, toDrop) + others;
-    for (int i = 0; i < toDrop && i < order.size(); ++i) drops.insert(order[i].chatKey);
+    const QList<WaChat> order = preferred.mid(0, toDrop) + others;
+    for (qsizetype n = 0; n < toDrop && n < order.size(); ++n) drops.insert(order[n].chatKey);
   }
   return drops;
 }
 
+}  // namespace
+
+QSet<QString> makeRoom(const WaNewChatsInputs& in) { return makeRoom(in, Tabs(in)); }
+
 WaNewChatsView waNewChatsView(const WaNewChatsInputs& in) {
+  const Tabs tabs(in);
   WaNewChatsView view;
-  view.drops = makeRoom(in);
+  view.drops = makeRoom(in, tabs);
   for (const WaTab tab : kWaTabs) {
-    const QList<WaChat> followed = followedIn(in, tab);
-    const int dropped = int(std::count_if(followed.begin(), followed.end(), [&](const WaChat& c) {
-      return view.drops.contains(c.chatKey);
-    }));
+    const int i = indexOf(tab);
+    const qsizetype dropped =
+        std::count_if(tabs.followed[i].begin(), tabs.followed[i].end(),
+                      [&](const WaChat& c) { return view.drops.contains(c.chatKey); });
     (tab == WaTab::contacts ? view.contacts : view.groups) =
-        addsIn(in, tab) + int(followed.size()) - dropped;
+        tabs.adds[i] + tabs.followed[i].size() - dropped;
   }
   for (const WaChat& chat : in.followed)
     if (!view.drops.contains(chat.chatKey)) view.keysToSave << chat.chatKey;
   for (const WaChat& chat : in.newChats)
     if (in.adds.contains(chat.chatKey)) view.keysToSave << chat.chatKey;
   for (auto it = in.followed.crbegin(); it != in.followed.crend(); ++it)
-    if (full(in, it->tab()) && !it->cook) view.candidates << *it;
+    if (tabs.full[indexOf(it->tab())] && !it->cook) view.candidates << *it;
   return view;
 }
 

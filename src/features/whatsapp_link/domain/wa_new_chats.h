@@ -9,19 +9,19 @@
 
 // What the new-chats screen is given and what the user chose on it.
 struct WaNewChatsInputs {
-  QList<WaChat> followed;  // the link's picked chats, in their order
-  QList<WaChat> newChats;  // in the service's order
-  int maxContacts = 10;
-  int maxGroups = 5;
+  QList<WaChat> followed;   // the link's picked chats, in their order
+  QList<WaChat> newChats;   // in the service's order
+  qint64 maxContacts = 10;  // never negative
+  qint64 maxGroups = 5;
   QSet<QString> adds;            // new chats to add
   QSet<QString> preferredDrops;  // followed chats the user chose to stop reading
 };
 
 // What the new-chats screen shows.
 struct WaNewChatsView {
-  QSet<QString> drops;  // followed chats the assistant stops reading to make room
-  int contacts = 0;     // how many each list counts after adding and dropping
-  int groups = 0;
+  QSet<QString> drops;     // followed chats the assistant stops reading to make room
+  qsizetype contacts = 0;  // how many each list counts after adding and dropping
+  qsizetype groups = 0;
   QStringList keysToSave;    // kept followed chats in their order, then the added new ones
   QList<WaChat> candidates;  // followed chats that may make room, last to first
 };

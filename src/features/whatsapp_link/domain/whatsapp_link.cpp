@@ -4,12 +4,20 @@
 
 namespace {
 
-// A number only when the value is one (a real one truncated); text and anything else give none.
-std::optional<qint64> numberOrNull(const Json& object, std::string_view key) {
-  const Json& value = readMember(object, key);
-  if (value.is_number_integer()) return value.get<qint64>();
-  if (value.is_number_float()) return static_cast<qint64>(value.get<double>());
-  return std::nullopt;
+// A count of the link: what readInt makes of the value, the fallback for a negative one or one
+// that does not fit.
+qint64 countOf(const Json& object, std::string_view key, qint64 fallback) {
+  const qint64 count = readInt(object, key, -1);
+  return count >= 0 ? count : fallback;
+}
+
+// A chat's count only when the value is a number (a real one truncated) from 0 up that fits;
+// text, a negative and anything else give none.
+std::optional<qint64> countOrNull(const Json& object, std::string_view key) {
+  if (!readMember(object, key).is_number()) return std::nullopt;
+  const qint64 count = readInt(object, key, -1);
+  if (count < 0) return std::nullopt;
+  return count;
 }
 
 std::optional<QString> labelOf(const Json& object) {
@@ -86,10 +94,10 @@ WaChat WaChat::fromJson(const Json& value) {
   chat.kind =
       readString(o, "kind") == QLatin1String("group") ? WaChatKind::group : WaChatKind::contact;
   chat.number = readStringOrNull(o, "number");
-  if (const auto count = numberOrNull(o, "memberCount")) chat.memberCount = int(*count);
+  chat.memberCount = countOrNull(o, "memberCount");
   chat.selected = readBool(o, "selected");
   chat.label = labelOf(o);
-  chat.unread = int(numberOrNull(o, "unread").value_or(0));
+  chat.unread = countOrNull(o, "unread").value_or(0);
   chat.cook = readBool(o, "cook");
   return chat;
 }
@@ -101,12 +109,12 @@ WhatsAppLink WhatsAppLink::fromJson(const Json& value) {
   link.phone = readStringOrNull(o, "phone");
   link.reason = readStringOrNull(o, "reason");
   link.linkedAt = readDateOrNull(o, "linkedAt");
-  link.selectedChats = int(readInt(o, "selectedChats"));
-  link.maxContacts = int(readInt(o, "maxContacts", 10));
-  link.maxGroups = int(readInt(o, "maxGroups", 5));
-  link.unread = int(readInt(o, "unread"));
-  link.newChats = int(readInt(o, "newChats"));
-  link.newUnread = int(readInt(o, "newUnread"));
+  link.selectedChats = countOf(o, "selectedChats", 0);
+  link.maxContacts = countOf(o, "maxContacts", 10);
+  link.maxGroups = countOf(o, "maxGroups", 5);
+  link.unread = countOf(o, "unread", 0);
+  link.newChats = countOf(o, "newChats", 0);
+  link.newUnread = countOf(o, "newUnread", 0);
   if (const Json& picked = readMember(o, "picked"); picked.is_array()) {
     QList<WaChat> chats;
     for (const Json& chat : asJsonList(picked)) chats << WaChat::fromJson(chat);

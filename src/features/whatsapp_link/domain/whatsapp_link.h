@@ -30,11 +30,11 @@ struct WaChat {
   QString chatKey;  // the service's opaque key; never parsed
   QString name;     // may be empty
   WaChatKind kind = WaChatKind::contact;
-  std::optional<QString> number;  // a contact's international digits without "+"
-  std::optional<int> memberCount;
+  std::optional<QString> number;      // a contact's international digits without "+"
+  std::optional<qint64> memberCount;  // never negative
   bool selected = false;
   std::optional<QString> label;  // "Business", "Archived", "Muted" or "You"
-  int unread = 0;
+  qint64 unread = 0;             // never negative
   bool cook = false;
 
   bool operator==(const WaChat&) const = default;
@@ -48,18 +48,18 @@ struct WaChat {
   static WaChat fromJson(const Json& value);
 };
 
-// The link as the service reports it.
+// The link as the service reports it. Its counts are never negative.
 struct WhatsAppLink {
   WaLinkStatus status = WaLinkStatus::unlinked;
   std::optional<QString> phone;
   std::optional<QString> reason;
   std::optional<QDateTime> linkedAt;
-  int selectedChats = 0;
-  int maxContacts = 10;
-  int maxGroups = 5;
-  int unread = 0;
-  int newChats = 0;
-  int newUnread = 0;
+  qint64 selectedChats = 0;
+  qint64 maxContacts = 10;
+  qint64 maxGroups = 5;
+  qint64 unread = 0;
+  qint64 newChats = 0;
+  qint64 newUnread = 0;
   // The followed chats when the service listed them; none (it did not say) differs from empty.
   std::optional<QList<WaChat>> picked;
   bool settingUp = false;

@@ -160,15 +160,17 @@ TEST_F(AppsScreenTest, ListsTheCatalogueByStateWithTheAppsItDoesNotKnow) {
 
 TEST_F(AppsScreenTest, SearchKeepsWhatMatchesAndSaysWhenNothingDoes) {
   AppsScreen* screen = openApps();
+  // The saved sign-ins may still arrive and draw the list again: wait for what is read.
   screen->setSearch(QStringLiteral("music"));
+  ASSERT_TRUE(runUntil([&] { return sections() == QStringList{"music"}; }))
+      << sections().join(',').toStdString();
   settleUi();
-  EXPECT_EQ(sections(), QStringList{"music"});
   EXPECT_EQ(find(QStringLiteral("app-linear")), nullptr);
   EXPECT_EQ(find(QStringLiteral("apps-no-match")), nullptr);
   screen->setSearch(QStringLiteral("  zzz "));
+  ASSERT_TRUE(runUntil([&] { return find(QStringLiteral("apps-no-match")) != nullptr; }));
   settleUi();
   EXPECT_TRUE(sections().isEmpty());
-  ASSERT_NE(find<StyledText>(QStringLiteral("apps-no-match")), nullptr);
   EXPECT_EQ(find<StyledText>(QStringLiteral("apps-no-match"))->text(),
             QString::fromUtf8("No apps match “zzz”."));
   EXPECT_NE(find(QStringLiteral("apps-footer")), nullptr);

@@ -16,6 +16,7 @@
 #include "features/apps/presentation/widgets/sign_in_parts.h"
 #include "features/apps/sign_in/browser_app_manage.h"
 #include "features/conversations/screens/thread_screen_fixture.h"
+#include "features/settings/presentation/providers/me_provider.h"
 #include "features/settings/presentation/providers/settings_lists.h"
 #include "snapshot.h"
 
@@ -100,6 +101,31 @@ TEST_F(BrowserSignInSheetTest, GoogleAsksForTheEmailOnlyFilledFromAGoogleAccount
   EXPECT_TRUE(find("sign-in-continue")->isEnabled());
   field("sign-in-email")->setText("asha@gmail");
   EXPECT_FALSE(find("sign-in-continue")->isEnabled());
+}
+
+TEST_F(BrowserSignInSheetTest,
+       OpeningTheSheetFetchesTheRecordAgainWhileEveryoneKeepsTheOneThereIs) {
+  // Replies of its own (the window's service reads `me` on its own thread meanwhile).
+  const std::string record = R"({"id":"u1","email":"asha@gmail.com","ui":{"multiAccount":true}})";
+  service.enqueue("GET", "/v1/me", FakeService::Response::json(200, record));
+  container->invalidate(meProvider);
+  const Subscription watching = container->keep(meProvider);
+  ASSERT_TRUE(runUntil([&] {
+    const auto state = container->readState(meProvider);
+    return state.hasValue() && state.value().multiAccount;
+  }));
+  const int asked = service.count("GET", "/v1/me");
+  FakeService::Response later = FakeService::Response::json(200, record);
+  later.hold = true;
+  service.enqueue("GET", "/v1/me", later);
+  open("swiggy");
+  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/me") == asked + 1; }));
+  // While it comes, the user is still the one read before.
+  ASSERT_TRUE(container->readState(meProvider).hasValue());
+  EXPECT_TRUE(container->readState(meProvider).value().multiAccount);
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return !container->readState(meProvider).isLoading(); }));
+  EXPECT_TRUE(container->readState(meProvider).value().multiAccount);
 }
 
 TEST_F(BrowserSignInSheetTest, APhoneNumberStartsTheTaskAndEachNewCardClearsTheCode) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-MessageCard cardOf(Json json) { return MessageCard::fromJson(json); }
+MessageCard lookCardOf(Json json) { return MessageCard::fromJson(json); }
 
 const Json kMedia = Json::array({{{"id", "md1"}, {"name", "a.jpg"}, {"mime", "image/jpeg"}}});
 
@@ -195,7 +195,7 @@ TEST(CardLook, DrawsEachCardAsItsKindAndStatusSay) {
   registerPaymentCards(kinds);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const MessageCard card = cardOf(c.card);
+    const MessageCard card = lookCardOf(c.card);
     EXPECT_EQ(kinds.viewFor(card), c.view);
     const CardLook look = cardLookOf(card);
     EXPECT_EQ(look.kindLabel, c.kindLabel);
@@ -218,27 +218,30 @@ TEST(CardLook, RowsStandOnOneLineOnlyWhenShortAndUnbroken) {
 }
 
 TEST(CardLook, AnswerRowsAndMediaRows) {
-  const MessageCard mail = cardOf({{"kind", "approval"}, {"status", "pending"}, {"email", true}});
+  const MessageCard mail =
+      lookCardOf({{"kind", "approval"}, {"status", "pending"}, {"email", true}});
   EXPECT_EQ(cardLookOf(mail).hintLine, "Want it different? Just tell me.");
 
   const MessageCard answered =
-      cardOf({{"kind", "approval"}, {"status", "approved"}, {"answer", "yes please"}});
+      lookCardOf({{"kind", "approval"}, {"status", "approved"}, {"answer", "yes please"}});
   EXPECT_EQ(cardLookOf(answered).rows, QList<CardRow>{CardRow::of("Your answer", "yes please")});
 
   const Json use = Json::array({{{"id", "acc-1"}, {"address", "me@example.com"}}});
   EXPECT_EQ(
       cardLookOf(
-          cardOf({{"kind", "connect"}, {"status", "answered"}, {"use", use}, {"answer", "acc-1"}}))
+          lookCardOf(
+              {{"kind", "connect"}, {"status", "answered"}, {"use", use}, {"answer", "acc-1"}}))
           .rows,
       QList<CardRow>{CardRow::of("Using", "me@example.com")});
   EXPECT_TRUE(
       cardLookOf(
-          cardOf({{"kind", "connect"}, {"status", "answered"}, {"use", use}, {"answer", "acc-9"}}))
+          lookCardOf(
+              {{"kind", "connect"}, {"status", "answered"}, {"use", use}, {"answer", "acc-9"}}))
           .rows.isEmpty());
 
-  EXPECT_TRUE(onlyMediaIds("md1, md1", cardOf({{"media", kMedia}}).media));
-  EXPECT_FALSE(onlyMediaIds("md1 and more", cardOf({{"media", kMedia}}).media));
-  EXPECT_FALSE(onlyMediaIds(" , ", cardOf({{"media", kMedia}}).media));
+  EXPECT_TRUE(onlyMediaIds("md1, md1", lookCardOf({{"media", kMedia}}).media));
+  EXPECT_FALSE(onlyMediaIds("md1 and more", lookCardOf({{"media", kMedia}}).media));
+  EXPECT_FALSE(onlyMediaIds(" , ", lookCardOf({{"media", kMedia}}).media));
 }
 
 TEST(CardLook, DontAskAgainTurnsApproveIntoAlwaysOnlyWithARule) {
@@ -257,7 +260,7 @@ TEST(CardLook, DontAskAgainTurnsApproveIntoAlwaysOnlyWithARule) {
   EXPECT_EQ(noRule.approveChoice(), CardChoice::approve);
   EXPECT_EQ(noRule.box(false), std::nullopt);
 
-  const MessageCard card = cardOf({{"kind", "approval"}, {"status", "pending"}});
+  const MessageCard card = lookCardOf({{"kind", "approval"}, {"status", "pending"}});
   const CardLook ticked = cardLookOf(card, {false, false, &withRule});
   EXPECT_EQ(ticked.buttons[0].sends->choice, CardChoice::approve);
   withRule.setDontAsk(true, false);

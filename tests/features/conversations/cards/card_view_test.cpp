@@ -14,6 +14,7 @@
 #include "features/conversations/cards/presentation/widgets/card_slot.h"
 #include "features/conversations/cards/presentation/widgets/conversation_cards.h"
 #include "features/conversations/cards/presentation/widgets/question_card_view.h"
+#include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/media/presentation/providers/media_providers.h"
 #include "widget_fixture.h"
 
@@ -139,6 +140,16 @@ TEST_F(CardViewTest, AMultiLookShowsEveryOptionAsAChipAndNoTile) {
   EXPECT_EQ(child(view, "choice-photo-Blue"), nullptr);
   EXPECT_NE(child(view, "multi-option-Red"), nullptr);
   EXPECT_NE(child(view, "multi-option-Blue"), nullptr);
+}
+
+TEST_F(CardViewTest, AnInformationCardDrawsItsRowsArt) {
+  CardSlot* view = show({{"kind", "question"},
+                         {"status", "answered"},
+                         {"title", "Your trips"},
+                         {"rows", Json::array({{{"title", "Goa"}, {"art", "travel"}}})}});
+  auto* art = view->findChild<ForYouIconView*>("digest-row-icon");
+  ASSERT_NE(art, nullptr);
+  EXPECT_TRUE(art->drawsIcon());
 }
 
 TEST_F(CardViewTest, ButtonsThatCannotActAreDisabledAndTheOthersStillWork) {

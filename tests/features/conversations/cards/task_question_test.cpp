@@ -7,7 +7,7 @@
 
 namespace {
 
-MessageCard cardOf(Json json) { return MessageCard::fromJson(json); }
+MessageCard questionCardOf(Json json) { return MessageCard::fromJson(json); }
 
 TEST(AnswerKind, TheFirstRuleThatMatchesDecides) {
   struct Case {
@@ -46,11 +46,11 @@ TEST(AnswerKind, FieldsFollowTheirKind) {
 
 TEST(TaskQuestion, OptionsLeaveOutActionsAndSplitByPhoto) {
   const Json photo = {{"id", "p-blue"}, {"name", "blue.jpg"}, {"mime", "image/jpeg"}};
-  const TaskQuestion yesNo =
-      TaskQuestion::fromCard(cardOf({{"kind", "question"},
-                                     {"status", "pending"},
-                                     {"options", {"Yes", "No"}},
-                                     {"actions", {{{"label", "No"}, {"style", "secondary"}}}}}));
+  const TaskQuestion yesNo = TaskQuestion::fromCard(
+      questionCardOf({{"kind", "question"},
+                      {"status", "pending"},
+                      {"options", {"Yes", "No"}},
+                      {"actions", {{{"label", "No"}, {"style", "secondary"}}}}}));
   EXPECT_EQ(yesNo.chips, (QList<QuestionOption>{{"Yes", "Yes"}}));
 
   const Json colours = {
@@ -59,14 +59,14 @@ TEST(TaskQuestion, OptionsLeaveOutActionsAndSplitByPhoto) {
       {"options", {"Red", "Blue"}},
       {"choices",
        {{{"option", "Blue"}, {"photo", photo}}, {{"option", "Green"}, {"photo", photo}}}}};
-  const TaskQuestion split = TaskQuestion::fromCard(cardOf(colours));
+  const TaskQuestion split = TaskQuestion::fromCard(questionCardOf(colours));
   EXPECT_EQ(split.chips, (QList<QuestionOption>{{"Red", "Red"}}));
   ASSERT_EQ(split.photos.size(), 1);
   EXPECT_EQ(split.photos[0].value, "Blue");
 
   Json multi = colours;
   multi["look"] = "multi";
-  const TaskQuestion m = TaskQuestion::fromCard(cardOf(multi));
+  const TaskQuestion m = TaskQuestion::fromCard(questionCardOf(multi));
   EXPECT_TRUE(m.photos.isEmpty());
   EXPECT_EQ(m.chips.size(), 2);
   EXPECT_EQ(multiChoiceAnswer(m.chips, {"Blue", "Red"}), "Red, Blue");
@@ -76,7 +76,7 @@ TEST(TaskQuestion, OptionsLeaveOutActionsAndSplitByPhoto) {
 }
 
 TEST(TaskQuestion, AnsweredViewsMaskSecretsAndMarkExpiredCards) {
-  const auto view = [](Json card) { return TaskQuestion::fromCard(cardOf(card)); };
+  const auto view = [](Json card) { return TaskQuestion::fromCard(questionCardOf(card)); };
   EXPECT_EQ(view({{"kind", "question"},
                   {"status", "answered"},
                   {"title", "Your name?"},
@@ -104,11 +104,11 @@ TEST(TaskQuestion, AnsweredViewsMaskSecretsAndMarkExpiredCards) {
 
 TEST(TaskQuestion, SignInAnswersNeedTheAccountOnlyWhenItIsKept) {
   const TaskQuestion q =
-      TaskQuestion::fromCard(cardOf({{"kind", "question"},
-                                     {"status", "pending"},
-                                     {"title", "Your password?"},
-                                     {"askUsername", true},
-                                     {"saveOffer", {{"site", "shop.example"}}}}));
+      TaskQuestion::fromCard(questionCardOf({{"kind", "question"},
+                                             {"status", "pending"},
+                                             {"title", "Your password?"},
+                                             {"askUsername", true},
+                                             {"saveOffer", {{"site", "shop.example"}}}}));
   const auto refused = questionAnswer(q, "hunter2", /*save=*/true, "  ");
   EXPECT_EQ(refused.answer, std::nullopt);
   EXPECT_EQ(refused.error, "Add the account you sign in with.");
@@ -117,7 +117,7 @@ TEST(TaskQuestion, SignInAnswersNeedTheAccountOnlyWhenItIsKept) {
   EXPECT_EQ(questionAnswer(q, "hunter2", false, "").answer,
             (QuestionAnswer{"hunter2", true, false, std::nullopt}));
   const TaskQuestion plain =
-      TaskQuestion::fromCard(cardOf({{"kind", "question"}, {"title", "Why?"}}));
+      TaskQuestion::fromCard(questionCardOf({{"kind", "question"}, {"title", "Why?"}}));
   EXPECT_EQ(questionAnswer(plain, "Because", false, "").answer, (QuestionAnswer{"Because"}));
 }
 
@@ -143,9 +143,9 @@ TEST(ChatSignIn, RecognisesWhatASignInQuestionAsksFor) {
     Json card = {{"kind", "question"}, {"status", "pending"}, {"taskId", "t1"},
                  {"title", c.title},   {"secret", c.secret},  {"askUsername", c.account}};
     if (c.site) card["saveOffer"] = {{"site", "shop.example"}};
-    EXPECT_EQ(signInAskOf(cardOf(card)), c.ask) << c.title;
+    EXPECT_EQ(signInAskOf(questionCardOf(card)), c.ask) << c.title;
   }
-  EXPECT_EQ(signInAskOf(cardOf(
+  EXPECT_EQ(signInAskOf(questionCardOf(
                 {{"kind", "question"}, {"status", "pending"}, {"title", "Your phone number?"}})),
             std::nullopt);  // no task
 }

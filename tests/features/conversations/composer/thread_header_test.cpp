@@ -103,8 +103,8 @@ TEST_F(ThreadHeaderTest, AnEmptyCaptionShowsTheTitleAlone) {
 TEST_F(ThreadHeaderTest, TheBackButtonKeepsClearOfTheMenuButtonOnlyWhenItShows) {
   auto* shown = new MenuVisibility(true, new ThreadHeader("A", ""), window.get());
   auto* hidden = new MenuVisibility(false, new ThreadHeader("B", ""), window.get());
-  shown->setGeometry(0, 0, 480, 60);
-  hidden->setGeometry(0, 100, 480, 60);
+  shown->setGeometry(0, 0, 480, ThreadHeader::kHeight);
+  hidden->setGeometry(0, 100, 480, ThreadHeader::kHeight);
   shown->show();
   hidden->show();
   settle();
@@ -112,7 +112,7 @@ TEST_F(ThreadHeaderTest, TheBackButtonKeepsClearOfTheMenuButtonOnlyWhenItShows) 
   auto* without = hidden->findChild<ThreadHeader*>();
   EXPECT_TRUE(withMenu->clearsMenu());
   EXPECT_FALSE(without->clearsMenu());
-  EXPECT_EQ(withMenu->backButton()->x(), PageHeader::kMenuIndent);
+  EXPECT_EQ(withMenu->backButton()->x(), ThreadHeader::kPageMargin + PageHeader::kMenuIndent);
   EXPECT_EQ(without->backButton()->x(), ThreadHeader::kPageMargin);
 }
 

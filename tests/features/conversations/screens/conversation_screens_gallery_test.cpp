@@ -91,8 +91,9 @@ TEST_F(CallThreadGallery, AnOutcomeAndARunningCall) {
                  {"summary", "Asha can make Saturday dinner, but asks to move it to 8:30."},
                  {"startedAt", at(5)},
                  {"endedAt", at(6)}});
+  // A second call, to the restaurant, still ringing under the first one's result.
   calls.addCall({{"id", "k2"},
-                 {"callerName", "Asha"},
+                 {"callerName", "Olive Bistro"},
                  {"status", "ringing"},
                  {"conversationId", "c1"},
                  {"startedAt", at(20)}});

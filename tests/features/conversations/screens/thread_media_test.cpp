@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string at(int minute) {
+std::string mediaAt(int minute) {
   return QDateTime(QDate(2026, 3, 5), QTime(8, 0), QTimeZone::utc())
       .addSecs(minute * 60)
       .toString(Qt::ISODateWithMs)
@@ -72,7 +72,7 @@ class ThreadMediaTest : public ScreenOverServiceFixture {
                       {"role", role},
                       {"text", text},
                       {"media", std::move(media)},
-                      {"createdAt", at(minute)}});
+                      {"createdAt", mediaAt(minute)}});
   }
 
   // The user's two pictures and a PDF, and the reply's picture and quote.
@@ -93,7 +93,7 @@ class ThreadMediaTest : public ScreenOverServiceFixture {
                            {"status", "idle"},
                            {"category", "home"},
                            {"emoji", "🏡"},
-                           {"updatedAt", at(30)}});
+                           {"updatedAt", mediaAt(30)}});
     startWindow({bind(urlLauncherProvider, std::static_pointer_cast<UrlLauncher>(launcher)),
                  bind(privateFilesRootProvider, std::make_shared<QString>(root.path()))});
     if (layout == ThreadLayout::chat) {

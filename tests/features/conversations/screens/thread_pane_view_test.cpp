@@ -10,7 +10,7 @@ namespace {
 
 const QDateTime kAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
 
-Conversation conversation(ConversationStatus status, QString title = "Trip to Goa") {
+Conversation conversationIn(ConversationStatus status, QString title = "Trip to Goa") {
   Conversation c;
   c.id = "c1";
   c.title = std::move(title);
@@ -87,7 +87,7 @@ ThreadState loading() {
 }
 
 ThreadState failed(MessageList messages) {
-  ThreadState s = thread(conversation(ConversationStatus::idle), std::move(messages));
+  ThreadState s = thread(conversationIn(ConversationStatus::idle), std::move(messages));
   s.error = std::make_exception_ptr(std::runtime_error("offline"));
   return s;
 }
@@ -95,8 +95,8 @@ ThreadState failed(MessageList messages) {
 const MessageList kOne{message("m1", MessageRole::user, "Hello")};
 
 std::vector<Case> cases() {
-  const auto idle = thread(conversation(ConversationStatus::idle), kOne);
-  const auto working = thread(conversation(ConversationStatus::working), kOne);
+  const auto idle = thread(conversationIn(ConversationStatus::idle), kOne);
+  const auto working = thread(conversationIn(ConversationStatus::working), kOne);
   return {
       {.name = "LoadingWithoutMessages",
        .inputs = {.thread = loading()},
@@ -115,7 +115,7 @@ std::vector<Case> cases() {
        .endShown = true,
        .wantsLatestFrame = true},
       {.name = "WaitingShowsEndWithoutTheLine",
-       .inputs = {.thread = thread(conversation(ConversationStatus::waiting), kOne)},
+       .inputs = {.thread = thread(conversationIn(ConversationStatus::waiting), kOne)},
        .endShown = true,
        .wantsLatestFrame = true},
       {.name = "ALiveFrameIsNotAskedForAgainAndGivesThePage",
@@ -137,7 +137,7 @@ std::vector<Case> cases() {
        .callAllowed = false},
       {.name = "AWaitingEmailAsksForAChange",
        .inputs = {.thread =
-                      thread(conversation(ConversationStatus::idle),
+                      thread(conversationIn(ConversationStatus::idle),
                              MessageList{message("m1", MessageRole::user, "Hi"), emailCard()})},
        .hint = "Suggest a change to the email"},
       {.name = "AGroupTalksInsideItsIntentWithoutCallMode",
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(ThreadPaneView, ThreadPaneViewCase, ::testing::ValuesIn
 
 // A run of the browser: the user's request, the conversation working and a frame taken after it.
 ThreadPaneInputs running(ConversationStatus status) {
-  return {.thread = thread(conversation(status),
+  return {.thread = thread(conversationIn(status),
                            MessageList{message("m0", MessageRole::user, "Earlier", -60),
                                        message("m1", MessageRole::user, "Book a table")}),
           .liveFrame = frame("https://book.example")};
@@ -230,7 +230,7 @@ TEST(ThreadPaneView, AGroupCountsTheCardsThatWaitAndShowsItsOrbWhileActive) {
   answered.status = CardStatus::approved;
   ThreadPaneInputs in{
       .layout = ThreadLayout::group,
-      .thread = thread(conversation(ConversationStatus::working),
+      .thread = thread(conversationIn(ConversationStatus::working),
                        MessageList{message("m1", MessageRole::card, "a").withCard(pending),
                                    message("m2", MessageRole::card, "b").withCard(answered),
                                    message("m3", MessageRole::card, "c").withCard(pending)})};
@@ -239,7 +239,7 @@ TEST(ThreadPaneView, AGroupCountsTheCardsThatWaitAndShowsItsOrbWhileActive) {
   EXPECT_EQ(view.handledMessages.size(), 3);
   EXPECT_TRUE(view.orbShown);
 
-  in.thread.conversation = conversation(ConversationStatus::idle);
+  in.thread.conversation = conversationIn(ConversationStatus::idle);
   view = threadPaneView(in);
   EXPECT_FALSE(view.orbShown);
   // A chat has no handled tab to count for.

@@ -11,6 +11,8 @@
 #include "core/design/styled_text.h"
 #include "core/errors/detach.h"
 #include "core/widgets/offline_message.h"
+#include "features/calls/data/phone_contacts.h"
+#include "features/calls/parts/contact_ask_chip.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/composer/chat_call_composer.h"
 #include "features/conversations/composer/composer_parts.h"
@@ -81,6 +83,32 @@ TEST_F(ThreadScreenTest, TheStoredCopyTakesTheDimmedBubblesPlace) {
   EXPECT_EQ(pane->model()->indexOfKey(bubble.key), -1);
   EXPECT_EQ(pane->model()->rowAt(0).message.clientId, bubble.message.clientId);
   EXPECT_EQ(pane->model()->rowAt(0).message.delivery, Delivery::delivered);
+}
+
+TEST_F(ThreadScreenTest, AssistantMessagesCarryTheContactOfferWhichReadiesContactsForANumber) {
+  const auto message = [&](const char* id, const char* role, const char* text, int ago) {
+    store.addMessage({{"id", id},
+                      {"conversationId", "c1"},
+                      {"role", role},
+                      {"text", text},
+                      {"createdAt", FakeConversations::isoNow(std::chrono::minutes(-ago))}});
+  };
+  message("u1", "user", "What is your phone number?", 3);
+  message("a1", "assistant", "What time works for you?", 2);
+  open();
+  EXPECT_NE(qobject_cast<ContactAskChip*>(pane->list()->underMessageWidget("a1")), nullptr);
+  EXPECT_EQ(pane->list()->underMessageWidget("u1"), nullptr);
+  EXPECT_FALSE(container->exists(phoneContactsProvider));
+  // A question for a number, as the assistant asks it.
+  message("a2", "assistant", "What is her mobile number?", 1);
+  liveEvents->deliver(event("message.created", store.message("a2")));
+  ASSERT_TRUE(runUntil([&] {
+    settleUi();
+    return pane->list()->underMessageWidget("a2") != nullptr;
+  }));
+  auto* chip = pane->list()->underMessageWidget("a2");
+  EXPECT_EQ(chip->size(), QSize(0, 0));
+  EXPECT_TRUE(container->exists(phoneContactsProvider));
 }
 
 TEST_F(ThreadScreenTest, NotSentTapToRetryPostsAgainWithTheSameClientId) {

@@ -12,9 +12,9 @@
 
 namespace {
 
-using Role = MessageRole;
+using SyncRole = MessageRole;
 
-Message message(const QString& id, Role role, const QString& text) {
+Message message(const QString& id, SyncRole role, const QString& text) {
   Message m;
   m.id = id;
   m.conversationId = "c1";
@@ -25,7 +25,7 @@ Message message(const QString& id, Role role, const QString& text) {
 }
 
 Message card(const QString& id, CardKind kind, CardStatus status) {
-  Message m = message(id, Role::card, "A card");
+  Message m = message(id, SyncRole::card, "A card");
   MessageCard c;
   c.kind = kind;
   c.status = status;
@@ -47,9 +47,10 @@ ThreadState longThread(int count) {
     if (i % 50 == 7)
       messages.push_back(card(id, CardKind::question, CardStatus::pending));
     else if (i % 10 == 3)
-      messages.push_back(message(id, Role::activity, "Reading: the menu"));
+      messages.push_back(message(id, SyncRole::activity, "Reading: the menu"));
     else
-      messages.push_back(message(id, i % 2 ? Role::assistant : Role::user, "Message " + id));
+      messages.push_back(
+          message(id, i % 2 ? SyncRole::assistant : SyncRole::user, "Message " + id));
   }
   ThreadState s;
   s.id = "c1";
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangeCase{"AReplyArrives",
                    [](ThreadState& s) {
-                     s.messages = s.messages.appended(message("new", Role::assistant, "Hello"));
+                     s.messages = s.messages.appended(message("new", SyncRole::assistant, "Hello"));
                    },
                    {-1},
                    {},
@@ -140,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                    3},
         ChangeCase{"TwoStepLinesMakeOneRun",
                    [](ThreadState& s) {
-                     s.messages = s.messages.appended(message("s1", Role::activity, "Reading"));
-                     s.messages = s.messages.appended(message("s2", Role::activity, "Writing"));
+                     s.messages = s.messages.appended(message("s1", SyncRole::activity, "Reading"));
+                     s.messages = s.messages.appended(message("s2", SyncRole::activity, "Writing"));
                    },
                    {-1},
                    {},
@@ -202,21 +203,21 @@ TEST_P(ThreadRowsSyncRandom, RowsAfterAnyChangesAreTheRowsBuiltAfresh) {
     const QString id = QString("n%1").arg(made++);
     switch (pick(0, 7)) {
       case 0:
-        return message(id, Role::user, "Please " + id);
+        return message(id, SyncRole::user, "Please " + id);
       case 1:
-        return message(id, Role::activity, "Reading: page " + id);
+        return message(id, SyncRole::activity, "Reading: page " + id);
       case 2:
-        return message(id, Role::activity, "Browsing: " + goal);
+        return message(id, SyncRole::activity, "Browsing: " + goal);
       case 3:
         return card(id, pick(0, 1) ? CardKind::question : CardKind::humanCheck,
                     pick(0, 1) ? CardStatus::pending : CardStatus::answered);
       case 4: {
-        Message m = message(id, Role::assistant, "It went well");
+        Message m = message(id, SyncRole::assistant, "It went well");
         m.title = "Call with Luigi's";
         return m;
       }
       default:
-        return message(id, Role::assistant, "Reply " + id);
+        return message(id, SyncRole::assistant, "Reply " + id);
     }
   };
 

@@ -14,6 +14,14 @@ void registerAppsEvents(LiveEvents& events) {
   events.on(accountsUpdatedEvent, [](ProviderContainer& c, const AccountsUpdated& e) {
     if (auto* accounts = c.existing(accountsProvider)) accounts->replaceAll(e.accounts);
   });
+  // Too large to come whole by the stream: loaded again instead.
+  events.onTooLarge(appUpdatedEvent, [](ProviderContainer& c, const AppEvent&) {
+    if (auto* apps = c.existing(appsProvider)) detach(apps->refresh(), "apps refresh");
+  });
+  events.onTooLarge(accountsUpdatedEvent, [](ProviderContainer& c, const AppEvent&) {
+    if (auto* accounts = c.existing(accountsProvider))
+      detach(accounts->refresh(), "linked accounts refresh");
+  });
   // A stream that only resumed missed nothing of these: the events since its last one follow.
   events.onResync([](ProviderContainer& c, const StreamResync& flags) {
     if (!flags.resync) return;

@@ -1,7 +1,9 @@
 #include "features/apps/presentation/providers/apps_providers.h"
 
-#include <QFile>
 #include <QObject>
+#include <QUrl>
+#include <map>
+#include <string>
 
 #include "core/analytics/analytics.h"
 #include "core/analytics/connect_timing.h"
@@ -12,15 +14,14 @@
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/open_url.h"
-#include "core/network/image_stores.h"
+#include "core/network/capped_download.h"
 #include "core/platform/url_launcher.h"
 #include "features/apps/data/apps_api.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
 namespace {
 
-// A logo is fetched once and kept a month; a stalled image host must not hold a logo view.
-constexpr FileStoreRules kAppLogoRules{std::chrono::days(30), 100};
+// A stalled image host must not hold a logo view.
 constexpr Clock::Duration kAppLogoTimeout = std::chrono::seconds(15);
 constexpr qsizetype kSniffBytes = 256;
 
@@ -296,23 +297,43 @@ bool looksLikeSvg(const std::optional<QString>& contentType, const QByteArray& b
 
 namespace {
 
-QCoro::Task<AppLogo> fetchAppLogo(std::shared_ptr<FileStore> store, QString url) {
-  const QString path = co_await store->getFile(url);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kAppLogoMaxBytes)
-    throw FileFetchFailed("the logo could not be read");
-  AppLogo logo{file.readAll(), false};
-  logo.isSvg = looksLikeSvg(std::nullopt, logo.bytes);
-  co_return logo;
+// The logos of this run by address: what came, or why nothing did.
+struct KeptLogo {
+  std::optional<AppLogoFile> logo;
+  std::exception_ptr failure;
+};
+using KeptLogos = std::map<QString, KeptLogo>;
+
+QCoro::Task<AppLogoFile> fetchAppLogo(std::shared_ptr<CappedFetch> fetch,
+                                      std::shared_ptr<KeptLogos> kept, QString url) {
+  if (const auto found = kept->find(url); found != kept->end()) {
+    if (found->second.failure) std::rethrow_exception(found->second.failure);
+    AppLogoFile logo = *found->second.logo;  // a copy: the kept one stays
+    co_return logo;
+  }
+  const QUrl link(url);
+  // Logos come only from https hosts; the capped fetch refuses local addresses too.
+  if (link.scheme() != QLatin1String("https") || link.host().isEmpty())
+    throw AppLogoUnavailable("logo address not https");
+  try {
+    CappedReply reply = co_await (*fetch)(link, kAppLogoMaxBytes, kAppLogoTimeout);
+    if (reply.status != 200) throw AppLogoUnavailable("logo " + std::to_string(reply.status));
+    AppLogoFile logo{std::move(reply.body), false};
+    logo.isSvg = looksLikeSvg(reply.contentType, logo.bytes);
+    (*kept)[url].logo = logo;
+    co_return logo;
+  } catch (const std::exception&) {
+    // Kept failed for the run, as a logo that came is kept; rethrown whole.
+    (*kept)[url].failure = std::current_exception();
+    throw;
+  }
 }
 
 }  // namespace
 
 const Provider<AppLogoSource> appLogoProvider([](Ref& ref) {
-  const std::shared_ptr<FileStore> store =
-      ref.watch(imageStoresProvider)
-          ->store(QString::fromLatin1(kAppLogoStore), kAppLogoRules, kAppLogoMaxBytes,
-                  kAppLogoTimeout);
+  const std::shared_ptr<CappedFetch> fetch = ref.watch(cappedFetchProvider);
+  auto kept = std::make_shared<KeptLogos>();
   return std::make_shared<AppLogoSource>(
-      [store](QString url) { return fetchAppLogo(store, std::move(url)); });
+      [fetch, kept](QString url) { return fetchAppLogo(fetch, kept, std::move(url)); });
 });

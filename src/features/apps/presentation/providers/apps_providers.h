@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "core/di/async_value.h"
 #include "core/di/provider_container.h"
@@ -102,15 +103,21 @@ void openAppPage(ProviderContainer& container, const QString& slug, AppEntry ent
                  Navigator* navigator = nullptr);
 
 // An app's logo file, as its address served it.
-struct AppLogo {
+struct AppLogoFile {
   QByteArray bytes;
   bool isSvg = false;
 };
-// Fetches the logo at an address into the app logo store (https only, at most kAppLogoMaxBytes,
-// 15 s), fetched once and kept on disk; fails for a logo that cannot be had.
-using AppLogoSource = std::function<QCoro::Task<AppLogo>(QString url)>;
+// A logo that could not be had: "logo " and the status the host answered with, or why it was
+// not asked for.
+class AppLogoUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// Fetches the logo at an address (https only, at most kAppLogoMaxBytes, 15 s), an SVG by the type
+// its host declares or by its first bytes. Each address is fetched once for the run: the logo, or
+// the failure, is kept in memory.
+using AppLogoSource = std::function<QCoro::Task<AppLogoFile>(QString url)>;
 extern const Provider<AppLogoSource> appLogoProvider;
-inline constexpr auto kAppLogoStore = "brivo_app_logos";
 // Logos are small: a larger file is not one.
 inline constexpr qint64 kAppLogoMaxBytes = 512 * 1024;
 

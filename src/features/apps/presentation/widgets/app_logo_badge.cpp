@@ -28,13 +28,15 @@ constexpr int kMaxLogoSide = 1024;
 
 }  // namespace
 
-QImage decodeAppLogo(const AppLogo& logo, QSize size) {
+QImage decodeAppLogo(const AppLogoFile& logo, QSize size) {
   if (logo.bytes.isEmpty() || logo.bytes.size() > kAppLogoMaxBytes) return QImage();
   const QSize target = size.isValid() && !size.isEmpty()
                            ? size.boundedTo(QSize(kMaxLogoSide, kMaxLogoSide))
                            : QSize(kMaxLogoSide, kMaxLogoSide);
   if (logo.isSvg) {
-    if (!looksLikeSvg(std::nullopt, logo.bytes)) return QImage();
+    // Declared or sniffed as SVG, it is drawn as one only when it holds an svg element (its
+    // host's type may lead a comment or a doctype before it) and the renderer takes it.
+    if (!logo.bytes.contains("<svg")) return QImage();
     QSvgRenderer renderer(logo.bytes);
     if (!renderer.isValid()) return QImage();
     QSize drawn = renderer.defaultSize();

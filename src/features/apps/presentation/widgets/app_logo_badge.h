@@ -8,10 +8,10 @@
 #include "features/apps/domain/connector_catalog.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 
-// An app logo file as a picture of about the given size: SVG only when the file looks like one and
-// renders, any other picture through a reader held to a small allocation; a null image for
-// anything else.
-QImage decodeAppLogo(const AppLogo& logo, QSize size);
+// An app logo file as a picture of about the given size: SVG only when it was taken for one (by
+// its declared type or its first bytes), holds an svg element and renders; any other picture
+// through a reader held to a small allocation; a null image for anything else.
+QImage decodeAppLogo(const AppLogoFile& logo, QSize size);
 
 // An app's logo: the catalogue's own picture for the app's slug when it ships one (the app's logo
 // link is then never fetched), else the logo fetched from its link (https only) once it has come,

@@ -9,7 +9,7 @@
 #include "features/browser/presentation/widgets/brivo_frame_image.h"
 
 namespace {
-constexpr qreal kMascotSize = 64;
+constexpr qreal kFrameMascotSize = 64;
 constexpr int kBadgeInset = 8;
 }  // namespace
 
@@ -22,7 +22,7 @@ BrowserFrameView::BrowserFrameView(std::optional<BrowserFrame> frame, BrowserFra
     : QWidget(parent),
       size_(size),
       live_(live),
-      mascot_(new BrivoMascot(BrivoPose::browsing, kMascotSize, true, this)),
+      mascot_(new BrivoMascot(BrivoPose::browsing, kFrameMascotSize, true, this)),
       dots_(new WaitingDots(this)),
       badge_(new LiveBadge(this)) {
   setObjectName(QStringLiteral("browser-frame"));

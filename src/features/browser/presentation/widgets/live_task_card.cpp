@@ -29,10 +29,10 @@ constexpr int kPad = 16;
 // Room around the card for its shadow inside the row.
 constexpr int kShadowRoom = 6;
 
-const auto kMuted = [](const AppPalette& p) { return p.muted; };
+const auto kCardMuted = [](const AppPalette& p) { return p.muted; };
 
-StyledText* text(const QString& s, qreal size, int weight, StyledText::ColorFn color,
-                 int maxLines) {
+StyledText* taskText(const QString& s, qreal size, int weight, StyledText::ColorFn color,
+                     int maxLines) {
   auto* t = new StyledText(s, TextStyle{.size = size, .weight = weight, .lineHeight = 1.35},
                            std::move(color));
   t->setMaxLines(maxLines);
@@ -125,15 +125,15 @@ LiveTaskCard::LiveTaskCard(LiveTaskCardInputs inputs, LiveTaskCardActions action
   // The header: what this is, then the state and the clock on the right.
   auto* header = new QHBoxLayout;
   header->setSpacing(6);
-  header->addWidget(icon(BrivoIcon::publicGlobe, 15, kMuted));
-  auto* caption = text(QStringLiteral("BRIVO · BROWSING"), 11, 600, kMuted, 1);
+  header->addWidget(icon(BrivoIcon::publicGlobe, 15, kCardMuted));
+  auto* caption = taskText(QStringLiteral("BRIVO · BROWSING"), 11, 600, kCardMuted, 1);
   header->addWidget(caption, 1);
   mark_ = new TaskStateMark(inputs_.state);
   header->addWidget(mark_);
-  stateLabel_ = text({}, 12.5, 500, kMuted, 1);
+  stateLabel_ = taskText({}, 12.5, 500, kCardMuted, 1);
   stateLabel_->setObjectName(QStringLiteral("live-task-state"));
   header->addWidget(stateLabel_);
-  clockDot_ = text(QStringLiteral(" · "), 12.5, 500, kMuted, 1);
+  clockDot_ = taskText(QStringLiteral(" · "), 12.5, 500, kCardMuted, 1);
   header->addWidget(clockDot_);
   clockSlot_ = new QWidget;
   auto* clockRow = new QHBoxLayout(clockSlot_);
@@ -141,7 +141,7 @@ LiveTaskCard::LiveTaskCard(LiveTaskCardInputs inputs, LiveTaskCardActions action
   header->addWidget(clockSlot_);
   column_->addLayout(header);
 
-  title_ = text({}, 16, 600, {}, 2);
+  title_ = taskText({}, 16, 600, {}, 2);
   title_->setObjectName(QStringLiteral("live-task-title"));
   column_->addWidget(title_);
 
@@ -153,8 +153,8 @@ LiveTaskCard::LiveTaskCard(LiveTaskCardInputs inputs, LiveTaskCardActions action
   auto* hostLine = new QHBoxLayout(hostRow_);
   hostLine->setContentsMargins(0, 0, 0, 0);
   hostLine->setSpacing(6);
-  hostLine->addWidget(icon(BrivoIcon::publicGlobe, 14, kMuted));
-  host_ = text({}, 12.5, 400, kMuted, 1);
+  hostLine->addWidget(icon(BrivoIcon::publicGlobe, 14, kCardMuted));
+  host_ = taskText({}, 12.5, 400, kCardMuted, 1);
   host_->setObjectName(QStringLiteral("live-task-host"));
   hostLine->addWidget(host_, 1);
   column_->addWidget(hostRow_);
@@ -164,10 +164,11 @@ LiveTaskCard::LiveTaskCard(LiveTaskCardInputs inputs, LiveTaskCardActions action
   stoppingLine->setContentsMargins(0, 0, 0, 0);
   stoppingLine->setSpacing(8);
   stoppingLine->addWidget(new BrivoLoader(18, std::nullopt));
-  stoppingLine->addWidget(text(QStringLiteral("Stopping the browser…"), 13.5, 400, kMuted, 1), 1);
+  stoppingLine->addWidget(
+      taskText(QStringLiteral("Stopping the browser…"), 13.5, 400, kCardMuted, 1), 1);
   column_->addWidget(stoppingRow_);
 
-  line_ = text({}, 13.5, 400, kMuted, 3);
+  line_ = taskText({}, 13.5, 400, kCardMuted, 3);
   line_->setObjectName(QStringLiteral("live-task-line"));
   column_->addWidget(line_);
 
@@ -181,7 +182,7 @@ LiveTaskCard::LiveTaskCard(LiveTaskCardInputs inputs, LiveTaskCardActions action
                   .key = QStringLiteral("live-task-pay-now")});
   column_->addWidget(pay_);
 
-  waitingLine_ = text(
+  waitingLine_ = taskText(
       QStringLiteral("Brivo is waiting on you. Answer below to carry on."), 13.5, 500,
       [](const AppPalette& p) { return p.ink; }, 2);
   waitingLine_->setObjectName(QStringLiteral("live-task-waiting"));
@@ -194,7 +195,7 @@ LiveTaskCard::LiveTaskCard(LiveTaskCardInputs inputs, LiveTaskCardActions action
     if (actions_.open) actions_.open();
   });
   open->setObjectName(QStringLiteral("live-task-open"));
-  openLabel_ = text(
+  openLabel_ = taskText(
       {}, 14, 600, [](const AppPalette& p) { return p.ink; }, 1);
   open->row()->addWidget(openLabel_);
   open->row()->addWidget(
@@ -208,13 +209,13 @@ LiveTaskCard::LiveTaskCard(LiveTaskCardInputs inputs, LiveTaskCardActions action
   stop->setObjectName(QStringLiteral("live-task-stop"));
   stop->setAccessibleName(QStringLiteral("Stop this run"));
   stop->row()->setContentsMargins(8, 6, 8, 6);
-  stop->row()->addWidget(icon(BrivoIcon::stop, 16, kMuted));
-  stop->row()->addWidget(text(QStringLiteral("Stop"), 13.5, 500, kMuted, 1));
+  stop->row()->addWidget(icon(BrivoIcon::stop, 16, kCardMuted));
+  stop->row()->addWidget(taskText(QStringLiteral("Stop"), 13.5, 500, kCardMuted, 1));
   stop_ = stop;
   footer->addWidget(stop_);
   column_->addLayout(footer);
 
-  requestedAt_ = text({}, 11.5, 400, kMuted, 1);
+  requestedAt_ = taskText({}, 11.5, 400, kCardMuted, 1);
   requestedAt_->setObjectName(QStringLiteral("live-task-time"));
   outer->addWidget(requestedAt_);
 
@@ -246,7 +247,7 @@ void LiveTaskCard::render() {
   mark_->setState(in.state);
   stateLabel_->setText(browseStateLabel(in.state));
   stateLabel_->setColorFn(waiting ? StyledText::ColorFn([](const AppPalette& p) { return p.ink; })
-                                  : StyledText::ColorFn(kMuted));
+                                  : StyledText::ColorFn(kCardMuted));
 
   // One clock per task: another task starts from its own time.
   const bool clockShown = in.elapsed.has_value();
@@ -256,7 +257,8 @@ void LiveTaskCard::render() {
   }
   if (clockShown) {
     if (!clock_) {
-      clock_ = new RunClock(*in.elapsed, working, TextStyle{.size = 12.5, .weight = 500}, kMuted);
+      clock_ =
+          new RunClock(*in.elapsed, working, TextStyle{.size = 12.5, .weight = 500}, kCardMuted);
       clock_->setProperty("taskId", in.taskId.value_or(QString()));
       clockSlot_->layout()->addWidget(clock_);
     } else {

@@ -8,6 +8,7 @@
 #include "core/design/contrast.h"
 #include "core/design/design_utils.h"
 #include "core/design/styled_text.h"
+#include "core/widgets/page_layout.h"
 #include "core/widgets/pulsing_dot.h"
 #include "records/step_narration.h"
 
@@ -131,13 +132,7 @@ void TaskTimeline::setExpanded(bool expanded) {
 }
 
 void TaskTimeline::rebuild() {
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clearLayout(column_);
   const qsizetype n = entries_.size();
   if (n == 0) return;
 

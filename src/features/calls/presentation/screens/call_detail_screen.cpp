@@ -17,6 +17,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/screen_registry.h"
+#include "core/utils/phone_number.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/page_layout.h"
@@ -35,9 +36,6 @@ namespace {
 constexpr int kComposerSide = 20;
 constexpr int kComposerAbove = 12;
 constexpr int kRoomWithBar = 92;
-
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
 
 // A plain rounded card around one child: card fill, hairline border, 16 inside.
 class PlainCard final : public QWidget {
@@ -244,7 +242,7 @@ void CallDetailScreen::renderCall(const PhoneCall& call) {
   badge_->setCall(call);
   title_->setText(callTitle(call));
   QStringList meta;
-  if (call.direction == CallDirection::outbound) meta << call.to;
+  if (call.direction == CallDirection::outbound) meta << phoneForDisplay(call.to);
   meta << callWhen(call.startedAt, clock->now(), clock->timeZone());
   if (call.durationSeconds && *call.durationSeconds > 0)
     meta << formatCallLength(*call.durationSeconds);

@@ -34,7 +34,7 @@ CallSettingsScreen::CallSettingsScreen(ProviderContainer& container, QWidget* pa
       new PageHeader(PageHeaderVariant::back, QStringLiteral("Call assistant"), {.titleSize = 18}));
   column->addSpacing(22);
   column->addWidget(new StyledText(QStringLiteral("Let Brivo answer calls for you"),
-                                   pageTitleStyle(this, 26, std::nullopt, 600)));
+                                   pageTitleStyle(26, std::nullopt, 600)));
   column->addSpacing(8);
   column->addWidget(new StyledText(
       QStringLiteral("When you don't pick up, Brivo answers, finds out what they want and tells "
@@ -66,14 +66,15 @@ CallSettingsScreen::CallSettingsScreen(ProviderContainer& container, QWidget* pa
   numberLine->setContentsMargins(18, 12, 12, 12);
   numberLine->setSpacing(12);
   numberLine->addWidget(
-      new IconView(BrivoIcon::call, 20, [](const AppPalette& p) { return p.ink; }));
+      new IconView(BrivoIcon::call, 20, [](const AppPalette& p) { return p.ink; }), 0,
+      Qt::AlignVCenter);
   number_ = new StyledText({}, TextStyle{.size = 16, .weight = 500},
                            [](const AppPalette& p) { return p.ink; });
   number_->setObjectName(QStringLiteral("forward-number-shown"));
-  numberLine->addWidget(number_, 1);
+  numberLine->addWidget(number_, 1, Qt::AlignVCenter);
   change_ = new TextAction(QStringLiteral("Change"), {});
   change_->setObjectName(QStringLiteral("forward-change"));
-  numberLine->addWidget(change_);
+  numberLine->addWidget(change_, 0, Qt::AlignVCenter);
   numberRow_ = new RowCard({numberInside}, 22, {}, false);
   setup->addWidget(numberRow_);
   setup->addSpacing(18);

@@ -1,6 +1,6 @@
 #include "features/calls/presentation/screens/calls_screen.h"
 
-#include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
@@ -16,6 +16,7 @@
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/screen_registry.h"
+#include "core/widgets/refresh_button.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/thin_scroll_bar.h"
 #include "features/calls/domain/call_words.h"
@@ -80,12 +81,20 @@ CallsScreen::CallsScreen(ProviderContainer& container, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(screenListPadding(this));
   column->setSpacing(0);
+  auto* trailing = new QWidget;
+  auto* trailingRow = new QHBoxLayout(trailing);
+  trailingRow->setContentsMargins(0, 0, 0, 0);
+  trailingRow->setSpacing(4);
+  refresh_ = new RefreshButton([this] { refresh(); });
+  refresh_->setObjectName(QStringLiteral("calls-refresh"));
+  trailingRow->addWidget(refresh_);
   auto* settings = new GlyphButton(call_glyphs::kSettings, QStringLiteral("Call settings"), [this] {
     navigatorFor(this, container_).push(QStringLiteral("/calls/settings"));
   });
   settings->setObjectName(QStringLiteral("calls-settings"));
+  trailingRow->addWidget(settings);
   column->addWidget(
-      new PageHeader(PageHeaderVariant::back, QStringLiteral("All Calls"), {.trailing = settings}));
+      new PageHeader(PageHeaderVariant::back, QStringLiteral("All Calls"), {.trailing = trailing}));
   column->addSpacing(16);
   banner_ = new SetupBanner;
   connect(banner_, &QAbstractButton::clicked, this,
@@ -139,6 +148,7 @@ CallsScreen::CallsScreen(ProviderContainer& container, QWidget* parent)
   bodies_->addWidget(noMatchBox_);
   column->addWidget(bodyBox, 1);
 
+  addRefreshShortcut(this, [this] { refresh(); });
   callsSub_ = container_.listen(
       callsProvider,
       [this](const AsyncValue<QList<PhoneCall>>& calls) {
@@ -232,10 +242,4 @@ void CallsScreen::placeCall() {
   detach(place(QPointer(this)), "place a call");
 }
 
-bool CallsScreen::event(QEvent* event) {
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
-    detach(container_.read(callsProvider)->refresh(), "calls refresh");
-    return true;
-  }
-  return QWidget::event(event);
-}
+void CallsScreen::refresh() { detach(container_.read(callsProvider)->refresh(), "calls refresh"); }

@@ -23,8 +23,6 @@ namespace {
 
 constexpr qreal kCardRadius = 20;
 
-QColor ink(const AppPalette& p) { return p.ink; }
-
 }  // namespace
 
 void paintCallCard(QWidget* card) {

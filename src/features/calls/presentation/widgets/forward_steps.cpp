@@ -22,9 +22,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 StyledText* text(const QString& value, qreal size = 14, StyledText::ColorFn color = &ink) {
   auto* t = new StyledText(value, TextStyle{.size = size, .lineHeight = 1.45}, std::move(color));
   return t;
@@ -156,11 +153,18 @@ ForwardSteps::ForwardSteps(ProviderContainer& container, Readiness ready, QWidge
   auto* statusRow = new QHBoxLayout(status);
   statusRow->setContentsMargins(18, 16, 18, 16);
   statusRow->setSpacing(12);
-  dot_ = new StatusDot(false, 9, AppPalette::of(this).success);
-  statusRow->addWidget(dot_, 0, Qt::AlignTop);
+  constexpr int kDot = 9;
+  const TextStyle titleStyle{.size = 16, .weight = 600};
+  dot_ = new StatusDot(false, kDot, AppPalette::of(this).success);
+  // The dot stands level with the middle of the status word beside it.
+  auto* dotColumn = new QVBoxLayout;
+  dotColumn->setContentsMargins(0, qRound((textLineBox(titleStyle) - kDot) / 2), 0, 0);
+  dotColumn->addWidget(dot_);
+  dotColumn->addStretch(1);
+  statusRow->addLayout(dotColumn);
   auto* words = new QVBoxLayout;
   words->setSpacing(2);
-  statusTitle_ = new StyledText({}, TextStyle{.size = 16, .weight = 600}, &ink);
+  statusTitle_ = new StyledText({}, titleStyle, &ink);
   statusTitle_->setObjectName(QStringLiteral("forward-status"));
   statusLine_ = text({}, 13, &muted);
   words->addWidget(statusTitle_);

@@ -34,9 +34,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 // A rule in the hairline colour at 60 %.
 class HairlineRule final : public QWidget {
  public:
@@ -63,16 +60,6 @@ class SuggestionBox final : public QWidget {
     p.fillPath(roundedPath(QRectF(rect()), 20), AppPalette::of(this).secondary);
   }
 };
-
-void clearLayout(QVBoxLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
-}
 
 QString askHint(const QString& name, bool enabled) {
   return enabled ? QStringLiteral("Ask ") + name + QStringLiteral(" to get onions tomorrow")

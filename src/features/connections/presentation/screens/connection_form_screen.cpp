@@ -48,7 +48,7 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
   column->addWidget(fixedGap(18));
   auto* title = new StyledText(
       editing_ ? QStringLiteral("Edit ") + carried : QStringLiteral("Add a person or place"),
-      pageTitleStyle(this, 26), [](const AppPalette& p) { return p.ink; });
+      pageTitleStyle(26), [](const AppPalette& p) { return p.ink; });
   title->setObjectName(QStringLiteral("connection-form-title"));
   column->addWidget(title);
 

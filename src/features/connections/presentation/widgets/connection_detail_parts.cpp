@@ -18,9 +18,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 QVBoxLayout* columnOf(QWidget* owner, int spacing) {
   owner->setAttribute(Qt::WA_TranslucentBackground);
   auto* column = new QVBoxLayout(owner);

@@ -19,7 +19,7 @@ namespace {
 
 constexpr qreal kFieldText = 15;
 constexpr int kMostLines = 4;
-constexpr qreal kRadius = 22;
+constexpr qreal kBoxRadius = 22;
 
 bool voiceUnderWay(DictationPhase phase) {
   return phase == DictationPhase::recording || phase == DictationPhase::transcribing;
@@ -145,7 +145,7 @@ void TellBrivoBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const AppPalette p = AppPalette::of(this);
-  const QPainterPath shape = roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius);
+  const QPainterPath shape = roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius);
   painter.fillPath(shape, p.card);
   painter.setPen(QPen(p.hairline, 1));
   painter.drawPath(shape);

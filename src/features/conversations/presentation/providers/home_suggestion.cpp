@@ -77,7 +77,7 @@ QList<HomeSuggestion> composedChips(const HomeSuggestionInputs& in) {
     out << s;
   }
   if (in.whatsApp) {
-    const int fresh = in.whatsApp->newUnread;
+    const qint64 fresh = in.whatsApp->newUnread;
     HomeSuggestion s = composed(
         "whatsapp-edit-chats",
         fresh >= 1 ? "Edit chats · " + QString::number(fresh) + " new" : QString("Edit chats"),

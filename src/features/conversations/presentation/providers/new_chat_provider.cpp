@@ -8,12 +8,6 @@
 #include "features/conversations/presentation/providers/conversations_providers.h"
 #include "features/conversations/presentation/providers/thread_provider.h"
 
-namespace {
-
-QString newClientId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-}  // namespace
-
 NewChatNotifier::NewChatNotifier(Ref& ref) : ref_(ref) {}
 
 bool NewChatNotifier::busy() const {

@@ -33,8 +33,6 @@ bool fullPage(const std::vector<Message>& page) {
   return page.size() >= size_t(ConversationsApi::kPageSize);
 }
 
-QString newClientId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
 QStringList mediaIdsOf(const Message& message) {
   QStringList ids;
   for (const MediaRef& m : message.media) ids << m.id;
@@ -494,3 +492,5 @@ bool mentionsTask(const MessageList& messages) {
   }
   return false;
 }
+
+QString newClientId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }

@@ -146,3 +146,6 @@ extern const NotifierFamily<ThreadLayoutNotifier, QString> threadLayoutProvider;
 // live location is asked to refresh itself).
 std::optional<Json> hereForMessage(Ref& ref);
 std::optional<Json> hereForMessage(MessageLocation& location);
+
+// A fresh client id for a message the user sends, before the service stores it.
+QString newClientId();

@@ -12,6 +12,7 @@
 #include "core/errors/detach.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
+#include "core/widgets/page_layout.h"
 #include "core/widgets/refresh_button.h"
 #include "core/widgets/screen_header.h"
 #include "core/widgets/state_views.h"
@@ -39,6 +40,7 @@ ConversationsScreen::ConversationsScreen(ProviderContainer& container, QWidget* 
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   styleThinScrollBar(scroll_->verticalScrollBar());
+  shadeUnderMenu(scroll_);
   outer->addWidget(scroll_);
 
   auto* content = new QWidget;

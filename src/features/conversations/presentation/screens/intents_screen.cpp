@@ -55,6 +55,7 @@ QVBoxLayout* scrollingColumn(QWidget* screen, int spacing) {
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  shadeUnderMenu(scroll);
   auto* page = new QWidget;
   page->setMaximumWidth(kMaxWidth);
   auto* column = new QVBoxLayout(page);

@@ -25,6 +25,7 @@
 #include "features/apps/domain/connected_apps.h"
 #include "features/browser/presentation/providers/browser_frame_provider.h"
 #include "features/browser/presentation/providers/browser_providers.h"
+#include "features/calls/parts/contact_ask_chip.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/calls/presentation/providers/calls_providers.h"
 #include "features/conversations/cards/presentation/providers/connect_card_opener.h"
@@ -88,6 +89,11 @@ void ThreadPane::buildList(bool atStart) {
   installCards();
   view_->setRowWidgets(ThreadRow::Kind::callResult, std::make_shared<CallResultRows>(container_));
   view_->setRowWidgets(ThreadRow::Kind::liveCall, std::make_shared<LiveCallRows>(container_));
+  // Under an assistant message that asks for a phone number, the offer to pick a contact.
+  view_->setUnderAssistantMessages(
+      [container = &container_](const Message& message, QWidget* parent) -> QWidget* {
+        return new ContactAskChip(message.conversationId, message.text, container, parent);
+      });
   signIn_ = new ChatSignInListener(container_, id_, this, [this] { return onScreen(); });
   // A chat shows the card in its list, a group at the top of its handled tab.
   if (layout == ThreadLayout::chat) view_->setLiveTaskWidget(liveCard_);

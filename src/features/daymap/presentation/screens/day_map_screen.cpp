@@ -34,9 +34,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 constexpr int kJumps[] = {-1, 0, 1};
 
 QString jumpLabel(int offset) {
@@ -298,14 +295,16 @@ DayMapScreen::DayMapScreen(ProviderContainer& container, QWidget* parent)
   jumpRow->addStretch(1);
   for (int offset : kJumps) {
     if (offset != kJumps[0]) {
-      jumpRow->addWidget(new StyledText(QString::fromUtf8(" · "), TextStyle{.size = 13.5}, &muted));
+      // On the labels' line: the dot and the labels share the row's middle.
+      jumpRow->addWidget(new StyledText(QString::fromUtf8(" · "), TextStyle{.size = 13.5}, &muted),
+                         0, Qt::AlignVCenter);
     }
     auto* text = new StyledText(jumpLabel(offset), TextStyle{.size = 13.5}, &muted);
     jumps_ << text;
     auto* jump = new JumpLabel(text);
     jump->setObjectName(QStringLiteral("day-map-jump-") + QString::number(offset));
     connect(jump, &QAbstractButton::clicked, this, [this, offset] { this->jump(offset); });
-    jumpRow->addWidget(jump);
+    jumpRow->addWidget(jump, 0, Qt::AlignVCenter);
   }
   jumpRow->addStretch(1);
   column->addLayout(jumpRow);

@@ -18,13 +18,6 @@
 #include "core/widgets/wrap_row.h"
 #include "features/conversations/presentation/providers/chat_starter.h"
 
-namespace {
-
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
-}  // namespace
-
 const QStringList& AddToDaySheet::examples() {
   static const QStringList list{
       QStringLiteral("Dinner with Korin tomorrow at 8 PM"),

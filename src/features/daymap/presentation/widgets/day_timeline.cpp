@@ -13,9 +13,6 @@ namespace {
 constexpr int kFreeDot = 6;
 constexpr int kRowGap = 18;
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 StyledText* smallLine(const QString& text) {
   auto* line = new StyledText(text, TextStyle{.size = 12}, &muted);
   line->setMaxLines(1);

@@ -97,7 +97,11 @@ DiscoverScreen::DiscoverScreen(ProviderContainer& container, std::optional<QStri
   searchToggle_->setObjectName(QStringLiteral("discover-search"));
   searchToggle_->setCheckable(true);
   actionRow->addWidget(searchToggle_);
-  savedToggle_ = new IconAction(BrivoIcon::bookmark, QString(), [this] { toggleSaved(); });
+  // The saved view's mark: in the primary colour while it is on, else in ink.
+  savedToggle_ = new IconAction(
+      BrivoIcon::bookmark, QString(), [this] { toggleSaved(); },
+      IconActionStyle{
+          .color = [this](const AppPalette& p) { return savedView_ ? p.primary : p.ink; }});
   savedToggle_->setObjectName(QStringLiteral("discover-saved"));
   savedToggle_->setCheckable(true);
   actionRow->addWidget(savedToggle_);
@@ -232,16 +236,21 @@ void DiscoverScreen::setBody(QWidget* body) {
   bodyLayout_->addWidget(body_);
 }
 
+namespace {
+
+constexpr int kDiscoverIdeaGap = 14;
+constexpr int kDiscoverPickedShadowRoom = 12;
+
+}  // namespace
+
 QWidget* DiscoverScreen::ideaList(const DiscoverFeed& feed) {
   const QString query = humanizer::trimmed(search_->text());
   const bool searching = !query.isEmpty();
-  const QList<DiscoverIdea> ideas = searching    ? searchIdeas(feed, query)
-                                    : savedView_ ? savedIdeas(feed)
-                                                 : ideasOnTab(feed, selectedTab_);
+  const QList<DiscoverCard> ideas = discoverCards(feed, selectedTab_, savedView_, query);
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  column->setContentsMargins(0, 4, 0, 0);
+  column->setSpacing(kDiscoverIdeaGap);
   if (savedView_ && !searching)
     column->addWidget(note(QString::fromUtf8(ideas.isEmpty() ? kNothingSaved : kSavedNote)));
   if (ideas.isEmpty() && (searching || !savedView_)) {
@@ -252,10 +261,9 @@ QWidget* DiscoverScreen::ideaList(const DiscoverFeed& feed) {
     column->addWidget(empty);
   }
   shown_.clear();
-  for (int i = 0; i < ideas.size(); ++i) {
-    const DiscoverIdea& idea = ideas[i];
-    const bool picked = !searching && !savedView_ && isPickedForYou(feed, selectedTab_, i);
-    auto* card = new DiscoverIdeaCard(idea, feed.isSaved(idea.id), picked);
+  for (const DiscoverCard& entry : ideas) {
+    const DiscoverIdea& idea = entry.idea;
+    auto* card = new DiscoverIdeaCard(idea, entry.saved, entry.picked);
     connect(card, &DiscoverIdeaCard::tryTapped, this,
             [this, idea] { detach(tryDiscoverIdea(this, container_, idea), "discover: try"); });
     connect(card, &DiscoverIdeaCard::saveTapped, this, [this, id = idea.id] {
@@ -265,6 +273,8 @@ QWidget* DiscoverScreen::ideaList(const DiscoverFeed& feed) {
       detach(shareDiscoverIdea(this, container_, idea, origin), "discover: share");
     });
     column->addWidget(card);
+    // Room for the picked card's deeper shadow before the next card.
+    if (entry.picked) column->addSpacing(kDiscoverPickedShadowRoom);
     shown_ << idea.id;
   }
   return box;

@@ -27,7 +27,6 @@ StyledText* text(const QString& words, TextStyle style, StyledText::ColorFn colo
   return label;
 }
 
-QColor muted(const AppPalette& p) { return p.muted; }
 QColor primary(const AppPalette& p) { return p.primary; }
 
 IconView* markOf(const QString& category, qreal size, IconView::ColorFn color) {
@@ -164,7 +163,15 @@ DiscoverIdeaCard::DiscoverIdeaCard(const DiscoverIdea& idea, bool saved, bool pi
     : QWidget(parent), picked_(picked) {
   setObjectName(keyFor(idea.id));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(18, 16, 18, 14 + shadowRoom());
+  column->setContentsMargins(18, 16, 18, 14);
+  // The shadow falls outside the card, over the page, with nothing to cut it at the card's edge.
+  installBoxShadows(
+      this,
+      [this] {
+        const AppPalette p = AppPalette::of(this);
+        return picked_ ? p.shadowLarge : p.shadowSmall;
+      },
+      [] { return qreal(kCardRadius); });
   column->setSpacing(0);
 
   auto* top = new QHBoxLayout;
@@ -228,8 +235,7 @@ void DiscoverIdeaCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const AppPalette p = AppPalette::of(this);
-  const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -8 - shadowRoom());
-  paintBoxShadows(painter, box, kCardRadius, picked_ ? p.shadowLarge : p.shadowSmall);
+  const QRectF box = QRectF(rect());
   QPainterPath path;
   path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
   painter.fillPath(path, p.card);

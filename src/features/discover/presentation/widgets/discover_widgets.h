@@ -71,7 +71,6 @@ class DiscoverIdeaCard final : public QWidget {
 
  private:
   // The picked card's large shadow falls further below it: room for it inside the card's slot.
-  int shadowRoom() const { return picked_ ? 20 : 0; }
   bool picked_;
   IconAction* share_;
 };

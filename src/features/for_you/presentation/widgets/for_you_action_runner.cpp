@@ -140,6 +140,9 @@ QCoro::Task<> followSend(Run run, QString cardId, PendingSend send) {
   const auto [last, failure] = co_await settle(follow);
   if (failure) logLine(QStringLiteral("[foryou] following a send failed: ") + errorText(failure));
   sends->remove(cardId);
+  // A deck that was replaced meanwhile (the user signed out, or another signed in) is nobody's
+  // any more: asking for it again would be wasted.
+  if (run.container->existing(forYouProvider) != run.deck.get()) co_return;
   co_await run.deck->refresh();
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/design/app_theme.h"
@@ -21,223 +22,9 @@
 #include "core/errors/error_text.h"
 #include "core/utils/log.h"
 #include "core/widgets/brivo_loader.h"
+#include "core/widgets/page_layout.h"
 #include "core/widgets/wrap_row.h"
 #include "features/sends/presentation/providers/send_countdown.h"
-
-namespace {
-
-constexpr int kSniffBytes = 512;
-
-QColor violet(const AppPalette& p) { return p.violet; }
-QColor lilac(const AppPalette& p) { return p.lilac; }
-QColor terracotta(const AppPalette& p) { return p.terracotta; }
-QColor green(const AppPalette& p) { return p.green; }
-QColor blue(const AppPalette& p) { return p.blue; }
-QColor danger(const AppPalette& p) { return p.danger; }
-QColor coral(const AppPalette& p) { return p.coral; }
-QColor muted(const AppPalette& p) { return p.muted; }
-QColor ink(const AppPalette& p) { return p.ink; }
-
-}  // namespace
-
-std::optional<ForYouNamedIcon> forYouNamedIcon(const QString& name) {
-  struct Entry {
-    const char* name;
-    char32_t glyph;
-    QColor (*color)(const AppPalette&);
-  };
-  // Material Symbols code points.
-  static constexpr Entry kTable[] = {
-      {"travel", 0xE539, violet},        // flight
-      {"money", 0xE84F, lilac},          // account_balance
-      {"bill", 0xEF6E, terracotta},      // receipt_long
-      {"person", 0xE158, green},         // mail
-      {"work", 0xE8F9, blue},            // work
-      {"security", 0xE9E0, danger},      // shield
-      {"delivery", 0xE558, blue},        // local_shipping
-      {"health", 0xE87D, coral},         // favorite
-      {"event", 0xE878, blue},           // event
-      {"your_post", 0xE8E5, green},      // trending_up
-      {"friend", 0xE7FB, lilac},         // people
-      {"topic", 0xE9EF, blue},           // tag
-      {"bookmark", 0xE866, terracotta},  // bookmark
-      {"chat", 0xE0CA, green},           // chat_bubble
-      {"group", 0xF233, lilac},          // groups
-      {"voice", 0xE029, green},          // mic
-      {"cart", 0xE8CC, terracotta},      // shopping_cart
-      {"check", 0xE8E8, lilac},          // verified_user
-      {"veg", 0xEA35, green},            // eco
-      {"dairy", 0xEACC, blue},           // egg
-      {"fruit", 0xEB4C, terracotta},     // spa
-      {"grains", 0xF1F5, terracotta},    // rice_bowl
-      {"spices", 0xEF55, coral},         // local_fire_department
-      {"grocery", 0xE547, muted},        // local_grocery_store
-      {"home", 0xE88A, ink},             // home
-      {"apps", 0xE9B0, ink},             // grid_view
-  };
-  for (const Entry& e : kTable)
-    if (name == QLatin1String(e.name)) return ForYouNamedIcon{e.glyph, e.color};
-  return std::nullopt;
-}
-
-std::optional<char32_t> forYouActionGlyph(const ForYouAction& action) {
-  switch (action.style) {
-    case ForYouActionStyle::answer: {
-      const QString value = action.value.value_or(QString());
-      if (value == QLatin1String("declined") || value == QLatin1String("skip")) return 0xE5CD;
-      if (value == QLatin1String("tentative")) return 0xE8FD;  // help_outline
-      return 0xE5CA;                                           // check
-    }
-    case ForYouActionStyle::snooze:
-      return 0xE8B5;  // schedule
-    case ForYouActionStyle::link:
-      return 0xF1E1;  // north_east
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<QColor> forYouPairInk(const std::optional<ForYouColorPair>& pair, bool dark) {
-  if (!pair) return std::nullopt;
-  return QColor::fromRgba(dark ? pair->dark : pair->light);
-}
-
-bool isSvgPath(const QString& path) {
-  return QUrl(path).path().endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ||
-         path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
-}
-
-bool looksLikeSvg(const QByteArray& bytes) {
-  return QString::fromUtf8(bytes.left(kSniffBytes)).contains(QLatin1String("<svg"));
-}
-
-QImage servedPicture(const QString& path, const QByteArray& bytes, int pixels,
-                     std::optional<QColor> tint) {
-  if (pixels <= 0 || bytes.isEmpty()) return {};
-  QImage image;
-  if (isSvgPath(path)) {
-    if (!looksLikeSvg(bytes)) return {};
-    QSvgRenderer renderer(bytes);
-    if (!renderer.isValid()) return {};
-    image = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    QSizeF size = renderer.defaultSize();
-    if (size.isEmpty()) size = QSizeF(pixels, pixels);
-    size.scale(pixels, pixels, Qt::KeepAspectRatio);
-    renderer.render(
-        &painter, QRectF(QPointF((pixels - size.width()) / 2, (pixels - size.height()) / 2), size));
-  } else {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // A served file is decoded only as a raster picture, and only at the size it is shown.
-    if (reader.format() == "svg" || reader.format() == "svgz") return {};
-    reader.setAllocationLimit(64);
-    QSize size = reader.size();
-    if (size.isValid()) {
-      size.scale(pixels, pixels, Qt::KeepAspectRatio);
-      reader.setScaledSize(size);
-    }
-    image = reader.read();
-    if (image.isNull()) return {};
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  }
-  if (tint) {
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), *tint);
-  }
-  return image;
-}
-
-const Provider<ForYouArtSource> forYouArtSourceProvider([](Ref&) {
-  return std::make_shared<ForYouArtSource>();
-});
-
-// ---- the icon view
-
-ForYouIconView::ForYouIconView(ProviderContainer& container, std::optional<ForYouIcon> icon,
-                               qreal size, QWidget* fallback, std::optional<QColor> color,
-                               QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      icon_(std::move(icon)),
-      size_(size),
-      fallback_(fallback),
-      color_(color) {
-  setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-  if (fallback_) {
-    fallback_->setParent(this);
-    fallback_->setGeometry(rect());
-  }
-  if (icon_ && icon_->emoji) {
-    drawn_ = true;
-  } else if (icon_ && icon_->url) {
-    detach(load(*icon_->url), "For You icon picture");
-  } else if (icon_ && icon_->name) {
-    named_ = forYouNamedIcon(*icon_->name);
-    drawn_ = named_.has_value();
-  }
-  showFallback(!drawn_);
-}
-
-void ForYouIconView::showFallback(bool on) {
-  if (fallback_) fallback_->setVisible(on);
-  update();
-}
-
-QColor ForYouIconView::ink() const { return color_.value_or(AppPalette::of(this).ink); }
-
-QCoro::Task<> ForYouIconView::load(QString path) {
-  QPointer self(this);
-  const auto source = container_.read(forYouArtSourceProvider);
-  if (!source->address || !source->file) co_return;
-  const std::optional<QUrl> address = source->address(container_, path);
-  if (!address) co_return;
-  QString file;
-  try {
-    file = co_await source->file(container_, *address);
-  } catch (const std::exception& e) {
-    // The fallback stays; nothing else needs to know.
-    logLine(QStringLiteral("[foryou] icon picture not loaded: ") + errorText(e));
-    co_return;
-  }
-  if (!self) co_return;
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) co_return;
-  const QByteArray bytes = in.readAll();
-  const qreal ratio = devicePixelRatioF();
-  const int pixels = int(std::round(size_ * ratio));
-  QImage picture =
-      servedPicture(path, bytes, pixels, icon_->tint ? std::optional(ink()) : std::nullopt);
-  if (picture.isNull()) co_return;
-  picture.setDevicePixelRatio(ratio);
-  picture_ = picture;
-  drawn_ = true;
-  showFallback(false);
-}
-
-void ForYouIconView::paintEvent(QPaintEvent*) {
-  if (!drawn_ || !icon_) return;
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box(rect());
-  if (icon_->emoji) {
-    QFont font = painter.font();
-    font.setPixelSize(std::max(1, int(std::round(size_ * 0.85))));
-    painter.setFont(font);
-    painter.drawText(box, Qt::AlignCenter, *icon_->emoji);
-  } else if (!picture_.isNull()) {
-    const QSizeF shown = picture_.deviceIndependentSize();
-    painter.drawImage(
-        QPointF((box.width() - shown.width()) / 2, (box.height() - shown.height()) / 2), picture_);
-  } else if (named_) {
-    const QColor color = color_.value_or(named_->color(AppPalette::of(this)));
-    paintIconGlyph(painter, box, named_->glyph, color, size_);
-  }
-}
 
 namespace {
 
@@ -287,50 +74,74 @@ std::optional<QColor> forYouRowButtonInk(const ForYouRowButton& button, const Ap
 
 ForYouRowButtonPill::ForYouRowButtonPill(ProviderContainer& container, ForYouRowButton button,
                                          bool disabled, bool running, bool large, QWidget* parent)
-    : QWidget(parent), button_(std::move(button)), enabled_(!disabled && !running) {
+    : QWidget(parent), container_(container), button_(std::move(button)), large_(large) {
   setObjectName(keyFor(button_.id));
   setAccessibleName(button_.label);
   if (button_.about) setToolTip(*button_.about);
-  setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  const qreal s = large ? 13 : 12;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(4);
-  QPointer<QWidget> self(this);
-  const ForYouRowButton shown = button_;
-  const bool disabledText = !enabled_;
-  const auto ink = [self, shown, disabledText](const AppPalette& p) {
-    if (disabledText) return p.muted;
-    const AppTheme* theme = self ? AppTheme::of(self) : nullptr;
-    return forYouRowButtonInk(shown, p, theme && theme->brightness == Brightness::dark)
-        .value_or(p.ink);
-  };
-  if (running) {
-    row->addWidget(new BrivoLoader(2 + s, std::nullopt));
-  } else {
-    if (button_.art) {
-      auto* art = new ForYouIconView(container, button_.art, 2 + s, new QWidget);
-      art->setObjectName(QStringLiteral("for-you-row-button-art"));
-      row->addWidget(art);
-    }
-    auto* label = new StyledText(button_.label, TextStyle{.size = s, .weight = 600}, ink);
-    label->setMaxLines(1);
-    row->addWidget(label);
-    if (!button_.art && button_.kind == QLatin1String("link")) {
-      openMark_ = true;
-      row->addWidget(new GlyphMark(0xE89E, s + 1, false));  // open_in_new
-    }
-  }
   setFixedHeight(large ? 32 : 28);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  enabled_ = !disabled && !running;
+  running_ = running;
+  fill();
+}
+
+std::optional<QColor> ForYouRowButtonPill::ink() const {
+  const AppTheme* theme = AppTheme::of(this);
+  return forYouRowButtonInk(button_, AppPalette::of(this),
+                            theme && theme->brightness == Brightness::dark);
+}
+
+void ForYouRowButtonPill::setState(bool disabled, bool running) {
+  const bool enabled = !disabled && !running;
+  if (enabled == enabled_ && running == running_) return;
+  const bool content = running != running_ || enabled != enabled_;
+  enabled_ = enabled;
+  running_ = running;
+  if (content) fill();
+  update();
+}
+
+void ForYouRowButtonPill::fill() {
+  auto* row = static_cast<QHBoxLayout*>(layout());
+  clearLayout(row);
+  setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  const qreal s = large_ ? 13 : 12;
+  QPointer<ForYouRowButtonPill> self(this);
+  const bool disabledText = !enabled_;
+  // The art and the label are drawn in the button's ink, read on every paint to follow the theme.
+  const auto ink = [self, disabledText](const AppPalette& p) {
+    if (disabledText) return p.muted;
+    return (self ? self->ink() : std::nullopt).value_or(p.ink);
+  };
+  openMark_ = false;
+  if (running_) {
+    row->addWidget(new BrivoLoader(2 + s, std::nullopt));
+    return;
+  }
+  if (button_.art) {
+    auto* art =
+        new ForYouIconView(container_, button_.art, 2 + s, new QWidget,
+                           [ink](const QWidget* view) { return ink(AppPalette::of(view)); });
+    art->setObjectName(QStringLiteral("for-you-row-button-art"));
+    row->addWidget(art);
+  }
+  auto* label = new StyledText(button_.label, TextStyle{.size = s, .weight = 600}, ink);
+  label->setMaxLines(1);
+  row->addWidget(label);
+  if (!button_.art && button_.kind == QLatin1String("link")) {
+    openMark_ = true;
+    row->addWidget(new GlyphMark(0xE89E, s + 1, false));  // open_in_new
+  }
 }
 
 void ForYouRowButtonPill::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const AppPalette& p = AppPalette::of(this);
-  const AppTheme* theme = AppTheme::of(this);
-  const auto ink = forYouRowButtonInk(button_, p, theme && theme->brightness == Brightness::dark);
+  const std::optional<QColor> ink = this->ink();
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   painter.fillPath(stadiumPath(box), p.card);
   painter.setPen(QPen(ink.value_or(p.hairline), 1));
@@ -343,6 +154,40 @@ void ForYouRowButtonPill::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // ---- the buttons
+
+PillButton* forYouActionButton(ProviderContainer& container, const ForYouAction& action,
+                               std::function<void()> onTap, const QString& key,
+                               const ForYouActionButtonLook& look) {
+  PillOptions pill{.expand = look.full,
+                   .fitLabel = look.full,
+                   .height = look.full      ? 40.0
+                             : look.compact ? 34.0
+                                            : 44.0,
+                   .fontSize = look.full      ? 13.0
+                               : look.compact ? 12.0
+                                              : 14.0,
+                   .padding = look.compact ? 14.0 : 18.0};
+  pill.key = key;
+  // The leading slot: progress while running, else the action's own art, else the glyph of its
+  // style.
+  const std::optional<char32_t> glyph =
+      look.filled || look.compact ? std::nullopt : forYouActionGlyph(action);
+  if (look.running) {
+    pill.leading = new BrivoLoader(14, std::nullopt);
+  } else if (!look.filled && action.art) {
+    pill.leading = new ForYouIconView(container, action.art, look.compact ? 16 : 18, new QWidget);
+    pill.leading->setObjectName(QStringLiteral("for-you-action-art"));
+  } else if (glyph) {
+    pill.leading = new GlyphMark(*glyph, 18, false);
+  }
+  if (look.busy || look.running || action.disabled) onTap = {};
+  PillButton* button = look.filled
+                           ? static_cast<PillButton*>(new InkPill(action.label, onTap, pill))
+                           : new OutlinePill(action.label, onTap, pill);
+  button->setAccessibleName(action.label);
+  if (action.about) button->setToolTip(*action.about);
+  return button;
+}
 
 ForYouButtonsPlan forYouButtonsPlan(const ForYouCard& card, const ForYouButtonsOptions& options) {
   QList<ForYouAction> list;
@@ -360,7 +205,8 @@ ForYouButtonsPlan forYouButtonsPlan(const ForYouCard& card, const ForYouButtonsO
                         : a.style == ForYouActionStyle::primary && !options.quietPrimary;
     button.running = options.runningId && *options.runningId == a.id;
     button.enabled = !options.busy && !button.running && !a.disabled;
-    button.styleIcon = !button.filled && !options.compact && forYouActionGlyph(a).has_value();
+    button.styleIcon =
+        !button.filled && !options.compact && !a.art && forYouActionGlyph(a).has_value();
     plan.buttons.append(button);
   }
 
@@ -390,6 +236,31 @@ void ForYouActionButtons::setOptions(ForYouButtonsOptions options) {
   render();
 }
 
+std::function<void()> ForYouActionButtons::tapOf(const ForYouPlannedButton& planned) {
+  if (!planned.enabled) return {};
+  return [this, action = planned.action] { emit actionTapped(action); };
+}
+
+void ForYouActionButtons::setBusy(bool busy) {
+  if (options_.busy == busy) return;
+  options_.busy = busy;
+  if (countdown_) return;
+  const ForYouButtonsPlan plan = forYouButtonsPlan(card_, options_);
+  // Only whether they take taps moved: the same buttons rest or wake.
+  ForYouButtonsPlan was = plan_, now = plan;
+  for (ForYouPlannedButton& b : was.buttons) b.enabled = true;
+  for (ForYouPlannedButton& b : now.buttons) b.enabled = true;
+  const bool inPlace =
+      was == now && buttons_.size() == plan.buttons.size() &&
+      std::all_of(buttons_.begin(), buttons_.end(), [](const auto& b) { return b; });
+  if (!inPlace) {
+    render();
+    return;
+  }
+  for (qsizetype i = 0; i < buttons_.size(); ++i) buttons_[i]->setOnTap(tapOf(plan.buttons[i]));
+  plan_ = plan;
+}
+
 void ForYouActionButtons::render() {
   const QMap<QString, PendingSend> sends = container_.readState(cardSendsProvider);
   auto* column = static_cast<QVBoxLayout*>(layout());
@@ -413,35 +284,21 @@ void ForYouActionButtons::render() {
   }
 
   const ForYouButtonsPlan plan = forYouButtonsPlan(card_, options_);
+  plan_ = plan;
+  buttons_.clear();
   const bool full = options_.row;
-  const qreal height = full ? 40 : options_.compact ? 34 : 44;
-  const qreal fontSize = full ? 13 : options_.compact ? 12 : 14;
-  const qreal padding = options_.compact ? 14 : 18;
   QList<QWidget*> buttons;
   for (const ForYouPlannedButton& planned : plan.buttons) {
-    PillOptions pill{.expand = full,
-                     .fitLabel = full,
-                     .height = height,
-                     .fontSize = fontSize,
-                     .padding = padding};
-    pill.key = options_.keyFor ? options_.keyFor(planned.action.id)
-                               : QStringLiteral("for-you-action-") + planned.action.id;
-    if (planned.running) {
-      pill.leading = new BrivoLoader(14, std::nullopt);
-    } else if (planned.styleIcon) {
-      pill.leading = new GlyphMark(*forYouActionGlyph(planned.action), 18, false);
-    } else if (!planned.filled && planned.action.art) {
-      pill.leading = new ForYouIconView(container_, planned.action.art, options_.compact ? 16 : 18,
-                                        new QWidget);
-    }
-    std::function<void()> tap;
-    if (planned.enabled) tap = [this, action = planned.action] { emit actionTapped(action); };
-    PillButton* button =
-        planned.filled ? static_cast<PillButton*>(new InkPill(planned.action.label, tap, pill))
-                       : new OutlinePill(planned.action.label, tap, pill);
-    button->setAccessibleName(planned.action.label);
-    if (planned.action.about) button->setToolTip(*planned.action.about);
+    const QString key = options_.keyFor ? options_.keyFor(planned.action.id)
+                                        : QStringLiteral("for-you-action-") + planned.action.id;
+    PillButton* button = forYouActionButton(container_, planned.action, tapOf(planned), key,
+                                            {.filled = planned.filled,
+                                             .busy = !planned.enabled,
+                                             .running = planned.running,
+                                             .compact = options_.compact,
+                                             .full = full});
     buttons.append(button);
+    buttons_.append(button);
   }
   if (!buttons.isEmpty()) {
     if (full) {
@@ -452,7 +309,7 @@ void ForYouActionButtons::render() {
       for (QWidget* b : buttons) line->addWidget(b, 1);
       column->addWidget(row);
     } else {
-      auto* wrap = new WrapRow(options_.compact ? 6 : 8);
+      auto* wrap = new WrapRow(options_.compact ? 6 : 8, options_.compact ? 6 : 10);
       for (QWidget* b : buttons) wrap->add(b);
       column->addWidget(wrap);
     }

@@ -18,6 +18,8 @@
 #include "features/for_you/domain/for_you_card.h"
 #include "features/sends/presentation/providers/send_countdown.h"
 
+class PillButton;
+
 // ---- icons
 
 // A named icon of the service: a Material glyph and its palette colour.
@@ -54,17 +56,22 @@ struct ForYouArtSource {
 };
 extern const Provider<ForYouArtSource> forYouArtSourceProvider;
 
+// The colour an icon is drawn in, read from the view on every paint (the theme may change).
+using ForYouIconColor = std::function<QColor(const QWidget* view)>;
+
 // Draws a service-chosen icon: an emoji, a served picture (the fallback while it loads and when it
-// cannot be drawn), or a named icon (the fallback for an unknown name).
+// cannot be drawn), or a named icon (the fallback for an unknown name). Without a colour a named
+// icon takes its table's and a tinted picture the ink.
 class ForYouIconView final : public QWidget {
   Q_OBJECT
  public:
   ForYouIconView(ProviderContainer& container, std::optional<ForYouIcon> icon, qreal size,
-                 QWidget* fallback, std::optional<QColor> color = std::nullopt,
-                 QWidget* parent = nullptr);
+                 QWidget* fallback, ForYouIconColor color = {}, QWidget* parent = nullptr);
 
   // Whether the icon itself shows (not the fallback).
   bool drawsIcon() const { return drawn_; }
+  // The colour it draws a named icon or a tinted picture in now.
+  QColor ink() const;
   QSize sizeHint() const override { return size(); }
 
  protected:
@@ -72,14 +79,13 @@ class ForYouIconView final : public QWidget {
 
  private:
   QCoro::Task<> load(QString path);
-  QColor ink() const;
   void showFallback(bool on);
 
   ProviderContainer& container_;
   std::optional<ForYouIcon> icon_;
   qreal size_;
   QPointer<QWidget> fallback_;
-  std::optional<QColor> color_;
+  ForYouIconColor color_;
   std::optional<ForYouNamedIcon> named_;
   QImage picture_;
   bool drawn_ = false;
@@ -103,6 +109,12 @@ class ForYouRowButtonPill final : public QWidget {
   static QString keyFor(const QString& buttonId) { return "for-you-row-button-" + buttonId; }
   // Whether the label ends in the open-in-new mark.
   bool endsInOpenMark() const { return openMark_; }
+  bool isRunning() const { return running_; }
+  bool takesTaps() const { return enabled_; }
+  // Rests or runs in place.
+  void setState(bool disabled, bool running);
+  // The button's ink: its colour pair, else its tone; none draws it in the plain ink.
+  std::optional<QColor> ink() const;
 
  signals:
   void tapped();
@@ -112,8 +124,13 @@ class ForYouRowButtonPill final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void fill();
+
+  ProviderContainer& container_;
   ForYouRowButton button_;
-  bool enabled_;
+  bool large_;
+  bool enabled_ = true;
+  bool running_ = false;
   bool openMark_ = false;
 };
 
@@ -138,7 +155,7 @@ struct ForYouPlannedButton {
   bool filled = false;
   bool running = false;
   bool enabled = true;
-  bool styleIcon = false;  // an outlined button shows its style's glyph
+  bool styleIcon = false;  // an outlined button without art shows its style's glyph
   bool operator==(const ForYouPlannedButton&) const = default;
 };
 
@@ -152,6 +169,22 @@ struct ForYouButtonsPlan {
 // `limit`; the first filled when highlightFirst, else every primary one unless quietPrimary.
 ForYouButtonsPlan forYouButtonsPlan(const ForYouCard& card, const ForYouButtonsOptions& options);
 
+// How one action button is drawn.
+struct ForYouActionButtonLook {
+  bool filled = false;
+  bool busy = false;     // the view runs an action: no tap
+  bool running = false;  // this action runs: progress in the leading slot, no tap
+  bool compact = false;
+  bool full = false;  // stretched to its share of a row
+};
+// One action's button: the primary pill when filled, else outlined with the glyph of its style
+// (not when compact); its leading slot shows progress while it runs, else (outlined) the action's
+// art. The tap is off while busy, running or when the action is disabled; its about is the
+// tooltip.
+PillButton* forYouActionButton(ProviderContainer& container, const ForYouAction& action,
+                               std::function<void()> onTap, const QString& key,
+                               const ForYouActionButtonLook& look);
+
 // A card's action buttons; while the service is about to send a message for the card, its
 // countdown (stop, send now) stands in their place.
 class ForYouActionButtons final : public QWidget {
@@ -161,6 +194,8 @@ class ForYouActionButtons final : public QWidget {
                       QWidget* parent = nullptr);
 
   void setOptions(ForYouButtonsOptions options);
+  // Rests every button while the card's view runs an action, in place: the buttons stay.
+  void setBusy(bool busy);
   // Whether the countdown shows instead of the buttons.
   bool showsCountdown() const { return countdown_ != nullptr; }
 
@@ -170,10 +205,13 @@ class ForYouActionButtons final : public QWidget {
  private:
   void render();
   void renderCountdown();
+  std::function<void()> tapOf(const ForYouPlannedButton& planned);
 
   ProviderContainer& container_;
   ForYouCard card_;
   ForYouButtonsOptions options_;
+  ForYouButtonsPlan plan_;
+  QList<QPointer<PillButton>> buttons_;
   QPointer<SendCountdown> countdown_;
   Subscription sub_;
 };

@@ -118,13 +118,29 @@ ForYouAnswerPill::ForYouAnswerPill(const QString& answer, bool compact, QWidget*
   if (parent) setParent(parent);
 }
 
-StyledText* forYouAgeLine(const Clock& clock, const std::optional<QDateTime>& createdAt,
-                          const std::optional<QString>& account, qreal size) {
-  QStringList parts;
-  if (createdAt) parts << ageLabel(*createdAt, clock);
-  if (account) parts << *account;
-  auto* line = forYouText(parts.join(QStringLiteral(" · ")), TextStyle{.size = size}, forYouMuted(),
-                          QStringLiteral("foryou-account"));
+ForYouAgeText::ForYouAgeText(const Clock& clock, Words words, const TextStyle& style, ColorFn color,
+                             QWidget* parent)
+    : StyledText(words(clock), style, std::move(color), parent), words_(std::move(words)) {}
+
+void ForYouAgeText::refresh(const Clock& clock) {
+  const QString now = words_(clock);
+  if (now != text()) setText(now);
+}
+
+void refreshForYouAges(QWidget* root, const Clock& clock) {
+  for (ForYouAgeText* age : root->findChildren<ForYouAgeText*>()) age->refresh(clock);
+}
+
+ForYouAgeText* forYouAgeLine(const Clock& clock, const std::optional<QDateTime>& createdAt,
+                             const std::optional<QString>& account, qreal size) {
+  const auto words = [createdAt, account](const Clock& at) {
+    QStringList parts;
+    if (createdAt) parts << ageLabel(*createdAt, at);
+    if (account) parts << *account;
+    return parts.join(QStringLiteral(" · "));
+  };
+  auto* line = new ForYouAgeText(clock, words, TextStyle{.size = size}, forYouMuted());
+  line->setObjectName(QStringLiteral("foryou-account"));
   line->setMaxLines(1);
   line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   return line;
@@ -244,261 +260,20 @@ void ForYouDraft::paintEvent(QPaintEvent*) {
   painter.fillPath(path, AppPalette::of(this).cardHigh);
 }
 
-QWidget* forYouSourcesLineView(const QList<ForYouSource>& sources, const QString& key,
-                               const ForYouSourceOpen& open) {
-  const ForYouSourcesLinePlan plan = forYouSourcesLine(sources);
-  auto* box = new QWidget;
-  box->setObjectName(key);
-  auto* line = new QHBoxLayout(box);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(6);
-  auto* mark = new IconView(BrivoIcon::link, 14, forYouMuted());
-  line->addWidget(mark, 0, Qt::AlignVCenter);
-  auto* links = new QHBoxLayout;
-  links->setSpacing(0);
-  for (qsizetype i = 0; i < plan.shown.size(); ++i) {
-    if (i > 0)
-      links->addWidget(forYouText(QStringLiteral("  ·  "), TextStyle{.size = 12}, forYouMuted()));
-    const ForYouSource source = plan.shown[i];
-    auto* link = new TextAction(
-        source.publisher, [open, source] { open(source); },
-        TextActionStyle{.color = forYouMuted(), .underlined = true, .fontSize = 12, .weight = 400});
-    link->setObjectName(QStringLiteral("foryou-source-%1").arg(i));
-    links->addWidget(link);
-  }
-  if (plan.more > 0)
-    links->addWidget(forYouText(QStringLiteral("  +%1 more").arg(plan.more), TextStyle{.size = 12},
-                                forYouMuted()));
-  links->addStretch(1);
-  line->addLayout(links, 1);
-  if (plan.unverified) {
-    line->addSpacing(2);
-    line->addWidget(
-        forYouText(QStringLiteral("unverified"), TextStyle{.size = 11, .letterSpacing = 0.6},
-                   forYouMuted(), QStringLiteral("foryou-unverified")),
-        0, Qt::AlignVCenter);
-  }
-  return box;
+void ForYouLinkText::setLinked(bool linked) {
+  linked_ = linked;
+  update();
 }
 
-QWidget* forYouMailList(ProviderContainer& container, const ForYouCard& card, const QString& key,
-                        const ForYouSourceOpen& open) {
-  const QString kind = card.kind.value_or(QString());
-  const bool posts = kind == QLatin1String("x_digest") || kind == QLatin1String("x_topics") ||
-                     kind == QLatin1String("x_bookmarks");
-  const bool whatsApp = card.isWhatsAppSummary();
-  const bool expanded = posts || whatsApp;
-  auto* box = new QWidget;
-  box->setObjectName(key);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new SectionCaps(whatsApp ? QStringLiteral("Open in WhatsApp")
-                                    : posts  ? QStringLiteral("Posts on X")
-                                             : QStringLiteral("From your mail"),
-                                    {}, 0.25));
-  column->addSpacing(8);
-  const auto clock = container.read(clockProvider);
-  for (const ForYouSource& source : card.sources) {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 6, 0, 6);
-    line->setSpacing(10);
-    QWidget* mark =
-        posts && !whatsApp
-            ? static_cast<QWidget*>(new ForYouGlyph(0xE0E6, 16, forYouMuted(),
-                                                    IconStyle::rounded))  // @
-            : new IconView(whatsApp ? BrivoIcon::chatBubble : BrivoIcon::mail, 16, forYouMuted());
-    line->addWidget(mark, 0, expanded ? Qt::AlignTop : Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new TextAction(
-        source.publisher, [open, source] { open(source); },
-        TextActionStyle{.color = forYouInk(), .underlined = true, .fontSize = 13, .weight = 400}));
-    if (expanded && !source.title.isEmpty()) {
-      auto* title =
-          forYouText(source.title, TextStyle{.size = 13, .lineHeight = 1.4}, forYouMuted());
-      title->setMaxLines(8);
-      texts->addWidget(title);
-    }
-    line->addLayout(texts, 1);
-    if (source.date) {
-      const QDateTime when = QDateTime::fromString(*source.date, Qt::ISODateWithMs);
-      if (when.isValid())
-        line->addWidget(forYouText(expanded ? ageLabel(when, *clock) : receivedLabel(when, *clock),
-                                   TextStyle{.size = 13}, forYouMuted()),
-                        0, expanded ? Qt::AlignTop : Qt::AlignVCenter);
-    }
-    column->addWidget(row);
-  }
-  return box;
-}
-
-// ---- the small parts of answering cards
-
-ForYouCloseButton::ForYouCloseButton(QWidget* parent)
-    : IconAction(
-          BrivoIcon::close, QStringLiteral("Dismiss"), [this] { emit tapped(); },
-          IconActionStyle{.iconSize = 18, .box = 26}, parent) {
-  setObjectName(QStringLiteral("foryou-close"));
-}
-
-ForYouTags::ForYouTags(const QStringList& tags, QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("foryou-tags"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* wrap = new WrapRow(8);
-  for (const QString& tag : tags)
-    wrap->add(new ForYouChipView(
-        tag, [](const AppPalette& p) { return p.cardHigh; }, false, QStringLiteral("foryou-tag"),
-        12, 500, QMargins(12, 6, 12, 6)));
-  column->addWidget(wrap);
-}
-
-ForYouReplyChips::ForYouReplyChips(const ForYouCard& card,
-                                   const std::function<QString(const QString&)>& keyFor, bool busy,
-                                   QWidget* parent)
-    : QWidget(parent) {
-  setObjectName(QStringLiteral("foryou-reply-chips"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* wrap = new WrapRow(8);
-  for (const ForYouAction& a : card.actions) {
-    if (a.style != ForYouActionStyle::fill) continue;
-    auto* chip = new ChipPill(
-        a.label, false, busy ? std::function<void()>() : [this, a] { emit actionTapped(a); });
-    chip->setObjectName(keyFor ? keyFor(a.id) : QString());
-    wrap->add(chip);
-  }
-  column->addWidget(wrap);
-}
-
-ForYouWaMessages::ForYouWaMessages(const QStringList& lines, int limit, QWidget* parent)
-    : QWidget(parent) {
-  setObjectName(QStringLiteral("foryou-wa-messages"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  const ForYouWaLines plan = forYouWaLines(lines, limit);
-  const TextStyle style{.size = 13, .lineHeight = 1.45};
-  if (plan.earlier) {
-    auto* earlier = forYouText(*plan.earlier, style, forYouMuted(), "foryou-wa-earlier");
-    earlier->setMaxLines(1);
-    column->addWidget(earlier);
-  }
-  for (const QString& line : plan.shown) {
-    auto* text = forYouText(line, style, forYouInk(), "foryou-wa-line");
-    text->setMaxLines(1);
-    column->addWidget(text);
-  }
-}
-
-ForYouWaReplyFill::ForYouWaReplyFill(const ForYouCard& card, QWidget* quotedDraft,
-                                     const std::function<QString(const QString&)>& keyFor,
-                                     bool busy, QWidget* parent)
-    : QWidget(parent) {
-  setObjectName(QStringLiteral("foryou-wa-reply-fill"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  if (quotedDraft) {
-    quotedDraft->setSizePolicy(quotedDraft->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
-    column->addWidget(quotedDraft, 1);
-  }
-  const bool anyFill = std::any_of(card.actions.begin(), card.actions.end(), [](const auto& a) {
-    return a.style == ForYouActionStyle::fill;
-  });
-  if (!anyFill) return;
-  column->addSpacing(10);
-  auto* strip = new QWidget;
-  auto* line = new QHBoxLayout(strip);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(8);
-  for (const ForYouAction& a : card.actions) {
-    if (a.style != ForYouActionStyle::fill) continue;
-    auto* chip = new ChipPill(
-        a.label, false, busy ? std::function<void()>() : [this, a] { emit actionTapped(a); });
-    chip->setObjectName(keyFor ? keyFor(a.id) : QString());
-    line->addWidget(chip);
-  }
-  line->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("foryou-wa-replies"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setAutoFillBackground(false);
-  scroll->setWidget(strip);
-  // Set after setWidget, which fills the strip with the window colour; the card shows through.
-  strip->setAutoFillBackground(false);
-  scroll->setFixedHeight(strip->sizeHint().height());
-  column->addWidget(scroll);
-}
-
-ForYouNeedsList::ForYouNeedsList(const QStringList& needs, QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("foryou-reply-needs"));
-  auto* list = new QVBoxLayout(this);
-  list->setContentsMargins(14, 14, 14, 14);
-  list->setSpacing(4);
-  list->addWidget(new SectionCaps(QStringLiteral("Needs from you"), QMargins(0, 0, 0, 8), 0.2));
-  for (const QString& need : needs)
-    list->addWidget(forYouText(QStringLiteral("•  ") + need,
-                               TextStyle{.size = 15, .lineHeight = 1.45}, forYouInk()));
-}
-
-void ForYouNeedsList::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 16, 16);
-  painter.fillPath(path, AppPalette::of(this).cardHigh);
-}
-
-ForYouSwitchRow::ForYouSwitchRow(const ForYouAction& action, bool busy, QWidget* parent)
-    : QWidget(parent) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
-  auto* label = forYouText(action.label, TextStyle{.size = 15, .lineHeight = 1.35}, forYouInk());
-  label->setMaxLines(2);
-  row->addWidget(label, 1);
-  const bool on = action.isOn();
-  switch_ = new BrivoSwitch(on);
-  switch_->setObjectName(QStringLiteral("foryou-switch"));
-  switch_->setAccessibleName(action.label);
-  switch_->setEnabled(!busy);
-  row->addWidget(switch_, 0, Qt::AlignVCenter);
-  if (action.about) setToolTip(*action.about);
-  setAccessibleName(action.label);
-  connect(switch_, &QAbstractButton::clicked, this, [this, action, on](bool) {
-    // The switch keeps showing the card's value until the card comes back changed.
-    switch_->setChecked(on);
-    emit toggled(action);
-  });
-}
-
-ForYouReplyBody::ForYouReplyBody(ProviderContainer& container, const ForYouCard& card, bool busy,
-                                 QWidget* parent)
-    : QWidget(parent) {
-  setObjectName(QStringLiteral("foryou-reply-body"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  const bool pending = card.isPendingReply();
-  for (const ForYouFact& f : card.facts)
-    if (!(pending && f.label.toLower() == QLatin1String("needs from you")))
-      column->addWidget(forYouFactLine(container, f));
-  if (pending)
-    column->addWidget(new ForYouNeedsList(card.needs));
-  else
-    column->addWidget(new ForYouDraft(card.body, card.signature, card.signatureImage));
-  if (const std::optional<ForYouAction> toggle = card.toggle()) {
-    column->addSpacing(14);
-    auto* row = new ForYouSwitchRow(*toggle, busy);
-    row->setObjectName(ForYouSwitchRow::switchKey(card.id));
-    connect(row, &ForYouSwitchRow::toggled, this, &ForYouReplyBody::actionTapped);
-    column->addWidget(row);
-  }
+void ForYouLinkText::paintEvent(QPaintEvent* event) {
+  StyledText::paintEvent(event);
+  if (!linked_) return;
+  const QStringList lines = visibleLines(width());
+  if (lines.isEmpty()) return;
+  const QFontMetricsF metrics(textStyle().font());
+  const qreal y = firstBaseline() + metrics.underlinePos() + 0.5;
+  QPainter p(this);
+  p.setPen(QPen(AppPalette::of(this).muted, std::max<qreal>(1, metrics.lineWidth())));
+  p.drawLine(QPointF(0, y),
+             QPointF(std::min<qreal>(width(), metrics.horizontalAdvance(lines[0])), y));
 }

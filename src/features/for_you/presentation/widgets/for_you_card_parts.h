@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QMargins>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "features/for_you/domain/for_you_card.h"
 
 class BrivoSwitch;
+class ChipPill;
 class Clock;
 
 // The small parts the For You card views share: chips, card text, fact lines and the facts panel,
@@ -80,9 +83,24 @@ class ForYouAnswerPill final : public ForYouChipView {
   ForYouAnswerPill(const QString& answer, bool compact, QWidget* parent = nullptr);
 };
 
+// A text that says how long ago something was; it is written again when the time moves on.
+class ForYouAgeText final : public StyledText {
+  Q_OBJECT
+ public:
+  using Words = std::function<QString(const Clock& clock)>;
+  ForYouAgeText(const Clock& clock, Words words, const TextStyle& style, ColorFn color,
+                QWidget* parent = nullptr);
+  void refresh(const Clock& clock);
+
+ private:
+  Words words_;
+};
+
 // The age of a card and the account it came from, muted on one line: "2h · me@work.com".
-StyledText* forYouAgeLine(const Clock& clock, const std::optional<QDateTime>& createdAt,
-                          const std::optional<QString>& account, qreal size);
+ForYouAgeText* forYouAgeLine(const Clock& clock, const std::optional<QDateTime>& createdAt,
+                             const std::optional<QString>& account, qreal size);
+// Writes again every age text under the widget.
+void refreshForYouAges(QWidget* root, const Clock& clock);
 
 // A fact as a compact row: the label in small capitals in a 52 px box, the value on one line.
 QWidget* forYouFactRow(const ForYouFact& fact);
@@ -115,6 +133,21 @@ class ForYouDraft final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+};
+
+// A text that reads as a link while linked: underlined in muted under its first line.
+class ForYouLinkText final : public StyledText {
+  Q_OBJECT
+ public:
+  using StyledText::StyledText;
+  void setLinked(bool linked);
+  bool isLinked() const { return linked_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool linked_ = false;
 };
 
 using ForYouSourceOpen = std::function<void(const ForYouSource&)>;
@@ -151,9 +184,14 @@ class ForYouReplyChips final : public QWidget {
  public:
   ForYouReplyChips(const ForYouCard& card, const std::function<QString(const QString&)>& keyFor,
                    bool busy, QWidget* parent = nullptr);
+  // Rests or wakes the chips in place.
+  void setBusy(bool busy);
 
  signals:
   void actionTapped(const ForYouAction& action);
+
+ private:
+  QList<QPair<QPointer<ChipPill>, ForYouAction>> chips_;
 };
 
 // The last messages of a chat: "+N earlier" when some are left out, then the last `limit`.
@@ -171,9 +209,14 @@ class ForYouWaReplyFill final : public QWidget {
   ForYouWaReplyFill(const ForYouCard& card, QWidget* quotedDraft,
                     const std::function<QString(const QString&)>& keyFor, bool busy,
                     QWidget* parent = nullptr);
+  // Rests or wakes the quick replies in place.
+  void setBusy(bool busy);
 
  signals:
   void actionTapped(const ForYouAction& action);
+
+ private:
+  QList<QPair<QPointer<ChipPill>, ForYouAction>> chips_;
 };
 
 // What the assistant still needs from the user before it can reply, in a soft box.
@@ -195,6 +238,7 @@ class ForYouSwitchRow final : public QWidget {
   ForYouSwitchRow(const ForYouAction& action, bool busy, QWidget* parent = nullptr);
   static QString switchKey(const QString& cardId) { return "foryou-switch-" + cardId; }
   BrivoSwitch* control() const { return switch_; }
+  void setBusy(bool busy);
 
  signals:
   void toggled(const ForYouAction& action);
@@ -211,7 +255,12 @@ class ForYouReplyBody final : public QWidget {
  public:
   ForYouReplyBody(ProviderContainer& container, const ForYouCard& card, bool busy,
                   QWidget* parent = nullptr);
+  // Rests or wakes its switch in place.
+  void setBusy(bool busy);
 
  signals:
   void actionTapped(const ForYouAction& action);
+
+ private:
+  QPointer<ForYouSwitchRow> switch_;
 };

@@ -1,9 +1,12 @@
 #include "features/for_you/presentation/widgets/for_you_card_view.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/design/app_palette.h"
@@ -26,6 +29,7 @@
 #include "features/for_you/presentation/widgets/for_you_digest_rows.h"
 #include "features/for_you/presentation/widgets/for_you_fit.h"
 #include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
+#include "features/for_you/presentation/widgets/for_you_track_sheet.h"
 #include "features/for_you/presentation/widgets/for_you_tracker_view.h"
 
 const Provider<ForYouMarkdownView> forYouMarkdownViewProvider([](Ref&) {
@@ -46,6 +50,7 @@ ForYouCardView::ForYouCardView(ProviderContainer& container, ForYouCard card,
   auto* frame = new QVBoxLayout(this);
   frame->setContentsMargins(1, 1, 1, 1);
   auto* scroll = new QScrollArea;
+  scroll_ = scroll;
   scroll->setObjectName(QStringLiteral("foryou-card-scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -61,6 +66,50 @@ ForYouCardView::ForYouCardView(ProviderContainer& container, ForYouCard card,
 
 QDateTime ForYouCardView::at() const {
   return now_ ? *now_ : container_.read(clockProvider)->now();
+}
+
+ForYouCardView::TimeShape ForYouCardView::timeShape() const {
+  const QDateTime when = at();
+  TimeShape shape{card_.statusAt(when), card_.phaseAt(when) == MeetingPhase::live, {}};
+  for (const ForYouAction& a : card_.actionsAt(when)) shape.actions << a.id;
+  return shape;
+}
+
+void ForYouCardView::setNow(std::optional<QDateTime> now) {
+  now_ = std::move(now);
+  if (timeShape() != shape_) {
+    redraw();
+    return;
+  }
+  refreshForYouAges(this, *container_.read(clockProvider));
+}
+
+void ForYouCardView::setBusy(std::optional<QString> busy) {
+  if (busy == busy_) return;
+  busy_ = std::move(busy);
+  for (const std::function<void()>& part : busyParts_) part();
+}
+
+void ForYouCardView::onBusy(std::function<void()> part) { busyParts_.append(std::move(part)); }
+
+void ForYouCardView::redraw() {
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  const int scrolled = bar->value();
+  QWidget* focused = QApplication::focusWidget();
+  const QString focusKey = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+  busyParts_.clear();
+  QWidget* old = scroll_->takeWidget();
+  if (old) {
+    old->hide();
+    old->deleteLater();
+  }
+  QWidget* column = buildColumn();
+  scroll_->setWidget(column);
+  column->setAutoFillBackground(false);
+  if (column->layout()) column->layout()->activate();
+  bar->setValue(scrolled);
+  if (!focusKey.isEmpty())
+    if (auto* again = column->findChild<QWidget*>(focusKey)) again->setFocus();
 }
 
 QList<ForYouAction> ForYouCardView::shownActions() const { return card_.actionsAt(at()); }
@@ -79,13 +128,16 @@ void ForYouCardView::paintEvent(QPaintEvent*) {
 QWidget* ForYouCardView::digestRows() {
   // Mail rows open the in-app mail screen while it is on; a tracked row opens its track sheet.
   auto* rows = new ForYouDigestRows(&container_, card_.rows,
-                                    {.opensMail = *container_.read(mailScreenOnProvider),
+                                    {.followsMailSwitch = true,
                                      .opensTracks = true,
                                      .rowActions = true,
                                      .busyActionId = busy_,
                                      .large = true});
   followDigestRowLinks(rows, this, container_, card_);
   connect(rows, &ForYouDigestRows::rowActionTapped, this, &ForYouCardView::actionTapped);
+  onBusy([this, rows = QPointer(rows)] {
+    if (rows) rows->setBusy(false, busy_);
+  });
   return rows;
 }
 
@@ -111,6 +163,7 @@ QWidget* ForYouCardView::buildColumn() {
   column->setSpacing(0);
   const QDateTime when = at();
   const ForYouCard& card = card_;
+  shape_ = timeShape();
 
   // 1. The chips.
   auto* chips = new WrapRow(8);
@@ -163,15 +216,14 @@ QWidget* ForYouCardView::buildColumn() {
   }
 
   // 3. The body.
-  const bool listExpands =
-      !forYouListExpandFacts(card).isEmpty() &&
-      std::any_of(card.facts.begin(), card.facts.end(), [](const auto& f) {
-        return f.label.compare(QLatin1String("also needs you"), Qt::CaseInsensitive) == 0;
-      });
+  const bool listExpands = !forYouListExpandFacts(card).isEmpty();
   if (card.isReplyDraft()) {
     column->addSpacing(18);
     auto* reply = new ForYouReplyBody(container_, card, busy_.has_value());
     connect(reply, &ForYouReplyBody::actionTapped, this, &ForYouCardView::actionTapped);
+    onBusy([this, reply = QPointer(reply)] {
+      if (reply) reply->setBusy(busy_.has_value());
+    });
     column->addWidget(reply);
   } else if (card.isWhatsAppReply()) {
     column->addSpacing(18);
@@ -182,6 +234,9 @@ QWidget* ForYouCardView::buildColumn() {
         card, [id = card.id](const QString& action) { return actionKey(id, action); },
         busy_.has_value());
     connect(replies, &ForYouReplyChips::actionTapped, this, &ForYouCardView::actionTapped);
+    onBusy([this, replies = QPointer(replies)] {
+      if (replies) replies->setBusy(busy_.has_value());
+    });
     column->addWidget(replies);
   } else if (card.isInvite()) {
     column->addSpacing(18);
@@ -194,6 +249,9 @@ QWidget* ForYouCardView::buildColumn() {
     column->addSpacing(20);
     auto* tracker = new ForYouTrackerSection(container_, card, *card.tracker, false, false, busy_);
     connect(tracker, &ForYouTrackerSection::actionTapped, this, &ForYouCardView::actionTapped);
+    onBusy([this, tracker = QPointer(tracker)] {
+      if (tracker) tracker->setBusy(false, busy_);
+    });
     column->addWidget(tracker);
   } else if (!card.rows.isEmpty()) {
     column->addSpacing(18);
@@ -236,6 +294,9 @@ QWidget* ForYouCardView::buildColumn() {
     options.keyFor = [id = card.id](const QString& action) { return actionKey(id, action); };
     auto* buttons = new ForYouActionButtons(container_, card.copyWith(actions), options);
     connect(buttons, &ForYouActionButtons::actionTapped, this, &ForYouCardView::actionTapped);
+    onBusy([this, buttons = QPointer(buttons)] {
+      if (buttons) buttons->setBusy(busy_.has_value());
+    });
     column->addWidget(buttons);
   }
 

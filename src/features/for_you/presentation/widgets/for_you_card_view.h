@@ -13,6 +13,8 @@
 #include "core/di/provider_container.h"
 #include "features/for_you/domain/for_you_card.h"
 
+class QScrollArea;
+
 // ---- what a card's parts say
 
 // The words of the card's category chip: the layout's chip, the card's chip label, the kind's
@@ -87,6 +89,13 @@ class ForYouCardView final : public QWidget {
 
   // The actions the card offers at its time (a live meeting only its link and dismiss).
   QList<ForYouAction> shownActions() const;
+  const ForYouCard& card() const { return card_; }
+  // Follows For You time: the ages are written again in place; a meeting whose status, phase or
+  // actions moved is drawn again, where the reader had scrolled to and with the focus where it
+  // was.
+  void setNow(std::optional<QDateTime> now);
+  // While the screen runs one of the card's actions every control rests, in place.
+  void setBusy(std::optional<QString> busy);
 
  signals:
   void actionTapped(const ForYouAction& action);
@@ -96,12 +105,26 @@ class ForYouCardView final : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  // What the card draws differently as time moves on (beyond its ages).
+  struct TimeShape {
+    std::optional<QString> status;
+    bool live = false;
+    QStringList actions;
+    bool operator==(const TimeShape&) const = default;
+  };
+  TimeShape timeShape() const;
   QWidget* buildColumn();
+  void redraw();
   QWidget* digestRows();
   QDateTime at() const;
+  // A part that rests while busy, told again whenever busy changes.
+  void onBusy(std::function<void()> part);
 
   ProviderContainer& container_;
   ForYouCard card_;
   std::optional<QDateTime> now_;
   std::optional<QString> busy_;
+  QScrollArea* scroll_ = nullptr;
+  TimeShape shape_;
+  QList<std::function<void()>> busyParts_;
 };

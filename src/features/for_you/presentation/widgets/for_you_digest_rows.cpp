@@ -9,8 +9,10 @@
 #include <cmath>
 
 #include "core/design/brivo_icons.h"
+#include "core/design/contrast.h"
 #include "core/design/design_utils.h"
 #include "core/design/styled_text.h"
+#include "core/navigation/open_url.h"
 #include "core/widgets/app_logo.h"
 #include "features/apps/domain/connector_catalog.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
@@ -184,25 +186,6 @@ QWidget* statusRow(const ForYouRow& row, bool large) {
   return line;
 }
 
-// The title of a row that opens something: underlined in muted under the shown text.
-class LinkedTitle final : public StyledText {
- public:
-  using StyledText::StyledText;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    StyledText::paintEvent(event);
-    const QStringList lines = visibleLines(width());
-    if (lines.isEmpty()) return;
-    const QFontMetricsF metrics(textStyle().font());
-    const qreal y = firstBaseline() + metrics.underlinePos() + 0.5;
-    QPainter p(this);
-    p.setPen(QPen(AppPalette::of(this).muted, std::max<qreal>(1, metrics.lineWidth())));
-    p.drawLine(QPointF(0, y),
-               QPointF(std::min<qreal>(width(), metrics.horizontalAdvance(lines[0])), y));
-  }
-};
-
 // One row: the mark, the title over the detail, then the badge or the button. The parts are
 // placed by the row itself, so its height at any width is measured afresh (a fitted list asks
 // for it again whenever a detail's lines change).
@@ -229,6 +212,13 @@ class DigestRowView final : public Tappable {
   }
 
   bool reacts() const { return reacts_; }
+  void setReacts(bool reacts) {
+    if (reacts == reacts_) return;
+    reacts_ = reacts;
+    setFocusPolicy(reacts ? Qt::TabFocus : Qt::NoFocus);
+    setCursor(reacts ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+  }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return int(std::ceil(measure(width))); }
   QSize sizeHint() const override {
@@ -298,8 +288,9 @@ bool ForYouDigestRows::linked(const ForYouRow& row, const ForYouDigestOptions& o
   return (row.track && options.opensTracks) || (row.mail && options.opensMail);
 }
 
-ForYouDigestRows::ForYouDigestRows(QList<ForYouRow> rows, int detailLines, QWidget* parent)
-    : ForYouDigestRows(nullptr, std::move(rows), ForYouDigestOptions{.detailLines = detailLines},
+ForYouDigestRows::ForYouDigestRows(ProviderContainer* container, QList<ForYouRow> rows,
+                                   int detailLines, QWidget* parent)
+    : ForYouDigestRows(container, std::move(rows), ForYouDigestOptions{.detailLines = detailLines},
                        parent) {}
 
 ForYouDigestRows::ForYouDigestRows(ProviderContainer* container, QList<ForYouRow> rows,
@@ -310,6 +301,8 @@ ForYouDigestRows::ForYouDigestRows(ProviderContainer* container, QList<ForYouRow
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   if (options_.fitted && options_.adaptive) budget_ = std::make_unique<ForYouLineBudget>();
+  if (options_.followsMailSwitch && container_)
+    options_.opensMail = *container_->read(mailScreenOnProvider);
   QList<QWidget*> views;
   for (int i = 0; i < rows_.size(); ++i) views.append(rowView(rows_[i], i));
   if (options_.fitted) {
@@ -333,6 +326,9 @@ ForYouDigestRows::ForYouDigestRows(ProviderContainer* container, QList<ForYouRow
     column->setSpacing(options_.large ? 16 : 10);
     for (QWidget* view : views) column->addWidget(view);
   }
+  if (options_.followsMailSwitch && container_)
+    mailSwitch_ = container_->listen(
+        mailScreenOnProvider, [this](const std::shared_ptr<bool>& on) { setOpensMail(*on); });
 }
 
 ForYouDigestRows::~ForYouDigestRows() {
@@ -340,26 +336,52 @@ ForYouDigestRows::~ForYouDigestRows() {
   delete body_;
 }
 
+void ForYouDigestRows::setBusy(bool busy, std::optional<QString> busyActionId) {
+  options_.busy = busy;
+  options_.busyActionId = std::move(busyActionId);
+  for (RowParts& parts : parts_) restate(parts);
+}
+
+void ForYouDigestRows::setOpensMail(bool on) {
+  if (options_.opensMail == on) return;
+  options_.opensMail = on;
+  for (RowParts& parts : parts_) restate(parts);
+}
+
+void ForYouDigestRows::restate(RowParts& parts) {
+  const bool isLinked = linked(parts.row, options_);
+  if (auto* title = static_cast<ForYouLinkText*>(parts.title.data())) {
+    title->setLinked(isLinked);
+    title->setObjectName(isLinked ? QStringLiteral("digest-row-link")
+                                  : QStringLiteral("digest-row-title"));
+  }
+  if (parts.view)
+    static_cast<DigestRowView*>(parts.view.data())->setReacts(isLinked && !options_.busy);
+  if (parts.button)
+    parts.button->setState(options_.busy || options_.busyActionId.has_value(),
+                           parts.row.button && options_.busyActionId == parts.row.button->id);
+}
+
 QWidget* ForYouDigestRows::rowView(const ForYouRow& row, int index) {
+  parts_.append({row, nullptr, nullptr, nullptr});
   if (row.isStatus()) return statusRow(row, options_.large);
   const bool large = options_.large;
   const qreal base = baseOf(large);
   const qreal iconSize = large ? 22 : 19;
   const QString kind = row.icon;
   const std::optional<ForYouNamedIcon> named = forYouNamedIcon(kind);
-  auto* fallback =
-      new ForYouGlyph(named ? named->glyph : iconCodepoint(BrivoIcon::mail), iconSize,
-                      [kind](const AppPalette& p) { return forYouRowIcon(p, kind).color; });
+  auto* fallback = new ForYouGlyph(named ? named->glyph : iconCodepoint(BrivoIcon::mail), iconSize,
+                                   [kind](const AppPalette& p) {
+                                     // The light theme's pastel roles are fills: as a mark on the
+                                     // card they are taken darker until they read.
+                                     return markOn(forYouRowIcon(p, kind).color, p.card);
+                                   });
   QWidget* icon = fallback;
   if (container_ && row.art) icon = new ForYouIconView(*container_, row.art, iconSize, fallback);
   icon->setObjectName(QStringLiteral("digest-row-icon"));
 
-  const bool isLinked = linked(row, options_);
   const TextStyle titleStyle{.size = base, .weight = 600, .lineHeight = 1.3};
-  StyledText* title = isLinked ? new LinkedTitle(row.title, titleStyle, &inkOf)
-                               : new StyledText(row.title, titleStyle, &inkOf);
-  title->setObjectName(isLinked ? QStringLiteral("digest-row-link")
-                                : QStringLiteral("digest-row-title"));
+  auto* title = new ForYouLinkText(row.title, titleStyle, &inkOf);
   title->setMaxLines(1);
 
   QWidget* detail = nullptr;
@@ -377,6 +399,7 @@ QWidget* ForYouDigestRows::rowView(const ForYouRow& row, int index) {
   }
 
   QWidget* trailing = nullptr;
+  ForYouRowButtonPill* pill = nullptr;
   if (!row.button) {
     if (row.badge)
       trailing = new RowChip(
@@ -385,26 +408,28 @@ QWidget* ForYouDigestRows::rowView(const ForYouRow& row, int index) {
           QStringLiteral("digest-row-badge"));
   } else if (options_.rowActions && container_) {
     const ForYouRowButton button = *row.button;
-    const bool disabled = options_.busy || options_.busyActionId.has_value();
-    auto* pill = new ForYouRowButtonPill(*container_, button, disabled,
-                                         options_.busyActionId == button.id, large);
+    pill = new ForYouRowButtonPill(*container_, button, false, false, large);
     connect(pill, &ForYouRowButtonPill::tapped, this,
             [this, button] { emit rowActionTapped(forYouRowAction(button)); });
     trailing = pill;
   }
 
-  auto* view =
-      new DigestRowView(icon, title, detail, trailing, iconSize, isLinked && !options_.busy);
-  if (isLinked) {
-    const ForYouRow shown = row;
-    const bool track = shown.track && options_.opensTracks;
-    connect(view, &QAbstractButton::clicked, this, [this, shown, track] {
-      if (track)
-        emit trackOpened(*shown.track);
-      else if (shown.mail)
-        emit mailOpened(*shown.mail);
-    });
-  }
+  auto* view = new DigestRowView(icon, title, detail, trailing, iconSize, false);
+  // Whether the row opens something, and what, is read at the tap: the mail screen's switch may
+  // have moved since the row was drawn.
+  connect(view, &QAbstractButton::clicked, this, [this, index] {
+    const ForYouRow& shown = parts_[index].row;
+    if (!linked(shown, options_)) return;
+    if (shown.track && options_.opensTracks)
+      emit trackOpened(*shown.track);
+    else if (shown.mail)
+      emit mailOpened(*shown.mail);
+  });
+  RowParts& parts = parts_.last();
+  parts.view = view;
+  parts.title = title;
+  parts.button = pill;
+  restate(parts);
   return view;
 }
 

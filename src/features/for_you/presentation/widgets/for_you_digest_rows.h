@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -15,6 +16,7 @@
 
 class ForYouFitRows;
 class ForYouLineBudget;
+class ForYouRowButtonPill;
 
 // ---- row icons and logos
 
@@ -63,7 +65,10 @@ QWidget* forYouChipLogos(ProviderContainer& container, const ForYouCard& card, q
 // its details sharing a line budget when adaptive) or a message's information card (neither).
 // What a row opens is the host's: it connects the signals of what it offers.
 struct ForYouDigestOptions {
-  bool opensMail = false;    // rows with a mail message open it (mailOpened)
+  bool opensMail = false;  // rows with a mail message open it (mailOpened)
+  // opensMail follows the in-app mail screen's switch for as long as the rows show (needs the
+  // container).
+  bool followsMailSwitch = false;
   bool opensTracks = false;  // rows with a track open it (trackOpened); a track wins over mail
   bool rowActions = false;   // rows show their button (rowActionTapped)
   bool busy = false;         // a card action runs: buttons rest, linked rows do not react
@@ -83,11 +88,19 @@ class ForYouDigestRows final : public QWidget {
  public:
   ForYouDigestRows(ProviderContainer* container, QList<ForYouRow> rows, ForYouDigestOptions options,
                    QWidget* parent = nullptr);
-  // As a message's information card draws them: no actions, details cut after `detailLines`.
-  explicit ForYouDigestRows(QList<ForYouRow> rows, int detailLines = 4, QWidget* parent = nullptr);
+  // As a message's information card draws them: no actions, details cut after `detailLines`; a
+  // row's art needs the container.
+  ForYouDigestRows(ProviderContainer* container, QList<ForYouRow> rows, int detailLines,
+                   QWidget* parent = nullptr);
   ~ForYouDigestRows() override;
 
   const QList<ForYouRow>& rows() const { return rows_; }
+  const ForYouDigestOptions& options() const { return options_; }
+  // While a card action runs: buttons rest and show which one runs, linked rows rest when busy.
+  // In place: the rows keep their widgets.
+  void setBusy(bool busy, std::optional<QString> busyActionId);
+  // Whether rows with a mail message open it, in place.
+  void setOpensMail(bool on);
   // Whether the row opens something here (a track, else a mail message).
   static bool linked(const ForYouRow& row, const ForYouDigestOptions& options);
   // The fitting rows when fitted.
@@ -106,7 +119,16 @@ class ForYouDigestRows final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // What a drawn row changes in place.
+  struct RowParts {
+    ForYouRow row;
+    QPointer<QWidget> view;
+    QPointer<QWidget> title;
+    QPointer<ForYouRowButtonPill> button;
+  };
+
   QWidget* rowView(const ForYouRow& row, int index);
+  void restate(RowParts& parts);
 
   ProviderContainer* container_;
   QList<ForYouRow> rows_;
@@ -114,4 +136,6 @@ class ForYouDigestRows final : public QWidget {
   std::unique_ptr<ForYouLineBudget> budget_;
   QWidget* body_ = nullptr;
   ForYouFitRows* fit_ = nullptr;
+  QList<RowParts> parts_;
+  Subscription mailSwitch_;
 };

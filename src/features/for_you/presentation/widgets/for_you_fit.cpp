@@ -46,7 +46,7 @@ RowsFit fitRows(const RowsInput& input) {
   }
 
   qreal y = 0;
-  if (input.header > 0) {
+  if (input.hasHeader || input.header > 0) {
     fit.tops.append(0);
     y = input.header;
   }
@@ -215,6 +215,7 @@ ForYouFitRows::ForYouFitRows(QWidget* header, QList<QWidget*> rows,
 for_you_fit::RowsInput ForYouFitRows::measure(int width, qreal maxHeight) const {
   for_you_fit::RowsInput input;
   input.header = heightAt(header_, width);
+  input.hasHeader = header_ != nullptr;
   for (QWidget* row : rows_) input.rows.append(heightAt(row, width));
   for (QWidget* line : moreLines_) input.moreLines.append(heightAt(line, width));
   input.maxHeight = maxHeight;

@@ -24,10 +24,11 @@ inline constexpr qreal kMinRowGap = 6;
 inline constexpr qreal kMaxRowGap = 15;
 
 struct RowsInput {
-  qreal header = 0;        // 0 without a header
+  qreal header = 0;        // its height; 0 without a header
   QList<qreal> rows;       // heights, in order
   QList<qreal> moreLines;  // moreLines[m - 1]: the line shown when m rows are left out
   qreal maxHeight = kUnbounded;
+  bool hasHeader = false;  // a header is placed, even one measured at 0 px
 };
 
 struct RowsFit {
@@ -36,7 +37,8 @@ struct RowsFit {
   int more = 0;             // rows left out, counted by the more line; 0: no more line
   qreal height = 0;         // of the box
   bool overflowed = false;  // the content is taller than the box and is clipped
-  // Tops of the header (when given), each shown row and the more line (when shown), in order.
+  // Tops of the header (when there is one), each shown row and the more line (when shown), in
+  // order.
   QList<qreal> tops;
 };
 

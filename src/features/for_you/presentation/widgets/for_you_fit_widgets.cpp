@@ -1,5 +1,6 @@
 #include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
@@ -22,9 +23,11 @@ void forgetMeasures(QLayout* layout) {
     }
 }
 
-int heightAt(QWidget* widget, int width) {
-  forgetMeasures(widget->layout());
-  for (QWidget* child : widget->findChildren<QWidget*>()) forgetMeasures(child->layout());
+int heightAt(QWidget* widget, int width, bool afresh = true) {
+  if (afresh) {
+    forgetMeasures(widget->layout());
+    for (QWidget* child : widget->findChildren<QWidget*>()) forgetMeasures(child->layout());
+  }
   const int wanted =
       widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
   return std::max({wanted, widget->minimumHeight(), 0});
@@ -56,7 +59,8 @@ void ForYouHideWhenShort::setHiddenForShort(bool hidden) {
 int ForYouHideWhenShort::naturalHeight(int width) const { return heightAt(child_, width); }
 
 int ForYouHideWhenShort::heightForWidth(int width) const {
-  return hidden_ ? 0 : naturalHeight(width);
+  // What its layouts hold: the enclosing fit-or-short asks afresh when it needs to.
+  return hidden_ ? 0 : heightAt(child_, width, false);
 }
 
 QSize ForYouHideWhenShort::sizeHint() const { return hidden_ ? QSize(0, 0) : child_->sizeHint(); }
@@ -85,12 +89,14 @@ QList<ForYouHideWhenShort*> ForYouFitOrShort::sections() const {
   return list;
 }
 
-int ForYouFitOrShort::heightForWidth(int width) const {
+int ForYouFitOrShort::heightForWidth(int width) const { return naturalAt(width, true); }
+
+int ForYouFitOrShort::naturalAt(int width, bool afresh) const {
   // Its natural height: every section shown.
   int hiddenNow = 0;
   for (ForYouHideWhenShort* section : sections())
-    if (section->isHiddenForShort()) hiddenNow += section->naturalHeight(width);
-  return heightAt(child_, width) + hiddenNow;
+    if (section->isHiddenForShort()) hiddenNow += heightAt(section->child(), width, afresh);
+  return heightAt(child_, width, afresh) + hiddenNow;
 }
 
 QSize ForYouFitOrShort::sizeHint() const {
@@ -98,14 +104,24 @@ QSize ForYouFitOrShort::sizeHint() const {
   return {width, heightForWidth(width)};
 }
 
-void ForYouFitOrShort::resizeEvent(QResizeEvent*) { fit(); }
+void ForYouFitOrShort::resizeEvent(QResizeEvent*) { fit(true); }
 
-void ForYouFitOrShort::fit() {
+bool ForYouFitOrShort::event(QEvent* event) {
+  // The content's height changed below: fit again when the box no longer holds it as it did.
+  if (event->type() == QEvent::LayoutRequest && isVisible() && width() > 0 &&
+      naturalAt(width(), false) != fittedNatural_)
+    fit(false);
+  return QWidget::event(event);
+}
+
+void ForYouFitOrShort::fit(bool afresh) {
   const int w = width();
   const QList<ForYouHideWhenShort*> all = sections();
-  const qreal natural = heightForWidth(w);
+  const qreal natural = naturalAt(w, afresh);
+  fittedWidth_ = w;
+  fittedNatural_ = int(natural);
   qreal hidden = 0;
-  for (ForYouHideWhenShort* section : all) hidden += section->naturalHeight(w);
+  for (ForYouHideWhenShort* section : all) hidden += heightAt(section->child(), w, afresh);
   const for_you_fit::ShortFit fit = for_you_fit::fitOrShort(natural, hidden, height());
   short_ = fit.isShort;
   for (ForYouHideWhenShort* section : all) section->setHiddenForShort(short_);

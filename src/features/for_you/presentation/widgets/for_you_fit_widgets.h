@@ -20,6 +20,7 @@ class ForYouHideWhenShort final : public QWidget {
 
   bool isHiddenForShort() const { return hidden_; }
   void setHiddenForShort(bool hidden);
+  QWidget* child() const { return child_; }
   // The child's height at the width, hidden or not.
   int naturalHeight(int width) const;
 
@@ -37,7 +38,8 @@ class ForYouHideWhenShort final : public QWidget {
 
 // Content drawn in the height its box gives: when it is taller, every hide-when-short section
 // inside it disappears at once. The content fills the box exactly, or stays as tall as what is
-// left of it needs.
+// left of it needs. It checks again when the box changes and when the content's height does (a
+// countdown in place of buttons, a picture that came).
 class ForYouFitOrShort final : public QWidget {
   Q_OBJECT
  public:
@@ -51,13 +53,21 @@ class ForYouFitOrShort final : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QList<ForYouHideWhenShort*> sections() const;
-  void fit();
+  // Measures with every layout below asked afresh (on a resize), or with what the layouts hold
+  // (when the content asked for a new layout: measuring afresh would ask for one again).
+  void fit(bool afresh);
+  int naturalAt(int width, bool afresh) const;
 
   QWidget* child_;
   bool short_ = false;
+  // What the last fit measured at its width: a new layout of the content refits only when it
+  // changed the height.
+  int fittedWidth_ = -1;
+  int fittedNatural_ = -1;
 };
 
 // ---- text that fills a height

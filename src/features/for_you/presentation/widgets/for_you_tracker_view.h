@@ -9,11 +9,10 @@
 #include <memory>
 #include <optional>
 
+#include "core/design/design_utils.h"
 #include "core/di/provider_container.h"
 #include "features/for_you/domain/for_you_card.h"
 #include "features/for_you/domain/for_you_tracker.h"
-
-class LinkContext;
 
 // ---- what a tracker draws
 
@@ -39,9 +38,38 @@ ForYouProgressPlan forYouProgressPlan(const ForYouProgress& progress, ForYouBarS
 
 // ---- the views
 
+// A step reference as an outlined stadium: its label and, after it, an open-in-new mark for a
+// link or a chevron for anything else; progress in place of both while its action runs. It does
+// nothing while disabled or running.
+class ForYouStepRefPill final : public Tappable {
+  Q_OBJECT
+ public:
+  ForYouStepRefPill(ForYouStepRef ref, bool disabled, bool running, bool large,
+                    QWidget* parent = nullptr);
+
+  bool isRunning() const { return running_; }
+  bool takesTaps() const { return enabled_ && !running_; }
+  // The glyph after the label: open_in_new or chevron_right; none while running.
+  std::optional<char32_t> trailingGlyph() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  bool hitButton(const QPoint& pos) const override;
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  ForYouStepRef ref_;
+  bool enabled_;
+  bool running_;
+  bool large_;
+};
+
 // A tracker as a card shows it: the bar, the now line and the steps with their references. A
 // reference opens its mail in the app, its link through the URL opener or runs its action through
-// `onAction`; each tap is recorded.
+// `onAction`; each tap is recorded. Mail references show only while the in-app mail screen is on,
+// and the steps are drawn again when that switch moves.
 class ForYouTrackerSection final : public QWidget {
   Q_OBJECT
  public:
@@ -50,19 +78,26 @@ class ForYouTrackerSection final : public QWidget {
                        QWidget* parent = nullptr);
 
   static QString stepKey(const QString& stepId) { return "for-you-step-" + stepId; }
+  // The key of a reference that carries its own action.
+  static QString stepButtonKey(const QString& stepId, const QString& actionId) {
+    return "for-you-step-" + stepId + "-button-" + actionId;
+  }
+  // The references rest while busy or while an action runs, and the running one shows progress.
+  void setBusy(bool busy, std::optional<QString> busyActionId);
 
  signals:
   void actionTapped(const ForYouAction& action);
 
  private:
+  void render();
   void refTapped(const ForYouStep& step, const ForYouStepRef& ref);
 
   ProviderContainer& container_;
   ForYouCard card_;
+  ForYouTracker tracker_;
+  bool home_;
+  bool busy_;
+  std::optional<QString> busyActionId_;
+  bool mailOn_ = false;
+  Subscription mailSwitch_;
 };
-
-// Opens the track sheet of a digest row's track: its title, its tracker, and its actions (or its
-// stop) run one at a time through the action runner; the sheet closes when a run succeeds.
-// Completes when the sheet closes.
-QCoro::Task<> showForYouTrackSheet(std::shared_ptr<LinkContext> context, ForYouCard card,
-                                   ForYouRowTrack track);

@@ -50,7 +50,8 @@ ContextImportNotifier::ContextImportNotifier(Ref& ref)
   ContextImportState restored;
   restored.stage = ImportStage::paste;
   restored.assistant = assistantFor(draft->assistant);
-  restored.parts = draft->parts;
+  // A draft kept before pastes were capped may hold more: it comes back capped too.
+  restored.parts = keptParts(draft->parts);
   restored.draftNote = QString::fromUtf8(kDraftSaved);
   setState(std::move(restored));
 }
@@ -105,7 +106,7 @@ void ContextImportNotifier::changeAssistant() {
 void ContextImportNotifier::setPart(int index, const QString& text) {
   if (index < 0 || index >= state().parts.size()) return;
   update([&](ContextImportState& s) {
-    s.parts[index] = text;
+    s.parts[index] = fittedPart(s.parts, index, text);
     s.error.reset();
   });
   scheduleDraftWrite();
@@ -119,10 +120,13 @@ void ContextImportNotifier::addPart() {
 void ContextImportNotifier::paste(const QString& text) {
   if (text.trimmed().isEmpty()) return;
   update([&](ContextImportState& s) {
-    if (allBlank(s.parts))
-      s.parts = QStringList{text};
-    else if (s.parts.size() < kMaxImportParts)
-      s.parts.append(text);
+    if (allBlank(s.parts)) {
+      s.parts = QStringList{fittedPart({}, 0, text)};
+    } else if (s.parts.size() < kMaxImportParts) {
+      // Past the cap nothing of it fits: the parts stay as they are.
+      const QString kept = fittedPart(s.parts, int(s.parts.size()), text);
+      if (!kept.isEmpty()) s.parts.append(kept);
+    }
     s.error.reset();
   });
   scheduleDraftWrite();
@@ -194,8 +198,11 @@ QCoro::Task<> ContextImportNotifier::read() {
   auto api = ref_.read(memoryImportApiProvider);
   const ImportAssistant assistant = state().assistant;
   const QString text = joinedParts(state().parts);
-  auto [review, failure] = co_await settle(api->review(assistant, text));
+  auto [reviewed, failed] = co_await settle(api->review(assistant, text));
   if (!alive) co_return;
+  // Named again: a lambda may not capture a structured binding in every compiler this builds with.
+  auto& review = reviewed;
+  const auto& failure = failed;
   update([&](ContextImportState& s) {
     s.busy = false;
     if (failure) {
@@ -266,9 +273,9 @@ QCoro::Task<> ContextImportNotifier::save() {
   const auto [saved, failure] = co_await settle(api->save(state().assistant, facts));
   if (!alive) co_return;
   if (failure) {
-    update([&](ContextImportState& s) {
+    update([&, failed = failure](ContextImportState& s) {
       s.busy = false;
-      s.error = describeError(failure) + QString::fromUtf8(kSaveFailed);
+      s.error = describeError(failed) + QString::fromUtf8(kSaveFailed);
     });
     co_return;
   }

@@ -15,7 +15,8 @@
 // One context import, from picking the assistant to the saved facts. It lives while the import
 // sheet watches it, and while a review or a save it started is under way. The paste is kept on
 // the device as a draft, written 500 ms after the last change (and at once when the sheet goes),
-// so that closing the sheet or the program loses nothing.
+// so that closing the sheet or the program loses nothing. A paste keeps no more than
+// kMaxKeptImportChars: what a paste or an edit would add past that is dropped.
 class ContextImportNotifier final : public Notifier<ContextImportState> {
   Q_OBJECT
  public:

@@ -32,9 +32,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 // "✉  Connect email" in a dashed stadium.
 class ConnectEmailButton final : public Tappable {
  public:

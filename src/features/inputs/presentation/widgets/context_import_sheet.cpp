@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kSheetPadding = 22;
 
-QColor muted(const AppPalette& p) { return p.muted; }
-
 }  // namespace
 
 ContextImportSheet::ContextImportSheet(ProviderContainer& container, ImportAssistant assistant,

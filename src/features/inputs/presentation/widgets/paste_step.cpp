@@ -21,9 +21,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 constexpr int kPromptBoxHeight = 160;
 
 QCoro::Task<> copyAgain(ProviderContainer& container) {

@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -37,6 +39,7 @@ ResponseField::ResponseField(const QString& label, const QString& text,
   bareInputDecoration(editor_, QString::fromUtf8("Paste what your other AI knows about you…"),
                       kTextSize);
   editor_->setPlainText(text);
+  shown_ = text;
   editor_->setTabChangesFocus(true);
   styleThinScrollBar(editor_->verticalScrollBar());
   const qreal line = QFontMetricsF(editor_->font()).lineSpacing();
@@ -52,7 +55,8 @@ ResponseField::ResponseField(const QString& label, const QString& text,
     const qreal lineHeight = QFontMetricsF(editor_->font()).lineSpacing();
     const int lines = std::clamp(int(editor_->document()->size().height()), kMinLines, kMaxLines);
     editor_->setFixedHeight(qCeil(lineHeight * lines + 8));
-    if (onChanged_) onChanged_(editor_->toPlainText());
+    shown_ = editor_->toPlainText();
+    if (onChanged_) onChanged_(shown_);
   });
   setFieldEnabled(enabled);
 }
@@ -60,14 +64,19 @@ ResponseField::ResponseField(const QString& label, const QString& text,
 void ResponseField::setLabel(const QString& label) { label_->setText(label); }
 
 void ResponseField::setText(const QString& text) {
-  if (editor_->toPlainText() == text) return;
+  if (shown_ == text) return;
+  const int position = editor_->textCursor().position();
   const QSignalBlocker quiet(editor_);
   editor_->setPlainText(text);
+  shown_ = text;
+  QTextCursor cursor = editor_->textCursor();
+  cursor.setPosition(std::min(position, int(editor_->document()->characterCount()) - 1));
+  editor_->setTextCursor(cursor);
 }
 
 void ResponseField::setFieldEnabled(bool enabled) { editor_->setReadOnly(!enabled); }
 
-QString ResponseField::text() const { return editor_->toPlainText(); }
+QString ResponseField::text() const { return shown_; }
 
 void ResponseField::paintEvent(QPaintEvent*) {
   const AppPalette palette = AppPalette::of(this);

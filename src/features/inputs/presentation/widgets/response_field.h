@@ -20,7 +20,9 @@ class ResponseField : public QWidget {
                 QWidget* parent = nullptr);
 
   void setLabel(const QString& label);
-  // Takes the part's text when it differs from what the field shows.
+  // Takes the part's text when it differs from what the field shows (a paste, a clear, or what
+  // the user typed cut to what the paste keeps); the cursor stays where it was, as far as the
+  // text reaches.
   void setText(const QString& text);
   void setFieldEnabled(bool enabled);
   QString text() const;
@@ -34,4 +36,7 @@ class ResponseField : public QWidget {
   StyledText* label_;
   QPlainTextEdit* editor_;
   std::function<void(const QString&)> onChanged_;
+  // The editor's text as last read or set, so that the part's text is compared without reading
+  // the whole editor out again at every change.
+  QString shown_;
 };

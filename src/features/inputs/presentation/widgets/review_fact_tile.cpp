@@ -17,8 +17,6 @@ namespace {
 constexpr qreal kRadius = 18;
 constexpr int kIndent = 34;
 
-QColor muted(const AppPalette& p) { return p.muted; }
-
 }  // namespace
 
 QString ReviewFactTile::sourceLine(const ReviewItem& item, const QString& assistantName) {

@@ -14,9 +14,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 ChipPill* countChip(const QString& text, const QString& key = {}) {
   auto* chip = new ChipPill(text, false, {}, nullptr, 12.5);
   if (!key.isEmpty()) chip->setObjectName(key);

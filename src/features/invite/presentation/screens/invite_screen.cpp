@@ -106,7 +106,7 @@ InviteScreen::InviteScreen(ProviderContainer& container, QWidget* parent)
                                   page));
   items->addWidget(gap(22, page));
   auto* title = new StyledText(
-      QStringLiteral("Invite someone to Brivo"), pageTitleStyle(this, 28, std::nullopt, 600),
+      QStringLiteral("Invite someone to Brivo"), pageTitleStyle(28, std::nullopt, 600),
       [](const AppPalette& p) { return p.ink; }, page);
   title->setObjectName(QStringLiteral("invite-title"));
   items->addWidget(title);

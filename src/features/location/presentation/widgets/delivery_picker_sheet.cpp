@@ -25,9 +25,6 @@ namespace {
 constexpr auto kCurrentKey = "deliver-to-current";
 constexpr int kRowHeight = 60;
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 QString placeKey(const QString& id) { return QStringLiteral("deliver-to-") + id; }
 
 }  // namespace

@@ -170,7 +170,6 @@ QWidget* MailScreen::messageBody(const MailOpened& opened) {
         paper);
   } else {
     auto* holder = new QWidget;
-    AppTheme::light().applyTo(holder);
     auto* holderColumn = new QVBoxLayout(holder);
     holderColumn->addStretch(1);
     auto* note =
@@ -182,7 +181,7 @@ QWidget* MailScreen::messageBody(const MailOpened& opened) {
     holderColumn->addStretch(1);
     bodyView = holder;
   }
-  column->addWidget(new MailCard(top, paper, bodyView), 1);
+  column->addWidget(new MailCard(top, bodyView), 1);
   if (!mail.files.isEmpty()) column->addWidget(new MailFiles(container_, mail));
   return box;
 }

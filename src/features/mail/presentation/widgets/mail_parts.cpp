@@ -11,7 +11,6 @@
 #include "core/analytics/analytics.h"
 #include "core/analytics/product_events.h"
 #include "core/design/app_palette.h"
-#include "core/design/app_theme.h"
 #include "core/design/bits.h"
 #include "core/design/brivo_icons.h"
 #include "core/design/design_utils.h"
@@ -35,9 +34,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 QVBoxLayout* bareColumn(QWidget* owner, int spacing = 0) {
   auto* column = new QVBoxLayout(owner);
   column->setContentsMargins(0, 0, 0, 0);
@@ -50,12 +46,6 @@ StyledText* text(const QString& value, const TextStyle& style, StyledText::Color
   auto* label = new StyledText(value, style, std::move(color));
   label->setMaxLines(maxLines);
   return label;
-}
-
-// The body is always drawn on a light paper: white under the dark theme, the card under the light.
-QColor paperOf(const QWidget* context) {
-  const AppPalette p = AppPalette::of(context);
-  return brightnessOf(p) == Brightness::dark ? QColor(Qt::white) : p.card;
 }
 
 // A mark of the icon face by its code point, for the two the design system does not name.
@@ -98,8 +88,8 @@ MailBodyInBrowser::MailBodyInBrowser(ProviderContainer& container, QString html,
       images_(images),
       paper_(paper) {
   setObjectName(QStringLiteral("mail-body"));
-  // Drawn on the paper, which is light in both themes.
-  AppTheme::light().applyTo(this);
+  // The paper is the ground of the page the browser shows; here only a note and a button stand,
+  // on the card in the theme of the screen.
   auto* column = bareColumn(this, 14);
   column->addStretch(1);
   column->addWidget(
@@ -119,12 +109,16 @@ QCoro::Task<> MailBodyInBrowser::open() {
   auto analytics = container_.read(analyticsProvider);
   // A large or deeply nested message keeps the HTML parser busy for seconds: the page is made on
   // the work pool, and the window goes on meanwhile.
-  auto making = onPool<QString>(container_.read(workPoolProvider),
-                                [html = html_, images = images_, paper = cssColor(paper_)] {
-                                  return mailDocument(html, images, paper);
-                                });
-  const QString page = co_await std::move(making);
-  const bool opened = co_await (*opener)(page);
+  auto making = onPool<std::optional<QString>>(
+      container_.read(workPoolProvider),
+      [html = html_, images = images_, paper = cssColor(paper_)]() -> std::optional<QString> {
+        // A body the parser cannot take would make a blank page: none is opened.
+        if (!mailPageCanBeMade(html)) return std::nullopt;
+        return mailDocument(html, images, paper);
+      });
+  const std::optional<QString> page = co_await std::move(making);
+  bool opened = false;
+  if (page) opened = co_await (*opener)(*page);
   track(*analytics, QStringLiteral("mail_opened_in_browser"),
         Json{{"result", opened ? "opened" : "failed"}});
   if (!opened && self) BrivoToast::show(self, QString::fromUtf8(kFailedText), ToastKind::error);
@@ -145,7 +139,7 @@ MailHeader::MailHeader(ProviderContainer& container, const MailView& mail, QWidg
     : QWidget(parent) {
   setObjectName(QStringLiteral("mail-header"));
   auto* column = bareColumn(this, 10);
-  auto* subject = new StyledText(mailTitle(mail.subject), pageTitleStyle(this, 22), &ink);
+  auto* subject = new StyledText(mailTitle(mail.subject), pageTitleStyle(22), &ink);
   subject->setObjectName(QStringLiteral("mail-subject"));
   subject->setMaxLines(2);
   column->addWidget(subject);
@@ -217,8 +211,7 @@ void MailImagesNote::paintEvent(QPaintEvent*) {
 
 // ---- card ----
 
-MailCard::MailCard(QWidget* top, QColor paper, QWidget* body, QWidget* parent)
-    : QWidget(parent), body_(body), paper_(paper) {
+MailCard::MailCard(QWidget* top, QWidget* body, QWidget* parent) : QWidget(parent), body_(body) {
   setObjectName(QStringLiteral("mail-card"));
   auto* column = bareColumn(this);
   top_ = new QScrollArea;
@@ -265,7 +258,6 @@ void MailCard::paintEvent(QPaintEvent*) {
   painter.fillPath(card, p.card);
   painter.save();
   painter.setClipPath(card);
-  painter.fillRect(QRectF(0, divider_->geometry().top(), width(), height()), paperOf(this));
   painter.fillRect(divider_->geometry(), p.hairline);
   painter.restore();
   painter.setPen(QPen(p.hairline, 1));
@@ -309,6 +301,9 @@ MailFiles::MailFiles(ProviderContainer& container, MailView mail, QWidget* paren
                      new IconView(FileMarkIcon::iconFor(file.mime.value_or(QString())), 16));
     chip->setObjectName(QStringLiteral("mail-file-") + file.id);
     chip->setMaximumWidth(kChipMaxWidth);
+    // Chips keep their whole label (up to the most they may take) and the strip scrolls sideways
+    // instead of squeezing them: a size or "too large" is what the chip is there to say.
+    chip->setMinimumWidth(std::min(chip->sizeHint().width(), kChipMaxWidth));
     row->addWidget(chip);
   }
   row->addStretch(1);

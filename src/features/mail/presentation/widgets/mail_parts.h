@@ -68,11 +68,12 @@ class MailImagesNote final : public QWidget {
 };
 
 // The card: the header part (at most half the card, scrolling on its own), a hairline, and the
-// body on the paper colour.
+// body. The card's own colour is the body's ground: a body that draws the mail's page inside the
+// app lays its paper over it; the body that sends the page to the browser shows a note on it.
 class MailCard final : public QWidget {
   Q_OBJECT
  public:
-  MailCard(QWidget* top, QColor paper, QWidget* body, QWidget* parent = nullptr);
+  MailCard(QWidget* top, QWidget* body, QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -82,7 +83,6 @@ class MailCard final : public QWidget {
   QScrollArea* top_;
   QWidget* divider_;
   QWidget* body_;
-  QColor paper_;
 };
 
 // An attachment too large to download here.

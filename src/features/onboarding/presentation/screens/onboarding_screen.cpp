@@ -38,9 +38,6 @@ StyledText* centred(const QString& text, const TextStyle& style, StyledText::Col
   return label;
 }
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 // Chips in centred rows that wrap to the width they are given.
 class ChipWrap final : public QWidget {
  public:

@@ -9,9 +9,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 StyledText* line(const QString& text, const TextStyle& style, StyledText::ColorFn color,
                  const QString& key) {
   auto* shown = new StyledText(text, style, std::move(color));

@@ -21,9 +21,6 @@ namespace {
 constexpr int kChoiceSize = 44;
 constexpr auto kStartEmoji = "🏠";
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 // One emoji to choose: a circle, filled and ringed while it is the chosen one.
 class EmojiChoice final : public Tappable {
  public:

@@ -27,9 +27,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 QWidget* gap(int height) {
   auto* space = new QWidget;
   space->setFixedHeight(height);
@@ -246,15 +243,11 @@ void WorldAreaScreen::render(const AsyncValue<World>& world) {
   auto* items = new QVBoxLayout(page);
   items->setContentsMargins(pagePadding(this));
   items->setSpacing(0);
-  auto* top = new QHBoxLayout;
   auto* back = new BackCircle([this] { goBack(this, QStringLiteral("/inputs")); });
   back->setObjectName(QStringLiteral("world-back"));
-  top->addWidget(back);
-  top->addStretch(1);
   auto* reload = new RefreshButton([this] { detach(refresh(), "world refresh"); });
   reload->setObjectName(QStringLiteral("world-refresh"));
-  top->addWidget(reload);
-  items->addLayout(top);
+  items->addWidget(backCircleRow(back, reload));
   items->addWidget(gap(18));
 
   if (known) {
@@ -292,7 +285,7 @@ QWidget* WorldAreaScreen::areaPage(const WorldArea& area) {
   column->setSpacing(0);
   column->addWidget(new SoftCircle(new IconView(areaIcon(area.key), 30), 64), 0, Qt::AlignLeft);
   column->addSpacing(16);
-  auto* title = new StyledText(area.title, pageTitleStyle(this, 30), &ink);
+  auto* title = new StyledText(area.title, pageTitleStyle(30), &ink);
   title->setObjectName(QStringLiteral("world-title"));
   column->addWidget(title);
   if (!area.summary.isEmpty()) {
@@ -324,9 +317,9 @@ QWidget* WorldAreaScreen::areaPage(const WorldArea& area) {
   column->addWidget(new SectionCaps(QStringLiteral("Learning units")));
   column->addSpacing(8);
   auto* heading = new QHBoxLayout;
-  heading->addWidget(new StyledText(QStringLiteral("What I know, and why it matters"),
-                                    pageTitleStyle(this, 20), &ink),
-                     1);
+  heading->addWidget(
+      new StyledText(QStringLiteral("What I know, and why it matters"), pageTitleStyle(20), &ink),
+      1);
   auto* count = new StyledText(QString::number(area.units.size()), TextStyle{.size = 14}, &muted);
   count->setObjectName(QStringLiteral("world-unit-count"));
   heading->addWidget(count, 0, Qt::AlignBottom);

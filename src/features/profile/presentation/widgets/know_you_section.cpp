@@ -26,9 +26,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 // A small loader in the middle of the block.
 QWidget* smallLoader() {
   auto* box = new QWidget;

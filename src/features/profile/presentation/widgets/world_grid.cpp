@@ -73,9 +73,6 @@ QString firstGraphemes(const QString& word, int n) {
   return word.left(end);
 }
 
-QColor muted(const AppPalette& p) { return p.muted; }
-QColor ink(const AppPalette& p) { return p.ink; }
-
 }  // namespace
 
 BrivoIcon areaIcon(const QString& areaKey) {

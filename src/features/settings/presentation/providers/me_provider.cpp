@@ -22,10 +22,13 @@ QCoro::Task<AppUser> fetchMe(std::shared_ptr<SettingsApi> api, std::shared_ptr<C
 
 }  // namespace
 
-MeNotifier::MeNotifier(Ref& ref) {
-  const std::optional<QString> uid = ref.watchState(currentUidProvider);
-  auto api = ref.watch(settingsApiProvider);
-  auto clock = ref.read(clockProvider);
+MeNotifier::MeNotifier(Ref& ref)
+    : uid_(ref.watchState(currentUidProvider)),
+      api_(ref.watch(settingsApiProvider)),
+      clock_(ref.read(clockProvider)) {
+  const std::optional<QString> uid = uid_;
+  auto api = api_;
+  auto clock = clock_;
   // Nobody to describe: the refusal a request without a token would get, without the request.
   if (!uid) {
     detach(load([]() -> QCoro::Task<AppUser> {
@@ -36,6 +39,14 @@ MeNotifier::MeNotifier(Ref& ref) {
     return;
   }
   detach(load([api, clock] { return fetchMe(api, clock); }), "account record load");
+}
+
+QCoro::Task<> MeNotifier::reload() {
+  if (!uid_) co_return;
+  auto api = api_;
+  auto clock = clock_;
+  std::function<QCoro::Task<AppUser>()> fetch = [api, clock] { return fetchMe(api, clock); };
+  co_await load(std::move(fetch));
 }
 
 void MeRecordProviderTargets::invalidate(ProviderContainer& container) const {

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
+#include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "core/auth/session_state.h"
 #include "core/di/async_value.h"
 #include "core/di/provider_container.h"
+#include "core/utils/clock.h"
 #include "features/auth/domain/app_user.h"
+
+class SettingsApi;
 
 // The signed-in account as the service describes it (GET /v1/me), fetched anew for another
 // user. A transport failure gets one more try after a short pause; any other failure, and the
@@ -18,6 +25,15 @@ class MeNotifier final : public AsyncNotifier<AppUser> {
   static constexpr std::chrono::seconds kRetryPause{2};
 
   explicit MeNotifier(Ref& ref);
+
+  // Fetches the record again while the one there is stays readable (a failed fetch keeps it
+  // too): readers that ask meanwhile see the user they saw before.
+  QCoro::Task<> reload();
+
+ private:
+  std::optional<QString> uid_;
+  std::shared_ptr<SettingsApi> api_;
+  std::shared_ptr<Clock> clock_;
 };
 
 extern const NotifierProvider<MeNotifier> meProvider;

@@ -15,9 +15,6 @@ namespace {
 
 constexpr int kButtonGap = 10;
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 }  // namespace
 
 // ---- composer ----

@@ -18,9 +18,6 @@ namespace {
 QString vaultNote() { return QStringLiteral("Kept in Brivo Vault (1Password)"); }
 QString joiner() { return QStringLiteral(" · "); }
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 // Only emptiness is refused: a password of blanks is still a password.
 std::optional<QString> requiredPassword(const QString& value) {
   if (value.isEmpty()) return QStringLiteral("Required");

@@ -15,13 +15,6 @@
 #include "features/settings/domain/cron_schedule.h"
 #include "features/settings/presentation/widgets/routine_form.h"
 
-namespace {
-
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
-}  // namespace
-
 RoutinesScreen::RoutinesScreen(ProviderContainer& container, QWidget* parent)
     : SettingsListPage(
           {

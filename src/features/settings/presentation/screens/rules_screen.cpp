@@ -12,8 +12,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-
 QColor decisionColor(RuleDecision decision, const AppPalette& p) {
   switch (decision) {
     case RuleDecision::allow:

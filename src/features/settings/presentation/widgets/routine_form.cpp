@@ -24,8 +24,6 @@ const QSet<int> kEveryDay{1, 2, 3, 4, 5, 6, 7};
 constexpr std::array<const char*, 7> kDayLetters{"M", "T", "W", "T", "F", "S", "S"};
 constexpr int kDefaultHour = 8;
 
-QColor muted(const AppPalette& p) { return p.muted; }
-
 // A text button with a mark, in the danger colour.
 class DangerAction final : public Tappable {
  public:

@@ -20,9 +20,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 // Where the card opens the wallet's page from: a toast over its window, the screen's container.
 class CardLinkContext final : public LinkContext {
  public:

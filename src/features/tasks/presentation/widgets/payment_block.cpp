@@ -18,9 +18,6 @@
 
 namespace {
 
-QColor muted(const AppPalette& p) { return p.muted; }
-QColor ink(const AppPalette& p) { return p.ink; }
-
 StyledText* line(const QString& text, const TextStyle& style, StyledText::ColorFn color,
                  const QString& name) {
   auto* label = new StyledText(text, style, std::move(color));

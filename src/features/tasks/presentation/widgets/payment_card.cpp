@@ -20,9 +20,6 @@
 
 namespace {
 
-QColor ink(const AppPalette& p) { return p.ink; }
-QColor muted(const AppPalette& p) { return p.muted; }
-
 PaymentRequest requestOf(const MessageCard& card) {
   return card.payment.value_or(PaymentRequest{});
 }

@@ -33,8 +33,6 @@ StyledText* words(const QString& text, const TextStyle& style, StyledText::Color
   return label;
 }
 
-QColor ink(const AppPalette& p) { return p.ink; }
-
 // One line of plain text in the system's fixed-pitch face, muted, cut with an ellipsis.
 class MonoLine final : public QWidget {
  public:
@@ -63,7 +61,6 @@ class MonoLine final : public QWidget {
   QString text_;
   QFont font_;
 };
-QColor muted(const AppPalette& p) { return p.muted; }
 
 }  // namespace
 

@@ -29,9 +29,9 @@ WaTab otherTab(WaTab tab) { return tab == WaTab::contacts ? WaTab::groups : WaTa
 
 }  // namespace
 
-int ChatPickerState::pickedIn(WaTab which) const {
-  return int(std::count_if(picked.begin(), picked.end(),
-                           [which](const WaChat& chat) { return chat.tab() == which; }));
+qsizetype ChatPickerState::pickedIn(WaTab which) const {
+  return std::count_if(picked.begin(), picked.end(),
+                       [which](const WaChat& chat) { return chat.tab() == which; });
 }
 
 bool ChatPickerState::atCap(WaTab which) const {
@@ -50,7 +50,10 @@ QStringList ChatPickerState::pickedKeys() const {
 }
 
 ChatPickerNotifier::ChatPickerNotifier(Ref& ref)
-    : ref_(ref), api_(ref.read(whatsAppLinkApiProvider)), cache_(ref.read(waChatCacheProvider)) {
+    : ref_(ref),
+      api_(ref.read(whatsAppLinkApiProvider)),
+      cache_(ref.read(waChatCacheProvider)),
+      clock_(ref.read(clockProvider)) {
   const AsyncValue<WhatsAppLink> current = ref.read(whatsAppLinkProvider)->state();
   const WhatsAppLink link = current.hasValue() ? current.value() : WhatsAppLink{};
   selectedCount_ = link.selectedChats;
@@ -63,14 +66,23 @@ ChatPickerNotifier::ChatPickerNotifier(Ref& ref)
     cache_->markSelected({});
   }
   ChatPickerState initial;
+  QSet<QString> keys;
   for (const WaChat& chat : link.picked.value_or(QList<WaChat>()))
-    if (!initial.isPicked(chat.chatKey)) initial.picked << chat;
+    if (!keys.contains(chat.chatKey)) {
+      keys.insert(chat.chatKey);
+      initial.picked << chat;
+    }
   initial.ready = pickedKnown_;
   initial.contactsCap = link.maxContacts;
   initial.groupsCap = link.maxGroups;
   setState(std::move(initial));
   QMetaObject::invokeMethod(
       this, [this] { detach(start(), "open the WhatsApp chat picker"); }, Qt::QueuedConnection);
+}
+
+ChatPickerNotifier::~ChatPickerNotifier() {
+  // A search paused between pages ends now, finding the picker gone.
+  if (findWake_) findWake_->complete();
 }
 
 QCoro::Task<> ChatPickerNotifier::start() {
@@ -92,9 +104,15 @@ QCoro::Task<WaChatPage> ChatPickerNotifier::fetch(WaTab tab, std::optional<QStri
 
 void ChatPickerNotifier::merge(ChatPickerState& s, const QList<WaChat>& chats) const {
   if (pickedKnown_) return;
-  for (const WaChat& chat : chats)
-    if (chat.selected && !touched_.contains(chat.chatKey) && !s.isPicked(chat.chatKey))
-      s.picked << chat;
+  // Keys in a set, once per page: the pages may mark thousands of chats selected.
+  QSet<QString> picked;
+  for (const WaChat& chat : s.picked) picked.insert(chat.chatKey);
+  for (const WaChat& chat : chats) {
+    if (!chat.selected || touched_.contains(chat.chatKey) || picked.contains(chat.chatKey))
+      continue;
+    picked.insert(chat.chatKey);
+    s.picked << chat;
+  }
 }
 
 QCoro::Task<> ChatPickerNotifier::load(bool quiet) {
@@ -155,16 +173,18 @@ QCoro::Task<> ChatPickerNotifier::retry() {
 
 QCoro::Task<> ChatPickerNotifier::findPicked() {
   const auto alive = lifetime_.token();
-  int found = 0;
+  const quint64 search = ++findGeneration_;
+  qint64 found = 0;
   for (const WaTab tab : kWaTabs) {
     std::optional<QString> cursor;
     int pages = 0;
     while (found < selectedCount_ && pages < kMaxPagesToFind) {
       std::optional<WaChatPage> page = cache_->page(tab, cursor);
       if (!page) {
+        if (!co_await paceFinding(search)) co_return;
         const auto fetchPage = [this, tab, cursor] { return fetch(tab, cursor, QString()); };
         auto [fetched, failure] = co_await settle(fetchPage);
-        if (!alive) co_return;
+        if (!alive || search != findGeneration_) co_return;
         if (failure) {
           ChatPickerState s = state();
           s.error = failure;
@@ -177,8 +197,8 @@ QCoro::Task<> ChatPickerNotifier::findPicked() {
       ChatPickerState s = state();
       merge(s, page->items);
       setState(std::move(s));
-      found += int(std::count_if(page->items.begin(), page->items.end(),
-                                 [](const WaChat& chat) { return chat.selected; }));
+      found += std::count_if(page->items.begin(), page->items.end(),
+                             [](const WaChat& chat) { return chat.selected; });
       cursor = page->next;
       ++pages;
       if (!cursor) break;
@@ -187,6 +207,28 @@ QCoro::Task<> ChatPickerNotifier::findPicked() {
   ChatPickerState s = state();
   s.ready = true;
   setState(std::move(s));
+}
+
+QCoro::Task<bool> ChatPickerNotifier::paceFinding(quint64 search) {
+  const auto alive = lifetime_.token();
+  constexpr qint64 kMinute = 60'000;
+  const QDateTime now = clock_->now();
+  while (!findAsked_.isEmpty() && findAsked_.first().msecsTo(now) >= kMinute)
+    findAsked_.removeFirst();
+  if (findAsked_.size() >= kFindPagesPerMinute) {
+    // A search this one replaced stops where it waits.
+    if (findWake_) findWake_->complete();
+    auto wake = std::make_shared<OneShot>();
+    findWake_ = wake;
+    findPause_ = clock_->singleShot(Clock::Duration(kMinute - findAsked_.first().msecsTo(now)),
+                                    [wake] { wake->complete(); });
+    co_await wake->wait();
+    if (!alive || search != findGeneration_) co_return false;
+    findWake_.reset();
+    findAsked_.removeFirst();
+  }
+  findAsked_ << clock_->now();
+  co_return true;
 }
 
 QCoro::Task<> ChatPickerNotifier::prefetchOtherTab() {

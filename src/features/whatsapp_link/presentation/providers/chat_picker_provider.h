@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -11,6 +12,7 @@
 #include "core/di/provider_container.h"
 #include "core/utils/clock.h"
 #include "core/utils/lifetime_guard.h"
+#include "core/utils/one_shot.h"
 #include "features/whatsapp_link/domain/whatsapp_link.h"
 
 class WaChatCache;
@@ -27,12 +29,12 @@ struct ChatPickerState {
   bool moreFailed = false;
   bool syncing = false;
   std::exception_ptr error;
-  QList<WaChat> picked;  // in the order chosen, one per key
-  bool ready = false;    // the choice is known, so it may be saved
-  int contactsCap = 10;
-  int groupsCap = 5;
+  QList<WaChat> picked;     // in the order chosen, one per key
+  bool ready = false;       // the choice is known, so it may be saved
+  qint64 contactsCap = 10;  // never negative
+  qint64 groupsCap = 5;
 
-  int pickedIn(WaTab tab) const;
+  qsizetype pickedIn(WaTab tab) const;
   bool atCap(WaTab tab) const;
   bool isPicked(const QString& chatKey) const;
   QStringList pickedKeys() const;
@@ -48,8 +50,12 @@ class ChatPickerNotifier final : public Notifier<ChatPickerState> {
   static constexpr Clock::Duration kResync{3000};
   // Pages looked through per list for the chosen chats.
   static constexpr int kMaxPagesToFind = 200;
+  // Pages that search asks the service for in any minute: the chats of most accounts are found
+  // at once, and a service whose pages never end is not asked without pause.
+  static constexpr int kFindPagesPerMinute = 60;
 
   explicit ChatPickerNotifier(Ref& ref);
+  ~ChatPickerNotifier() override;
 
   QCoro::Task<> retry();
   QCoro::Task<> setTab(WaTab tab);
@@ -64,6 +70,9 @@ class ChatPickerNotifier final : public Notifier<ChatPickerState> {
   QCoro::Task<WaChatPage> fetch(WaTab tab, std::optional<QString> cursor, QString query);
   QCoro::Task<> load(bool quiet = false);
   QCoro::Task<> findPicked();
+  // Waits until the search for the chosen chats may ask for another page; false when the picker
+  // closed or another search started meanwhile.
+  QCoro::Task<bool> paceFinding(quint64 search);
   QCoro::Task<> prefetchOtherTab();
   QCoro::Task<> start();
   // Adds the chats the service marks selected, unless the user touched them or the link listed
@@ -73,10 +82,16 @@ class ChatPickerNotifier final : public Notifier<ChatPickerState> {
   Ref& ref_;
   std::shared_ptr<WhatsAppLinkApi> api_;
   std::shared_ptr<WaChatCache> cache_;
+  std::shared_ptr<Clock> clock_;
+  // When the search for the chosen chats asked for its pages of the last minute, oldest first.
+  QList<QDateTime> findAsked_;
+  quint64 findGeneration_ = 0;
+  TimerHandle findPause_;
+  std::shared_ptr<OneShot> findWake_;
   quint64 generation_ = 0;
   TimerHandle resync_;
   QSet<QString> touched_;
-  int selectedCount_ = 0;
+  qint64 selectedCount_ = 0;
   bool pickedKnown_ = false;
   LifetimeGuard lifetime_;
 };

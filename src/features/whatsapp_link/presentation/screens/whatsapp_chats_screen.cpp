@@ -71,24 +71,18 @@ WaChatPicker::WaChatPicker(ProviderContainer& container, QWidget* parent)
   column->setContentsMargins(padding);
   column->setSpacing(12);
 
-  auto* top = new QHBoxLayout;
-  top->setContentsMargins(0, 0, 0, 0);
-  top->addWidget(new BackCircle([this] { back(); }));
-  top->addStretch(1);
   auto* menu = new IconAction(BrivoIcon::moreVert, QStringLiteral("More"),
                               [this] { detach(openMenu(), "WhatsApp chats menu"); });
   menu->setObjectName(QStringLiteral("wa-chats-menu"));
   menu_ = menu;
-  top->addWidget(menu);
-  column->addLayout(top);
+  column->addWidget(backCircleRow(new BackCircle([this] { back(); }), menu));
 
   const ChatPickerState first = container_.readState(chatPickerProvider);
   auto* header = new QWidget;
   auto* texts = new QVBoxLayout(header);
   texts->setContentsMargins(0, 0, 0, 4);
   texts->setSpacing(8);
-  texts->addWidget(new StyledText(QStringLiteral("Choose chats for Brivo"),
-                                  pageTitleStyle(this, 28).withColor(QColor())));
+  texts->addWidget(new StyledText(QStringLiteral("Choose chats for Brivo"), pageTitleStyle(28)));
   texts->addWidget(new QuietNote(QStringLiteral(
       "Brivo fetches only the names of your chats. It monitors only those chats you give it "
       "access to.")));
@@ -149,7 +143,7 @@ WaChatPicker::WaChatPicker(ProviderContainer& container, QWidget* parent)
 void WaChatPicker::render() {
   const ChatPickerState s = container_.readState(chatPickerProvider);
   tabs_->setSelected(s.tab == WaTab::groups ? 1 : 0);
-  tabs_->setBadges({s.pickedIn(WaTab::contacts), s.pickedIn(WaTab::groups)});
+  tabs_->setBadges({int(s.pickedIn(WaTab::contacts)), int(s.pickedIn(WaTab::groups))});
   QString count = QStringLiteral("Contacts ") + QString::number(s.pickedIn(WaTab::contacts)) +
                   QStringLiteral(" of ") + QString::number(s.contactsCap) +
                   QStringLiteral(" · Groups ") + QString::number(s.pickedIn(WaTab::groups)) +
@@ -206,18 +200,7 @@ void WaChatPicker::render() {
   }
 
   const AsyncValue<QList<WaChat>> fresh = container_.readState(waNewChatsProvider);
-  QList<WaChatListRow> rows;
-  for (const WaChat& chat : s.items) {
-    int newCount = 0;
-    if (const QList<WaChat>* list = fresh.valueOrNull())
-      for (const WaChat& n : *list)
-        if (n.chatKey == chat.chatKey) newCount = n.unread;
-    const bool picked = s.isPicked(chat.chatKey);
-    rows << WaChatListRow{.chat = chat,
-                          .picked = picked,
-                          .tappable = picked || !s.atCap(chat.tab()),
-                          .newCount = newCount};
-  }
+  const QList<WaChatListRow> rows = waChatListRows(s, fresh.valueOrNull());
   WaListFooter footer = WaListFooter::none;
   if (s.next)
     footer = s.moreFailed ? WaListFooter::moreFailed : WaListFooter::more;
@@ -316,10 +299,8 @@ void WhatsAppChatsScreen::render(const AsyncValue<WhatsAppLink>& state) {
     next = new QWidget;
     auto* column = new QVBoxLayout(next);
     column->setContentsMargins(pagePadding(this));
-    column->addWidget(new BackCircle([this] {
-                        waNavigator(this, container_)->back(QString::fromLatin1(kLinkPath));
-                      }),
-                      0, Qt::AlignLeft);
+    column->addWidget(backCircleRow(new BackCircle(
+        [this] { waNavigator(this, container_)->back(QString::fromLatin1(kLinkPath)); })));
     column->addStretch(1);
     column->addWidget(message);
     column->addStretch(2);

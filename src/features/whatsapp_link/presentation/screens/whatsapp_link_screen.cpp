@@ -65,7 +65,7 @@ WhatsAppLinkScreen::WhatsAppLinkScreen(ProviderContainer& container, QWidget* pa
   column->setSpacing(0);
   auto* backButton = new BackCircle([this] { back(); });
   backButton->setObjectName(QStringLiteral("wa-back"));
-  column->addWidget(backButton, 0, Qt::AlignLeft);
+  column->addWidget(backCircleRow(backButton));
   column->addSpacing(20);
   slot_ = new QVBoxLayout;
   slot_->setContentsMargins(0, 0, 0, 0);

@@ -61,7 +61,7 @@ void WhatsAppNewChatsScreen::render() {
     next = new QWidget;
     auto* column = new QVBoxLayout(next);
     column->setContentsMargins(pagePadding(this));
-    column->addWidget(new BackCircle([this] { back(); }), 0, Qt::AlignLeft);
+    column->addWidget(backCircleRow(new BackCircle([this] { back(); })));
     column->addStretch(1);
     column->addWidget(new ErrorView(failure));
     column->addStretch(2);
@@ -81,13 +81,13 @@ void WhatsAppNewChatsScreen::render() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(pagePadding(this, 16));
     column->setSpacing(12);
-    column->addWidget(new BackCircle([this] { back(); }), 0, Qt::AlignLeft);
+    column->addWidget(backCircleRow(new BackCircle([this] { back(); })));
     column->addSpacing(8);
     const qsizetype n = in.newChats.size();
-    column->addWidget(new StyledText(
-        QString::number(n) + QStringLiteral(" new ") +
-            (n == 1 ? QStringLiteral("chat") : QStringLiteral("chats")),
-        pageTitleStyle(this, 28).withColor(QColor()), [](const AppPalette& p) { return p.ink; }));
+    column->addWidget(
+        new StyledText(QString::number(n) + QStringLiteral(" new ") +
+                           (n == 1 ? QStringLiteral("chat") : QStringLiteral("chats")),
+                       pageTitleStyle(28), [](const AppPalette& p) { return p.ink; }));
     column->addWidget(new QuietNote(QStringLiteral(
         "Add the ones Brivo should read, and it catches you up on them so you can reply.")));
     auto* count = new StyledText(
@@ -164,19 +164,22 @@ QCoro::Task<> WhatsAppNewChatsScreen::add(QStringList keys) {
   QPointer<WhatsAppNewChatsScreen> self(this);
   busy_ = true;
   render();
+  // Taken before the request: the chats are added whether or not this page is still open when
+  // the service answers, and the user is caught up on them in the thread either way.
   auto navigator = waNavigator(this, container_);
   auto actions = container_.read(waNewChatsActionsProvider);
   const auto request = [actions, keys] { return actions->add(keys); };
   auto [conversation, failure] = co_await settle(request);
-  if (!self) co_return;
   if (failure) {
+    if (!self) co_return;
     showError(this, failure);
     busy_ = false;
     render();
     co_return;
   }
-  // The thread takes this page's place: back from it leads where this page came from.
-  if (navigator->canPop()) navigator->pop();
+  // The thread takes this page's place: back from it leads where this page came from. A page
+  // closed meanwhile has left the stack already.
+  if (self && navigator->canPop()) navigator->pop();
   navigator->push(AppRoutes::thread(*conversation));
   if (!self) co_return;
   busy_ = false;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QScrollBar>
+#include <QSet>
 #include <algorithm>
 
 #include "core/design/app_palette.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/text_action.h"
 #include "core/widgets/thin_scroll_bar.h"
+#include "features/whatsapp_link/presentation/providers/chat_picker_provider.h"
 #include "features/whatsapp_link/presentation/widgets/wa_chat_row.h"
 
 namespace {
@@ -43,6 +45,27 @@ QWidget* footerWidget(WaListFooter kind, WaChatListView* view) {
 }
 
 }  // namespace
+
+QList<WaChatListRow> waChatListRows(const ChatPickerState& state, const QList<WaChat>* newChats) {
+  // Looked up by key in tables made once: the list, the new chats and the choice may each run to
+  // many thousands of chats.
+  QHash<QString, qint64> unread;
+  if (newChats)
+    for (const WaChat& chat : *newChats) unread.insert(chat.chatKey, chat.unread);
+  QSet<QString> picked;
+  for (const WaChat& chat : state.picked) picked.insert(chat.chatKey);
+  const bool atCap[] = {state.atCap(WaTab::contacts), state.atCap(WaTab::groups)};
+  QList<WaChatListRow> rows;
+  rows.reserve(state.items.size());
+  for (const WaChat& chat : state.items) {
+    const bool isPicked = picked.contains(chat.chatKey);
+    rows << WaChatListRow{.chat = chat,
+                          .picked = isPicked,
+                          .tappable = isPicked || !atCap[chat.tab() == WaTab::groups ? 1 : 0],
+                          .newCount = unread.value(chat.chatKey)};
+  }
+  return rows;
+}
 
 int WaChatListModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;

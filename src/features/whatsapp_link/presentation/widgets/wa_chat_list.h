@@ -16,10 +16,16 @@ struct WaChatListRow {
   WaChat chat;
   bool picked = false;
   bool tappable = true;
-  int newCount = 0;
+  qint64 newCount = 0;
 
   bool operator==(const WaChatListRow&) const = default;
 };
+
+struct ChatPickerState;
+
+// The rows of the picker's chats: each ticked when picked, dimmed when its list is at its cap,
+// with the new messages the new chats (when loaded) count for it.
+QList<WaChatListRow> waChatListRows(const ChatPickerState& state, const QList<WaChat>* newChats);
 
 // What closes the list: nothing, the next page's loader, its retry, or the syncing note.
 enum class WaListFooter { none, more, moreFailed, syncing };

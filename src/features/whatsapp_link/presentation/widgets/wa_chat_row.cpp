@@ -8,6 +8,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/bits.h"
 #include "core/design/brivo_icons.h"
+#include "core/design/contrast.h"
 #include "core/design/motion.h"
 #include "core/design/styled_text.h"
 #include "features/whatsapp_link/presentation/providers/whatsapp_link_providers.h"
@@ -36,7 +37,8 @@ class RowCheck final : public QWidget {
       painter.setPen(Qt::NoPen);
       painter.setBrush(p.blue);
       painter.drawRoundedRect(box, 6, 6);
-      paintIcon(painter, box, BrivoIcon::check, p.onPrimary, 16);
+      // The light theme's blue is a pale fill: a light tick would vanish on it.
+      paintIcon(painter, box, BrivoIcon::check, readableOn({p.onPrimary, p.ink}, p.blue, 3.0), 16);
     } else {
       painter.setPen(QPen(p.muted, 1.6));
       painter.setBrush(Qt::NoBrush);
@@ -101,7 +103,7 @@ void WaAvatar::paintEvent(QPaintEvent*) {
 }
 
 WaChatRow::WaChatRow(ProviderContainer& container, const WaChat& chat, bool picked, bool tappable,
-                     int newCount, QWidget* parent)
+                     qint64 newCount, QWidget* parent)
     : Tappable(parent), chat_(chat), picked_(picked), tappable_(tappable) {
   setObjectName(keyOf(chat.chatKey));
   setAttribute(Qt::WA_TranslucentBackground);
@@ -158,7 +160,7 @@ QString WaChatRow::newCountText() const {
   return count_->isVisibleTo(this) ? count_->text() : QString();
 }
 
-void WaChatRow::setState(bool picked, bool tappable, int newCount) {
+void WaChatRow::setState(bool picked, bool tappable, qint64 newCount) {
   if (picked != picked_) {
     picked_ = picked;
     picked ? tint_->forward() : tint_->reverse();

@@ -45,14 +45,14 @@ class WaChatRow final : public Tappable {
   static constexpr Clock::Duration kColorChange{200};
 
   WaChatRow(ProviderContainer& container, const WaChat& chat, bool picked, bool tappable,
-            int newCount, QWidget* parent = nullptr);
+            qint64 newCount, QWidget* parent = nullptr);
 
   // "wa-chat-" followed by the chat key.
   static QString keyOf(const QString& chatKey);
   // The line under the name: "Cook", the label and the detail, those there are, with " · ".
   static QString subtitleOf(const WaChat& chat);
 
-  void setState(bool picked, bool tappable, int newCount);
+  void setState(bool picked, bool tappable, qint64 newCount);
   const WaChat& chat() const { return chat_; }
   bool isPicked() const { return picked_; }
   bool isTappable() const { return tappable_; }

@@ -15,6 +15,7 @@
 #include "core/design/styled_text.h"
 #include "core/design/surfaces.h"
 #include "core/errors/settle.h"
+#include "core/utils/phone_number.h"
 #include "core/widgets/brivo_loader.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/confirm_dialog.h"
@@ -354,7 +355,8 @@ WaManageView::WaManageView(const WhatsAppLink& link, QWidget* parent) : QWidget(
   else if (link.status == WaLinkStatus::banned)
     line = QStringLiteral("Restricted");
   else
-    line = link.phone ? QStringLiteral("Linked as ") + *link.phone : QStringLiteral("Linked");
+    line = link.phone ? QStringLiteral("Linked as ") + phoneForDisplay(*link.phone)
+                      : QStringLiteral("Linked");
   layout->addWidget(new WaHeader(line));
 
   if (link.status == WaLinkStatus::loggedOut) {

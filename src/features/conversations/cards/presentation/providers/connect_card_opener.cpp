@@ -8,8 +8,34 @@
 #include "core/navigation/open_url.h"
 #include "core/navigation/route_location.h"
 #include "core/utils/log.h"
+#include "core/widgets/brivo_toast.h"
 #include "features/apps/presentation/providers/accounts_providers.h"
 #include "features/apps/presentation/providers/apps_providers.h"
+
+namespace {
+
+// A toast in the tone of what happened, over the screen's widget; a screen without one gets the
+// plain message.
+void tell(const std::shared_ptr<LinkContext>& context, const QString& text, ToastKind kind) {
+  if (QWidget* over = context->widget())
+    BrivoToast::show(over, text, kind);
+  else
+    context->showMessage(text);
+}
+
+ToastKind kindOf(ConnectToastTone tone) {
+  switch (tone) {
+    case ConnectToastTone::success:
+      return ToastKind::success;
+    case ConnectToastTone::error:
+      return ToastKind::error;
+    case ConnectToastTone::info:
+      break;
+  }
+  return ToastKind::info;
+}
+
+}  // namespace
 
 std::optional<QString> connectCardLocation(const QString& link) {
   const QString trimmed = link.trimmed();
@@ -62,7 +88,7 @@ QCoro::Task<bool> openConnectCard(std::shared_ptr<LinkContext> context, MessageC
   if (failure) {
     logAppError(AppAction::connect, failure, toolkit);
     if (context && context->mounted())
-      context->showMessage(appErrorMessage(failure, AppAction::connect, appName));
+      tell(context, appErrorMessage(failure, AppAction::connect, appName), ToastKind::error);
     co_return false;
   }
   ConnectResult result = *opened;
@@ -79,6 +105,6 @@ QCoro::Task<bool> openConnectCard(std::shared_ptr<LinkContext> context, MessageC
 
   if (!context || !context->mounted()) co_return false;
   if (const auto toast = connectResultToast(appName.value_or(QStringLiteral("The app")), result))
-    context->showMessage(toast->text);
+    tell(context, toast->text, kindOf(toast->tone));
   co_return toolkit == QStringLiteral("gmail") && result == ConnectResult::connected;
 }

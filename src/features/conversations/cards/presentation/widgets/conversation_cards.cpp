@@ -22,7 +22,8 @@ void registerConversationCards(CardKinds& kinds) {
   // A card with rows is a digest, whatever its kind.
   kinds.addForAnyKind(
       QStringLiteral("info"), [](const MessageCard& card) { return !card.rows.empty(); },
-      plain<InfoCardView>);
+      [](const CardInputs& inputs, std::shared_ptr<CardHost> host, ProviderContainer& container)
+          -> CardView* { return new InfoCardView(inputs, std::move(host), &container); });
   kinds.add(CardKind::question, QStringLiteral("invite"), plain<InviteCardView>,
             [](const MessageCard& card) { return card.look == QStringLiteral("invite"); });
   kinds.add(CardKind::question, QStringLiteral("question"),

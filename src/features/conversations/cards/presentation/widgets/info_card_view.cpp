@@ -10,8 +10,9 @@ namespace {
 constexpr int kInfoDetailLines = 4;
 }  // namespace
 
-InfoCardView::InfoCardView(CardInputs inputs, std::shared_ptr<CardHost> host, QWidget* parent)
-    : CardView(std::move(inputs), std::move(host), parent) {
+InfoCardView::InfoCardView(CardInputs inputs, std::shared_ptr<CardHost> host,
+                           ProviderContainer* container, QWidget* parent)
+    : CardView(std::move(inputs), std::move(host), parent), container_(container) {
   redraw();
 }
 
@@ -23,10 +24,12 @@ void InfoCardView::render(const MessageCard& card) {
   column->setSpacing(8);
   column->addWidget(cardText(cardTitle(card), TextStyle{.size = 17, .weight = 600}, cardInk(),
                              QStringLiteral("card-title"), kCardTitleLines));
-  // Rows that cannot be read are left out; the rest are drawn as a digest, without actions.
+  // Rows that cannot be read are left out; the rest are drawn as a digest, without actions (their
+  // art is fetched through the container).
   QList<ForYouRow> rows;
   for (const Json& value : card.rows)
     if (auto row = ForYouRow::tryParse(value)) rows.append(std::move(*row));
-  if (!rows.isEmpty()) column->addWidget(new ForYouDigestRows(std::move(rows), kInfoDetailLines));
+  if (!rows.isEmpty())
+    column->addWidget(new ForYouDigestRows(container_, std::move(rows), kInfoDetailLines));
   addBox(box, false);
 }

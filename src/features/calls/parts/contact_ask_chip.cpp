@@ -1,4 +1,4 @@
-#include "features/calls/presentation/widgets/contact_ask_chip.h"
+#include "features/calls/parts/contact_ask_chip.h"
 
 #include "core/di/provider_container.h"
 #include "features/calls/data/phone_contacts.h"
