@@ -23,13 +23,13 @@ QString repeat(const QString& piece, qsizetype totalLength) {
   return out;
 }
 
-struct HostileCase {
+struct HumanizerCase {
   const char* name;
   QString text;
 };
 
 // Each hostile shape at about `k100` characters.
-std::vector<HostileCase> hostileInputs(qsizetype k100) {
+std::vector<HumanizerCase> hostileInputs(qsizetype k100) {
   const QString nbsp(QChar(0xA0));
   return {
       {"nested brackets", QString(k100 / 2, '[') + QString(k100 / 2, ']')},

@@ -52,6 +52,27 @@ TEST_F(CallLiveEventsTest, AnUpdateReachesOnlyTheStateThatIsAlive) {
   ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/calls") == before + 1; }));
 }
 
+TEST_F(CallLiveEventsTest, ABurstOfResyncsLoadsTheListOnceMoreThanTheLoadOnItsWay) {
+  calls.addCall({{"id", "c1"}, {"status", "completed"}});
+  start();
+  LiveEventFeed feed(*container, &registerCallEvents);
+  kept.push_back(container->keep(callsProvider));
+  ASSERT_TRUE(runUntil([&] { return container->readState(callsProvider).hasValue(); }));
+  drain();
+  const int before = service.count("GET", "/v1/calls");
+  FakeService::Response slow = FakeService::Response::json(200, R"({"items": []})");
+  slow.hold = true;
+  service.enqueue("GET", "/v1/calls", slow);
+  for (int i = 0; i < 20; ++i) feed.dispatcher().resync(true, true);
+  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/calls") == before + 1; }));
+  drain();
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/calls") == before + 2; }));
+  drain();
+  EXPECT_EQ(service.count("GET", "/v1/calls"), before + 2);
+  EXPECT_EQ(container->readState(callsProvider).value().size(), 1);
+}
+
 // A call whose transcript holds more values than a text from outside may: the stream cannot hand
 // it over whole, so what it names is fetched again instead of the event being dropped.
 TEST_F(CallLiveEventsTest, AnUpdateTooLargeToReadFromTheStreamFetchesTheCallAgain) {

@@ -62,6 +62,22 @@ TEST_F(ForYouLiveEventsTest, AnUpdateFetchesTheDeckOnlyWhileItExists) {
   EXPECT_EQ(deckFetches(), 2);
 }
 
+TEST_F(ForYouLiveEventsTest, ABurstOfUpdatesMakesOneFetchMoreThanTheOneOnItsWay) {
+  loadDeck();
+  FakeService::Response slow = FakeService::Response::json(200, deckOf({"stale"}).dump());
+  slow.hold = true;
+  service.enqueue("GET", "/v1/foryou", slow);
+  home.setDeck(deckOf({"b", "c"}));
+  for (int i = 0; i < 20; ++i) feed->deliver("foryou.updated", Json::object(), std::nullopt);
+  ASSERT_TRUE(runUntil([&] { return deckFetches() == 2; }));
+  drain();
+  service.releaseHeld();
+  ASSERT_TRUE(runUntil([&] { return ids() == QStringList{"b", "c"}; }));
+  drain();
+  // The first load, the fetch the burst found on its way, and one after it for the rest.
+  EXPECT_EQ(deckFetches(), 3);
+}
+
 // "foryou.invites" with Google Calendar connected and the invites counted on screen.
 struct InvitesCase {
   const char* name;

@@ -3,11 +3,13 @@
 #include "core/auth/account_cleanup.h"
 #include "core/di/core_providers.h"
 #include "core/di/provider_container.h"
+#include "core/di/work_pool.h"
 #include "core/utils/json.h"
+#include "core/utils/pool_work.h"
 
 const Provider<ForYouCache> forYouCacheProvider([](Ref& ref) {
   return std::make_shared<ForYouCache>(ref.tryWatch(sharedPreferencesProvider),
-                                       ref.watch(clockProvider));
+                                       ref.watch(clockProvider), ref.watch(workPoolProvider));
 });
 
 QString ForYouCache::deckKey(const QString& uid) {
@@ -40,12 +42,37 @@ std::optional<ForYouDeck> ForYouCache::read(const QString& uid) const {
   return deck;
 }
 
+namespace {
+
+QString storedEntry(const QString& uid, Json body) {
+  if (body.is_object()) {
+    const auto cards = body.find("cards");
+    if (cards != body.end() && cards->is_array() && cards->size() > ForYouCache::kKeptCards)
+      cards->erase(cards->begin() + ForYouCache::kKeptCards, cards->end());
+  }
+  const Json entry{{"uid", toStd(uid)}, {"deck", std::move(body)}};
+  return toQString(entry.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+}  // namespace
+
 QCoro::Task<> ForYouCache::write(QString uid, Json body) {
   if (!store_) co_return;
-  const Json entry{{"uid", toStd(uid)}, {"deck", std::move(body)}};
-  store_->setString(deckKey(uid),
-                    toQString(entry.dump(-1, ' ', false, Json::error_handler_t::replace)));
-  store_->remove(retiredKey(uid));
+  const quint64 mine = ++writes_;
+  const auto store = store_;
+  QString text;
+  if (pool_) {
+    auto writing = onPool<QString>(pool_, [uid, body = std::move(body)]() mutable {
+      return storedEntry(uid, std::move(body));
+    });
+    text = co_await std::move(writing);
+    // A later write (the caller holds the cache while it awaits) is the one that counts.
+    if (mine != writes_) co_return;
+  } else {
+    text = storedEntry(uid, std::move(body));
+  }
+  if (store->getString(deckKey(uid)) != text) store->setString(deckKey(uid), text);
+  store->remove(retiredKey(uid));
 }
 
 QCoro::Task<> ForYouCache::retire(QString uid, QString cardId) {

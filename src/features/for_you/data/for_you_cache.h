@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
 
@@ -18,14 +19,19 @@ class AccountCleanup;
 // the cards the user removed since it was written. Without a store every operation does nothing
 // and reads give none.
 //
-// "brivo.foryou.deck.<uid>": {"uid": the uid, "deck": the reply body as received};
+// "brivo.foryou.deck.<uid>": {"uid": the uid, "deck": the reply body as received, with its first
+// kKeptCards cards only};
 // "brivo.foryou.retired.<uid>": the ids of the cards removed locally, in order.
 class ForYouCache {
  public:
   static constexpr auto kPrefix = "brivo.foryou.";
+  // Cards kept for the next start: more than the screens show before the fresh deck comes.
+  static constexpr int kKeptCards = 50;
 
-  ForYouCache(std::shared_ptr<PreferenceStore> store, std::shared_ptr<Clock> clock = nullptr)
-      : store_(std::move(store)), clock_(std::move(clock)) {}
+  // With a pool, the deck is written out there, not on the caller's thread.
+  ForYouCache(std::shared_ptr<PreferenceStore> store, std::shared_ptr<Clock> clock = nullptr,
+              std::shared_ptr<QThreadPool> pool = nullptr)
+      : store_(std::move(store)), clock_(std::move(clock)), pool_(std::move(pool)) {}
 
   static QString deckKey(const QString& uid);
   static QString retiredKey(const QString& uid);
@@ -33,7 +39,9 @@ class ForYouCache {
   // The user's deck as stored, without its retired cards, the cards expired by now and the pills
   // expired by now; never refreshing. None for a missing, unreadable or foreign entry.
   std::optional<ForYouDeck> read(const QString& uid) const;
-  // Keeps the body as the user's deck; the retired list goes, as the new deck reflects it.
+  // Keeps the body, cut to kKeptCards cards, as the user's deck; the retired list goes, as the new
+  // deck reflects it. A deck the same as the stored one is not written again, and of writes that
+  // overlap only the last asked for is kept.
   QCoro::Task<> write(QString uid, Json body);
   // Adds the card to the user's retired list (once).
   QCoro::Task<> retire(QString uid, QString cardId);
@@ -44,6 +52,8 @@ class ForYouCache {
  private:
   std::shared_ptr<PreferenceStore> store_;
   std::shared_ptr<Clock> clock_;
+  std::shared_ptr<QThreadPool> pool_;
+  quint64 writes_ = 0;
 };
 
 // Over the shared preferences (none when no store is bound) and the clock.

@@ -52,6 +52,10 @@ QList<Account> AccountsNotifier::current() const {
 }
 
 QCoro::Task<> AccountsNotifier::refresh() {
+  return refreshes_.run([this] { return fetchList(); });
+}
+
+QCoro::Task<> AccountsNotifier::fetchList() {
   const auto alive = lifetime();
   auto api = ref_.read(accountsApiProvider);
   const auto read = [&api] { return api->list(); };

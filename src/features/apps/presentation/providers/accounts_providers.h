@@ -9,6 +9,7 @@
 
 #include "core/di/async_value.h"
 #include "core/di/provider_container.h"
+#include "core/di/refresh_gate.h"
 #include "features/apps/domain/connected_apps.h"
 #include "features/apps/domain/linked_accounts.h"
 
@@ -21,7 +22,8 @@ class AccountsNotifier final : public AsyncNotifier<QList<Account>> {
  public:
   explicit AccountsNotifier(Ref& ref);
 
-  // Loads the list again. Never fails: a failure keeps a list that is held.
+  // Loads the list again, one load at a time (asks during one share one more after it). Never
+  // fails: a failure keeps a list that is held.
   QCoro::Task<> refresh();
   void replaceAll(QList<Account> accounts);
   // Connects one more account of the app through its consent page and tells whether (and which)
@@ -40,8 +42,10 @@ class AccountsNotifier final : public AsyncNotifier<QList<Account>> {
   QCoro::Task<AddedAccount> connectAnother(QString app);
   QCoro::Task<> refreshBoth();
   QList<Account> current() const;
+  QCoro::Task<> fetchList();
 
   Ref& ref_;
+  RefreshGate refreshes_;
 };
 
 extern const NotifierProvider<AccountsNotifier> accountsProvider;

@@ -82,6 +82,10 @@ std::optional<QStringList> AppsNotifier::linked() const {
 }
 
 QCoro::Task<> AppsNotifier::refresh() {
+  return refreshes_.run([this] { return fetchList(); });
+}
+
+QCoro::Task<> AppsNotifier::fetchList() {
   const auto alive = lifetime();
   auto api = ref_.read(appsApiProvider);
   const auto read = [&api] { return api->list(); };

@@ -15,6 +15,7 @@
 
 #include "core/di/async_value.h"
 #include "core/di/provider_container.h"
+#include "core/di/refresh_gate.h"
 #include "core/utils/json_types.h"
 #include "features/apps/domain/connected_apps.h"
 
@@ -50,8 +51,8 @@ class AppsNotifier final : public AsyncNotifier<QList<ConnectedApp>> {
  public:
   explicit AppsNotifier(Ref& ref);
 
-  // Loads the list again. Never fails: a failure keeps a list that is shown, and shows only
-  // where there is none.
+  // Loads the list again, one load at a time (asks during one share one more after it). Never
+  // fails: a failure keeps a list that is shown, and shows only where there is none.
   QCoro::Task<> refresh();
   // Puts the app in place of the one with its slug, or at the end; nothing before the first load.
   void upsert(const ConnectedApp& app);
@@ -75,8 +76,10 @@ class AppsNotifier final : public AsyncNotifier<QList<ConnectedApp>> {
   void recordResult(const std::optional<QString>& slug, const std::optional<QStringList>& before,
                     AppEntry entry, ConnectResult result, const QDateTime& startedAt,
                     const std::exception_ptr& error = nullptr);
+  QCoro::Task<> fetchList();
 
   Ref& ref_;
+  RefreshGate refreshes_;
 };
 
 extern const NotifierProvider<AppsNotifier> appsProvider;

@@ -49,6 +49,10 @@ const NotifierProvider<CallsNotifier> callsProvider([](Ref& ref) {
 });
 
 QCoro::Task<> CallsNotifier::refresh() {
+  return refreshes_.run([this] { return fetchList(); });
+}
+
+QCoro::Task<> CallsNotifier::fetchList() {
   const auto alive = lifetime();
   const quint64 reload = ++reloads_;
   auto [calls, failure] = co_await settle(fetchCalls(ref_.read(callsApiProvider)));

@@ -9,6 +9,7 @@
 
 #include "core/di/async_value.h"
 #include "core/di/provider_container.h"
+#include "core/di/refresh_gate.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_types.h"
 #include "features/calls/domain/phone_call.h"
@@ -20,8 +21,8 @@ class CallsNotifier final : public AsyncNotifier<QList<PhoneCall>> {
  public:
   explicit CallsNotifier(Ref& ref);
 
-  // Loads the list again. Never fails: a failure keeps a list that is held, and shows only where
-  // there is none.
+  // Loads the list again, one load at a time (asks during one share one more after it). Never
+  // fails: a failure keeps a list that is held, and shows only where there is none.
   QCoro::Task<> refresh();
   // A call from a live update or an action: a deleted one leaves the list, a held one changes in
   // place, a new one joins and the list is sorted newest first. Nothing before the first load.
@@ -30,8 +31,11 @@ class CallsNotifier final : public AsyncNotifier<QList<PhoneCall>> {
   void remove(const QString& id);
 
  private:
+  QCoro::Task<> fetchList();
+
   Ref& ref_;
   quint64 reloads_ = 0;
+  RefreshGate refreshes_;
 };
 
 extern const NotifierProvider<CallsNotifier> callsProvider;

@@ -91,6 +91,10 @@ QCoro::Task<> ForYouNotifier::firstLoad(Stamp stamp) {
 }
 
 QCoro::Task<> ForYouNotifier::refresh() {
+  return refreshes_.run([this] { return fetchAgain(); });
+}
+
+QCoro::Task<> ForYouNotifier::fetchAgain() {
   const Stamp now = stamp();
   const auto load = [this, &now] { return fetch(now); };
   auto [deck, failure] = co_await settle(load);

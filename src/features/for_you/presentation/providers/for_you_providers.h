@@ -11,6 +11,7 @@
 
 #include "core/di/async_value.h"
 #include "core/di/provider_container.h"
+#include "core/di/refresh_gate.h"
 #include "core/utils/clock.h"
 #include "features/for_you/domain/for_you_deck.h"
 #include "features/for_you/domain/for_you_outcome.h"
@@ -29,7 +30,8 @@ class ForYouNotifier final : public AsyncNotifier<ForYouDeck> {
  public:
   explicit ForYouNotifier(Ref& ref);
 
-  // Fetches the deck again. Never fails: a failure behind a shown deck changes nothing.
+  // Fetches the deck again, one fetch at a time (a burst of asks makes one more after the one on
+  // its way). Never fails: a failure behind a shown deck changes nothing.
   QCoro::Task<> refresh();
   // Runs one action of a card; dismiss, snooze and answer remove the card at once. A 404 gives
   // ForYouGone (the card stays away), a result for another deck state ForYouDropped; any other
@@ -59,6 +61,7 @@ class ForYouNotifier final : public AsyncNotifier<ForYouDeck> {
   bool stillCurrent(const Stamp& stamp) const;
   QCoro::Task<ForYouDeck> fetch(Stamp stamp);
   QCoro::Task<> firstLoad(Stamp stamp);
+  QCoro::Task<> fetchAgain();
   qsizetype positionOf(const QString& cardId) const;
   void remove(const QString& cardId);
   void restore(const ForYouCard& card, qsizetype position);
@@ -67,6 +70,7 @@ class ForYouNotifier final : public AsyncNotifier<ForYouDeck> {
   std::optional<QString> uid_;
   std::shared_ptr<ForYouApi> api_;
   std::shared_ptr<ForYouCache> cache_;
+  RefreshGate refreshes_;
 };
 
 extern const NotifierProvider<ForYouNotifier> forYouProvider;
