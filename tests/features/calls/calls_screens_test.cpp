@@ -12,6 +12,7 @@
 #include "core/widgets/page_layout.h"
 #include "core/widgets/refresh_button.h"
 #include "core/widgets/state_views.h"
+#include "cpu_time.h"
 #include "features/calls/domain/call_words.h"
 #include "features/calls/parts/call_badge.h"
 #include "features/calls/parts/call_composer.h"
@@ -384,6 +385,46 @@ TEST_F(CallDetailTest, TheTranscriptEstimatesTimesAndTheBarOpensTheChat) {
   QTest::mouseClick(screen->openChat(), Qt::LeftButton);
   EXPECT_EQ(toastText(), "This call has no chat yet.");
   EXPECT_TRUE(navigator->pushed.isEmpty());
+}
+
+TEST_F(CallDetailTest, ALongTranscriptOpensAtItsNewestTurnsAndShowsEarlierOnAsking) {
+  Json turns = Json::array();
+  for (int i = 0; i < 9000; ++i)
+    turns.push_back(
+        {{"role", i % 2 ? "caller" : "assistant"}, {"text", "turn " + std::to_string(i)}});
+  calls.addCall({{"id", "c1"},
+                 {"callerName", "Asha"},
+                 {"status", "completed"},
+                 {"durationSeconds", 3600},
+                 {"transcript", turns}});
+  startWindow();
+  CallDetailScreen* screen = nullptr;
+  // Drawing every turn took seconds of the window's time.
+  EXPECT_LT(cpuTimeOf([&] { screen = open("c1"); }), kResponsiveLimit);
+  // The turns' texts in the order the transcript lays them out.
+  const auto shownTurns = [&] {
+    QStringList out;
+    QLayout* column = screen->transcript()->layout();
+    for (int i = 0; i < column->count(); ++i)
+      if (QWidget* turn = column->itemAt(i)->widget())
+        for (auto* text : turn->findChildren<StyledText*>())
+          if (text->text().startsWith("turn ")) out << text->text();
+    return out;
+  };
+  QStringList shown = shownTurns();
+  ASSERT_EQ(shown.size(), CallDetailScreen::kTurnsAtOnce);
+  EXPECT_EQ(shown.front(), "turn 8950");
+  EXPECT_EQ(shown.back(), "turn 8999");
+  ASSERT_TRUE(screen->earlierTurns()->isVisible());
+  EXPECT_EQ(screen->earlierTurns()->label(), "Show earlier turns · 8,950 more");
+
+  QTest::mouseClick(screen->earlierTurns(), Qt::LeftButton);
+  settleUi();
+  shown = shownTurns();
+  ASSERT_EQ(shown.size(), 2 * CallDetailScreen::kTurnsAtOnce);
+  EXPECT_EQ(shown.front(), "turn 8900");
+  EXPECT_EQ(shown.back(), "turn 8999");
+  EXPECT_EQ(screen->earlierTurns()->label(), "Show earlier turns · 8,900 more");
 }
 
 TEST_F(CallDetailTest, CancellingADeleteChangesNothingAndADeleteLeavesThePage) {

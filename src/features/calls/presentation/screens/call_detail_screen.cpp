@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/design/bits.h"
 #include "core/design/page_header.h"
@@ -285,17 +286,45 @@ void CallDetailScreen::renderTranscript(const PhoneCall& call) {
   const QList<CallTurn> turns = call.transcript.value_or(QList<CallTurn>());
   transcriptBlock_->setVisible(!turns.isEmpty());
   if (drawnTranscript_ == call.transcript && transcript_) return;
+  // As many of the newest turns as were drawn before, and at least a first screenful: a call of
+  // thousands of turns opens at once, and earlier turns come on asking.
+  const qsizetype wasDrawn = drawnTranscript_ ? drawnTranscript_->size() - drawnFrom_ : 0;
   drawnTranscript_ = call.transcript;
+  drawnFrom_ = std::max<qsizetype>(0, turns.size() - std::max<qsizetype>(kTurnsAtOnce, wasDrawn));
+  turnTimes_ = turnTimes(turns, call.durationSeconds);
+  turnName_ = callTitle(call);
   if (transcript_) transcript_->deleteLater();
   transcript_ = new QWidget;
   transcript_->setObjectName(QStringLiteral("call-transcript"));
   auto* column = new QVBoxLayout(transcript_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  const QList<qint64> times = turnTimes(turns, call.durationSeconds);
-  const QString name = callTitle(call);
-  for (int i = 0; i < turns.size(); ++i) column->addWidget(turnView(turns[i], name, times[i]));
+  earlier_ = new OutlinePill(
+      QString(), [this] { showEarlierTurns(); },
+      {.expand = false, .height = 40, .fontSize = 14, .key = QStringLiteral("call-earlier-turns")});
+  column->addWidget(earlier_, 0, Qt::AlignHCenter);
+  for (qsizetype i = drawnFrom_; i < turns.size(); ++i)
+    column->addWidget(turnView(turns[i], turnName_, turnTimes_[i]));
+  labelEarlierTurns();
   static_cast<QVBoxLayout*>(transcriptBlock_->layout())->addWidget(transcript_);
+}
+
+void CallDetailScreen::showEarlierTurns() {
+  if (!drawnTranscript_ || !transcript_) return;
+  const qsizetype from = std::max<qsizetype>(0, drawnFrom_ - kTurnsAtOnce);
+  auto* column = static_cast<QVBoxLayout*>(transcript_->layout());
+  // Each goes in under the button, above the one after it.
+  for (qsizetype i = drawnFrom_ - 1; i >= from; --i)
+    column->insertWidget(1, turnView((*drawnTranscript_)[i], turnName_, turnTimes_[i]));
+  drawnFrom_ = from;
+  labelEarlierTurns();
+}
+
+void CallDetailScreen::labelEarlierTurns() {
+  earlier_->setVisible(drawnFrom_ > 0);
+  earlier_->setLabel(drawnFrom_ == 1
+                         ? QStringLiteral("Show 1 earlier turn")
+                         : QStringLiteral("Show earlier turns · %L1 more").arg(drawnFrom_));
 }
 
 void CallDetailScreen::placeComposer() {

@@ -43,6 +43,10 @@ class CallDetailScreen final : public QWidget {
   StyledText* emptyLine() const { return emptyLine_; }
   QWidget* summaryCard() const { return summary_; }
   QWidget* transcript() const { return transcript_; }
+  // Shown above the transcript while it holds earlier turns than the ones drawn.
+  OutlinePill* earlierTurns() const { return earlier_; }
+  // A long call's transcript draws its newest turns, this many more at each ask for earlier ones.
+  static constexpr int kTurnsAtOnce = 50;
   QWidget* recordingPlayer() const { return player_; }
   QWidget* needsAnswer() const { return needsAnswer_; }
 
@@ -54,6 +58,8 @@ class CallDetailScreen final : public QWidget {
   void render(const AsyncValue<PhoneCall>& state);
   void renderCall(const PhoneCall& call);
   void renderTranscript(const PhoneCall& call);
+  void showEarlierTurns();
+  void labelEarlierTurns();
   void placeComposer();
 
   ProviderContainer& container_;
@@ -80,6 +86,10 @@ class CallDetailScreen final : public QWidget {
   QWidget* transcriptBlock_ = nullptr;
   QWidget* transcript_ = nullptr;
   std::optional<QList<CallTurn>> drawnTranscript_;
+  QList<qint64> turnTimes_;
+  QString turnName_;
+  qsizetype drawnFrom_ = 0;  // the first turn drawn
+  OutlinePill* earlier_ = nullptr;
   StyledText* emptyLine_ = nullptr;
   CallDeleteButtons* delete_ = nullptr;
   CallComposer* openChat_;
