@@ -26,6 +26,11 @@ QEvent::Type MenuVisibility::changeEventType() {
   return type;
 }
 
+bool MenuVisibility::mayHaveChanged(const QEvent* event) {
+  return event->type() == changeEventType() || event->type() == QEvent::ParentChange ||
+         event->type() == QEvent::Show;
+}
+
 void MenuVisibility::setMenuVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;

@@ -18,6 +18,10 @@ class MenuVisibility : public QWidget {
   static bool of(const QWidget* context);
   // Sent to the widgets below when the flag changes (and only then).
   static QEvent::Type changeEventType();
+  // Whether a widget that reads the flag must read it again on this event of its own: the flag
+  // changed, the widget moved, or it shows (a page is often built before it is put under the
+  // shell's flag, which reparents the page and not the widgets inside it).
+  static bool mayHaveChanged(const QEvent* event);
 
   void setMenuVisible(bool visible);
   bool menuVisible() const { return visible_; }

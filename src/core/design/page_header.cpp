@@ -146,11 +146,7 @@ void PageHeader::back() {
 }
 
 bool PageHeader::event(QEvent* event) {
-  // A page is often built before it is put under the shell's flag, which reparents the page and
-  // not this header: the flag is read again when the header shows.
-  if (event->type() == MenuVisibility::changeEventType() || event->type() == QEvent::ParentChange ||
-      event->type() == QEvent::Show)
-    syncMenuRoom();
+  if (MenuVisibility::mayHaveChanged(event)) syncMenuRoom();
   return QWidget::event(event);
 }
 

@@ -147,8 +147,7 @@ void ThreadHeader::setEndAction(EndButton::EndAction onEnd) {
 }
 
 bool ThreadHeader::event(QEvent* event) {
-  if (event->type() == MenuVisibility::changeEventType() || event->type() == QEvent::ParentChange)
-    syncMenuRoom();
+  if (MenuVisibility::mayHaveChanged(event)) syncMenuRoom();
   return QWidget::event(event);
 }
 

@@ -10,6 +10,7 @@
 #include "core/design/design_utils.h"
 #include "core/design/mascot_orb.h"
 #include "core/design/menu_button.h"
+#include "core/design/page_header.h"
 #include "core/design/styled_text.h"
 #include "core/design/text_style.h"
 #include "records/step_narration.h"
@@ -119,13 +120,13 @@ void GroupTopBar::setEndAction(EndButton::EndAction onEnd) {
 void GroupTopBar::setMenuShown(bool shown) { menu_->setEnabled(shown); }
 
 bool GroupTopBar::event(QEvent* event) {
-  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) syncMenuRoom();
+  if (MenuVisibility::mayHaveChanged(event)) syncMenuRoom();
   return QWidget::event(event);
 }
 
 void GroupTopBar::syncMenuRoom() {
   // Clear of the shell's floating menu button where the shell shows one.
-  const int left = MenuVisibility::of(this) ? kTopBarSide + 52 : kTopBarSide;
+  const int left = MenuVisibility::of(this) ? kTopBarSide + PageHeader::kMenuIndent : kTopBarSide;
   layout()->setContentsMargins(left, 10, kTopBarSide, 6);
 }
 

@@ -1,4 +1,5 @@
 #include <QPointer>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "core/design/menu_button.h"
@@ -6,6 +7,7 @@
 #include "core/design/styled_text.h"
 #include "core/errors/uncaught_errors.h"
 #include "features/conversations/composer/home_header.h"
+#include "features/conversations/intents/group_top_bar.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -114,6 +116,31 @@ TEST_F(ThreadHeaderTest, TheBackButtonKeepsClearOfTheMenuButtonOnlyWhenItShows) 
   EXPECT_FALSE(without->clearsMenu());
   EXPECT_EQ(withMenu->backButton()->x(), ThreadHeader::kPageMargin + PageHeader::kMenuIndent);
   EXPECT_EQ(without->backButton()->x(), ThreadHeader::kPageMargin);
+}
+
+// The shell shows or hides its menu button over a thread already on screen: both thread headers
+// move their back buttons with it, as every page header does.
+TEST_F(ThreadHeaderTest, BothThreadHeadersFollowTheMenuButtonWhileShown) {
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  auto* header = new ThreadHeader("A", "");
+  auto* bar = new GroupTopBar;
+  layout->addWidget(header);
+  layout->addWidget(bar);
+  auto* flag = new MenuVisibility(false, column, window.get());
+  flag->setGeometry(0, 0, 480, 200);
+  flag->show();
+  settle();
+  const int barLeft = bar->layout()->contentsMargins().left();
+  EXPECT_EQ(header->backButton()->x(), ThreadHeader::kPageMargin);
+  flag->setMenuVisible(true);
+  settle();
+  EXPECT_EQ(header->backButton()->x(), ThreadHeader::kPageMargin + PageHeader::kMenuIndent);
+  EXPECT_EQ(bar->layout()->contentsMargins().left(), barLeft + PageHeader::kMenuIndent);
+  flag->setMenuVisible(false);
+  settle();
+  EXPECT_EQ(header->backButton()->x(), ThreadHeader::kPageMargin);
+  EXPECT_EQ(bar->layout()->contentsMargins().left(), barLeft);
 }
 
 }  // namespace
