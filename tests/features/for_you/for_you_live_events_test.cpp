@@ -5,6 +5,7 @@
 
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/events/live_event_feed.h"
+#include "features/for_you/data/for_you_cache.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
 #include "for_you_fixture.h"
 
@@ -76,6 +77,23 @@ TEST_F(ForYouLiveEventsTest, ABurstOfUpdatesMakesOneFetchMoreThanTheOneOnItsWay)
   drain();
   // The first load, the fetch the burst found on its way, and one after it for the rest.
   EXPECT_EQ(deckFetches(), 3);
+}
+
+TEST_F(ForYouLiveEventsTest, OfADeckOfTenThousandCardsTheFirstFiftyAreKeptForTheNextStart) {
+  loadDeck();
+  Json cards = Json::array();
+  for (int i = 0; i < 10000; ++i)
+    cards.push_back({{"id", "c" + std::to_string(i)}, {"title", "Card " + std::to_string(i)}});
+  home.setDeck(Json{{"cards", cards}});
+  feed->deliver("foryou.updated", Json::object(), std::nullopt);
+  ASSERT_TRUE(runUntil([&] { return ids().size() == 10000; }, 60'000));
+  // The whole deck was written to the preferences at each fetch, on the window's thread.
+  const auto stored = [&] {
+    return prefs->getString(ForYouCache::deckKey("u1")).value_or(QString());
+  };
+  ASSERT_TRUE(runUntil([&] { return stored().contains("\"c0\""); }));
+  EXPECT_TRUE(stored().contains("\"c49\""));
+  EXPECT_FALSE(stored().contains("\"c50\""));
 }
 
 // "foryou.invites" with Google Calendar connected and the invites counted on screen.
