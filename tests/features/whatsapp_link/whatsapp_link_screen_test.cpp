@@ -2,6 +2,7 @@
 // the manage view.
 #include "features/whatsapp_link/presentation/screens/whatsapp_link_screen.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
 #include <QMutexLocker>
@@ -195,6 +196,26 @@ TEST_F(WaLinkScreen, CopyPutsTheCodeOnTheClipboard) {
   ASSERT_TRUE(runUntil([&] { return clipboard->content.has_value(); }));
   EXPECT_EQ(*clipboard->content, "ABCD-1234");
   EXPECT_EQ(toastText(), "Code copied");
+}
+
+// A broken service's code of a million characters: the page keeps its width (the code is cut for
+// the screen), and the copy button still copies what the service sent.
+TEST_F(WaLinkScreen, ACodeLongerThanAnyIsCutOnScreenAndCopiedWhole) {
+  codeLasts(60);
+  wa().code = std::string(1'000'000, '7');
+  auto* screen = open();
+  pairFromIntro(screen, "9876543210");
+  QLabel* code = nullptr;
+  for (auto* label : window->findChildren<QLabel*>())
+    if (label->text().startsWith("777")) code = label;
+  ASSERT_NE(code, nullptr);
+  EXPECT_LE(code->text().size(), 64);
+  EXPECT_TRUE(code->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(window->minimumSizeHint().width(), window->width());
+  click(shown<TextAction>("wa-code-copy"));
+  ASSERT_TRUE(runUntil([&] { return clipboard->content.has_value(); }));
+  EXPECT_EQ(clipboard->content->size(), 1'000'000);
+  (void)screen;
 }
 
 // Every message of the program's log while it lives, whoever writes it (Qt's own warnings too).

@@ -54,10 +54,17 @@ QWidget* waitingRow() {
   return row;
 }
 
+// The code as the service wrote it. One longer than any pairing code (a broken service) is cut
+// for the screen, so that the page's layout does not grow with it; the copy button copies it whole.
+QString shownCode(const QString& code) {
+  constexpr qsizetype kLongest = 64;
+  return code.size() <= kLongest ? code : code.left(kLongest - 1) + QChar(0x2026);
+}
+
 // The code, selectable, drawn in the theme's ink (faded once expired).
 class CodeLabel final : public QLabel {
  public:
-  explicit CodeLabel(const QString& code) : QLabel(code) {
+  explicit CodeLabel(const QString& code) : QLabel(shownCode(code)) {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setAlignment(Qt::AlignCenter);
