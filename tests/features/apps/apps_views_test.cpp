@@ -289,8 +289,9 @@ TEST_F(AccountsViewTest, TheSheetStopsAFallbackAndSaysSoWhenItCannot) {
   ASSERT_NE(waitFor("account-sheet-stop-googlecalendar"), nullptr);
   BrivoToast::hide();
   tap("account-sheet-stop-googlecalendar");
+  ASSERT_TRUE(runUntil(
+      [&] { return service.count("DELETE", "/v1/accounts/a1/fallbacks/googlecalendar") == 2; }));
   ASSERT_TRUE(runUntil([&] { return waitFor("account-sheet-stop-googlecalendar", 0) == nullptr; }));
-  EXPECT_EQ(service.count("DELETE", "/v1/accounts/a1/fallbacks/googlecalendar"), 2);
   EXPECT_NE(waitFor("account-sheet"), nullptr);  // still open
 }
 

@@ -259,10 +259,8 @@ class AccountSheet final : public QWidget {
   }
 
   void render() {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->deleteLater();
-      delete item;
-    }
+    // Hidden at once: until they go, the old rows would still be found and tapped.
+    clearLayout(column_);
     const Account account = shown();
     auto* title = new StyledText(account.address, TextStyle{.size = 20, .weight = 600},
                                  [](const AppPalette& p) { return p.ink; });

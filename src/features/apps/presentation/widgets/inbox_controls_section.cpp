@@ -100,10 +100,7 @@ QString InboxControlsSection::toggleKey(InboxClass kind) {
 }
 
 void InboxControlsSection::render(const AsyncValue<std::optional<InboxControls>>& state) {
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearLayout(column_);
   const std::optional<InboxControls>* controls = state.valueOrNull();
   if (!controls || !*controls) {
     if (!state.hasError()) {
