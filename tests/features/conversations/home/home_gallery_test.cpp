@@ -13,6 +13,7 @@
 #include "features/browser/presentation/widgets/brivo_frame_image.h"
 #include "features/browser/presentation/widgets/live_task_card.h"
 #include "features/calls/presentation/providers/forward_providers.h"
+#include "features/connections/presentation/providers/connections_providers.h"
 #include "features/conversations/composer/thread_composer.h"
 #include "features/conversations/home/new_chat_view.h"
 #include "features/conversations/presentation/providers/new_chat_provider.h"
@@ -39,12 +40,13 @@ class HomeGallery : public ScreenOverServiceFixture {
     // The apps are known before the row is laid out, as they were when the picture was taken.
     ASSERT_TRUE(runUntil([&] { return container->readState(appsProvider).hasValue(); }));
     view = show(new NewChatView(*container));
-    // The bar's connect shortcuts settle before the picture: the order and the saved sign-ins
-    // have answered.
+    // The bar's connect shortcuts settle before the picture: the order, the saved sign-ins, the
+    // call set-up and the trusted people have answered.
     ASSERT_TRUE(runUntil([&] {
       return container->readState(connectorOrderProvider).hasValue() &&
              !container->readState(savedSessionsProvider).isLoading() &&
-             !container->readState(forwardSetupProvider).isLoading();
+             !container->readState(forwardSetupProvider).isLoading() &&
+             !container->readState(connectionsProvider).isLoading();
     }));
     settleUi();
   }
