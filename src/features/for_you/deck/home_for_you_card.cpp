@@ -141,15 +141,9 @@ HomeForYouCard::HomeForYouCard(ProviderContainer& container, ForYouCard card, bo
   build();
 }
 
-HomeForYouCard::TimeShape HomeForYouCard::timeShape() const {
-  TimeShape shape{card_.statusAt(now_), card_.phaseAt(now_) == MeetingPhase::live, {}};
-  for (const ForYouAction& a : card_.actionsAt(now_)) shape.actions << a.id;
-  return shape;
-}
-
 void HomeForYouCard::setNow(std::optional<QDateTime> now) {
   now_ = now.value_or(clockOf(this)->now());
-  if (timeShape() == shape_) {
+  if (forYouTimeShape(card_, now_) == shape_) {
     refreshForYouAges(this, *clockOf(this));
     return;
   }
@@ -168,7 +162,7 @@ void HomeForYouCard::build() {
   auto* column = static_cast<QVBoxLayout*>(layout());
   busyParts_.clear();
   statusPill_ = nullptr;
-  shape_ = timeShape();
+  shape_ = forYouTimeShape(card_, now_);
   column->addWidget(topRow());
 
   switch (homeCardBody(card_)) {

@@ -59,14 +59,6 @@ class HomeForYouCard final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  // What the tile draws differently as time moves on (beyond its age).
-  struct TimeShape {
-    std::optional<QString> status;
-    bool live = false;
-    QStringList actions;
-    bool operator==(const TimeShape&) const = default;
-  };
-  TimeShape timeShape() const;
   void build();
   QWidget* topRow();
   QWidget* heading();
@@ -79,7 +71,7 @@ class HomeForYouCard final : public QWidget {
   bool pendingSend_;
   QDateTime now_;
   bool busy_;
-  TimeShape shape_;
+  ForYouTimeShape shape_;  // as last drawn
   QList<std::function<void()>> busyParts_;
   QWidget* topRow_ = nullptr;
   ForYouStatusPill* statusPill_ = nullptr;

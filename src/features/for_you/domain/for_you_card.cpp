@@ -378,3 +378,9 @@ Json forYouEventProperties(const ForYouCard& card, const std::optional<ForYouAct
   }
   return properties;
 }
+
+ForYouTimeShape forYouTimeShape(const ForYouCard& card, const QDateTime& at) {
+  ForYouTimeShape shape{card.statusAt(at), card.phaseAt(at) == MeetingPhase::live, {}};
+  for (const ForYouAction& a : card.actionsAt(at)) shape.actions << a.id;
+  return shape;
+}

@@ -159,6 +159,16 @@ bool isForYouChannelCard(const ForYouCard& card);
 // The subtitle line of the opened card.
 std::optional<QString> openedSubtitle(const ForYouCard& card);
 
+// What a card draws differently as time moves on, beyond its ages: its status, whether its meeting
+// is live, and the actions it offers. A view draws the card again only when this changes.
+struct ForYouTimeShape {
+  std::optional<QString> status;
+  bool live = false;
+  QStringList actions;
+  bool operator==(const ForYouTimeShape&) const = default;
+};
+ForYouTimeShape forYouTimeShape(const ForYouCard& card, const QDateTime& at);
+
 // The card's (and the action's) properties of every For You analytics event.
 Json forYouEventProperties(const ForYouCard& card,
                            const std::optional<ForYouAction>& action = std::nullopt);

@@ -68,16 +68,9 @@ QDateTime ForYouCardView::at() const {
   return now_ ? *now_ : container_.read(clockProvider)->now();
 }
 
-ForYouCardView::TimeShape ForYouCardView::timeShape() const {
-  const QDateTime when = at();
-  TimeShape shape{card_.statusAt(when), card_.phaseAt(when) == MeetingPhase::live, {}};
-  for (const ForYouAction& a : card_.actionsAt(when)) shape.actions << a.id;
-  return shape;
-}
-
 void ForYouCardView::setNow(std::optional<QDateTime> now) {
   now_ = std::move(now);
-  if (timeShape() != shape_) {
+  if (forYouTimeShape(card_, at()) != shape_) {
     redraw();
     return;
   }
@@ -163,7 +156,7 @@ QWidget* ForYouCardView::buildColumn() {
   column->setSpacing(0);
   const QDateTime when = at();
   const ForYouCard& card = card_;
-  shape_ = timeShape();
+  shape_ = forYouTimeShape(card_, at());
 
   // 1. The chips.
   auto* chips = new WrapRow(8);

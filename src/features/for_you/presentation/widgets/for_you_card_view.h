@@ -105,14 +105,6 @@ class ForYouCardView final : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  // What the card draws differently as time moves on (beyond its ages).
-  struct TimeShape {
-    std::optional<QString> status;
-    bool live = false;
-    QStringList actions;
-    bool operator==(const TimeShape&) const = default;
-  };
-  TimeShape timeShape() const;
   QWidget* buildColumn();
   void redraw();
   QWidget* digestRows();
@@ -125,6 +117,6 @@ class ForYouCardView final : public QWidget {
   std::optional<QDateTime> now_;
   std::optional<QString> busy_;
   QScrollArea* scroll_ = nullptr;
-  TimeShape shape_;
+  ForYouTimeShape shape_;  // as last drawn
   QList<std::function<void()>> busyParts_;
 };
