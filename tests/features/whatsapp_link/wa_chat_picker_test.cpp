@@ -1,5 +1,6 @@
 // The chat picker: its state over the fake service and the cache, and its screen.
 #include <QLineEdit>
+#include <algorithm>
 
 #include "core/errors/detach.h"
 #include "core/utils/json.h"
@@ -202,22 +203,32 @@ TEST_F(WaChatPickerTest, PagesOnAndAFailedPageOffersARetry) {
 
 TEST_F(WaChatPickerTest, WhileSyncingItReloadsQuietlyAndBearsA503) {
   wa().syncing = true;
-  auto* picker = openPicker();
+  // The other list is warmed before the service begins to refuse: only the shown list reloads.
+  auto* picker = openSettled();
   ASSERT_TRUE(loaded());
+  const auto contactsAsked = [&] {
+    return std::ranges::count_if(chatRequests(), [](const auto& request) {
+      return request.queryValue("tab") == "contacts";
+    });
+  };
   EXPECT_TRUE(state().syncing);
   // Not cached while the list is incomplete.
   clock->advance(WaChatCache::kWriteDelay);
   EXPECT_FALSE(
       WaChatCache(prefs, QString("u1"), clock).page(WaTab::contacts, std::nullopt).has_value());
-  const auto asked = chatRequests().size();
+  const auto asked = contactsAsked();
   wa().collecting = true;
   clock->advance(ChatPickerNotifier::kResync);
   const bool retried = runUntil([&] {
     // The client's own retries of the 503 wait on the clock too.
     const auto pending = clock->pendingDelays();
-    if (!pending.empty() && pending.front() <= std::chrono::milliseconds(1200))
+    if (!pending.empty() && pending.front() <= std::chrono::milliseconds(1200)) {
       clock->advanceToNext();
-    return chatRequests().size() >= asked + 3 && !state().loading;
+      return false;
+    }
+    // A quiet reload shows no loading: it has ended once the next one is set.
+    return contactsAsked() >= asked + 3 &&
+           std::ranges::find(pending, ChatPickerNotifier::kResync) != pending.end();
   });
   ASSERT_TRUE(retried);
   drain();
