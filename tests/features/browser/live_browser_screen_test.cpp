@@ -61,12 +61,15 @@ class LiveBrowserTest : public ScreenOverServiceFixture {
   }
   ZoomablePage* page() const { return screen->page(); }
 
-  // The bodies the service received at a task's action, in order.
-  std::vector<Json> received(const std::string& task, const std::string& action) {
+  // The bodies the service received at a task's action, in order: once the expected ones came
+  // (they travel over the network), and any beyond them.
+  std::vector<Json> received(const std::string& task, const std::string& action,
+                             std::size_t expected = 0) {
+    const std::string path = "/v1/tasks/" + task + "/" + action;
+    EXPECT_TRUE(runUntil([&] { return service.requestsTo("POST", path).size() >= expected; }));
     drain();
     std::vector<Json> out;
-    for (const auto& r : service.requestsTo("POST", "/v1/tasks/" + task + "/" + action))
-      out.push_back(Json::parse(r.body));
+    for (const auto& r : service.requestsTo("POST", path)) out.push_back(Json::parse(r.body));
     return out;
   }
 
@@ -138,7 +141,7 @@ TEST_F(LiveBrowserTest, GesturesReachTheServiceAsTheTableSays) {
   clock->advance(ZoomablePage::kWheelQuiet);
 
   // Requests may reach the service in any order.
-  const std::vector<Json> input = received("t1", "input");
+  const std::vector<Json> input = received("t1", "input", 4);
   ASSERT_EQ(input.size(), 4u);
   std::vector<double> scrolls;
   for (const Json& j : input) {
@@ -179,7 +182,7 @@ TEST_F(LiveBrowserTest, AHumanCheckTapsButNeitherScrollsNorZoomsOnDoubleClick) {
   EXPECT_EQ(page()->scale(), 1);
   QTest::mouseClick(page(), Qt::LeftButton, {}, at(0.5, 0.5));
   EXPECT_TRUE(received("t2", "input").empty());
-  EXPECT_FALSE(received("t2", "tap").empty());
+  EXPECT_FALSE(received("t2", "tap", 1).empty());
   // Ctrl and the wheel zoom.
   QWheelEvent wheel(QPointF(at(0.5, 0.5)), page()->mapToGlobal(QPointF(at(0.5, 0.5))), QPoint(),
                     QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
@@ -194,7 +197,7 @@ TEST_F(LiveBrowserTest, ATapWhileZoomedOnADenseScreenSendsTheFramesOwnPoint) {
   // The same point of the frame, wherever it now sits on screen.
   const QPoint moved = at(0.6, 0.3);
   QTest::mouseClick(page(), Qt::LeftButton, {}, moved);
-  const std::vector<Json> taps = received("t2", "tap");
+  const std::vector<Json> taps = received("t2", "tap", 1);
   ASSERT_EQ(taps.size(), 1u);
   EXPECT_NEAR(taps[0]["x"].get<double>(), 0.6, 0.01);
   EXPECT_NEAR(taps[0]["y"].get<double>(), 0.3, 0.01);

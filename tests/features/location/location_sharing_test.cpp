@@ -176,7 +176,7 @@ TEST_F(LocationSharingTest, TheShellWrapperSharesAfterItsFirstFrameAndOnAReturnF
   ASSERT_TRUE(runUntil([&] { return reports() == 1 && !live()->sharing(); }));
   lifecycle->move(AppLifecycleState::paused);
   lifecycle->move(AppLifecycleState::resumed);
-  ASSERT_TRUE(runUntil([&] { return reports() == 2; }));
+  ASSERT_TRUE(runUntil([&] { return reports() == 2 && !live()->sharing(); }));
   EXPECT_EQ(wrapper->sharesStarted(), 2);
   EXPECT_TRUE(openDone());
 }
