@@ -165,10 +165,16 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
     throw NetworkException(QString::fromUtf8(kUnreachableText), QStringLiteral("address refused"));
   }
   const bool retryable = options.idempotent || method == "GET" || method == "DELETE";
-  std::optional<QString> current = co_await token(false);
+  // The call keeps what it uses after a wait: the client may go while the call waits (its
+  // container is disposed at sign-out and at exit), and the call never touches it again.
+  const std::shared_ptr<AuthTokenProvider> tokens = tokens_;
+  const std::weak_ptr<QNetworkAccessManager> network = http_;
+  const std::shared_ptr<Clock> clock = clock_;
+  const std::function<void(SessionRejection)> onRejection = onRejection_;
+  std::optional<QString> current = co_await bearerToken(tokens, false);
   // Once the user has signed out, what a screen still on its way out asks for is not sent: it
   // would go out without a token, and nothing of that user loads any more.
-  if (const auto* presence = dynamic_cast<const SessionPresence*>(tokens_.get());
+  if (const auto* presence = dynamic_cast<const SessionPresence*>(tokens.get());
       !current && presence && presence->signedOut())
     throw ApiException(401, QStringLiteral("signed_out"), QString::fromUtf8(kSignedOutText));
   bool refreshed = false;
@@ -206,7 +212,7 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
     request.setDecompressedSafetyCheckThreshold(kMaxReplyBytes);
 
     OwnedReply reply;
-    if (QNetworkAccessManager* http = this->http())
+    if (const std::shared_ptr<QNetworkAccessManager> http = network.lock())
       reply.reset(hasBody ? http->sendCustomRequest(request, method, payload)
                           : http->sendCustomRequest(request, method));
     if (!reply)
@@ -224,9 +230,9 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
       return raw->bytesAvailable() > *most || (declared.isValid() && declared.toLongLong() > *most);
     };
     try {
-      arrived = co_await waitForReply(raw, *clock_, options.deadline,
+      arrived = co_await waitForReply(raw, *clock, options.deadline,
                                       [raw] { return replyHeadArrived(raw); }) &&
-                co_await waitForReply(raw, *clock_, options.deadline, [raw, over, oversized] {
+                co_await waitForReply(raw, *clock, options.deadline, [raw, over, oversized] {
                   return raw->isFinished() || over() || oversized();
                 });
     } catch (const ReplyClosed&) {
@@ -257,7 +263,7 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
     if (failure) {
       reply.reset();
       if (attempt < kRetryLimit && worthRetrying(*failure, retryable)) {
-        co_await clock_->sleep(kRetryBase * (1 << attempt));
+        co_await clock->sleep(kRetryBase * (1 << attempt));
         ++attempt;
         continue;
       }
@@ -283,7 +289,7 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
 
     if (response.status == 401 && current && !refreshed) {
       refreshed = true;
-      auto fresh = co_await token(true);
+      auto fresh = co_await bearerToken(tokens, true);
       if (!fresh) {
         refreshFailed = true;
       } else if (*fresh != *current) {
@@ -297,7 +303,7 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
       const bool gateway =
           response.status == 502 || response.status == 503 || response.status == 504;
       if (retryable && attempt < kRetryLimit && gateway) {
-        co_await clock_->sleep(kRetryBase * (1 << attempt));
+        co_await clock->sleep(kRetryBase * (1 << attempt));
         ++attempt;
         continue;
       }
@@ -313,7 +319,7 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, SendO
     else if (error.code() == QStringLiteral("account_disabled"))
       rejection = SessionRejection::disabled;
     const bool quiet = rejection == SessionRejection::unauthorized && (!current || refreshFailed);
-    if (rejection && !quiet) reportRejection(*rejection);
+    if (rejection && !quiet && onRejection) onRejection(*rejection);
     throw error;
   }
 }

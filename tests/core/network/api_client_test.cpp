@@ -594,6 +594,25 @@ TEST_F(ApiClientTest, ClosingTheClientAndItsHttpClientEndsACallInFlight) {
   service.releaseHeld();
 }
 
+// A caller that does not keep the client (a feature's API holds it as a member) may see it go
+// while a call waits to try again: the call goes on with what it took when it started.
+TEST_F(ApiClientTest, ACallOutlivesItsClientWhileItWaitsToTryAgain) {
+  service.enqueue("GET", "/v1/later", FakeService::Response::json(503, kUnavailable));
+  service.enqueue("GET", "/v1/later", FakeService::Response::json(200, R"({"ok":true})"));
+  auto own = std::make_unique<ApiClient>(service.baseUrl(), tokens, http, clock, nullptr);
+  auto call = startUntilSent(own->getJson("/v1/later"), "GET", "/v1/later");
+  ASSERT_TRUE(runUntil([&] {
+    const auto pending = clock->pendingDelays();
+    return pending.size() == 1 && pending.front() == ApiClient::kRetryBase;
+  }));
+  own.reset();
+  clock->advanceToNext();
+  ASSERT_TRUE(runUntil([&] { return call->finished; }));
+  ASSERT_FALSE(call->error);
+  EXPECT_EQ(*call->value, (Json{{"ok", true}}));
+  EXPECT_EQ(service.count("GET", "/v1/later"), 2);
+}
+
 // Callers keep the client alive while they wait; that must not keep the network client alive
 // too, or a call whose reply never comes would hold it, and itself, forever.
 TEST_F(ApiClientTest, ACallInFlightEndsWhenTheNetworkClientsOwnerLetsItGo) {

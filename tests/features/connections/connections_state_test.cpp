@@ -1,13 +1,11 @@
 // The connections API over real HTTP and the state built on it: the list with its categories,
 // one connection's page, and how both follow each change the service accepted.
-#include <QNetworkReply>
-#include <algorithm>
-
 #include "connections_fixture.h"
 #include "core/errors/app_exception.h"
 #include "core/network/network_providers.h"
 #include "core/utils/json.h"
 #include "features/connections/domain/connection_rules.h"
+#include "reply_in_flight.h"
 
 namespace {
 
@@ -156,13 +154,7 @@ TEST_F(ConnectionsState, ChangesBeforeTheListLoadedReachTheServiceAndLeaveNoItem
   EXPECT_TRUE(listValue().items.isEmpty());
   EXPECT_TRUE(listValue().categories.contains("Neighbours"));
   service.releaseHeld();
-  // The first load's reply comes before the client goes, or its coroutine would wait forever.
-  EXPECT_TRUE(runUntil([&] {
-    const auto replies = http->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    return std::none_of(replies.begin(), replies.end(), [](const QNetworkReply* reply) {
-      return reply->isRunning() && reply->url().path() == "/v1/connections";
-    });
-  }));
+  EXPECT_TRUE(runUntil([&] { return !replyInFlight(*http, "/v1/connections"); }));
   EXPECT_TRUE(listValue().items.isEmpty());
 }
 

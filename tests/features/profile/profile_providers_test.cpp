@@ -1,6 +1,7 @@
 // The profile and the world over the fake service: silent reloads, the confirmed marks and the
 // one call that brings both up to date.
 #include "../inputs/inputs_fixture.h"
+#include "reply_in_flight.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ TEST_F(KnowYouProviders, RefreshKnowYouReloadsTheWorldAndTheProfileWithoutShowin
   await(refreshKnowYou(*container));
   EXPECT_EQ(container->readState(profileProvider).value().understanding, 29);
   EXPECT_EQ(loadingSeen, std::vector<bool>{false});
-  ASSERT_TRUE(runUntil([&] { return service.count("GET", "/v1/me/world") == 2; }));
+  ASSERT_TRUE(runUntil([&] {
+    return service.count("GET", "/v1/me/world") == 2 && !replyInFlight(*http, "/v1/me/world");
+  }));
 }
 
 TEST_F(KnowYouProviders, ConfirmationsStayLocalAndEndWithTheUser) {
