@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "core/utils/json.h"
 
@@ -97,6 +98,23 @@ QString encodeForApp(const QString& text) {
   return QString::fromLatin1(QUrl::toPercentEncoding(text, "@"));
 }
 
+// An item the card does not read, as the link wrote it, with its own escapes and delimiters kept
+// (a signature over it still holds) and every other byte escaped: QUrl would write a character
+// that is not meant for text (U+3FFFF) as a broken UTF-8 sequence that no app reads back.
+QString asWritten(const QString& raw) {
+  static constexpr std::string_view kKept = "-._~!$&'()*+,;=:@/?%";
+  QString out;
+  for (const char byte : raw.toUtf8()) {
+    const bool alnum = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                       (byte >= '0' && byte <= '9');
+    if (alnum || kKept.find(byte) != std::string_view::npos)
+      out += QLatin1Char(byte);
+    else
+      out += u'%' + QString::fromLatin1(QByteArray(1, byte).toHex().toUpper());
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<UpiRequest> UpiRequest::parse(const Json& value) {
@@ -126,8 +144,9 @@ std::optional<UpiRequest> UpiRequest::parse(const Json& value) {
   for (const FormItem& item : *items) {
     const auto own = std::find_if(std::begin(shown), std::end(shown),
                                   [&](const auto& s) { return s.first == item.key; });
-    request.appQuery.append(
-        own == std::end(shown) ? item.raw : own->first + u'=' + encodeForApp(*own->second));
+    request.appQuery.append(own == std::end(shown)
+                                ? asWritten(item.raw)
+                                : own->first + u'=' + encodeForApp(*own->second));
   }
   return request;
 }

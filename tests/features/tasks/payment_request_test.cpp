@@ -210,11 +210,16 @@ TEST(UpiApp, HandsEachAppWhatTheCardShows) {
       // A byte-order mark is kept where it stands, also at the start of a value.
       {"upi://mandate/x?p%61=+%EF%BB%BF&pn=%EF%BB%BFShop#more",
        "upi://pay?pa=%EF%BB%BF&pn=%EF%BB%BFShop"},
+      // An item the card does not read goes as its own bytes, escaped, even a character that is
+      // not meant for text (QUrl would write the one below as a broken UTF-8 sequence).
+      {"upi://pay?pa=a@b&tn=Caf\u00e9 \U0003FFFF%3B&sn=\"x\"",
+       "upi://pay?pa=a@b&tn=Caf%C3%A9%20%F0%BF%BF%BF%3B&sn=%22x%22"},
   };
   for (const auto& w : written) {
     const auto parsedLink = UpiRequest::parse(Json{{"uri", w.link}});
     ASSERT_TRUE(parsedLink) << w.link;
-    EXPECT_EQ(upiAppUri(UpiApp::other, *parsedLink).toString(QUrl::FullyEncoded), w.app);
+    EXPECT_EQ(upiAppUri(UpiApp::other, *parsedLink).toString(QUrl::FullyEncoded).toStdString(),
+              w.app);
     // The app reads back what the card shows.
     const auto read = UpiRequest::parse(Json{
         {"uri", upiAppUri(UpiApp::other, *parsedLink).toString(QUrl::FullyEncoded).toStdString()}});
