@@ -16,6 +16,7 @@
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/events/events_fixture.h"
 #include "painter_warnings.h"
+#include "reply_in_flight.h"
 #include "run_until.h"
 
 // What every container over the fake service binds: the clock, the identity and its token source,
@@ -32,18 +33,6 @@ inline std::vector<Binding> serviceBindingsFor(const FakeService& service,
       bind(apiBaseUrlProvider, std::make_shared<QString>(service.baseUrl())),
       bind(httpClientProvider, std::move(http)),
   };
-}
-
-// Runs the event loop in rounds of `roundMs` until two rounds in a row bring no new request to the
-// service: the replies to requests already sent have arrived.
-inline void drainRequests(const FakeService& service, int roundMs = 30) {
-  size_t seen = service.requests().size();
-  for (int quiet = 0; quiet < 2;) {
-    runUntil([] { return false; }, roundMs);
-    const size_t now = service.requests().size();
-    quiet = now == seen ? quiet + 1 : 0;
-    seen = now;
-  }
 }
 
 // Records that speak through the service (an event feed) are made once it runs: attach(service).
@@ -77,8 +66,10 @@ class ServiceFixture : public ::testing::Test {
     return *container;
   }
   // Closes the container, then the idle kept-alive connections, which would hold the fake
-  // service's threads at its shutdown.
+  // service's threads at its shutdown. Replies still on their way arrive first: one that came
+  // after would find its client gone and leave its waiting coroutine behind.
   void close() {
+    if (repliesInFlight(*http) > service.lingering()) drain();
     container.reset();
     http->clearConnectionCache();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -88,7 +79,7 @@ class ServiceFixture : public ::testing::Test {
   bool settle(const std::function<bool()>& done) { return runUntil(done); }
   // Lets replies under way arrive: at least 80 ms, and until two rounds in a row bring no new
   // request to the service.
-  void drain() { drainRequests(service, 40); }
+  void drain() { drainRequests(service, 40, http.get()); }
   // Runs the call to its end, jumping over the client's retry waits on the fake clock; `meanwhile`
   // runs between rounds too.
   template <class T>

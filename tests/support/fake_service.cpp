@@ -45,16 +45,21 @@ FakeService::FakeService(int port) : server_(std::make_unique<httplib::Server>()
     Response response = dispatch(request);
     if (response.hold) {
       std::unique_lock lock(mutex_);
+      ++held_;
       released_.wait(lock, [this] { return releaseAll_ || stopping_.load(); });
+      --held_;
     }
     out.status = response.status;
     for (const auto& [k, v] : response.headers) out.set_header(k, v);
     if (response.stream) {
       int id = 0;
       auto greeting = std::make_shared<std::string>(response.stream->accept(request, id));
+      // Counted from here until the server lets the connection's writer go.
+      ++streaming_;
+      std::shared_ptr<void> streaming(nullptr, [this](void*) { --streaming_; });
       out.set_chunked_content_provider(
           response.contentType,
-          [stream = response.stream, id, greeting](size_t, httplib::DataSink& sink) {
+          [stream = response.stream, id, greeting, streaming](size_t, httplib::DataSink& sink) {
             return stream->serve(
                 id, *greeting,
                 [&sink](const std::string& text) { return sink.write(text.data(), text.size()); },

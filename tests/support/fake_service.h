@@ -124,6 +124,10 @@ class FakeService {
 
   void releaseHeld();
 
+  // How many replies the service keeps open on purpose right now: held back, or streaming. A
+  // client's requests beyond these are answered, or about to be.
+  int lingering() const { return held_ + streaming_; }
+
   // A handler for GET path that streams from the returned stream. Replies enqueued for the path
   // still come first, so a test can script refusals before the stream opens.
   std::shared_ptr<EventStream> eventStream(const std::string& path = "/v1/events");
@@ -141,6 +145,8 @@ class FakeService {
   std::condition_variable released_;
   bool releaseAll_ = false;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> held_{0};
+  std::atomic<int> streaming_{0};
   std::vector<Request> requests_;
   std::map<std::pair<std::string, std::string>, Handler> handlers_;
   std::map<std::pair<std::string, std::string>, Handler> prefixHandlers_;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <algorithm>
+#include <chrono>
+
+#include "fake_service.h"
+#include "run_until.h"
 
 // Whether a request to `path` sent through `http` still waits for its reply. A test that lets a
 // request go as its last step waits for this to turn false: a reply that comes after the test
@@ -12,4 +17,29 @@ inline bool replyInFlight(const QNetworkAccessManager& http, const QString& path
   return std::any_of(replies.begin(), replies.end(), [&path](const QNetworkReply* reply) {
     return reply->isRunning() && reply->url().path() == path;
   });
+}
+
+// How many requests sent through `http` still wait for their replies.
+inline int repliesInFlight(const QNetworkAccessManager& http) {
+  const auto replies = http.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+  return int(std::count_if(replies.begin(), replies.end(),
+                           [](const QNetworkReply* reply) { return reply->isRunning(); }));
+}
+
+// Runs the event loop in rounds of `roundMs` until two rounds in a row bring no new request to the
+// service and leave no request sent through `http` waiting for its reply, but those the service
+// holds back or streams on purpose: the replies to requests already sent have arrived, however
+// slow the machine. A reply that never comes stops the wait after a long real-time bound (the
+// test's own checks then say what is missing).
+inline void drainRequests(const FakeService& service, int roundMs = 30,
+                          const QNetworkAccessManager* http = nullptr) {
+  const auto answered = [&] { return !http || repliesInFlight(*http) <= service.lingering(); };
+  QDeadlineTimer bound(std::chrono::seconds(30));
+  size_t seen = service.requests().size();
+  for (int quiet = 0; quiet < 2 && !bound.hasExpired();) {
+    runUntil([] { return false; }, roundMs);
+    const size_t now = service.requests().size();
+    quiet = now == seen && answered() ? quiet + 1 : 0;
+    seen = now;
+  }
 }

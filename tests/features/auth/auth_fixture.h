@@ -16,6 +16,7 @@
 #include "features/auth/presentation/providers/auth_providers.h"
 #include "features/browser/data/frame_stores.h"
 #include "platform/firebase/firebase_auth_client.h"
+#include "reply_in_flight.h"
 #include "run_until.h"
 
 // Signs in without a browser: Google's tokens go straight to Firebase.
@@ -71,8 +72,11 @@ class AuthFixture {
     wireFeatures(*container);
   }
 
-  // Closes the client's connections before the service stops, so it never waits on idle ones.
+  // Lets replies on their way arrive (one that came after would leave its waiting coroutine
+  // behind), then closes the client's connections before the service stops, so it never waits on
+  // idle ones.
   ~AuthFixture() {
+    if (repliesInFlight(*http) > service.lingering()) drainRequests(service, 30, http.get());
     container.reset();
     http->clearConnectionCache();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

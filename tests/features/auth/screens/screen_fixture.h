@@ -21,6 +21,7 @@
 #include "core/widgets/modal_result.h"
 #include "fake_view_insets.h"
 #include "painter_warnings.h"
+#include "reply_in_flight.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -142,15 +143,7 @@ class ScreenFixture : public ::testing::Test, public AuthFixture {
 
   // Lets the replies to requests already sent arrive before the container and its HTTP client
   // go: a request left in flight would wake its waiting coroutine in the next test.
-  void drainRequests() {
-    size_t seen = service.requests().size();
-    for (int quiet = 0; quiet < 2;) {
-      runUntil([] { return false; }, 30);
-      const size_t now = service.requests().size();
-      quiet = now == seen ? quiet + 1 : 0;
-      seen = now;
-    }
-  }
+  void drainRequests() { ::drainRequests(service, 30, http.get()); }
 
   void signIn() {
     steered->mode = SteeredGoogleFlow::Mode::signIn;
