@@ -399,8 +399,11 @@ TEST_F(CallDetailTest, ALongTranscriptOpensAtItsNewestTurnsAndShowsEarlierOnAski
                  {"transcript", turns}});
   startWindow();
   CallDetailScreen* screen = nullptr;
-  // Drawing every turn took seconds of the window's time.
-  EXPECT_LT(cpuTimeOf([&] { screen = open("c1"); }), kResponsiveLimit);
+  // Drawing every turn took 5 s of the window's time at -O1 on two quiet cores. Reading the
+  // 9,000 turns and drawing the newest takes about 0.4 s there, and up to 1.2 s when every core
+  // of the machine is loaded: the limit stands well above the one and below the other.
+  constexpr auto kOpenLimit = inThisBuild(std::chrono::milliseconds(2500));
+  EXPECT_LT(cpuTimeOf([&] { screen = open("c1"); }), kOpenLimit);
   // The turns' texts in the order the transcript lays them out.
   const auto shownTurns = [&] {
     QStringList out;
