@@ -130,14 +130,16 @@ TEST_F(BrowserSignInSheetTest,
 
 TEST_F(BrowserSignInSheetTest, APhoneNumberStartsTheTaskAndEachNewCardClearsTheCode) {
   open("swiggy");
-  QLineEdit* phone = field("sign-in-phone");
-  ASSERT_NE(phone, nullptr);
+  // Looked up at each use: the user's record coming in draws the sheet again (what is typed
+  // stays), and a field held from before would be gone.
+  ASSERT_NE(field("sign-in-phone"), nullptr);
   EXPECT_NE(find("sign-in-google"), nullptr);
-  phone->setText("98765 4321");
+  field("sign-in-phone")->setText("98765 4321");
   EXPECT_FALSE(find("sign-in-continue")->isEnabled());
-  phone->setText("+91 98765 43210");
+  field("sign-in-phone")->setText("+91 98765 43210");
   shoot("browser-sign-in-start");
-  QTest::keyClick(phone, Qt::Key_Return);
+  ASSERT_NE(field("sign-in-phone"), nullptr);
+  QTest::keyClick(field("sign-in-phone"), Qt::Key_Return);
   ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/tasks") == 1; }));
   EXPECT_EQ(Json::parse(service.requestsTo("POST", "/v1/tasks")[0].body)["details"],
             Json({{"Mobile number", "9876543210"}}));
