@@ -69,7 +69,7 @@ class ServiceFixture : public ::testing::Test {
   // service's threads at its shutdown. Replies still on their way arrive first: one that came
   // after would find its client gone and leave its waiting coroutine behind.
   void close() {
-    if (repliesInFlight(*http) > service.lingering()) drain();
+    if (repliesOwed(service, *http)) drain();
     container.reset();
     http->clearConnectionCache();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -78,8 +78,8 @@ class ServiceFixture : public ::testing::Test {
   // Runs the event loop (real network, fake clock) until done holds.
   bool settle(const std::function<bool()>& done) { return runUntil(done); }
   // Lets replies under way arrive: at least 80 ms, and until two rounds in a row bring no new
-  // request to the service.
-  void drain() { drainRequests(service, 40, http.get()); }
+  // request to the service and leave no reply owed to the client.
+  void drain() { drainRequests(service, *http, 40); }
   // Runs the call to its end, jumping over the client's retry waits on the fake clock; `meanwhile`
   // runs between rounds too.
   template <class T>

@@ -26,20 +26,24 @@ inline int repliesInFlight(const QNetworkAccessManager& http) {
                            [](const QNetworkReply* reply) { return reply->isRunning(); }));
 }
 
+// Whether a request sent through `http` still waits for its reply, beyond those the service holds
+// back or streams on purpose.
+inline bool repliesOwed(const FakeService& service, const QNetworkAccessManager& http) {
+  return repliesInFlight(http) > service.lingering();
+}
+
 // Runs the event loop in rounds of `roundMs` until two rounds in a row bring no new request to the
-// service and leave no request sent through `http` waiting for its reply, but those the service
-// holds back or streams on purpose: the replies to requests already sent have arrived, however
-// slow the machine. A reply that never comes stops the wait after a long real-time bound (the
-// test's own checks then say what is missing).
-inline void drainRequests(const FakeService& service, int roundMs = 30,
-                          const QNetworkAccessManager* http = nullptr) {
-  const auto answered = [&] { return !http || repliesInFlight(*http) <= service.lingering(); };
+// service and leave no reply owed to `http` (repliesOwed): the replies to requests already sent
+// have arrived, however slow the machine. A reply that never comes stops the wait after a long
+// real-time bound (the test's own checks then say what is missing).
+inline void drainRequests(const FakeService& service, const QNetworkAccessManager& http,
+                          int roundMs = 30) {
   QDeadlineTimer bound(std::chrono::seconds(30));
   size_t seen = service.requests().size();
   for (int quiet = 0; quiet < 2 && !bound.hasExpired();) {
     runUntil([] { return false; }, roundMs);
     const size_t now = service.requests().size();
-    quiet = now == seen && answered() ? quiet + 1 : 0;
+    quiet = now == seen && !repliesOwed(service, http) ? quiet + 1 : 0;
     seen = now;
   }
 }

@@ -76,7 +76,7 @@ class AuthFixture {
   // behind), then closes the client's connections before the service stops, so it never waits on
   // idle ones.
   ~AuthFixture() {
-    if (repliesInFlight(*http) > service.lingering()) drainRequests(service, 30, http.get());
+    if (repliesOwed(service, *http)) drainRequests(service, *http);
     container.reset();
     http->clearConnectionCache();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -83,7 +83,7 @@ class ConversationsServiceFixture : public ::testing::Test {
     }
   }
 
-  void drain() { drainRequests(service, 30, http.get()); }
+  void drain() { drainRequests(service, *http); }
 
   // Runs the call to its end, jumping over the client's retry waits on the fake clock.
   template <class T>

@@ -143,7 +143,7 @@ class ScreenFixture : public ::testing::Test, public AuthFixture {
 
   // Lets the replies to requests already sent arrive before the container and its HTTP client
   // go: a request left in flight would wake its waiting coroutine in the next test.
-  void drainRequests() { ::drainRequests(service, 30, http.get()); }
+  void drainRequests() { ::drainRequests(service, *http); }
 
   void signIn() {
     steered->mode = SteeredGoogleFlow::Mode::signIn;
