@@ -46,6 +46,10 @@ if(NOT EXISTS "${listed}" OR "${brivo_executable}" IS_NEWER_THAN "${listed}")
     endif()
     string(APPEND script ")\n")
   endforeach()
-  file(WRITE "${listed}" "${script}")
+  # Written aside and renamed into place: another CTest started on this tree at the same moment
+  # reads either the old list or the whole new one, never half of it.
+  string(RANDOM LENGTH 12 token)
+  file(WRITE "${listed}.${token}" "${script}")
+  file(RENAME "${listed}.${token}" "${listed}")
 endif()
 include("${listed}")
