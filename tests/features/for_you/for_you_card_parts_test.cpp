@@ -20,14 +20,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-ForYouCard cardOf(Json json) {
-  if (!json.contains("id")) json["id"] = "c1";
-  if (!json.contains("title")) json["title"] = "A card";
-  const auto card = ForYouCard::tryParse(json);
-  EXPECT_TRUE(card);
-  return card.value_or(ForYouCard{});
-}
-
 class ForYouCardPartsTest : public ForYouWindowFixture {
  protected:
   static QStringList texts(QWidget* widget) {
@@ -54,7 +46,7 @@ const Json kPendingReply = {
 
 TEST_F(ForYouCardPartsTest, APendingReplyLeavesOutItsNeedsFactAndShowsWhatItNeeds) {
   open();
-  ForYouCard card = cardOf(kPendingReply);
+  ForYouCard card = forYouCardOf(kPendingReply);
   ASSERT_TRUE(card.isPendingReply());
   auto* pending = add(new ForYouReplyBody(*container, card, false));
   // The needs fact's value is left out; the needs box says what is needed instead.
@@ -74,7 +66,7 @@ TEST_F(ForYouCardPartsTest, APendingReplyLeavesOutItsNeedsFactAndShowsWhatItNeed
 
 TEST_F(ForYouCardPartsTest, TheSwitchShowsTheCardsValueRunsItsActionAndRestsWhileBusy) {
   open();
-  const ForYouCard card = cardOf(kPendingReply);
+  const ForYouCard card = forYouCardOf(kPendingReply);
   auto* body = add(new ForYouReplyBody(*container, card, false));
   auto* busy = add(new ForYouReplyBody(*container, card, true));
   showAll();
@@ -201,9 +193,9 @@ TEST_F(ForYouCardPartsTest, AMailListRowOpensItsSourceFromAnywhereOnIt) {
   open();
   clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
   const ForYouCard card =
-      cardOf({{"sources", Json::array({{{"publisher", "Asha"},
-                                        {"url", "https://mail.google.com/mail/u/0/#inbox/1"},
-                                        {"date", "2026-03-02T08:00:00Z"}}})}});
+      forYouCardOf({{"sources", Json::array({{{"publisher", "Asha"},
+                                              {"url", "https://mail.google.com/mail/u/0/#inbox/1"},
+                                              {"date", "2026-03-02T08:00:00Z"}}})}});
   QStringList opened;
   auto* list = add(forYouMailList(*container, card, "sources",
                                   [&](const ForYouSource& s) { opened << s.publisher; }));

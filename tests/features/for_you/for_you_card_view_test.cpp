@@ -26,14 +26,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-ForYouCard viewCardOf(Json json) {
-  if (!json.contains("id")) json["id"] = "c1";
-  if (!json.contains("title")) json["title"] = "A card";
-  const auto card = ForYouCard::tryParse(json);
-  EXPECT_TRUE(card);
-  return card.value_or(ForYouCard{});
-}
-
 ForYouSource source(const char* publisher, qint64 credibility = 100) {
   ForYouSource s;
   s.publisher = publisher;
@@ -43,15 +35,15 @@ ForYouSource source(const char* publisher, qint64 credibility = 100) {
 }
 
 TEST(ForYouCardWords, ChipsAndListBodies) {
-  EXPECT_EQ(forYouChip(viewCardOf({{"kind", "x_topics"}})), "On X");
-  EXPECT_EQ(forYouChip(viewCardOf({{"kind", "x_topics"}, {"layout", {{"chip", "Trending"}}}})),
+  EXPECT_EQ(forYouChip(forYouCardOf({{"kind", "x_topics"}})), "On X");
+  EXPECT_EQ(forYouChip(forYouCardOf({{"kind", "x_topics"}, {"layout", {{"chip", "Trending"}}}})),
             "Trending");
-  EXPECT_EQ(forYouStatusWords(viewCardOf({{"kind", "wa_summary"}})), "Unread");
+  EXPECT_EQ(forYouStatusWords(forYouCardOf({{"kind", "wa_summary"}})), "Unread");
   // "+" lines stay out of the rows; an "also needs you" fact joins them.
-  const ForYouCard list =
-      viewCardOf({{"body", "Pay rent\n+2 more\n Renew passport "},
-                  {"facts", Json::array({{{"label", "Also needs YOU"}, {"value", "Call the bank"}},
-                                         {{"label", "Due"}, {"value", "Fri"}}})}});
+  const ForYouCard list = forYouCardOf(
+      {{"body", "Pay rent\n+2 more\n Renew passport "},
+       {"facts", Json::array({{{"label", "Also needs YOU"}, {"value", "Call the bank"}},
+                              {{"label", "Due"}, {"value", "Fri"}}})}});
   EXPECT_EQ(forYouExpandedListBody(list), "Pay rent\nRenew passport\nCall the bank");
 }
 
@@ -60,10 +52,10 @@ TEST(ForYouCardWords, SevenWhatsAppMessagesShowTheLastThreeAfterACount) {
   EXPECT_EQ(forYouWaLines(seven), (ForYouWaLines{"+4 earlier", {"5", "6", "7"}}));
   EXPECT_EQ(forYouWaLines({"a", "b", "c"}), (ForYouWaLines{std::nullopt, {"a", "b", "c"}}));
   const ForYouCard wa =
-      viewCardOf({{"kind", "wa_reply"},
-                  {"facts", Json::array({{{"label", "Messages"}, {"value", "hi\n\nthere"}}})}});
+      forYouCardOf({{"kind", "wa_reply"},
+                    {"facts", Json::array({{{"label", "Messages"}, {"value", "hi\n\nthere"}}})}});
   EXPECT_EQ(forYouWaMessages(wa), (QStringList{"hi", "", "there"}));
-  EXPECT_EQ(forYouWaMessages(viewCardOf({})), std::nullopt);
+  EXPECT_EQ(forYouWaMessages(forYouCardOf({})), std::nullopt);
 }
 
 TEST(ForYouCardWords, OnlyAShownSourceUnderFiftyIsUnverified) {
@@ -143,7 +135,7 @@ class ForYouCardViewTest : public ForYouWindowFixture {
 
 TEST_F(ForYouCardViewTest, ALiveMeetingOffersOnlyItsLinkAndDismiss) {
   open();
-  auto* view = show(viewCardOf(
+  auto* view = show(forYouCardOf(
       {{"kind", "meetings"},
        {"category", "calendar"},
        {"title", "Design review"},
@@ -220,7 +212,7 @@ TEST_P(ForYouCardViewCases, ShowsWhatItsCardSays) {
                   return view;
                 }}))});
   clock->setNow(now);
-  auto* view = show(cardOf(c.card));
+  auto* view = show(forYouCardOf(c.card));
   for (const char* key : c.present) EXPECT_NE(view->findChild<QWidget*>(key), nullptr) << key;
   for (const char* key : c.absent) EXPECT_EQ(view->findChild<QWidget*>(key), nullptr) << key;
   QStringList drawn;
@@ -235,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, ForYouCardViewCases, ::testing::ValuesIn(viewCas
 
 TEST_F(ForYouCardViewTest, Gallery) {
   open();
-  show(viewCardOf(
+  show(forYouCardOf(
       {{"id", "bill"},
        {"category", "inbox"},
        {"status", "needs_you"},
@@ -262,7 +254,7 @@ TEST_F(ForYouCardViewTest, Gallery) {
 
 TEST_F(ForYouCardViewTest, ATrackerCard) {
   open();
-  show(viewCardOf(
+  show(forYouCardOf(
       {{"id", "refund"},
        {"category", "inbox"},
        {"tier", "doing"},
@@ -348,7 +340,7 @@ class ForYouTrackerTest : public ForYouCardViewTest {
   }
   ForYouTrackerSection* section(const Json& steps, bool busy = false,
                                 std::optional<QString> busyActionId = std::nullopt) {
-    const ForYouCard card = cardOf({{"tracker", {{"steps", steps}}}});
+    const ForYouCard card = forYouCardOf({{"tracker", {{"steps", steps}}}});
     auto* view = ForYouWindowFixture::show(new ForYouTrackerSection(
         *container, card, *card.tracker, false, busy, std::move(busyActionId)));
     settle();

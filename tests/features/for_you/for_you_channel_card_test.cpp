@@ -22,11 +22,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-ForYouCard channelCardOf(Json json) {
-  if (!json.contains("id")) json["id"] = "c1";
-  if (!json.contains("title")) json["title"] = "Connect your mail";
-  return *ForYouCard::tryParse(json);
-}
+ForYouCard channelCardOf(Json json) { return forYouCardOf(std::move(json), "Connect your mail"); }
 
 Json row(const char* kind, const char* title, Json extra = Json::object()) {
   Json json{{"icon", kind}, {"title", title}};

@@ -168,7 +168,7 @@ void HomeForYouCard::build() {
   switch (homeCardBody(card_)) {
     case HomeCardBody::tracker: {
       column->addWidget(heading());
-      column->addWidget(gap(14));
+      column->addWidget(for_you_channel::gap(14));
       auto* tracker =
           new ForYouTrackerSection(container_, card_, *card_.tracker, true, busy_, std::nullopt);
       connect(tracker, &ForYouTrackerSection::actionTapped, this, &HomeForYouCard::actionTapped);
@@ -190,14 +190,14 @@ void HomeForYouCard::build() {
     }
   }
   if (!card_.chips.isEmpty()) {
-    column->addWidget(gap(12));
+    column->addWidget(for_you_channel::gap(12));
     auto* tags = new ForYouTags(card_.chips);
     tags->setObjectName(QStringLiteral("home-foryou-tags"));
     column->addWidget(tags);
   }
   const QList<ForYouAction> actions = card_.actionsAt(now_);
   if (!actions.isEmpty()) {
-    column->addWidget(gap(16));
+    column->addWidget(for_you_channel::gap(16));
     const bool highlightFirst = !card_.inviteAnswer() || card_.phaseAt(now_) == MeetingPhase::live;
     auto* buttons = new ForYouActionButtons(
         container_, card_.copyWith(actions),
@@ -280,12 +280,12 @@ QWidget* HomeForYouCard::heading() {
       text(card_.title, forYouTitleStyle(ForYouSize::small), ink, 3, "home-foryou-title"));
   const bool age = !card_.badge && card_.createdAt;
   if (age || card_.account) {
-    column->addWidget(gap(2));
+    column->addWidget(for_you_channel::gap(2));
     column->addWidget(
         forYouAgeLine(*clockOf(this), age ? card_.createdAt : std::nullopt, card_.account, 11));
   }
   if (card_.homeRows < 3 && card_.subtitle && !card_.isInvite()) {
-    column->addWidget(gap(4));
+    column->addWidget(for_you_channel::gap(4));
     column->addWidget(text(*card_.subtitle, TextStyle{.size = 13, .weight = 500, .lineHeight = 1.4},
                            softInk, 1, "home-foryou-subtitle"));
   }
@@ -324,18 +324,18 @@ QWidget* HomeForYouCard::headRows() {
   column->setSpacing(0);
   column->addWidget(heading());
   const auto factRows = [&](const QList<ForYouFact>& facts) {
-    column->addWidget(gap(8));
+    column->addWidget(for_you_channel::gap(8));
     for (const ForYouFact& fact : facts) column->addWidget(forYouFactRow(fact));
   };
   if (const auto messages = forYouWaMessages(card_); messages && card_.isWhatsAppReply()) {
-    column->addWidget(gap(8));
+    column->addWidget(for_you_channel::gap(8));
     column->addWidget(new ForYouWaMessages(*messages, 3));
   } else if (isKind(card_, {"reply_drafts", "wa_reply"})) {
     factRows(card_.facts.mid(0, card_.homeRows));
   } else if (card_.isInvite()) {
     factRows(card_.inviteRows().mid(0, card_.inviteAgenda() ? 3 : 4));
   } else if (card_.isList() && !homeCardFill(card_).value_or(HomeCardFill{}).bullets) {
-    column->addWidget(gap(12));
+    column->addWidget(for_you_channel::gap(12));
     column->addWidget(new ForYouListRows(card_.body, 13, 1, 4));
   }
   return head;
