@@ -6,8 +6,6 @@
 
 #include "core/text/humanizer_internal.h"
 
-using namespace humanizer;
-
 namespace {
 
 // --- tool slugs ----------------------------------------------------------------------------
@@ -199,7 +197,8 @@ namespace {
 // --- readableDetail ------------------------------------------------------------------------
 
 std::optional<ReadableRow> labelRow(const QString& rawLabel, const QString& rawValue,
-                                    Context& ctx) {
+                                    humanizer::Context& ctx) {
+  using namespace humanizer;
   static const QRegularExpression quotes = jsRegex(uR"re(^["“]+|["”]+$)re");
   static const QRegularExpression identifier = jsRegex(uR"re(^[A-Za-z][A-Za-z0-9_]*$)re");
   static const QRegularExpression camelStep = jsRegex(uR"re([a-z][A-Z])re");
@@ -224,11 +223,13 @@ std::optional<ReadableRow> labelRow(const QString& rawLabel, const QString& rawV
 }
 
 const QRegularExpression& tripleBreaks() {
+  using namespace humanizer;
   static const QRegularExpression re = jsRegex(u"\\n{3,}");
   return re;
 }
 
 QString joinParts(const QStringList& parts) {
+  using namespace humanizer;
   QStringList kept;
   for (const QString& p : parts)
     if (!isBlankText(p)) kept.append(p);
@@ -239,7 +240,8 @@ QString joinParts(const QStringList& parts) {
 
 QString rowText(const ReadableRow& row) { return row.label + QStringLiteral(": ") + row.value; }
 
-QString readableTextIn(const QString& text, Context& ctx) {
+QString readableTextIn(const QString& text, humanizer::Context& ctx) {
+  using namespace humanizer;
   if (text.isEmpty()) return text;
   QStringList parts;
   bool changed = false;
@@ -293,11 +295,13 @@ QString readableLine(const QString& text, bool reference, Context& ctx) {
 }  // namespace humanizer
 
 QString readableText(const QString& text, const Clock* clock) {
+  using namespace humanizer;
   Context ctx(clock, text.size());
   return readableTextIn(text, ctx);
 }
 
 QString readableTitle(const QString& text, const Clock* clock) {
+  using namespace humanizer;
   Context ctx(clock, text.size());
   const QString t = readableTextIn(text, ctx);
   if (t.isEmpty()) return t;
@@ -316,11 +320,13 @@ QString readableTitle(const QString& text, const Clock* clock) {
 }
 
 QString readableLine(const QString& text, const Clock* clock) {
+  using namespace humanizer;
   Context ctx(clock, text.size());
   return readableLine(text, false, ctx);
 }
 
 ReadableDetail readableDetail(const QString& text, const Clock* clock) {
+  using namespace humanizer;
   static const QRegularExpression labelLine = jsRegex(uR"re(^\s*([^:\n]{1,32}):\s++(.+)$)re");
   Context ctx(clock, text.size());
   ReadableDetail detail;
@@ -351,6 +357,7 @@ ReadableDetail readableDetail(const QString& text, const Clock* clock) {
 }
 
 QString readableMarkdown(const QString& text, const Clock* clock) {
+  using namespace humanizer;
   static const QRegularExpression fence = jsRegex(uR"re(^\s*+(```+|~~~+)\s*+([\w+\-]*+)\s*+$)re");
   if (text.isEmpty()) return text;
   Context ctx(clock, text.size());

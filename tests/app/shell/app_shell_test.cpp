@@ -13,8 +13,6 @@
 #include "features/location/presentation/share_location_on_open.h"
 #include "shell_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class CountingShare final : public LocationShareOnOpen {
@@ -161,6 +159,7 @@ TEST_F(AppShellTest, TheLocationIsSharedAfterTheFirstFrameAndOnEveryResume) {
 }
 
 TEST_F(AppShellTest, ASignedInProgramAtRestOpensNoLocationModuleBeforeTheOpenTimeShare) {
+  using namespace std::chrono_literals;
   // The location module (Qt Positioning), noted when the program opens it.
   int opened = 0;
   auto device = std::make_shared<ModuleDeviceLocation>([&]() -> std::unique_ptr<DeviceLocation> {

@@ -7,8 +7,6 @@
 #include "core/widgets/text_action.h"
 #include "shell_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // The banner's inputs driven through their real providers: the live stream's status, the
@@ -54,6 +52,7 @@ const QString kDown = kEventsDownText;
 }  // namespace
 
 TEST_F(BannerTest, AStreamThatConnectsAfter119SecondsNeverShowsTheText) {
+  using namespace std::chrono_literals;
   startBanner();
   setStatus(EventsStatus::connecting);
   clock->advance(60s);
@@ -69,6 +68,7 @@ TEST_F(BannerTest, AStreamThatConnectsAfter119SecondsNeverShowsTheText) {
 class StreamEndTest : public BannerTest, public ::testing::WithParamInterface<EventsStatus> {};
 
 TEST_P(StreamEndTest, AStreamStillTryingAt120SecondsShowsTheTextUntilItConnectsOrStops) {
+  using namespace std::chrono_literals;
   startBanner();
   setStatus(EventsStatus::reconnecting);
   clock->advance(120s);
@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, StreamEndTest,
                          ::testing::Values(EventsStatus::connected, EventsStatus::stopped));
 
 TEST_F(BannerTest, AnOfflineDeviceInsideTheQuietWindowShowsNothingUntilItCloses) {
+  using namespace std::chrono_literals;
   startBanner(
       {bind(apiBaseUrlProvider,
             std::make_shared<QString>(QStringLiteral("http://127.0.0.1:%1").arg(refusedPort())))});

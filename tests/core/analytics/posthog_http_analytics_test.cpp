@@ -10,8 +10,6 @@
 #include "fake_service.h"
 #include "run_until.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr auto kBatchPath = "/batch/";
@@ -94,6 +92,7 @@ TEST_F(PostHogTest, PostsTheBatchFormatWithOnlyItsContentType) {
 }
 
 TEST_F(PostHogTest, FlushesOnTheTwentiethEventAndEveryTenSeconds) {
+  using namespace std::chrono_literals;
   service.on("POST", kBatchPath,
              [](const auto&) { return FakeService::Response::json(200, "{}"); });
   captureNumbered("e", 0, 19);
@@ -199,6 +198,7 @@ TEST_F(PostHogTest, ABatchThatCannotBeDeliveredIsKeptAndLogged) {
 }
 
 TEST_F(PostHogTest, ABatchWithNoAnswerTimesOutAndIsKept) {
+  using namespace std::chrono_literals;
   service.enqueue("POST", kBatchPath, held(200));
   LogCapture log;
   // Off the 10 s rhythm, so the time-out does not fall due together with a periodic flush.

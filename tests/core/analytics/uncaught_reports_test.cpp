@@ -9,12 +9,11 @@
 #include "fake_service.h"
 #include "run_until.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // A sync step that fails once its wait on the clock is over, long after it was started.
 QCoro::Task<> resyncThatFails(std::shared_ptr<FakeClock> clock) {
+  using namespace std::chrono_literals;
   co_await clock->sleep(2s);
   throw std::runtime_error("resync lost its place");
 }
@@ -47,6 +46,7 @@ class UncaughtReports : public ::testing::Test {
 // What the program does at start-up: analytics wraps the error handlers, and the application
 // object hands every exception that escapes a slot to them.
 TEST_F(UncaughtReports, SlotAndDetachedFailuresReachTheServiceAndTheProgramGoesOn) {
+  using namespace std::chrono_literals;
   ASSERT_NE(dynamic_cast<BrivoApplication*>(QCoreApplication::instance()), nullptr);
 
   FakeService service;

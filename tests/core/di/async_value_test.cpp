@@ -9,8 +9,6 @@
 #include "core/di/provider_container.h"
 #include "fake_clock.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 std::exception_ptr failure(const char* message) {
@@ -107,6 +105,7 @@ TEST(AsyncValue, StatesKeepDataAcrossReloadsAndFailures) {
 }
 
 TEST_F(AsyncNotifierTest, FirstLoadGoesFromLoadingToData) {
+  using namespace std::chrono_literals;
   EXPECT_EQ(now(), "loading");
   loader().fetch("one", 1s);
   clock->advance(999ms);
@@ -117,6 +116,7 @@ TEST_F(AsyncNotifierTest, FirstLoadGoesFromLoadingToData) {
 }
 
 TEST_F(AsyncNotifierTest, AReloadShowsThePreviousDataUntilTheNewArrives) {
+  using namespace std::chrono_literals;
   startFrom("one");
   loader().fetch("two", 1s);
   EXPECT_EQ(now(), "loading, data one");
@@ -125,6 +125,7 @@ TEST_F(AsyncNotifierTest, AReloadShowsThePreviousDataUntilTheNewArrives) {
 }
 
 TEST_F(AsyncNotifierTest, AFailureKeepsThePreviousDataAndTheNextSuccessClearsTheError) {
+  using namespace std::chrono_literals;
   startFrom("one");
   loader().fail("offline", 1s);
   clock->advance(1s);
@@ -137,6 +138,7 @@ TEST_F(AsyncNotifierTest, AFailureKeepsThePreviousDataAndTheNextSuccessClearsThe
 }
 
 TEST_F(AsyncNotifierTest, OnlyTheNewestLoadPublishesItsOutcome) {
+  using namespace std::chrono_literals;
   struct Case {
     const char* name;
     std::function<void(Loader&)> older;
@@ -174,6 +176,7 @@ TEST_F(AsyncNotifierTest, OnlyTheNewestLoadPublishesItsOutcome) {
 }
 
 TEST_F(AsyncNotifierTest, ALoadThatOutlivesItsNotifierTouchesNothing) {
+  using namespace std::chrono_literals;
   loader().fetch("late", 1s);
   std::weak_ptr<Loader> weak = container.read(loaderProvider);
   sub.close();

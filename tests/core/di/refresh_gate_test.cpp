@@ -9,8 +9,6 @@
 
 #include "fake_clock.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // Refreshes that each take a second of the fake clock; asks that count when they complete.
@@ -24,6 +22,7 @@ class RefreshGateTest : public ::testing::Test {
   std::vector<QCoro::Task<>> asks;
 
   QCoro::Task<> refresh() {
+    using namespace std::chrono_literals;
     ++started;
     const bool fails = std::exchange(failNext, false);
     co_await clock.sleep(1s);
@@ -43,6 +42,7 @@ class RefreshGateTest : public ::testing::Test {
 };
 
 TEST_F(RefreshGateTest, AsksDuringARefreshShareOneMoreAfterIt) {
+  using namespace std::chrono_literals;
   ask();
   for (int i = 0; i < 19; ++i) ask();
   EXPECT_EQ(started, 1);
@@ -65,6 +65,7 @@ TEST_F(RefreshGateTest, AsksDuringARefreshShareOneMoreAfterIt) {
 }
 
 TEST_F(RefreshGateTest, AFailureEndsTheRunAndTheNextAskStartsAfresh) {
+  using namespace std::chrono_literals;
   failNext = true;
   ask();
   ask();
@@ -80,6 +81,7 @@ TEST_F(RefreshGateTest, AFailureEndsTheRunAndTheNextAskStartsAfresh) {
 }
 
 TEST_F(RefreshGateTest, NothingWaitingStartsOnceTheGateIsGone) {
+  using namespace std::chrono_literals;
   ask();
   ask();
   gate.reset();

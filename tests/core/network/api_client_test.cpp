@@ -17,8 +17,6 @@
 #include "fake_service.h"
 #include "run_until.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // A token source the test scripts: the token it answers, what a forced refresh gives, or a
@@ -256,6 +254,7 @@ TEST_F(ApiClientTest, Unauthorized401ResendsOnceWithFreshToken) {
 }
 
 TEST_F(ApiClientTest, ResendAfterRefreshKeepsBothRetries) {
+  using namespace std::chrono_literals;
   service.enqueue("GET", "/v1/me", FakeService::Response::empty(401));
   for (int i = 0; i < 2; ++i)
     service.enqueue("GET", "/v1/me", FakeService::Response::json(503, kUnavailable));
@@ -274,6 +273,7 @@ TEST_F(ApiClientTest, NonIdempotentPostFailsAtOnceOn503) {
 }
 
 TEST_F(ApiClientTest, IdempotentPostIsTriedThreeTimesWithGrowingWaits) {
+  using namespace std::chrono_literals;
   for (int i = 0; i < 3; ++i)
     service.enqueue("POST", "/v1/x", FakeService::Response::json(503, kUnavailable));
   runFailing(client.postJson("/v1/x", Json::object(), std::nullopt, true));
@@ -463,6 +463,7 @@ TEST_F(ApiClientTest, JsonWithoutCharsetIsUtf8) {
 }
 
 TEST_F(ApiClientTest, RefusedConnectionIsRetriedEvenForPlainPost) {
+  using namespace std::chrono_literals;
   // Nothing listens on this port: the request never reached a service.
   int closedPort;
   {
@@ -496,6 +497,7 @@ TEST_F(ApiClientTest, TimedOutPlainPostIsNotRetried) {
 }
 
 TEST_F(ApiClientTest, TimedOutGetIsRetriedAfterItsWait) {
+  using namespace std::chrono_literals;
   service.enqueue("GET", "/v1/slow", {200, "{}", "application/json", {}, true});
   service.enqueue("GET", "/v1/slow", FakeService::Response::json(200, R"({"late":false})"));
   auto call = startUntilSent(client.getJson("/v1/slow"), "GET", "/v1/slow");

@@ -9,8 +9,6 @@
 #include "fake_service.h"
 #include "run_until.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class CappedDownloadTest : public ::testing::Test {
@@ -104,6 +102,7 @@ TEST_F(CappedDownloadTest, TheProvidersFunctionUsesTheSharedClient) {
 }
 
 TEST_F(CappedDownloadTest, EveryWaitIsBounded) {
+  using namespace std::chrono_literals;
   service.enqueue("GET", "/slow", FakeService::Response{200, "", "", {}, true});
   bool finished = false;
   // The head and then each piece of the body wait at most 5 s. The wait the test sees pending may

@@ -9,8 +9,6 @@
 #include "fake_clock.h"
 #include "run_until.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr FileStoreRules kRules{std::chrono::days(365), 200};

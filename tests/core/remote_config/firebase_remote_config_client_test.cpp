@@ -7,8 +7,6 @@
 #include "fake_service.h"
 #include "run_until.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr auto kFetchPath = "/v1/projects/brivo-test/namespaces/firebase:fetch";
@@ -78,6 +76,7 @@ TEST_F(RemoteConfigClientTest, FetchesWithTheAppAndInstanceAndAppliesTheEntries)
 }
 
 TEST_F(RemoteConfigClientTest, ALaterRunStartsFromTheKeptValuesAndFetchesAtMostHourly) {
+  using namespace std::chrono_literals;
   service.on("POST", kFetchPath, [](const auto&) { return entries("false"); });
   const QString instance = client()->instanceId();
   EXPECT_FALSE(run()->flag(kDiscover));
@@ -107,6 +106,7 @@ class RemoteConfigFetchFailureTest : public RemoteConfigClientTest,
                                      public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(RemoteConfigFetchFailureTest, KeepsTheValuesOfTheLastGoodFetch) {
+  using namespace std::chrono_literals;
   service.enqueue("POST", kFetchPath, entries("false"));
   EXPECT_FALSE(run()->flag(kDiscover));
   clock->advance(2h);
@@ -179,6 +179,7 @@ TEST_F(RemoteConfigClientTest, ReadsBooleansAsRemoteConfigDoes) {
 }
 
 TEST_F(RemoteConfigClientTest, ActivationReportsOnlyNewValues) {
+  using namespace std::chrono_literals;
   auto backend = client();
   await(backend->setConfigSettings(10s, 0s));
   await(backend->setDefaults(remoteDefaults()));

@@ -7,8 +7,6 @@
 #include "fake_clock.h"
 #include "run_until.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 const QString kDiscoverSwitch = QString::fromLatin1(kDiscoverButtonEnabled);
@@ -261,6 +259,7 @@ TEST_F(FirebaseSwitchesTest, UpdateProblemsAreLoggedAndTheSwitchesGoOn) {
 }
 
 TEST_F(FirebaseSwitchesTest, ASlowActivationHoldsTheStartNoLongerThanTwoSeconds) {
+  using namespace std::chrono_literals;
   backend->hasFetched = true;
   backend->fetched = {{kDiscoverSwitch, false}};
   backend->holdActivation = true;

@@ -3,18 +3,21 @@
 #include "core/text/humanizer_internal.h"
 #include "text_printers.h"
 
-using namespace humanizer;
-
 namespace {
 
-Context context() { return Context(nullptr, 0); }
+humanizer::Context context() {
+  using namespace humanizer;
+  return Context(nullptr, 0);
+}
 
 std::optional<Json> lenient(const char* text) {
+  using namespace humanizer;
   Context ctx = context();
   return decodeLenient(QString::fromUtf8(text), ctx);
 }
 
 TEST(JsonBlocks, OpensJsonOnlyWhenTheNextCharacterLooksLikeJson) {
+  using namespace humanizer;
   struct Case {
     const char* line;
     bool opens;
@@ -29,6 +32,7 @@ TEST(JsonBlocks, OpensJsonOnlyWhenTheNextCharacterLooksLikeJson) {
 }
 
 TEST(JsonBlocks, BlockEndFollowsBracketsAcrossLines) {
+  using namespace humanizer;
   struct Case {
     QStringList lines;
     BlockEnd expected;
@@ -53,6 +57,7 @@ TEST(JsonBlocks, BlockEndFollowsBracketsAcrossLines) {
 }
 
 TEST(JsonBlocks, SegmentsSplitProseDecodedAndBrokenBlocks) {
+  using namespace humanizer;
   Context ctx = context();
   const auto segs =
       segments("Intro\n{\n  \"a\": 1\n}\n[1, 2, 3]\n{\"a\": 1]\n{x}\n{\n\"a\": 1\n} thanks", ctx);
@@ -69,6 +74,7 @@ TEST(JsonBlocks, SegmentsSplitProseDecodedAndBrokenBlocks) {
 }
 
 TEST(JsonBlocks, ShortUndecodableBlockWithoutQuotedKeyIsProse) {
+  using namespace humanizer;
   Context ctx = context();
   const auto segs = segments("[\"a\" \"b\"]\nnext", ctx);
   ASSERT_EQ(segs.size(), 2u);
@@ -113,6 +119,7 @@ TEST(JsonBlocks, DecodeLenientMendsCutOffJson) {
 }
 
 TEST(JsonBlocks, DecodeScalarFallsBackToUnquotedText) {
+  using namespace humanizer;
   struct Case {
     const char* text;
     Json expected;
@@ -136,6 +143,7 @@ TEST(JsonBlocks, DecodeScalarFallsBackToUnquotedText) {
 }
 
 TEST(JsonBlocks, MatchCloseSkipsStringsAndIgnoresBracketKinds) {
+  using namespace humanizer;
   struct Case {
     const char* text;
     qsizetype start;
@@ -152,6 +160,7 @@ TEST(JsonBlocks, MatchCloseSkipsStringsAndIgnoresBracketKinds) {
 }
 
 TEST(JsonBlocks, ReplaceInlineJsonRendersObjectsInsideProse) {
+  using namespace humanizer;
   struct Case {
     const char* line;
     const char* expected;

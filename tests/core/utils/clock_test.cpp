@@ -7,11 +7,10 @@
 #include "fake_clock.h"
 #include "run_until.h"
 
-using namespace std::chrono_literals;
-
 // --- SystemClock: real time, a few milliseconds at most ---------------------------------------
 
 TEST(SystemClock, SingleShotFiresOnceAndRepeatingFiresUntilCancelled) {
+  using namespace std::chrono_literals;
   SystemClock clock;
   EXPECT_EQ(clock.now().timeSpec(), Qt::UTC);
   int once = 0, repeated = 0;
@@ -33,6 +32,7 @@ TEST(SystemClock, SingleShotFiresOnceAndRepeatingFiresUntilCancelled) {
 }
 
 TEST(SystemClock, CancelledAndDroppedTimersNeverFire) {
+  using namespace std::chrono_literals;
   SystemClock clock;
   int fired = 0;
   auto cancelled = clock.singleShot(1ms, [&] { ++fired; });
@@ -51,6 +51,7 @@ TEST(SystemClock, CancelledAndDroppedTimersNeverFire) {
 }
 
 TEST(ClockSleep, CompletesOnTheRealClock) {
+  using namespace std::chrono_literals;
   SystemClock clock;
   const auto start = clock.now();
   await(clock.sleep(5ms));
@@ -58,6 +59,7 @@ TEST(ClockSleep, CompletesOnTheRealClock) {
 }
 
 TEST(ClockSleep, CompletesExactlyWhenTheFakeClockReachesItsEnd) {
+  using namespace std::chrono_literals;
   FakeClock clock;
   const auto start = clock.now();
   auto task = clock.sleep(5s);
@@ -72,6 +74,7 @@ TEST(ClockSleep, CompletesExactlyWhenTheFakeClockReachesItsEnd) {
 }
 
 TEST(ClockSleep, AWaitThatGivesUpLeavesNothingBehindForTheLateFinish) {
+  using namespace std::chrono_literals;
   FakeClock clock;
   EXPECT_THROW(await(clock.sleep(1s), {}, 20), std::runtime_error);
   clock.advance(1s);
@@ -81,6 +84,7 @@ TEST(ClockSleep, AWaitThatGivesUpLeavesNothingBehindForTheLateFinish) {
 // --- FakeClock ------------------------------------------------------------------------------
 
 TEST(FakeClock, FiresDueTimersInDueOrderAndStartOrderOnTiesEachAtItsDueTime) {
+  using namespace std::chrono_literals;
   FakeClock clock;
   const auto start = clock.now();
   QStringList fired;
@@ -101,6 +105,7 @@ TEST(FakeClock, FiresDueTimersInDueOrderAndStartOrderOnTiesEachAtItsDueTime) {
 }
 
 TEST(FakeClock, RepeatingTimersFireEveryIntervalUntilCancelled) {
+  using namespace std::chrono_literals;
   FakeClock clock;
   const auto start = clock.now();
   std::vector<qint64> at;
@@ -116,6 +121,7 @@ TEST(FakeClock, RepeatingTimersFireEveryIntervalUntilCancelled) {
 }
 
 TEST(FakeClock, ACallbackMayCancelItselfOrATimerThatIsAlsoDue) {
+  using namespace std::chrono_literals;
   FakeClock clock;
   int selfFired = 0, victimFired = 0;
   TimerHandle self, victim;
@@ -131,6 +137,7 @@ TEST(FakeClock, ACallbackMayCancelItselfOrATimerThatIsAlsoDue) {
 }
 
 TEST(FakeClock, TimersStartedInACallbackFireInTheSameAdvanceWhenTheyFallDue) {
+  using namespace std::chrono_literals;
   FakeClock clock;
   const auto start = clock.now();
   QStringList fired;
@@ -149,6 +156,7 @@ TEST(FakeClock, TimersStartedInACallbackFireInTheSameAdvanceWhenTheyFallDue) {
 }
 
 TEST(FakeClock, AdvanceToNextFiresEverythingDueAtTheNextInstant) {
+  using namespace std::chrono_literals;
   FakeClock clock;
   const auto start = clock.now();
   QStringList fired;
@@ -166,6 +174,7 @@ TEST(FakeClock, AdvanceToNextFiresEverythingDueAtTheNextInstant) {
 }
 
 TEST(FakeClock, PendingDelaysAreSoonestFirstAndLeaveOutCancelledTimers) {
+  using namespace std::chrono_literals;
   FakeClock clock;
   auto a = clock.singleShot(300ms, [] {});
   auto b = clock.singleShot(100ms, [] {});
@@ -178,6 +187,7 @@ TEST(FakeClock, PendingDelaysAreSoonestFirstAndLeaveOutCancelledTimers) {
 }
 
 TEST(FakeClock, TimeNeverGoesBackwards) {
+  using namespace std::chrono_literals;
   FakeClock clock;
   const auto start = clock.now();
   clock.advance(-5s);
@@ -198,6 +208,7 @@ TEST(FakeClock, TimeNeverGoesBackwards) {
 }
 
 TEST(FakeClock, ACoroutineResumedByATimerRunsBeforeTimeMovesOn) {
+  using namespace std::chrono_literals;
   FakeClock clock;
   const auto start = clock.now();
   std::vector<qint64> at;

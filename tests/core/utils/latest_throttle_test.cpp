@@ -4,19 +4,18 @@
 
 #include "fake_clock.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class LatestThrottleTest : public ::testing::Test {
  protected:
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::vector<std::string> emitted;
-  LatestThrottle<std::string> throttle{clock, 500ms,
+  LatestThrottle<std::string> throttle{clock, std::chrono::milliseconds(500),
                                        [this](const std::string& v) { emitted.push_back(v); }};
 };
 
 TEST_F(LatestThrottleTest, FirstAtOnceNewestAtTheEndOfTheInterval) {
+  using namespace std::chrono_literals;
   throttle.add("a");
   clock->advance(100ms);
   throttle.add("b");
@@ -32,6 +31,7 @@ TEST_F(LatestThrottleTest, FirstAtOnceNewestAtTheEndOfTheInterval) {
 }
 
 TEST_F(LatestThrottleTest, AfterAQuietIntervalAValueGoesOutAtOnce) {
+  using namespace std::chrono_literals;
   throttle.add("a");
   clock->advance(2s);
   throttle.add("b");
@@ -39,6 +39,7 @@ TEST_F(LatestThrottleTest, AfterAQuietIntervalAValueGoesOutAtOnce) {
 }
 
 TEST_F(LatestThrottleTest, KeepsEmittingWhileValuesKeepComing) {
+  using namespace std::chrono_literals;
   for (int i = 0; i < 30; ++i) {
     throttle.add(std::to_string(i));
     clock->advance(100ms);
@@ -49,6 +50,7 @@ TEST_F(LatestThrottleTest, KeepsEmittingWhileValuesKeepComing) {
 }
 
 TEST(LatestThrottle, AnEmptyValueCanWait) {
+  using namespace std::chrono_literals;
   auto clock = std::make_shared<FakeClock>();
   std::vector<std::optional<int>> emitted;
   LatestThrottle<std::optional<int>> throttle(
@@ -61,6 +63,7 @@ TEST(LatestThrottle, AnEmptyValueCanWait) {
 }
 
 TEST_F(LatestThrottleTest, DisposeDropsTheWaitingValue) {
+  using namespace std::chrono_literals;
   throttle.add("a");
   throttle.add("b");
   throttle.dispose();

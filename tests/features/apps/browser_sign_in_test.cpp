@@ -7,7 +7,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
 // ---- the task moves the sign-in, as the table of steps says
@@ -233,6 +232,7 @@ TEST_F(SignInFixture, AFailedAnswerKeepsTheStepAndSaysSo) {
 // ---- confirmation
 
 TEST_F(SignInFixture, ConfirmationLooksEvery1500msUntilTheSavedSignInShows) {
+  using namespace std::chrono_literals;
   addSessionOnDone = false;
   startPhone();
   tasks.signInStage(taskId(), "done");
@@ -255,6 +255,7 @@ TEST_F(SignInFixture, ConfirmationLooksEvery1500msUntilTheSavedSignInShows) {
 }
 
 TEST_F(SignInFixture, ConfirmationEndsUnconfirmedAfterEightLooksOrAtOnceWhenSavingIsOff) {
+  using namespace std::chrono_literals;
   addSessionOnDone = false;
   startPhone();
   tasks.signInStage(taskId(), "done");
@@ -283,6 +284,7 @@ TEST_F(SignInFixture, ConfirmationEndsUnconfirmedAfterEightLooksOrAtOnceWhenSavi
 }
 
 TEST_F(SignInFixture, ARestartDuringConfirmationMayStillEndDone) {
+  using namespace std::chrono_literals;
   addSessionOnDone = false;
   startPhone();
   tasks.signInStage(taskId(), "done");

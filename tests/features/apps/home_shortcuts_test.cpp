@@ -20,7 +20,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
 const QDateTime kNow(QDate(2026, 3, 5), QTime(9, 7), QTimeZone::utc());

@@ -4,8 +4,6 @@
 #include "core/utils/log.h"
 #include "features/auth/data/account_data.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class AuthSessionTest : public ::testing::Test, public AuthFixture {

@@ -19,8 +19,6 @@
 #include "platform/firebase/firebase_auth_client.h"
 #include "run_until.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr auto kSignedIn = u"You’re signed in. You can close this tab and go back to Brivo.";
@@ -301,6 +299,7 @@ TEST_F(LoopbackSignIn, ABusyPortIsReportedWithTheSocketError) {
 }
 
 TEST_F(LoopbackSignIn, NoAnswerWithin900SecondsEndsQuietlyAndFreesThePort) {
+  using namespace std::chrono_literals;
   browser.goesOnOpen = false;
   startSignIn();
   clock->advance(899s);

@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST(BrowserFrame, ReadsAndWritesItsJson) {
   const auto frame = BrowserFrame::fromJson(Json::parse(
       R"({"frameId":"f 1","url":"https://x","at":"2026-03-05T09:07:00Z","taskId":7,"step":3.9})"));
@@ -88,6 +86,7 @@ class FrameStoreTest : public ::testing::Test {
 };
 
 TEST_F(FrameStoreTest, KeepsFramesPrivateFreshAndFew) {
+  using namespace std::chrono_literals;
   auto store = stores.open("brivo_frames_k", files);
   const QString path = await(store->getFile("https://api/v1/browser/frames/f1?w=800"));
   EXPECT_EQ(QFileInfo(path).permissions() & kAnyone, QFile::ReadOwner | QFile::WriteOwner);
@@ -120,6 +119,7 @@ TEST_F(FrameStoreTest, KeepsFramesPrivateFreshAndFew) {
 // The folder is listed once, at a store's first download: what an earlier run kept counts
 // towards the cap from then on, oldest first.
 TEST_F(FrameStoreTest, FramesAnEarlierRunKeptCountTowardsTheCap) {
+  using namespace std::chrono_literals;
   const QString folder = root.path() + "/frames/k";
   const auto frame = [](const QString& name) { return "https://api/v1/browser/frames/" + name; };
   {

@@ -19,8 +19,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // Opens every download held so far at once.
 class Gate : public QObject {
   Q_OBJECT

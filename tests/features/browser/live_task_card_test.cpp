@@ -22,8 +22,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class LiveTaskCardTest : public WidgetFixture {
  protected:
   LiveTaskCard* card(const LiveTaskCardInputs& inputs) {
@@ -165,6 +163,7 @@ TEST_F(LiveTaskCardTest, OpensFromAnywhereAndStopsFromItsButton) {
 }
 
 TEST_F(LiveTaskCardTest, TheRunClockTicksOnTheClockAndNeverGoesBack) {
+  using namespace std::chrono_literals;
   auto* view =
       card({.title = QStringLiteral("Book it"), .elapsed = 70s, .taskId = QStringLiteral("t1")});
   RunClock* clockView = view->runClock();
@@ -190,6 +189,7 @@ TEST_F(LiveTaskCardTest, TheRunClockTicksOnTheClockAndNeverGoesBack) {
 }
 
 TEST(RunClock, Labels) {
+  using namespace std::chrono_literals;
   const std::pair<std::chrono::milliseconds, const char*> cases[] = {
       {0s, "0:00"},       {7s, "0:07"},       {59s, "0:59"}, {750s, "12:30"},
       {3600s, "1:00:00"}, {3909s, "1:05:09"}, {-5s, "0:00"}, {1999ms, "0:01"}};

@@ -8,8 +8,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class ChatSignInFlowTest : public ThreadFixture {
  protected:
   std::optional<QString> task = QStringLiteral("t1");
@@ -52,6 +50,7 @@ class ChatSignInFlowTest : public ThreadFixture {
 };
 
 TEST_F(ChatSignInFlowTest, AnAnsweredQuestionClosesTheSheet1600msLater) {
+  using namespace std::chrono_literals;
   const Message q = addQuestion("q1", {{"secret", true}, {"title", "Enter the OTP"}});
   auto sheet = flow(false);
   LogCapture log;
@@ -80,6 +79,7 @@ TEST_F(ChatSignInFlowTest, APasswordToKeepNeedsTheAccount) {
 }
 
 TEST_F(ChatSignInFlowTest, AnEarlySheetHoldsTheNumberUntilTheAssistantAsks) {
+  using namespace std::chrono_literals;
   auto sheet = flow(true);
   EXPECT_FALSE(call(sheet->send(SignInAsk::phone, "98765", "", std::nullopt)));
   EXPECT_EQ(sheet->error(), "Enter a 10-digit mobile number.");

@@ -1,8 +1,6 @@
 #include "conversations_fixture.h"
 #include "features/events/presentation/events_controller.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // The live stream as the application runs it, from the fake service's feed through the
@@ -57,6 +55,7 @@ TEST_F(ConversationEventsTest, AnUpdateMovesTheConversationToTheTopAndReachesIts
 }
 
 TEST_F(ConversationEventsTest, TheAssistantAnswersAPostedMessageOverTheStream) {
+  using namespace std::chrono_literals;
   store.assistant = true;
   store.pieceInterval = 1ms;
   ThreadNotifier& t = open("c1");
@@ -72,6 +71,7 @@ TEST_F(ConversationEventsTest, TheAssistantAnswersAPostedMessageOverTheStream) {
 }
 
 TEST_F(ConversationEventsTest, AReconnectedStreamReloadsTheList) {
+  using namespace std::chrono_literals;
   const int loads = service.count("GET", "/v1/conversations");
   store.addConversation({{"id", "c3"}, {"title", "New"}, {"updatedAt", "2020-03-04T09:00:00Z"}});
   feed.stream()->drop();

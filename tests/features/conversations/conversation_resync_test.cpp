@@ -8,8 +8,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 struct Reloads {
   int list = 0;
   int thread = 0;
@@ -45,6 +43,7 @@ class ConversationResync : public ThreadFixture, public ::testing::WithParamInte
 };
 
 TEST_P(ConversationResync, ReloadsTheListAndTheOpenConversation) {
+  using namespace std::chrono_literals;
   const ResyncCase& c = GetParam();
   installTaskRoutes(service, tasks);
   addConversation("c1", "working");

@@ -10,8 +10,6 @@
 #include "features/sends/data/sends_api.h"
 #include "features/tasks/data/tasks_api.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class ConversationsApiTest : public ConversationsServiceFixture {

@@ -8,8 +8,6 @@
 #include "core/utils/one_shot.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // Holds the post of one text until the test opens it; the rest pass. Each answer is the stored
@@ -17,6 +15,7 @@ namespace {
 class GatedPosts {
  public:
   GatedPosts(FakeService& service, const std::string& path, std::string held) {
+    using namespace std::chrono_literals;
     service.on("POST", path, [this, held](const FakeService::Request& request) {
       const Json body = Json::parse(request.body);
       if (body["text"] == held) {
@@ -88,6 +87,7 @@ class ThreadNotifierTest : public ThreadFixture {
 };
 
 TEST_F(ThreadNotifierTest, RefreshLoadsTheNewestPageAndPutsTheConversationInTheList) {
+  using namespace std::chrono_literals;
   store.addHistory("c1", 50);
   store.addConversation({{"id", "c0"}, {"updatedAt", FakeConversations::isoNow(1h)}});
   kept.push_back(container->keep(conversationsProvider));
@@ -403,6 +403,7 @@ TEST_F(ThreadNotifierTest, ASeededThreadShowsItsSeedAtOnceThenLoads) {
 }
 
 TEST_F(ThreadNotifierTest, AThreadDisposedMidRefreshOrMidSendChangesNothing) {
+  using namespace std::chrono_literals;
   kept.push_back(container->keep(conversationsProvider));
   ASSERT_TRUE(runUntil([&] { return container->readState(conversationsProvider).hasValue(); }));
   auto held = FakeService::Response::json(

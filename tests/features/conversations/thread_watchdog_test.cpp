@@ -6,8 +6,6 @@
 #include "features/events/presentation/events_controller.h"
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // The stream's connection, counting the reconnects it is asked for.
@@ -94,27 +92,27 @@ TEST_P(StallTimeline, NudgesAtItsTimes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StallTimeline,
-                         ::testing::Values(TimelineCase{"StreamDown",
-                                                        EventsStatus::reconnecting,
-                                                        {{19s, 0, 0, false},
-                                                         {20s, 1, 1, false},
-                                                         {119s, 1, 1, false},
-                                                         {120s, 1, 2, true},
-                                                         {139s, 1, 2, true},
-                                                         {140s, 1, 3, true},
-                                                         {160s, 1, 4, true}}},
-                                           TimelineCase{"StreamUp",
-                                                        EventsStatus::connected,
-                                                        {{20s, 0, 1, false},
-                                                         {120s, 0, 2, false},
-                                                         {140s, 0, 3, false},
-                                                         {160s, 0, 4, false}}}),
-                         [](const ::testing::TestParamInfo<TimelineCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StallTimeline,
+    ::testing::Values(TimelineCase{"StreamDown",
+                                   EventsStatus::reconnecting,
+                                   {{std::chrono::seconds(19), 0, 0, false},
+                                    {std::chrono::seconds(20), 1, 1, false},
+                                    {std::chrono::seconds(119), 1, 1, false},
+                                    {std::chrono::seconds(120), 1, 2, true},
+                                    {std::chrono::seconds(139), 1, 2, true},
+                                    {std::chrono::seconds(140), 1, 3, true},
+                                    {std::chrono::seconds(160), 1, 4, true}}},
+                      TimelineCase{"StreamUp",
+                                   EventsStatus::connected,
+                                   {{std::chrono::seconds(20), 0, 1, false},
+                                    {std::chrono::seconds(120), 0, 2, false},
+                                    {std::chrono::seconds(140), 0, 3, false},
+                                    {std::chrono::seconds(160), 0, 4, false}}}),
+    [](const ::testing::TestParamInfo<TimelineCase>& info) { return info.param.name; });
 
 TEST_F(ThreadWatchdogTest, AThreadThatDoesNotWorkNeverNudges) {
+  using namespace std::chrono_literals;
   begin("idle");
   setStream(EventsStatus::reconnecting);
   advanceTo(600s);
@@ -138,6 +136,7 @@ TEST_F(ThreadWatchdogTest, EventsEveryFifteenSecondsKeepItQuiet) {
 }
 
 TEST_F(ThreadWatchdogTest, AStallClearsOnAConnectedStreamAndEndsWithTheWork) {
+  using namespace std::chrono_literals;
   begin("working");
   setStream(EventsStatus::reconnecting);
   nudgeAt(20s);

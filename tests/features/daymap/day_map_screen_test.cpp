@@ -15,8 +15,6 @@
 #include "features/daymap/presentation/widgets/day_timeline.h"
 #include "themed_shots.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 QDateTime screenAt(int hour, int minute) {
@@ -192,6 +190,7 @@ TEST_F(DayMapScreenTest, ThePickerOffersItsRangeAndMovesToThePickedDay) {
 }
 
 TEST_F(DayMapScreenTest, AtMidnightTodayMovesOnAndTheShownDayStays) {
+  using namespace std::chrono_literals;
   clock->setNow(screenAt(23, 59));
   auto* screen = openLoaded();
   EXPECT_EQ(screen->titleText()->text(), "Today, Wednesday 16 December");

@@ -15,8 +15,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class DictationTest : public ::testing::Test {
  protected:
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
@@ -37,13 +35,14 @@ class DictationTest : public ::testing::Test {
   const DictationState& state() const { return dictation->state(); }
 
   // Starts a dictation and records for the given time.
-  void record(Clock::Duration length = 2s) {
+  void record(Clock::Duration length = std::chrono::seconds(2)) {
     ASSERT_TRUE(await(dictation->start()));
     advance(length);
   }
 };
 
 TEST_F(DictationTest, StartingTwiceRefusesTheSecondAtOnce) {
+  using namespace std::chrono_literals;
   recorder->openAfter = 200ms;
   auto first = std::make_shared<std::optional<bool>>();
   const auto keep = [](QCoro::Task<bool> task,
@@ -68,6 +67,7 @@ struct SlowCase {
 class SlowStartTest : public DictationTest, public ::testing::WithParamInterface<SlowCase> {};
 
 TEST_P(SlowStartTest, MarksAMicrophoneThatTakesPast350Ms) {
+  using namespace std::chrono_literals;
   recorder->openAfter = Clock::Duration{GetParam().openMs};
   auto started = std::make_shared<bool>(false);
   const auto keep = [](QCoro::Task<bool> task, std::shared_ptr<bool> out) -> QCoro::Task<> {
@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Microphones, SlowStartTest,
                                            SlowCase{200, false, false}));
 
 TEST_F(DictationTest, CancelWhileStartingCancelsTheLateRecorder) {
+  using namespace std::chrono_literals;
   recorder->openAfter = 500ms;
   auto started = std::make_shared<std::optional<bool>>();
   const auto keep = [](QCoro::Task<bool> task,
@@ -119,6 +120,7 @@ TEST_F(DictationTest, WithoutARecorderAStartIsRefused) {
 }
 
 TEST_F(DictationTest, KeepsTheLast34LevelsAndCountsSeconds) {
+  using namespace std::chrono_literals;
   record(0s);
   for (int i = 0; i < 40; ++i) recorder->say(0.05 + i * 0.01);
   ASSERT_EQ(state().levels.size(), 34);
@@ -131,6 +133,7 @@ TEST_F(DictationTest, KeepsTheLast34LevelsAndCountsSeconds) {
 }
 
 TEST_F(DictationTest, AShortReleaseIsRefusedWithoutAnUpload) {
+  using namespace std::chrono_literals;
   record(300ms);
   EXPECT_FALSE(dictation->release().has_value());
   EXPECT_EQ(state(), DictationState{.notice = QString::fromUtf8(DictationNotifier::kTooShort)});
@@ -229,6 +232,7 @@ TEST_F(DictationTest, FinishShowsTranscribingUntilTheWordsArrive) {
 }
 
 TEST_F(DictationTest, NoticesClearAfterThreeSecondsUnlessReplaced) {
+  using namespace std::chrono_literals;
   dictation->say(QStringLiteral("first"));
   advance(2s);
   dictation->say(QStringLiteral("second"));
@@ -291,6 +295,7 @@ TEST_F(DictationTest, ALateTranscriptFailureShowsOnceIdle) {
 }
 
 TEST_F(DictationTest, AStartThatOpensAfterTheNotifierWentIsCancelled) {
+  using namespace std::chrono_literals;
   recorder->openAfter = 500ms;
   auto started = std::make_shared<std::optional<bool>>();
   const auto keep = [](QCoro::Task<bool> task,

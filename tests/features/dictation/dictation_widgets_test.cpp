@@ -21,8 +21,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST(Waveform, ShowsAsManyOfTheNewestLevelsAsFit) {
   QList<qreal> levels;
   for (int i = 0; i < 20; ++i) levels << 0.05 * (i + 1);
@@ -81,6 +79,7 @@ class DictationWidgetsTest : public ::testing::Test {
 };
 
 TEST_F(DictationWidgetsTest, PillShowsTheTakeOrTranscribing) {
+  using namespace std::chrono_literals;
   int cancels = 0;
   DictationState recording{.phase = DictationPhase::recording, .levels = {0.2, 0.9}, .seconds = 65};
   auto* pill = new RecordingPill(

@@ -23,8 +23,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class MicOrSendTest : public ::testing::Test {
  protected:
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
@@ -156,6 +154,7 @@ TEST_F(MicOrSendTest, FollowsANewFieldAndItsText) {
 }
 
 TEST_F(MicOrSendTest, WhatIsSaidIsAddedToTheFieldWithOneSpaceAndSent) {
+  using namespace std::chrono_literals;
   recorder->openAfter = 500ms;
   transcriber->text = QStringLiteral(" Friday ");
   field->setPlainText("Book it for  ");
@@ -264,6 +263,7 @@ struct TroubleCase {
 };
 
 std::vector<TroubleCase> troubleCases() {
+  using namespace std::chrono_literals;
   return {
       {"NoMicrophone", false, "", 0ms, DictationNotifier::kNoMicrophone},
       {"NoWords", true, "   ", 2s, DictationNotifier::kCouldNotHear},
@@ -298,6 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Troubles, MicOrSendTroubleTest, ::testing::ValuesIn(tro
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MicOrSendTest, LeavingTheApplicationSendsATakeAndDropsAStartQuietly) {
+  using namespace std::chrono_literals;
   transcriber->text = QStringLiteral("Friday");
   MicOrSend* b = button();
   tap(b);

@@ -15,7 +15,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Response = FakeService::Response;
 
 class TranscriptionTest : public ::testing::Test {
@@ -145,6 +144,7 @@ TEST_F(TranscriptionTest, ARedirectIsNotFollowed) {
 }
 
 TEST_F(TranscriptionTest, TransportFailuresAndTimeOutsHaveTheNetworkSentence) {
+  using namespace std::chrono_literals;
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
   const QString gone = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());

@@ -12,8 +12,6 @@
 #include "features/events/presentation/events_controller.h"
 #include "features/events/presentation/notice_provider.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class DispatcherFixture {
@@ -153,6 +151,7 @@ TEST_F(DispatcherTest, NotifySetsANoticeEachTime) {
 }
 
 TEST_F(DispatcherTest, FramesOfAConversationAreThrottledToTwoASecond) {
+  using namespace std::chrono_literals;
   std::map<QString, std::vector<QString>> stored;
   std::vector<Subscription> subs;
   for (const QString id : {"c1", "c2"})
@@ -184,6 +183,7 @@ TEST_F(DispatcherTest, FramesOfAConversationAreThrottledToTwoASecond) {
 }
 
 TEST_F(DispatcherTest, DisposeDropsAWaitingFrame) {
+  using namespace std::chrono_literals;
   dispatch(R"({"type":"browser.frame","conversationId":"c1","data":{"frameId":"f1"}})");
   dispatch(R"({"type":"browser.frame","conversationId":"c1","data":{"frameId":"f2"}})");
   dispatcher->dispose();
@@ -356,6 +356,7 @@ TEST_F(LiveEventsTest, AnEventTooLargeToReadReloadsWhatItIsAboutOrWhatAGapWould)
 }
 
 TEST_F(LiveEventsTest, ThrottledHandlersGetTheNewestPerKeyAndTheOthersEveryEvent) {
+  using namespace std::chrono_literals;
   handle("every");
   events->onLatest(
       probeEvent, 100ms, [](const Probe& p) { return p.text.left(1); },

@@ -2,8 +2,6 @@
 
 #include "events_app_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class SupervisorTest : public EventsAppFixture {
@@ -31,6 +29,7 @@ class SupervisorTest : public EventsAppFixture {
 };
 
 TEST_F(SupervisorTest, BackgroundStopsOnceAndReturnResumesOnce) {
+  using namespace std::chrono_literals;
   signInAndConnect();
   lifecycle->move(AppLifecycleState::hidden);
   lifecycle->move(AppLifecycleState::paused);
@@ -77,6 +76,7 @@ TEST_F(SupervisorTest, InactiveThenResumedWhileConnectedDoesNothing) {
 }
 
 TEST_F(SupervisorTest, LosingTheNetworkOnlyQuietsAndRegainingItReconnects) {
+  using namespace std::chrono_literals;
   signInAndConnect();
   connectivity->change({LinkKind::none});
   EXPECT_TRUE(quiet());

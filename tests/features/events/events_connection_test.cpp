@@ -7,8 +7,6 @@
 #include "core/utils/log.h"
 #include "events_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class EventsConnectionTest : public EventsServiceFixture {
@@ -41,6 +39,7 @@ class EventsConnectionTest : public EventsServiceFixture {
 };
 
 TEST_F(EventsConnectionTest, SendsItsOwnHeadersAndResumesFromTheHighestSeq) {
+  using namespace std::chrono_literals;
   connection->start();
   ASSERT_TRUE(connectedTimes(1));
   stream->push(sse(eventJson(5)) + sse(eventJson(3)) + sse(eventJson(7)));
@@ -65,6 +64,7 @@ TEST_F(EventsConnectionTest, SendsItsOwnHeadersAndResumesFromTheHighestSeq) {
 }
 
 TEST_F(EventsConnectionTest, ReadyRaisesTheSeqToItsHeadAndSaysWhetherItResumed) {
+  using namespace std::chrono_literals;
   connection->start();
   ASSERT_TRUE(connectedTimes(1));
   stream->push(sse(readyJson(0, true)));
@@ -141,6 +141,7 @@ TEST_F(EventsConnectionTest, AnOversizedFrameIsSkippedAndAsksForAResync) {
 }
 
 TEST_F(EventsConnectionTest, SecondUnauthorizedWithATokenRejectsTheSession) {
+  using namespace std::chrono_literals;
   LogCapture log;
   service.enqueue("GET", "/v1/events", FakeService::Response::empty(401));
   service.enqueue("GET", "/v1/events", FakeService::Response::empty(500));
@@ -190,6 +191,7 @@ TEST_F(EventsConnectionTest, UnauthorizedThenAcceptedRefreshesWithoutRejecting) 
 }
 
 TEST_F(EventsConnectionTest, UnauthorizedWithoutATokenNeverRejects) {
+  using namespace std::chrono_literals;
   tokens->token.reset();
   tokens->refreshed.reset();
   for (int i = 0; i < 3; ++i)
@@ -206,6 +208,7 @@ TEST_F(EventsConnectionTest, UnauthorizedWithoutATokenNeverRejects) {
 }
 
 TEST_F(EventsConnectionTest, ForbiddenStopsOnlyForItsTwoCodes) {
+  using namespace std::chrono_literals;
   struct Case {
     const char* body;
     std::optional<SessionRejection> rejection;
@@ -255,6 +258,7 @@ TEST(EventsBackoff, StaysWithinBaseAndThirtyPercentMore) {
 }
 
 TEST_F(EventsConnectionTest, FailuresBackOffWithJitterFromTheInjectedSource) {
+  using namespace std::chrono_literals;
   jitter = 0.5;
   for (int i = 0; i < 3; ++i)
     service.enqueue("GET", "/v1/events", FakeService::Response::empty(502));
@@ -272,6 +276,7 @@ TEST_F(EventsConnectionTest, FailuresBackOffWithJitterFromTheInjectedSource) {
 }
 
 TEST_F(EventsConnectionTest, SilenceOf45SecondsReconnectsAndKeepAlivesCount) {
+  using namespace std::chrono_literals;
   LogCapture log;
   connection->start();
   ASSERT_TRUE(connectedTimes(1));
@@ -292,6 +297,7 @@ TEST_F(EventsConnectionTest, SilenceOf45SecondsReconnectsAndKeepAlivesCount) {
 }
 
 TEST_F(EventsConnectionTest, ReconnectNowCutsALongPauseShort) {
+  using namespace std::chrono_literals;
   for (int i = 0; i < 7; ++i)
     service.enqueue("GET", "/v1/events", FakeService::Response::empty(503));
   connection->start();
@@ -326,6 +332,7 @@ TEST_F(EventsConnectionTest, ReconnectNowWhileStoppedDoesNothing) {
 }
 
 TEST_F(EventsConnectionTest, NoHeadWithin20SecondsIsAFailedAttempt) {
+  using namespace std::chrono_literals;
   LogCapture log;
   service.enqueue("GET", "/v1/events", FakeService::Response{200, "", "", {}, true});
   connection->start();
@@ -373,6 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Expiry, EventsResume,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EventsConnectionTest, ResumeGivesUpOnASlowRefreshAfter20Seconds) {
+  using namespace std::chrono_literals;
   tokens->token = tokenExpiringAt(clock->now().addSecs(10));
   tokens->refreshGate = std::make_shared<OneShot>();
   bool done = false;

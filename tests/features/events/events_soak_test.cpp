@@ -10,8 +10,6 @@
 #include "features/events/presentation/app_event_dispatcher.h"
 #include "features/events/presentation/live_events.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // The streamed pieces as the one open thread would get them, by sequence number.
@@ -24,6 +22,7 @@ const LiveEvent<qint64> seqEvent{"message.delta", &readSeq};
 class EventsSoakTest : public EventsServiceFixture {};
 
 TEST_F(EventsSoakTest, EveryEventArrivesOnceAndInOrderAcross200Drops) {
+  using namespace std::chrono_literals;
   constexpr int kEvents = 10000;
   constexpr int kDrops = 200;
   std::mt19937 rng(77);

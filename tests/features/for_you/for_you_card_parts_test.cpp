@@ -12,6 +12,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/brivo_switch.h"
 #include "core/design/design_context.h"
+#include "features/for_you/for_you_card_json.h"
 #include "features/for_you/for_you_window_fixture.h"
 #include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
 #include "themed_shots.h"

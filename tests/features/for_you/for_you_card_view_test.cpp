@@ -13,6 +13,7 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/widget_link_context.h"
+#include "features/for_you/for_you_card_json.h"
 #include "features/for_you/for_you_window_fixture.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"

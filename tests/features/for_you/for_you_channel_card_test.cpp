@@ -13,6 +13,7 @@
 #include "core/design/styled_text.h"
 #include "features/calls/presentation/providers/call_views.h"
 #include "features/for_you/domain/for_you_channel.h"
+#include "features/for_you/for_you_card_json.h"
 #include "features/for_you/presentation/widgets/for_you_buttons.h"
 #include "features/for_you/presentation/widgets/for_you_card_parts.h"
 #include "features/for_you/presentation/widgets/for_you_digest_rows.h"

@@ -10,11 +10,9 @@
 
 namespace {
 
-using namespace for_you_fit;
-
 struct RowsCase {
   const char* name;
-  RowsInput input;
+  for_you_fit::RowsInput input;
   int shownRows;
   qreal usedGap;
   int more;
@@ -23,6 +21,7 @@ struct RowsCase {
 };
 
 std::vector<RowsCase> rowsCases() {
+  using namespace for_you_fit;
   const QList<qreal> three = {40, 40, 40};
   const QList<qreal> mores = {18, 18, 18};
   return {
@@ -45,6 +44,7 @@ std::vector<RowsCase> rowsCases() {
 class FitRowsTest : public ::testing::TestWithParam<RowsCase> {};
 
 TEST_P(FitRowsTest, ShowsWhatFits) {
+  using namespace for_you_fit;
   const RowsCase& c = GetParam();
   const RowsFit fit = fitRows(c.input);
   EXPECT_EQ(fit.shownRows, c.shownRows);
@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitRowsTest, ::testing::ValuesIn(rowsCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitRows, PlacesHeaderRowsAndMoreLineTopToBottom) {
+  using namespace for_you_fit;
   const RowsFit fit = fitRows({30, {40, 40, 40}, {18, 18, 18}, 100});
   EXPECT_EQ(fit.tops, (QList<qreal>{0, 30, 30 + 40 + 12}));
   // A header measured at 0 px still has its place first, so the rows keep theirs.
@@ -67,7 +68,7 @@ TEST(FitRows, PlacesHeaderRowsAndMoreLineTopToBottom) {
 
 struct LinesCase {
   const char* name;
-  LinesInput input;
+  for_you_fit::LinesInput input;
   int naturalLines;
   int first;
   int firstLines;
@@ -90,6 +91,7 @@ std::vector<LinesCase> linesCases() {
 class FitLinesTest : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(FitLinesTest, TheOldestMessagesGiveWayFirst) {
+  using namespace for_you_fit;
   const LinesCase& c = GetParam();
   const LinesFit fit = fitLines(c.input);
   EXPECT_EQ(fit.naturalLines, c.naturalLines);
@@ -102,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitLinesTest, ::testing::ValuesIn(linesCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitBudget, TheLastBlockIsCutFirstThenGetsBackWhatStillFits) {
+  using namespace for_you_fit;
   // Two blocks of 6 and 8 lines where 10 lines fit in all.
   int trials = 0;
   const auto fits = [&trials](const Caps& caps) {
@@ -124,6 +127,7 @@ TEST(FitBudget, TheLastBlockIsCutFirstThenGetsBackWhatStillFits) {
 }
 
 TEST(FitOrShort, AShortBoxHidesEverySectionTogether) {
+  using namespace for_you_fit;
   EXPECT_FALSE(fitOrShort(200, 50, 300).isShort);
   EXPECT_DOUBLE_EQ(fitOrShort(200, 50, 300).childHeight, 300);  // exactly the box
   EXPECT_TRUE(fitOrShort(200, 50, 180).isShort);
@@ -133,6 +137,7 @@ TEST(FitOrShort, AShortBoxHidesEverySectionTogether) {
 }
 
 TEST(FillText, ShowsTheWholeLinesThatFit) {
+  using namespace for_you_fit;
   EXPECT_EQ(fillLines(50, 19.5), 2);  // floor(50.5 / 19.5)
   EXPECT_EQ(fillLines(10, 19.5), 0);
   EXPECT_EQ(fillLines(58.0, 19.5), 3);
@@ -141,6 +146,7 @@ TEST(FillText, ShowsTheWholeLinesThatFit) {
 }
 
 TEST(ListRows, LinesBecomeRowsAndPlusLinesAreExtras) {
+  using namespace for_you_fit;
   EXPECT_EQ(listRows(" One \n\n+2 more\n  \nThree", std::nullopt),
             (QList<ListRow>{{"One", false}, {"+2 more", true}, {"Three", false}}));
   EXPECT_EQ(listRows("a\nb\nc\nd\ne", 4).size(), 4);

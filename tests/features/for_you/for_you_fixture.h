@@ -19,19 +19,9 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "features/auth/domain/auth_service.h"
-#include "features/for_you/domain/for_you_card.h"
 #include "features/service_fixture.h"
 #include "recording_analytics.h"
 #include "run_until.h"
-
-// A card read from the service's JSON, with an id and a title where the JSON gives none.
-inline ForYouCard forYouCardOf(nlohmann::ordered_json json, const char* title = "A card") {
-  if (!json.contains("id")) json["id"] = "c1";
-  if (!json.contains("title")) json["title"] = title;
-  const auto card = ForYouCard::tryParse(json);
-  EXPECT_TRUE(card);
-  return card.value_or(ForYouCard{});
-}
 
 // The system browser the consent page hands links to: it remembers them and answers as told.
 class ConsentBrowser final : public UrlLauncher {

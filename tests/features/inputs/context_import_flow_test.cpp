@@ -10,8 +10,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class ContextImportFlow : public InputsFixture {
  protected:
   void SetUp() override { startSignedIn(); }
@@ -47,6 +45,7 @@ TEST_F(ContextImportFlow, ADraftOfBlankPartsStartsAtTheGrid) {
 }
 
 TEST_F(ContextImportFlow, TheDraftIsWrittenHalfASecondAfterTheLastChange) {
+  using namespace std::chrono_literals;
   flow().choose(assistantFor("claude"), true, true);
   flow().setPart(0, "first");
   clock->advance(400ms);
@@ -60,6 +59,7 @@ TEST_F(ContextImportFlow, TheDraftIsWrittenHalfASecondAfterTheLastChange) {
 }
 
 TEST_F(ContextImportFlow, ClosingWithinHalfASecondStillWritesTheDraft) {
+  using namespace std::chrono_literals;
   flow().paste("typed just before closing");
   clock->advance(100ms);
   closeFlow();
@@ -145,6 +145,7 @@ TEST_F(ContextImportFlow, AddingAPartWaitsForTheNextEditToWriteTheDraft) {
 }
 
 TEST_F(ContextImportFlow, ReadingNeedsThirtyCharactersAndKeepsThePartsOnFailure) {
+  using namespace std::chrono_literals;
   flow().alreadyHaveResponse();
   flow().paste(QString(29, 'a'));
   await(flow().read());
@@ -264,6 +265,7 @@ TEST_F(ContextImportFlow, AReviewOutlivesTheClosedSheet) {
 }
 
 TEST_F(ContextImportFlow, ClearingTheInputRemovesTheDraftAndCancelsTheWrite) {
+  using namespace std::chrono_literals;
   pasteAnswer();
   flow().setPart(0, "changed");
   await(flow().clearInput());
@@ -295,6 +297,7 @@ TEST_F(ContextImportFlow, StatusLinesSayHowTheHandOffWent) {
 }
 
 TEST_F(ContextImportFlow, TheDraftLivesInAPrivateFileAndNotInThePreferences) {
+  using namespace std::chrono_literals;
   pasteAnswer();
   const QFileInfo file(draftPath());
   ASSERT_TRUE(file.exists());

@@ -13,8 +13,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class ImportSheet : public InputsFixture {
  protected:
   void SetUp() override {

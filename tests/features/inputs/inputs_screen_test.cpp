@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class InputsPage : public InputsFixture {
  protected:
   void SetUp() override { startSignedIn(); }
@@ -178,6 +176,7 @@ TEST_F(InputsPage, WithoutAConnectedMailboxItOffersToConnectOne) {
 }
 
 TEST_F(InputsPage, TeachingOfflineShowsTheErrorAndKeepsTheWords) {
+  using namespace std::chrono_literals;
   auto* screen = openLoaded();
   // No answer comes: the request runs out of time as it does without a connection.
   service.enqueue("POST", "/v1/memories", held(FakeService::Response::empty(204)));

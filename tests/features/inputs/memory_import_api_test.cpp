@@ -8,7 +8,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Json = FakeKnowYou::Json;
 
 class MemoryImportApiTest : public InputsFixture {
@@ -31,6 +30,7 @@ TEST_F(MemoryImportApiTest, APromptReplyWithoutAPromptIsAFormatError) {
 }
 
 TEST_F(MemoryImportApiTest, AReviewWaitsFourMinutesBeforeItTimesOut) {
+  using namespace std::chrono_literals;
   service.enqueue("POST", "/v1/memories/import/review",
                   held(FakeService::Response::json(200, R"({"items":[]})")));
   bool finished = false;

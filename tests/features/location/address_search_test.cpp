@@ -11,8 +11,6 @@
 #include "features/location/presentation/providers/live_location_provider.h"
 #include "places_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class AddressSearchTest : public PlacesFixture {
@@ -57,6 +55,7 @@ class AddressSearchTest : public PlacesFixture {
 };
 
 TEST_F(AddressSearchTest, TypingQuicklySendsOneSearchAfterTheLastLetterAndShowsFive) {
+  using namespace std::chrono_literals;
   type("b");
   type("ba");
   clock->advance(100ms);
@@ -150,6 +149,7 @@ class AddressSearchHere : public AddressSearchTest,
                           public ::testing::WithParamInterface<HereCase> {};
 
 TEST_P(AddressSearchHere, PinsTheFixWithTheNamedAreaOrSaysWhy) {
+  using namespace std::chrono_literals;
   const HereCase& c = GetParam();
   device->accessAnswer = c.access;
   places.setHereName(c.label, c.city);

@@ -11,8 +11,6 @@
 #include "features/location/presentation/share_location_on_open.h"
 #include "places_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class LocationSharingTest : public PlacesFixture {
@@ -39,6 +37,7 @@ class LocationSharingTest : public PlacesFixture {
 };
 
 TEST_F(LocationSharingTest, TwoCallsDuringAShareMakeOneFixAndOneReport) {
+  using namespace std::chrono_literals;
   device->fixTakes = 2s;
   std::vector<std::optional<QString>> answers;
   auto ask = [&]() -> QCoro::Task<> { answers.push_back(co_await live()->shareNow()); };
@@ -112,6 +111,7 @@ TEST_F(LocationSharingTest, AnUnnamedPlaceIsNoneButTheFixStays) {
 }
 
 TEST_F(LocationSharingTest, AFixIsFreshForThirtyMinutesAndAFutureStampToo) {
+  using namespace std::chrono_literals;
   auto fixes = container->read(lastFixProvider);
   fixes->record({1, 2});
   clock->advance(30min);
@@ -192,6 +192,7 @@ struct ReturnCase {
 void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ReturnCase> returnCases() {
+  using namespace std::chrono_literals;
   using S = AppLifecycleState;
   return {
       {"another window for a while", {{0s, S::inactive}, {90s, S::resumed}}, 0},
@@ -232,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Lifecycle, ReturnToTheFront, ::testing::ValuesIn(return
 // comes back; a twelve-minute meeting away from the desk; the window minimised once, for a
 // minute. Counted as every activation, that hour shared the location at each return.
 TEST_F(LocationSharingTest, AnHourOfOrdinaryWindowSwitchingSharesOnlyOnRealReturns) {
+  using namespace std::chrono_literals;
   auto* wrapper = show(new ShareLocationOnOpen(*container, new QWidget));
   ASSERT_TRUE(runUntil([&] { return wrapper->sharesStarted() == 1 && !live()->sharing(); }));
   int activations = 0;
@@ -289,6 +291,7 @@ class MessageLocationTest : public LocationSharingTest {
 };
 
 TEST_F(MessageLocationTest, ASendCarriesTheFreshFixAndWithoutOneStartsAQuietShare) {
+  using namespace std::chrono_literals;
   auto thread = container->read(threadProvider(QStringLiteral("c1")));
   kept.push_back(container->keep(threadProvider(QStringLiteral("c1"))));
   await(thread->send("Without a fix"));

@@ -29,7 +29,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
 class MailScreenTest : public MailFixture {
@@ -87,6 +86,7 @@ class MailScreenTest : public MailFixture {
     settleUi();
   }
   std::array<QImage, 2> shoot(const QString& name) {
+    using namespace std::chrono_literals;
     return ::shootBothThemes(*window, name, [this] {
       clock->advance(400ms);
       settleUi();
@@ -194,6 +194,7 @@ TEST_F(MailScreenTest, AFailedAttachmentSaysSo) {
 }
 
 TEST_F(MailScreenTest, TheThreadSheetListsTheOtherMessagesAndOpensOne) {
+  using namespace std::chrono_literals;
   open(QStringLiteral("mail-priya"));
   tap(QStringLiteral("mail-earlier"));
   clock->advance(400ms);

@@ -9,8 +9,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class MediaApiTest : public MediaFixture {
  protected:
   std::shared_ptr<MediaApi> api() { return c().read(mediaApiProvider); }
@@ -32,6 +30,7 @@ class MediaApiTest : public MediaFixture {
   // Moves the clock on in small steps until the download has been asked for n times; each step
   // gives the time-out and the retry it schedules their turns, however busy the machine is.
   bool passUntilGets(const std::string& id, int n, std::chrono::milliseconds most) {
+    using namespace std::chrono_literals;
     for (auto moved = std::chrono::milliseconds(0); moved <= most; moved += 100ms) {
       if (runUntil([&] { return getsOf(id) >= n; }, 50)) return getsOf(id) == n;
       clock->advance(100ms);
@@ -95,6 +94,7 @@ TEST_F(MediaApiTest, DownloadOverTheLimitIsRefused) {
 // A 3 MiB file opened from its card waits 60 s for its reply; the same id without a size (a
 // picture through the cache) gets the client's 30 s.
 TEST_F(MediaApiTest, DownloadDeadlineFollowsTheKnownSize) {
+  using namespace std::chrono_literals;
   FakeService::Response held{200, "x", "application/pdf"};
   held.hold = true;
   service.enqueue("GET", "/v1/media/doc", held);

@@ -11,8 +11,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 QByteArray bytesOf(std::initializer_list<int> values) {
   QByteArray out;
   for (int v : values) out.append(char(v));
@@ -81,6 +79,7 @@ TEST(MediaRules, OldOfficeIsTheCompoundDocumentSignature) {
 }
 
 TEST(MediaRules, TransferDeadlineGrowsByStartedMebibyte) {
+  using namespace std::chrono_literals;
   const std::pair<qint64, std::chrono::milliseconds> cases[] = {
       {0, 30s},
       {1, 40s},

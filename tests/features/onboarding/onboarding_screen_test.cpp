@@ -3,8 +3,6 @@
 #include "core/widgets/text_action.h"
 #include "onboarding_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class OnboardingScreenTest : public OnboardingFixture {
@@ -41,6 +39,7 @@ TEST_F(OnboardingScreenTest, TheGuardSendsANewUserHereAndSkipOnTheGreetingGoesHo
 }
 
 TEST_F(OnboardingScreenTest, GetStartedCrossFadesToTheHelpAreasAndMovesTheDots) {
+  using namespace std::chrono_literals;
   startSignedIn();
   auto* screen = showAlone();
   EXPECT_EQ(screen->stepOpacity(0), 1);

@@ -5,8 +5,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class KnowYouProviders : public InputsFixture {
  protected:
   void SetUp() override { startSignedIn(); }
@@ -50,6 +48,7 @@ TEST_F(KnowYouProviders, RefreshKnowYouReloadsTheWorldAndTheProfileWithoutShowin
 }
 
 TEST_F(KnowYouProviders, ConfirmationsStayLocalAndEndWithTheUser) {
+  using namespace std::chrono_literals;
   kept.push_back(container->keep(confirmedMemoriesProvider));
   container->read(confirmedMemoriesProvider)->confirm("m1");
   container->read(confirmedMemoriesProvider)->confirm("m1");

@@ -11,8 +11,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class WorldScreens : public InputsFixture {
  protected:
   void SetUp() override { startSignedIn(); }

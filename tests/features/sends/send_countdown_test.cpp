@@ -6,8 +6,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class SendCountdownTest : public ConversationsServiceFixture {
  protected:
   std::shared_ptr<SendsApi> sends = std::make_shared<SendsApi>(api);
@@ -35,6 +33,7 @@ class SendCountdownTest : public ConversationsServiceFixture {
 };
 
 TEST_F(SendCountdownTest, ADueSendIsReadAboutOnceASecondAtMost61Times) {
+  using namespace std::chrono_literals;
   SendCountdown view(clock, sends, addSend("s1", "waiting", -1s), false);
   EXPECT_TRUE(view.ticking());
   EXPECT_EQ(view.drained(), 0);
@@ -47,6 +46,7 @@ TEST_F(SendCountdownTest, ADueSendIsReadAboutOnceASecondAtMost61Times) {
 }
 
 TEST_F(SendCountdownTest, NothingIsReadBeforeTheSendIsDueAndTheBarDrains) {
+  using namespace std::chrono_literals;
   SendCountdown view(clock, sends, addSend("s2", "waiting", 30s), false);
   EXPECT_NEAR(view.drained(), 1.0, 0.01);
   for (int i = 0; i < 75; ++i) tick(view);  // 15 s
@@ -55,6 +55,7 @@ TEST_F(SendCountdownTest, NothingIsReadBeforeTheSendIsDueAndTheBarDrains) {
 }
 
 TEST_F(SendCountdownTest, StopNowAndAgainFollowTheServicesReply) {
+  using namespace std::chrono_literals;
   bool edited = false;
   SendCountdown view(clock, sends, addSend("s3", "waiting", 30s), false, [&] { edited = true; });
   auto labels = [&] {
@@ -77,6 +78,7 @@ TEST_F(SendCountdownTest, StopNowAndAgainFollowTheServicesReply) {
 }
 
 TEST_F(SendCountdownTest, EditEntersOnlyOnceTheSendNoLongerWaits) {
+  using namespace std::chrono_literals;
   bool edited = false;
   SendCountdown view(clock, sends, addSend("s4", "waiting", 30s), false, [&] { edited = true; });
 
@@ -105,6 +107,7 @@ TEST_F(SendCountdownTest, EditEntersOnlyOnceTheSendNoLongerWaits) {
 }
 
 TEST_F(SendCountdownTest, ADoublePressOnSendAgainPostsOnce) {
+  using namespace std::chrono_literals;
   SendCountdown view(clock, sends, addSend("s5", "failed", -5s, "No signal"), false);
   EXPECT_EQ(view.statusLine(), "Not sent: No signal");
   auto first = view.again();
@@ -117,6 +120,7 @@ TEST_F(SendCountdownTest, ADoublePressOnSendAgainPostsOnce) {
 }
 
 TEST_F(SendCountdownTest, AReadLeavesTheButtonsAndThePressesAlone) {
+  using namespace std::chrono_literals;
   SendCountdown view(clock, sends, addSend("s7", "waiting", -1s), false, [] {});
   int changes = 0;
   QObject::connect(&view, &SendCountdown::changed, [&] { ++changes; });
@@ -143,6 +147,7 @@ TEST_F(SendCountdownTest, AReadLeavesTheButtonsAndThePressesAlone) {
 }
 
 TEST_F(SendCountdownTest, TheCompactLineUsesFixedEndings) {
+  using namespace std::chrono_literals;
   SendCountdown view(clock, sends, addSend("s6", "waiting", 30s), true);
   ASSERT_EQ(view.buttons().size(), 1);
   EXPECT_EQ(view.buttons()[0].key, "send-stop");
@@ -151,6 +156,7 @@ TEST_F(SendCountdownTest, TheCompactLineUsesFixedEndings) {
 }
 
 TEST_F(SendCountdownTest, FollowingASendPollsUntilItEndsAndSaysHow) {
+  using namespace std::chrono_literals;
   struct Case {
     const char* id;
     const char* state;

@@ -2,8 +2,6 @@
 
 #include "features/auth/screens/screen_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class MeProviderTest : public ScreenFixture {
@@ -54,6 +52,7 @@ TEST_F(MeProviderTest, SigningOutAsksForNothing) {
 }
 
 TEST_F(MeProviderTest, ANetworkFailureIsTriedOnceMoreAfterTwoSeconds) {
+  using namespace std::chrono_literals;
   // Three silent replies: the client's own two retries, then its time-out.
   start([&] {
     for (int i = 0; i < 3; ++i) enqueueSilence();
@@ -80,6 +79,7 @@ TEST_F(MeProviderTest, ANetworkFailureIsTriedOnceMoreAfterTwoSeconds) {
 }
 
 TEST_F(MeProviderTest, AServiceRefusalIsTheErrorAtOnce) {
+  using namespace std::chrono_literals;
   start([&] {
     service.enqueue("GET", "/v1/me",
                     FakeService::Response::json(500, R"({"error":{"code":"x","message":"No."}})"));

@@ -9,8 +9,6 @@
 #include "core/widgets/state_views.h"
 #include "settings_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class MemoryScreenTest : public SettingsFixture {
@@ -163,6 +161,7 @@ TEST_F(MemoryScreenTest, F5AndTheRefreshButtonReloadWithoutShowingLoading) {
 }
 
 TEST_F(MemoryScreenTest, RowsEnterOneAfterAnotherUpToTheThirteenth) {
+  using namespace std::chrono_literals;
   for (int i = 0; i < 20; ++i) settings->addMemory("Fact " + std::to_string(i));
   startSignedIn();
   auto* page = show(new MemoryScreen(*container));

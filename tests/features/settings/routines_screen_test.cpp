@@ -8,8 +8,6 @@
 #include "features/settings/presentation/widgets/routine_form.h"
 #include "settings_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class RoutinesScreenTest : public SettingsFixture {
@@ -109,6 +107,7 @@ TEST_F(RoutinesScreenTest, TheSwitchPausesAtOnceAndComesBackWithTheErrorWhenRefu
 }
 
 TEST_F(RoutinesScreenTest, AnEmptyLoadedListCyclesItsExamplesEveryThreeSeconds) {
+  using namespace std::chrono_literals;
   startSignedIn();
   service.enqueue("GET", "/v1/routines", held(FakeService::Response::json(200, R"({"items":[]})")));
   screen = show(new RoutinesScreen(*container));
@@ -126,6 +125,7 @@ TEST_F(RoutinesScreenTest, AnEmptyLoadedListCyclesItsExamplesEveryThreeSeconds) 
 }
 
 TEST_F(RoutinesScreenTest, ABlankFormStartsAtEightEveryDayAndNeedsADay) {
+  using namespace std::chrono_literals;
   openScreen();
   RoutineForm* form = openNew();
   ASSERT_TRUE(form);
@@ -250,6 +250,7 @@ TEST_F(RoutinesScreenTest, DeletingFromTheFormAsksAndACancelKeepsTheSheet) {
 }
 
 TEST_F(RoutinesScreenTest, APrefilledFormCreatesTheRoutineForItsConnection) {
+  using namespace std::chrono_literals;
   startSignedIn();
   screen = open<RoutinesScreen>();
   const RoutinePrefill prefill{.connectionId = "person-1",

@@ -1,8 +1,6 @@
 #include "core/utils/log.h"
 #include "settings_fixture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class SettingsListsTest : public SettingsFixture {

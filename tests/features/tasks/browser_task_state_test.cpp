@@ -7,7 +7,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using J = FakeTasks::Json;
 
 class BrowserTaskStateTest : public TaskFixture {
@@ -20,6 +19,7 @@ class BrowserTaskStateTest : public TaskFixture {
   int fetches() { return service.count("GET", "/v1/tasks"); }
   // Fires the timers due now and lets the fetches they start come back.
   void fireDue() {
+    using namespace std::chrono_literals;
     clock->advance(0ms);
     settle([&] { return !clock->pendingCount() && service.requests().size() == seen(); });
     drain();
@@ -47,6 +47,7 @@ TEST_F(BrowserTaskStateTest, LiveEventsReachOnlyTaskStateThatExists) {
 }
 
 TEST_F(BrowserTaskStateTest, ANewTaskShowsAtOnceAndItsStepsFollowOneFetchLater) {
+  using namespace std::chrono_literals;
   const J t1 = tasks.addTask(taskJson("t1", "2026-03-05T09:00:00.000Z"));
   tasks.addStep("t1", {{"step", 1}, {"narration", "Opening Swiggy"}, {"frameId", "f1"}});
   task().applyUpdated(TaskUpdated::fromData(json({{"task", t1}})));
@@ -70,6 +71,7 @@ TEST_F(BrowserTaskStateTest, ANewTaskShowsAtOnceAndItsStepsFollowOneFetchLater) 
 }
 
 TEST_F(BrowserTaskStateTest, StepEventsAddAndFillButNeverOverwrite) {
+  using namespace std::chrono_literals;
   tasks.addTask(taskJson("t1", "2026-03-05T09:00:00.000Z"));
   tasks.addStep("t1", {{"step", 2}, {"narration", "Typing"}});
   task().refreshSoon(true);
@@ -103,6 +105,7 @@ TEST_F(BrowserTaskStateTest, StepEventsAddAndFillButNeverOverwrite) {
 }
 
 TEST_F(BrowserTaskStateTest, AnEventDuringAFetchBeatsAnEmptyAnswer) {
+  using namespace std::chrono_literals;
   tasks.addTask(taskJson("t1", "2026-03-05T09:00:00.000Z"));
   task().applyUpdated(TaskUpdated::fromData(json({{"task", tasks.task("t1")}})));
   // The fetch finds no task, but an event arrives while it runs: the state stays.
@@ -129,6 +132,7 @@ TEST_F(BrowserTaskStateTest, AnEventDuringAFetchBeatsAnEmptyAnswer) {
 }
 
 TEST_F(BrowserTaskStateTest, FetchesKeepTheirSpacing) {
+  using namespace std::chrono_literals;
   tasks.addTask(taskJson("t1", "2026-03-05T09:00:00.000Z"));
   // Three asks within a second start one fetch.
   task().refreshSoon();
@@ -161,6 +165,7 @@ TEST_F(BrowserTaskStateTest, FetchesKeepTheirSpacing) {
 }
 
 TEST_F(BrowserTaskStateTest, A404EndsFetchingForGood) {
+  using namespace std::chrono_literals;
   tasks.addTask(taskJson("t1", "2026-03-05T09:00:00.000Z"));
   service.enqueue("GET", "/v1/tasks/t1",
                   FakeService::Response::json(404, R"({"error":{"code":"not_found"}})"));

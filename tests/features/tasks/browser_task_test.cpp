@@ -10,8 +10,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 BrowserTask task(const char* json) { return BrowserTask::fromJson(Json::parse(json)); }
 
 struct ReadCase {
@@ -48,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const BrowserTask& t) { EXPECT_EQ(t.state(), BrowseState::waiting); }},
         ReadCase{"RealStepsAreTruncated", R"({"steps":12.9,"elapsedMs":1500})",
                  [](const BrowserTask& t) {
+                   using namespace std::chrono_literals;
                    EXPECT_EQ(t.steps, 12);
                    EXPECT_EQ(t.elapsed, 1500ms);
                  }},
@@ -171,6 +170,7 @@ TEST_F(TasksApiTest, StartSendsTheFixedBody) {
 }
 
 TEST_F(TasksApiTest, PostsAreSentOnceEvenOn503) {
+  using namespace std::chrono_literals;
   for (const char* path : {"/v1/tasks/t/1/cancel", "/v1/tasks/t/1/input"})
     service.enqueue("POST", path, FakeService::Response::json(503, R"({"error":{}})"));
   service.enqueue("POST", "/v1/tasks", FakeService::Response::json(503, R"({"error":{}})"));

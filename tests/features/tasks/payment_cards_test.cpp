@@ -47,8 +47,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // The desktop's handlers as the test sets them: which schemes some application opens, which
 // checks fail, and every link handed over. A launch takes 100 ms on the fake clock.
 class FakeLauncher final : public UrlLauncher {
@@ -69,6 +67,7 @@ class FakeLauncher final : public UrlLauncher {
     co_return installed.count(url.scheme()) > 0;
   }
   QCoro::Task<bool> launchPaymentApp(QUrl url) override {
+    using namespace std::chrono_literals;
     paymentLaunches.append(url);
     co_await clock_->sleep(100ms);
     co_return launchesWork;
@@ -171,6 +170,7 @@ class PaymentCardsTest : public ::testing::Test {
 // --- hold countdown ------------------------------------------------------------------------
 
 TEST(HoldCountdownFormat, WritesMinutesUnderAnHourAndHoursAbove) {
+  using namespace std::chrono_literals;
   const std::pair<std::chrono::milliseconds, const char*> cases[] = {
       {545s, "9:05"},  {42s, "0:42"}, {3729s, "1:02:09"},   {3600s, "1:00:00"},
       {999ms, "0:00"}, {-5s, "0:00"}, {36000s, "10:00:00"},
@@ -179,6 +179,7 @@ TEST(HoldCountdownFormat, WritesMinutesUnderAnHourAndHoursAbove) {
 }
 
 TEST_F(PaymentCardsTest, TheHoldTurnsUrgentInItsLastMinuteAndRunsOut) {
+  using namespace std::chrono_literals;
   auto* countdown = new HoldCountdown(clock->now().addSecs(61), "Pay within",
                                       "Time to pay has run out", window.get());
   QSignalSpy announced(countdown, &HoldCountdown::announced);
@@ -446,6 +447,7 @@ TEST_F(PaymentCardsTest, SaysWhatIsPaidToWhom) {
 }
 
 TEST_F(PaymentCardsTest, TwoQuickTapsOpenOneAppAndAFailureSaysSo) {
+  using namespace std::chrono_literals;
   launcher->launchesWork = false;
   auto* block = place(new UpiPayBlock(*UpiRequest::parse(Json{{"uri", upiLink().toStdString()}})));
   block->findChild<UpiAppTile*>("upi-tile-googlePay")->click();

@@ -11,8 +11,6 @@
 #include "fake_service.h"
 #include "run_until.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr auto kKey = "brivo.auth.test";
@@ -60,6 +58,7 @@ TEST_F(FirebaseAuthClientTest, SignsInWithTheGoogleCredentialAndKeepsTheSession)
 }
 
 TEST_F(FirebaseAuthClientTest, CachesTheTokenUntilItNearsExpiryAndForceBypassesTheCache) {
+  using namespace std::chrono_literals;
   signIn(*client);
   const QString first = QString::fromStdString(identity.lastIdToken());
   EXPECT_EQ(await(client->idToken()), first);

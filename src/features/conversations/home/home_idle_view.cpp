@@ -50,13 +50,12 @@
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 #include "records/step_narration.h"
 
-using namespace home_parts;
-
 HomeRunCard::HomeRunCard(ProviderContainer& container, QString conversationId, QWidget* parent)
     : QWidget(parent),
       container_(container),
       id_(std::move(conversationId)),
       card_(new LiveTaskCard) {
+  using namespace home_parts;
   setObjectName(QStringLiteral("home-run-card"));
   transparent(this);
   auto* scroll = new QScrollArea;
@@ -177,12 +176,16 @@ QCoro::Task<> HomeRunCard::stop() {
   }
 }
 
-void HomeRunCard::open() { goTo(this, container_, AppRoutes::thread(id_), false); }
+void HomeRunCard::open() {
+  using namespace home_parts;
+  goTo(this, container_, AppRoutes::thread(id_), false);
+}
 
 // ---------------------------------------------------------------------------------------------
 
 HomeRoutinesRow::HomeRoutinesRow(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
+  using namespace home_parts;
   transparent(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kSide, 0, kSide, 0);
@@ -231,6 +234,7 @@ HomeRoutinesRow::HomeRoutinesRow(ProviderContainer& container, QWidget* parent)
 
 HomeIdleView::HomeIdleView(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), pages_(new QStackedLayout(this)) {
+  using namespace home_parts;
   setObjectName(QStringLiteral("home-idle"));
   transparent(this);
 

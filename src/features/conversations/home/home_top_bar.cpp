@@ -51,8 +51,6 @@
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 #include "records/step_narration.h"
 
-using namespace home_parts;
-
 namespace {
 
 constexpr int kWordmarkHeight = 22;
@@ -134,6 +132,7 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, QWidget* parent)
       wordmark_(new BrivoWordmark(kWordmarkHeight, this)),
       end_(new QWidget(this)),
       announcement_(new HomeTopCircle(BrivoIcon::sparkles, {}, false)) {
+  using namespace home_parts;
   setObjectName(QStringLiteral("home-top-bar"));
   transparent(this);
   transparent(end_);

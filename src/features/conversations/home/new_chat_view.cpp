@@ -49,8 +49,6 @@
 #include "features/tasks/presentation/providers/browser_task_provider.h"
 #include "records/step_narration.h"
 
-using namespace home_parts;
-
 std::optional<QString> runningOf(const QList<Conversation>& conversations) {
   const Conversation* newest = nullptr;
   for (const Conversation& c : conversations) {
@@ -64,17 +62,18 @@ NewChatView::NewChatView(ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       container_(container),
       topBar_(new HomeTopBar(container)),
-      body_(transparent(new QWidget)),
+      body_(home_parts::transparent(new QWidget)),
       bodies_(new QStackedLayout(body_)),
-      callPage_(transparent(new QWidget)),
-      homePage_(transparent(new QWidget)),
+      callPage_(home_parts::transparent(new QWidget)),
+      homePage_(home_parts::transparent(new QWidget)),
       homeLayers_(new QStackedLayout(homePage_)),
       idle_(new HomeIdleView(container)),
-      messagePage_(transparent(new QWidget)),
+      messagePage_(home_parts::transparent(new QWidget)),
       messageQuestion_(new CallQuestion),
       model_(new ThreadListModel(this)),
       list_(new ThreadView),
-      composerArea_(transparent(new QWidget)) {
+      composerArea_(home_parts::transparent(new QWidget)) {
+  using namespace home_parts;
   setObjectName(QStringLiteral("new-chat"));
   setFocusPolicy(Qt::StrongFocus);
   connect(topBar_, &HomeTopBar::announcementTapped, this, &NewChatView::tapAnnouncement);
@@ -271,6 +270,7 @@ void NewChatView::tapAnnouncement() {
 void NewChatView::retry() { detach(open(container_.read(newChatProvider)->retry()), "home retry"); }
 
 QCoro::Task<> NewChatView::open(QCoro::Task<std::optional<QString>> started) {
+  using namespace home_parts;
   QPointer self(this);
   const auto [id, failure] = co_await settle(std::move(started));
   if (!self) co_return;

@@ -18,13 +18,12 @@
 #include "features/media/presentation/widgets/media_thumbnails.h"
 #include "records/step_narration.h"
 
-using namespace row_parts;
-
 std::unique_ptr<RowLayout> layoutRow(const ThreadRow& row, qreal width, const RowStyle& style) {
   return RowBuilder(width, style).build(row);
 }
 
 qreal estimatedRowHeight(const ThreadRow& row, qreal width) {
+  using namespace row_parts;
   switch (row.kind) {
     case ThreadRow::Kind::loadOlder:
       return 32;

@@ -17,8 +17,6 @@
 #include "features/media/presentation/widgets/media_thumbnails.h"
 #include "records/step_narration.h"
 
-using namespace row_parts;
-
 namespace row_parts {
 
 QFont fontOf(qreal size, int weight) { return TextStyle{.size = size, .weight = weight}.font(); }
@@ -143,6 +141,7 @@ void RowBuilder::message(const Message& m, bool streaming) {
 }
 
 void RowBuilder::userBubble(const Message& m) {
+  using namespace row_parts;
   const qreal maxWidth = std::min(width_, kUserShare * style_.windowWidth);
   const qreal inner = maxWidth - kBubblePadding.left() - kBubblePadding.right();
   if (m.delivery == Delivery::sending || m.delivery == Delivery::transcribing)
@@ -208,6 +207,7 @@ void RowBuilder::media(const QList<MediaRef>& refs, const QRectF& box, int tile,
 }
 
 void RowBuilder::assistantText(const Message& m) {
+  using namespace row_parts;
   const QString markdown = readableMarkdown(m.text, style_.clock.get());
   // A reply without words draws its media alone, and without media nothing at all.
   if (markdown.trimmed().isEmpty() && m.media.isEmpty()) return;
@@ -229,6 +229,7 @@ void RowBuilder::assistantText(const Message& m) {
 }
 
 void RowBuilder::assistantMedia(const Message& m, qreal maxWidth) {
+  using namespace row_parts;
   if (m.media.isEmpty()) return;
   if (y_ > 0) y_ += kMediaGap;
   media(m.media, QRectF(0, 0, maxWidth, 0), kChatTile, Qt::AlignLeft, true);
@@ -236,6 +237,7 @@ void RowBuilder::assistantMedia(const Message& m, qreal maxWidth) {
 
 std::shared_ptr<SafeMarkdownDocument> RowBuilder::markdownDoc(const QString& markdown,
                                                               qreal maxWidth) {
+  using namespace row_parts;
   auto doc = std::make_shared<SafeMarkdownDocument>(markdown, fontOf(kBodySize), p());
   for (const auto& [url, link] : doc->images())
     if (style_.imageFor)
@@ -245,6 +247,7 @@ std::shared_ptr<SafeMarkdownDocument> RowBuilder::markdownDoc(const QString& mar
 }
 
 void RowBuilder::streamingText(const Message& m) {
+  using namespace row_parts;
   const qreal maxWidth = std::min(width_, kAssistantShare * style_.windowWidth);
   const qsizetype cut = closedMarkdownEnd(m.text);
   const QString closedSource = m.text.left(cut);
@@ -281,6 +284,7 @@ void RowBuilder::streamingText(const Message& m) {
 }
 
 void RowBuilder::activityLine(const Message& m) {
+  using namespace row_parts;
   const QString line = narrateActivity(m.text, m.title).text;
   if (line.isEmpty()) return;
   const QFont font = fontOf(13);
@@ -292,6 +296,7 @@ void RowBuilder::activityLine(const Message& m) {
 }
 
 void RowBuilder::systemNote(const Message& m) {
+  using namespace row_parts;
   const QString text = readableText(m.text, style_.clock.get()).trimmed();
   if (text.isEmpty()) return;
   const QMarginsF pad(12, 6, 12, 6);
@@ -310,6 +315,7 @@ void RowBuilder::systemNote(const Message& m) {
 }
 
 void RowBuilder::thinking(const Conversation& c) {
+  using namespace row_parts;
   const bool waiting = c.status == ConversationStatus::waiting;
   const QString activity = c.activity.value_or(QString()).trimmed();
   const QString text = !activity.isEmpty() ? narrateStatus(activity)
@@ -334,6 +340,7 @@ void RowBuilder::thinking(const Conversation& c) {
 }
 
 void RowBuilder::loadOlder(bool loading) {
+  using namespace row_parts;
   constexpr qreal height = 32;
   if (loading) {
     add({.kind = RowLayout::Piece::Kind::loader,
@@ -351,6 +358,7 @@ void RowBuilder::loadOlder(bool loading) {
 }
 
 void RowBuilder::sentAt(const QDateTime& at, Qt::Alignment align) {
+  using namespace row_parts;
   if (!style_.clock) return;
   auto doc = plainDocument(clockLabel(at, *style_.clock), fontOf(kSmallSize), width_);
   doc->setTextWidth(idealWidth(*doc) + 1);
@@ -360,6 +368,7 @@ void RowBuilder::sentAt(const QDateTime& at, Qt::Alignment align) {
 }
 
 void RowBuilder::retry(bool atStart) {
+  using namespace row_parts;
   auto doc = plainDocument(QString::fromLatin1(kRetryText), fontOf(13, 600), width_);
   doc->setTextWidth(idealWidth(*doc) + 1);
   const QSizeF size(16 + 6 + doc->size().width(), std::max<qreal>(20, doc->size().height()));

@@ -17,9 +17,8 @@
 #include "features/media/presentation/widgets/media_thumbnails.h"
 #include "records/step_narration.h"
 
-using namespace row_parts;
-
 void RowBuilder::groupMessage(const Message& m) {
+  using namespace row_parts;
   if (m.role == MessageRole::system || m.role == MessageRole::activity) {
     const QString text = m.role == MessageRole::system
                              ? readableText(m.text, style_.clock.get()).trimmed()
@@ -59,6 +58,7 @@ QString RowBuilder::groupStatus(const Message& m) const {
 }
 
 void RowBuilder::nameRow(const QString& name, const QString& status) {
+  using namespace row_parts;
   const QFont font = fontOf(kSmallSize, 600);
   auto right = plainDocument(status, fontOf(kSmallSize), width_);
   right->setTextWidth(idealWidth(*right) + 1);
@@ -69,6 +69,7 @@ void RowBuilder::nameRow(const QString& name, const QString& status) {
 }
 
 void RowBuilder::groupBubble(const Message& m, const QString& markdown) {
+  using namespace row_parts;
   if (m.delivery == Delivery::sending || m.delivery == Delivery::transcribing)
     layout_->opacity_ = kSendingOpacity;
   const qreal inner = width_ - kBubblePadding.left() - kBubblePadding.right();
@@ -101,6 +102,7 @@ void RowBuilder::groupBubble(const Message& m, const QString& markdown) {
 }
 
 void RowBuilder::bubbleFill(qreal top, qreal content) {
+  using namespace row_parts;
   const QRectF box(0, top, width_, content + kBubblePadding.top() + kBubblePadding.bottom());
   layout_->pieces_.insert(
       layout_->pieces_.begin(),
@@ -108,6 +110,7 @@ void RowBuilder::bubbleFill(qreal top, qreal content) {
 }
 
 void RowBuilder::linkChips(const QString& text) {
+  using namespace row_parts;
   const QList<QUrl> links = linksIn(text);
   if (links.isEmpty()) return;
   const QFont font = fontOf(13);

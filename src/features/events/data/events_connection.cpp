@@ -16,8 +16,6 @@
 #include "core/utils/json.h"
 #include "core/utils/log.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr auto kEventsPath = "/v1/events";
@@ -89,6 +87,7 @@ EventsConnection::~EventsConnection() {
 }
 
 std::chrono::milliseconds EventsConnection::backoff(int failures, double r) {
+  using namespace std::chrono_literals;
   const int exponent = std::clamp(failures - 1, 0, 10);
   const auto base =
       std::min<std::chrono::milliseconds>(1000ms * (qint64(1) << exponent), kBackoffCeiling);

@@ -24,8 +24,6 @@
 #include "features/for_you/presentation/widgets/for_you_fit.h"
 #include "features/for_you/presentation/widgets/for_you_fit_widgets.h"
 
-using namespace for_you_channel;
-
 namespace {
 
 constexpr qreal kRadius = 22;
@@ -67,6 +65,7 @@ void ForYouChannelCard::setBusy(bool busy) {
 }
 
 QWidget* ForYouChannelCard::buildContent() {
+  using namespace for_you_channel;
   const bool compact = card_.layout.compact;
   auto* content = bare();
   auto* column = new QVBoxLayout(content);
@@ -85,6 +84,7 @@ QWidget* ForYouChannelCard::buildContent() {
 }
 
 QWidget* ForYouChannelCard::header() {
+  using namespace for_you_channel;
   auto* box = bare();
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
@@ -124,6 +124,7 @@ QWidget* ForYouChannelCard::header() {
 }
 
 void ForYouChannelCard::addCallSummary(QVBoxLayout* column) {
+  using namespace for_you_channel;
   const ForYouCallSummary summary = forYouCallSummary(card_);
   if (card_.subtitle) {
     column->addWidget(gap(6));
@@ -202,6 +203,7 @@ void ForYouChannelCard::addCallSummary(QVBoxLayout* column) {
 }
 
 void ForYouChannelCard::addSections(QVBoxLayout* column) {
+  using namespace for_you_channel;
   const ForYouLayout& layout = card_.layout;
   const bool compact = layout.compact;
   const bool tiles = forYouHasAppTiles(card_);

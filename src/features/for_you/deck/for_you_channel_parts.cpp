@@ -59,8 +59,6 @@ QWidget* pointLine(ProviderContainer& container, const QString& text,
 
 }  // namespace for_you_channel
 
-using namespace for_you_channel;
-
 namespace {
 
 constexpr qreal kPanelRadius = 18;
@@ -73,6 +71,7 @@ class Pill final : public QWidget {
  public:
   Pill(const QString& text, const ForYouLayout& layout, bool highlighted)
       : highlighted_(highlighted) {
+    using namespace for_you_channel;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, layout.compact ? 4 : 5, 10, layout.compact ? 4 : 5);
     row->addWidget(line(text, TextStyle{.size = sized(12, layout.caption), .weight = 500},
@@ -184,6 +183,7 @@ QColor softFill(const AppPalette& p) {
 }
 
 QWidget* titleAndDetail(const ForYouRow& row, const ForYouLayout& layout, int detailLines) {
+  using namespace for_you_channel;
   auto* box = bare();
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +204,7 @@ ForYouExamplePanel::ForYouExamplePanel(ProviderContainer& container, const QList
                                        const ForYouLayout& layout,
                                        const std::optional<QString>& caption, QWidget* parent)
     : QWidget(parent), compact_(layout.compact) {
+  using namespace for_you_channel;
   setObjectName(QStringLiteral("foryou-example"));
   const QList<ForYouRow> rows = layout.maxRows ? all.mid(0, *layout.maxRows) : all;
   const QList<ForYouExampleMark> marks = forYouExampleMarks(rows);
@@ -290,6 +291,7 @@ ForYouExamplePanel::ForYouExamplePanel(ProviderContainer& container, const QList
 // ---- app tiles and points
 
 ForYouAppTiles::ForYouAppTiles(const ForYouCard& card, QWidget* parent) : QWidget(parent) {
+  using namespace for_you_channel;
   setObjectName(QStringLiteral("foryou-app-tiles"));
   const ForYouLayout& layout = card.layout;
   const bool compact = layout.compact;
@@ -342,6 +344,7 @@ ForYouAppTiles::ForYouAppTiles(const ForYouCard& card, QWidget* parent) : QWidge
 ForYouAppPoints::ForYouAppPoints(ProviderContainer& container, const ForYouCard& card,
                                  QWidget* parent)
     : QWidget(parent) {
+  using namespace for_you_channel;
   setObjectName(QStringLiteral("foryou-app-points"));
   const bool compact = card.layout.compact;
   const qreal size = compact ? 16 : 18;

@@ -5,8 +5,6 @@
 #include "core/text/readable_text.h"
 #include "features/for_you/domain/for_you_reading.h"
 
-using namespace for_you_reading;
-
 namespace {
 
 constexpr auto kAgenda = "Agenda";
@@ -23,6 +21,7 @@ QString textForm(const Json& value) { return value.is_null() ? QString() : jsonT
 bool kindIs(const ForYouCard& card, const char* kind) { return card.kind == QLatin1String(kind); }
 
 QList<ForYouFact> factsOf(const Json& value) {
+  using namespace for_you_reading;
   QList<ForYouFact> facts;
   for (const Json& item : asJsonList(valueAt(value, "facts"))) {
     QString factValue = readable(item, "value");
@@ -33,6 +32,7 @@ QList<ForYouFact> factsOf(const Json& value) {
 }
 
 QList<ForYouSource> sourcesOf(const Json& value) {
+  using namespace for_you_reading;
   QList<ForYouSource> sources;
   for (const Json& item : asJsonList(valueAt(value, "sources"))) {
     ForYouSource source;
@@ -49,6 +49,7 @@ QList<ForYouSource> sourcesOf(const Json& value) {
 
 // Each element's text form, trimmed (through readableText when asked); empty ones dropped.
 QStringList textsOf(const Json& value, std::string_view key, bool readable) {
+  using namespace for_you_reading;
   QStringList texts;
   const Json* list = listAt(value, key);
   if (!list) return texts;
@@ -60,6 +61,7 @@ QStringList textsOf(const Json& value, std::string_view key, bool readable) {
 }
 
 std::optional<ForYouTier> tierOf(const Json& value) {
+  using namespace for_you_reading;
   if (auto tier = forYouTierOf(readStringOrNull(value, "tier"))) return tier;
   if (const Json* tags = listAt(value, "tags"))
     for (const Json& tag : *tags)
@@ -205,6 +207,7 @@ std::optional<QString> forYouTierLabel(const std::optional<ForYouTier>& tier,
 // ---- the card
 
 std::optional<ForYouCard> ForYouCard::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   ForYouCard card;
   card.id = trimmed(value, "id");

@@ -4,8 +4,6 @@
 
 #include "features/for_you/domain/for_you_reading.h"
 
-using namespace for_you_reading;
-
 namespace {
 
 // needsOk first, no tier last.
@@ -14,6 +12,7 @@ int tierRank(const std::optional<ForYouTier>& tier) { return tier ? int(*tier) :
 }  // namespace
 
 std::optional<HomePillAction> parseHomePillAction(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   const QString type = trimmed(value, "type");
   if (type == QLatin1String("chat")) {
@@ -36,6 +35,7 @@ std::optional<HomePillAction> parseHomePillAction(const Json& value) {
 }
 
 std::optional<HomePill> HomePill::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   auto action = parseHomePillAction(valueAt(value, "action"));
   const QString id = trimmed(value, "id");
@@ -74,6 +74,7 @@ QList<ForYouCard> groupInbox(QList<ForYouCard> cards) {
 }
 
 ForYouDeck ForYouDeck::fromJson(const Json& value) {
+  using namespace for_you_reading;
   ForYouDeck deck;
   if (!value.is_object()) return deck;
   if (const Json* cards = listAt(value, "cards")) {

@@ -2,11 +2,10 @@
 
 #include "features/for_you/domain/for_you_reading.h"
 
-using namespace for_you_reading;
-
 namespace {
 
 std::optional<ForYouOutcome> fallback(const Json& value) {
+  using namespace for_you_reading;
   const std::optional<QString> said = nonEmpty(readString(value, "said").trimmed());
   if (auto card = ForYouCard::tryParse(valueAt(value, "card")))
     return ForYouAnswered{std::move(card), said};
@@ -17,6 +16,7 @@ std::optional<ForYouOutcome> fallback(const Json& value) {
 }  // namespace
 
 std::optional<ForYouConnect> ForYouConnect::tryParse(const Json& object) {
+  using namespace for_you_reading;
   const Json* need = objectAt(object, "need");
   if (!need) return std::nullopt;
   ForYouConnect connect;
@@ -39,6 +39,7 @@ std::optional<ForYouConnect> ForYouConnect::tryParse(const Json& object) {
 }
 
 std::optional<ForYouOutcome> parseForYouOutcome(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   const std::optional<QString> kind = readStringOrNull(value, "kind");
   if (kind == QLatin1String("task")) {

@@ -5,8 +5,6 @@
 
 #include "features/for_you/domain/for_you_reading.h"
 
-using namespace for_you_reading;
-
 namespace {
 
 constexpr int kMaxEmojiCodePoints = 8;
@@ -27,17 +25,20 @@ std::optional<E> exactly(const std::array<E, N>& values, const std::optional<QSt
 }
 
 std::optional<ForYouSize> sizeOf(const Json& object, std::string_view key) {
+  using namespace for_you_reading;
   return exactly(std::array{ForYouSize::small, ForYouSize::medium, ForYouSize::large},
                  stringOrNone(object, key));
 }
 
 // A string whose trimmed form is not empty, trimmed.
 std::optional<QString> filledString(const Json& object, std::string_view key) {
+  using namespace for_you_reading;
   const std::optional<QString> text = stringOrNone(object, key);
   return text ? nonEmpty(text->trimmed()) : std::nullopt;
 }
 
 std::optional<quint32> hexColour(const Json& object, std::string_view key) {
+  using namespace for_you_reading;
   static const QRegularExpression colour(QStringLiteral("^#([0-9a-fA-F]{6})$"));
   const std::optional<QString> text = stringOrNone(object, key);
   if (!text) return std::nullopt;
@@ -124,6 +125,7 @@ bool HomePillImage::isServedPath(const QString& path) {
 }
 
 std::optional<HomePillImage> HomePillImage::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   const QString url = trimmed(value, "url");
   if (!isServedPath(url)) return std::nullopt;
@@ -141,6 +143,7 @@ std::optional<ForYouColorPair> ForYouColorPair::tryParse(const Json& value) {
 // ---- actions
 
 ForYouAction ForYouAction::fromJson(const Json& object) {
+  using namespace for_you_reading;
   ForYouAction action;
   action.id = readString(object, "id");
   action.label = for_you_reading::title(object, "label");
@@ -157,6 +160,7 @@ ForYouAction ForYouAction::fromJson(const Json& object) {
 }
 
 std::optional<ForYouAction> ForYouAction::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object() || trimmed(value, "id").isEmpty() ||
       for_you_reading::title(value, "label").isEmpty())
     return std::nullopt;
@@ -223,6 +227,7 @@ std::optional<ForYouStyle> forYouStyleOf(const Json& value) {
 }
 
 ForYouLayout ForYouLayout::parse(const Json& value) {
+  using namespace for_you_reading;
   ForYouLayout layout;
   if (!value.is_object()) return layout;
   layout.title = sizeOf(value, "title").value_or(ForYouSize::large);
@@ -261,6 +266,7 @@ ForYouLayout ForYouLayout::parse(const Json& value) {
 // ---- rows
 
 std::optional<ForYouRowButton> ForYouRowButton::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   ForYouRowButton button;
   button.id = trimmed(value, "id");
@@ -278,6 +284,7 @@ std::optional<ForYouRowButton> ForYouRowButton::tryParse(const Json& value) {
 }
 
 std::optional<ForYouRowMail> ForYouRowMail::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   const QString id = trimmed(value, "id");
   if (id.isEmpty()) return std::nullopt;

@@ -2,9 +2,8 @@
 
 #include "features/for_you/domain/for_you_reading.h"
 
-using namespace for_you_reading;
-
 std::optional<ForYouRow> ForYouRow::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   ForYouRow row;
   row.title = readable(value, "title");

@@ -5,8 +5,6 @@
 
 #include "features/for_you/domain/for_you_reading.h"
 
-using namespace for_you_reading;
-
 namespace {
 
 constexpr int kMinLines = 1;
@@ -121,6 +119,7 @@ ForYouBarStyle forYouBarStyleOf(const Json& value) {
 }
 
 std::optional<ForYouProgress> ForYouProgress::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   const qint64 total = readInt(value, "total");
   if (total <= 0) return std::nullopt;
@@ -132,6 +131,7 @@ std::optional<ForYouProgress> ForYouProgress::tryParse(const Json& value) {
 }
 
 std::optional<ForYouNow> ForYouNow::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   const auto text = readableOrNone(value, "text");
   if (!text) return std::nullopt;
@@ -140,6 +140,7 @@ std::optional<ForYouNow> ForYouNow::tryParse(const Json& value) {
 }
 
 std::optional<ForYouStepRef> ForYouStepRef::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   ForYouStepRef ref;
   ref.label = for_you_reading::title(value, "label");
@@ -170,6 +171,7 @@ std::optional<ForYouStepRef> ForYouStepRef::tryParse(const Json& value) {
 }
 
 std::optional<ForYouStep> ForYouStep::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   ForYouStep step;
   step.id = trimmed(value, "id");
@@ -199,6 +201,7 @@ ForYouStep ForYouStep::withoutMailRefs() const {
 }
 
 ForYouTrackerLayout ForYouTrackerLayout::parse(const Json& value) {
+  using namespace for_you_reading;
   ForYouTrackerLayout layout;
   if (!value.is_object()) return layout;
   if (const Json* sections = listAt(value, "sections")) {
@@ -221,6 +224,7 @@ ForYouTrackerLayout ForYouTrackerLayout::parse(const Json& value) {
 }
 
 std::optional<ForYouTracker> ForYouTracker::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   try {
     const Json& steps = valueAt(value, "steps");
@@ -243,6 +247,7 @@ std::optional<ForYouTracker> ForYouTracker::tryParse(const Json& value) {
 QList<ForYouStep> ForYouTracker::homeList() const { return steps.mid(0, homeSteps); }
 
 std::optional<ForYouRowStop> ForYouRowStop::tryParse(const Json& value) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   ForYouRowStop stop{trimmed(value, "id"), for_you_reading::title(value, "label"),
                      readableOrNone(value, "about")};
@@ -251,6 +256,7 @@ std::optional<ForYouRowStop> ForYouRowStop::tryParse(const Json& value) {
 }
 
 std::optional<ForYouRowTrack> ForYouRowTrack::tryParse(const Json& value, const QString& rowTitle) {
+  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   auto tracker = ForYouTracker::tryParse(valueAt(value, "tracker"));
   if (!tracker) return std::nullopt;

@@ -15,7 +15,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 using Tap = CatalogRowState::Tap;
 
@@ -144,6 +143,7 @@ class AppsScreenTest : public AppsScreenFixture {
 };
 
 TEST_F(AppsScreenTest, ListsTheCatalogueByStateWithTheAppsItDoesNotKnow) {
+  using namespace std::chrono_literals;
   openApps();
   EXPECT_EQ(row(AppsScreen::rowKey("gmail"))->status(), "Not connected");
   EXPECT_EQ(row(AppsScreen::rowKey("gmail"))->actionLabel(), "Connect");
@@ -192,6 +192,7 @@ TEST_F(AppsScreenTest, ViewJoinsTheWaitlistAndTheRowSaysSo) {
 }
 
 TEST_F(AppsScreenTest, ASignInThatNeedsTheUserOpensItsSheetOnlyWhileTheScreenIsOnTop) {
+  using namespace std::chrono_literals;
   openApps();
   auto signIn = container->read(browserSignInProvider(QStringLiteral("swiggy")));
   navigator->where = QStringLiteral("/apps/gmail");
@@ -245,6 +246,7 @@ TEST_F(AppPageTest, AnAppTheServiceDoesNotListIsNotAvailable) {
 }
 
 TEST_F(AppPageTest, DisconnectAsksFirst) {
+  using namespace std::chrono_literals;
   AppDetailScreen* page = openPage(QStringLiteral("slack"));
   clock->advance(1s);
   shootBothThemes(QStringLiteral("app-page-connected"));

@@ -22,8 +22,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class BrowserSignInSheetTest : public ScreenOverServiceFixture {
  protected:
   FakeTasks tasks;
@@ -48,6 +46,7 @@ class BrowserSignInSheetTest : public ScreenOverServiceFixture {
   }
 
   void open(const QString& id) {
+    using namespace std::chrono_literals;
     const BrowserApp app = *browserAppById(id);
     auto run = [](QWidget* window, ProviderContainer* c, BrowserApp app,
                   std::optional<bool>* out) -> QCoro::Task<> {
@@ -77,6 +76,7 @@ class BrowserSignInSheetTest : public ScreenOverServiceFixture {
   }
   BrowserSignIn state(const QString& id) { return container->readState(browserSignInProvider(id)); }
   bool waitFor(const std::function<bool()>& done) {
+    using namespace std::chrono_literals;
     for (int i = 0; i < 12; ++i) {
       if (runUntil(done, 300)) return true;
       clock->advance(500ms);
@@ -84,6 +84,7 @@ class BrowserSignInSheetTest : public ScreenOverServiceFixture {
     return runUntil(done, 300);
   }
   void shoot(const QString& name) {
+    using namespace std::chrono_literals;
     ::shootBothThemes(*window, name, [this] {
       clock->advance(400ms);
       settleUi();
@@ -129,6 +130,7 @@ TEST_F(BrowserSignInSheetTest,
 }
 
 TEST_F(BrowserSignInSheetTest, APhoneNumberStartsTheTaskAndEachNewCardClearsTheCode) {
+  using namespace std::chrono_literals;
   open("swiggy");
   // Looked up at each use: the user's record coming in draws the sheet again (what is typed
   // stays), and a field held from before would be gone.
@@ -187,6 +189,7 @@ TEST_F(BrowserSignInSheetTest, APhoneNumberStartsTheTaskAndEachNewCardClearsTheC
 }
 
 TEST_F(BrowserSignInSheetTest, StopConnectingClosesWithFalseAndAFailedSignInOpensAfresh) {
+  using namespace std::chrono_literals;
   open("zepto");
   field("sign-in-phone")->setText("9876543210");
   tap("sign-in-continue");
@@ -209,6 +212,7 @@ TEST_F(BrowserSignInSheetTest, StopConnectingClosesWithFalseAndAFailedSignInOpen
 }
 
 TEST_F(BrowserSignInSheetTest, ThePageOpensOverTheSheetAndWhatHappenedOpensTheThreadInstead) {
+  using namespace std::chrono_literals;
   open("blinkit");
   field("sign-in-phone")->setText("9876543210");
   tap("sign-in-continue");
@@ -232,6 +236,7 @@ TEST_F(BrowserSignInSheetTest, ThePageOpensOverTheSheetAndWhatHappenedOpensTheTh
 }
 
 TEST_F(BrowserSignInSheetTest, AQuestionOtherThanACodeOpensTheBrowserOverTheSheetOrTheChatInstead) {
+  using namespace std::chrono_literals;
   open("zomato");
   field("sign-in-phone")->setText("9876543210");
   tap("sign-in-continue");
@@ -326,6 +331,7 @@ TEST_F(BrowserSignInSheetTest, ThePartsDrawAlike) {
 
 TEST_F(BrowserSignInSheetTest,
        TheManageSheetShowsTheConnectionAndADisconnectClosedMeanwhileSaysNothing) {
+  using namespace std::chrono_literals;
   settings->addSession("www.swiggy.com", "local", "2026-12-13T10:00:00Z");
   const SavedSession session = SavedSession::fromJson(settings->list("sessions")[0]);
   std::optional<std::optional<ManageChoice>> choice;

@@ -9,7 +9,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
 class WalletScreenTest : public AppsScreenFixture {
@@ -42,6 +41,7 @@ TEST_F(WalletScreenTest, WithoutTheLinkAppOnlyTheRestShows) {
 }
 
 TEST_F(WalletScreenTest, ConnectGoesToTheBrowserAndTheRowReloads) {
+  using namespace std::chrono_literals;
   link(false);
   open();
   EXPECT_EQ(note(), "Pay US and Canadian checkouts, approved in your Link app.");

@@ -23,8 +23,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class HomeShortcutTapsTest : public ScreenOverServiceFixture {
  protected:
   FakeApps apps;
@@ -109,6 +107,7 @@ class HomeShortcutTapsTest : public ScreenOverServiceFixture {
   }
   // The sign-in follows its task every 2 s and confirms every 1.5 s: the clock moves on meanwhile.
   bool waitFor(const std::function<bool()>& done) {
+    using namespace std::chrono_literals;
     for (int i = 0; i < 12; ++i) {
       if (runUntil(done, 300)) return true;
       clock->advance(500ms);
@@ -156,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(HomeShortcuts, HomeShortcutTargets,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeShortcutTapsTest, ASiteSignedInToFromItsShortcutGivesWayToTheNextOne) {
+  using namespace std::chrono_literals;
   openHome(Json::parse(R"(["swiggy","zomato","gmail"])"));
   EXPECT_EQ(tiles(), QStringList({"swiggy", "zomato"}));
 

@@ -9,8 +9,6 @@
 #include "core/errors/settle.h"
 #include "core/utils/log.h"
 
-using namespace std::chrono;
-
 namespace {
 
 bool counts(SendState state) { return state == SendState::waiting || state == SendState::sending; }
@@ -54,7 +52,7 @@ void SendCountdown::arm() {
 
 void SendCountdown::onTick() {
   emit changed();
-  if (left() > milliseconds::zero() || busy()) return;
+  if (left() > std::chrono::milliseconds::zero() || busy()) return;
   const int n = overdue_++;
   if (n > kLastOverdueTick) {
     ticker_.cancel();
@@ -64,7 +62,9 @@ void SendCountdown::onTick() {
   if ((n + 1) % 5 == 1) detach(call(&SendsApi::get, false), "send countdown read");
 }
 
-milliseconds SendCountdown::left() const { return milliseconds(clock_->now().msecsTo(send_.at)); }
+std::chrono::milliseconds SendCountdown::left() const {
+  return std::chrono::milliseconds(clock_->now().msecsTo(send_.at));
+}
 
 double SendCountdown::drained() const {
   if (send_.seconds == 0) return 0;
@@ -251,7 +251,7 @@ QCoro::Task<std::optional<PendingSend>> followCardSend(
   std::optional<PendingSend> last;
   for (qint64 i = 0; i < count; ++i) {
     if (last && isTerminal(last->state)) break;
-    co_await clock->sleep(seconds(1));
+    co_await clock->sleep(std::chrono::seconds(1));
     auto read = [api, id = send.id] { return api->get(id); };
     const auto [reply, failure] = co_await settle(read);
     if (!failure && reply && *reply) last = **reply;
