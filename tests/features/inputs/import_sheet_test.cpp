@@ -276,10 +276,11 @@ TEST_P(ImportKeyPaste, TakesOnlyWhatThePartKeeps) {
   cursor.setPosition(int(from));
   cursor.setPosition(int(to), QTextCursor::KeepAnchor);
   editor->setTextCursor(cursor);
-  qsizetype longest = 0;
-  QObject::connect(editor->document(), &QTextDocument::contentsChanged, editor, [&] {
-    longest = std::max<qsizetype>(longest, editor->document()->characterCount() - 1);
-  });
+  // What the editor took in at any one change, seen as it happens: the field sets the part's text
+  // again from within a change.
+  int added = 0;
+  QObject::connect(editor->document(), &QTextDocument::contentsChange, editor,
+                   [&added](int, int, int taken) { added = std::max(added, taken); });
   QGuiApplication::clipboard()->setText(paste.pasted);
   editor->setFocus();
   QTest::keySequence(editor, QKeySequence::Paste);
@@ -289,7 +290,8 @@ TEST_P(ImportKeyPaste, TakesOnlyWhatThePartKeeps) {
   EXPECT_EQ(state().parts[paste.into].size(), expected.size());
   EXPECT_EQ(state().parts[paste.into], expected);
   EXPECT_EQ(editor->toPlainText(), expected);
-  EXPECT_LE(longest, expected.size());
+  // A change at the end of the text counts the closing paragraph too.
+  EXPECT_LE(added, paste.kept + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pastes, ImportKeyPaste, ::testing::ValuesIn(keyPasteCases()),
