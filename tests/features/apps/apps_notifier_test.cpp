@@ -3,7 +3,10 @@
 // that keeps outside pictures away from the decoders.
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <map>
+#include <vector>
 
 #include "core/network/capped_download.h"
 #include "core/utils/log.h"
@@ -326,6 +329,8 @@ class AppLogoFetchTest : public ForYouServiceFixture {
   std::vector<std::string> asked;
   qint64 most = 0;
   std::map<std::string, CappedReply> replies;
+  // When set, the host answers once it completes.
+  std::shared_ptr<OneShot> gate;
 
   void SetUp() override {
     start({bind(cappedFetchProvider,
@@ -333,6 +338,7 @@ class AppLogoFetchTest : public ForYouServiceFixture {
                     [this](QUrl link, qint64 cap, Clock::Duration) -> QCoro::Task<CappedReply> {
                       asked.push_back(link.toString().toStdString());
                       most = cap;
+                      if (const auto held = gate) co_await held->wait();
                       CappedReply reply = replies[link.toString().toStdString()];
                       co_return reply;
                     }))});
@@ -376,5 +382,66 @@ TEST_F(AppLogoFetchTest, AFailedStatusFailsTheLogoWithItAndStaysFailed) {
   EXPECT_EQ(failureOf("https://logos.example/gone.png"), "logo 404");
   EXPECT_EQ(asked.size(), 1u);
 }
+
+struct SharedLogoCase {
+  const char* name;
+  CappedReply reply;
+  std::string failure;  // empty: the logo comes
+};
+
+std::vector<SharedLogoCase> sharedLogoCases() {
+  return {
+      {"Logo", {200, "image/png", pngBytes({40, 40})}, ""},
+      {"Failure", {404, "text/html", {}}, "logo 404"},
+  };
+}
+
+class AppLogoSharedFetch : public AppLogoFetchTest,
+                           public ::testing::WithParamInterface<SharedLogoCase> {};
+
+// Views that ask for one logo while its fetch is on its way get that fetch's reply, the logo or
+// its failure: a screen of tiles of one app asked the host once per tile.
+TEST_P(AppLogoSharedFetch, AskersWhileItIsOnItsWayGetItsOneReply) {
+  static constexpr char kShared[] = "https://logos.example/shared.png";
+  replies[kShared] = GetParam().reply;
+  gate = std::make_shared<OneShot>();
+  const auto source = container->read(appLogoProvider);
+  struct Asked {
+    bool done = false;
+    QByteArray bytes;
+    std::string failure;
+  };
+  std::array<Asked, 3> asks;
+  const auto ask = [&source](Asked& out) -> QCoro::Task<> {
+    try {
+      const AppLogoFile logo = co_await (*source)(QString::fromUtf8(kShared));
+      out.bytes = logo.bytes;
+    } catch (const std::exception& e) {
+      out.failure = e.what();
+    }
+    out.done = true;
+  };
+  std::vector<QCoro::Task<>> running;
+  for (Asked& out : asks) running.push_back(ask(out));
+  runUntil([] { return false; }, 20);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(asks[1].done);
+
+  gate->complete();
+  ASSERT_TRUE(runUntil([&] {
+    return std::all_of(asks.begin(), asks.end(), [](const Asked& a) { return a.done; });
+  }));
+  EXPECT_EQ(asked.size(), 1u);
+  for (const Asked& out : asks) {
+    EXPECT_EQ(out.failure, GetParam().failure);
+    EXPECT_EQ(out.bytes, GetParam().failure.empty() ? GetParam().reply.body : QByteArray());
+  }
+  // And later askers get what was kept.
+  EXPECT_EQ(failureOf(kShared), GetParam().failure);
+  EXPECT_EQ(asked.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, AppLogoSharedFetch, ::testing::ValuesIn(sharedLogoCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "features/calls/parts/call_badge.h"
 #include "features/calls/parts/call_composer.h"
 #include "features/calls/parts/call_result_card.h"
+#include "features/calls/presentation/providers/call_live_events.h"
 #include "features/calls/presentation/providers/calls_providers.h"
 #include "features/calls/presentation/providers/forward_providers.h"
 #include "features/calls/presentation/providers/place_call.h"
@@ -24,6 +25,7 @@
 #include "features/calls/presentation/screens/calls_screen.h"
 #include "features/calls/presentation/widgets/call_row.h"
 #include "features/calls/presentation/widgets/place_call_sheet.h"
+#include "features/events/live_event_feed.h"
 
 namespace {
 
@@ -428,6 +430,92 @@ TEST_F(CallDetailTest, ALongTranscriptOpensAtItsNewestTurnsAndShowsEarlierOnAski
   EXPECT_EQ(shown.front(), "turn 8900");
   EXPECT_EQ(shown.back(), "turn 8999");
   EXPECT_EQ(screen->earlierTurns()->label(), "Show earlier turns · 8,900 more");
+}
+
+// The turns of a live call as the service sends them: turn i said at second i, by the assistant
+// on even turns.
+Json liveTurns(int count) {
+  Json turns = Json::array();
+  for (int i = 0; i < count; ++i)
+    turns.push_back({{"role", i % 2 ? "caller" : "assistant"},
+                     {"text", "turn " + std::to_string(i)},
+                     {"at", i}});
+  return turns;
+}
+
+// Each update of a live call changes only the turns that changed and builds only those that
+// came: every update built all the drawn turns again, hundreds to thousands of them on the UI
+// thread once the user had asked for earlier turns a few times.
+TEST_F(CallDetailTest, ALiveUpdateTouchesOnlyTheTurnsThatChangedOrCame) {
+  const auto liveCall = [](Json turns) {
+    return Json{{"id", "c1"},
+                {"callerName", "Asha"},
+                {"status", "in-progress"},
+                {"durationSeconds", 400},
+                {"transcript", std::move(turns)}};
+  };
+  Json turns = liveTurns(300);
+  calls.addCall(liveCall(turns));
+  startWindow();
+  LiveEventFeed feed(*container, &registerCallEvents);
+  auto* screen = open("c1");
+  QTest::mouseClick(screen->earlierTurns(), Qt::LeftButton);
+  QTest::mouseClick(screen->earlierTurns(), Qt::LeftButton);
+  settleUi();
+  // The turn views in layout order, each with its text and caption.
+  struct Drawn {
+    QPointer<QWidget> view;
+    QString text;
+    QString caption;
+  };
+  const auto drawn = [&] {
+    std::vector<Drawn> out;
+    QLayout* column = screen->transcript()->layout();
+    for (int i = 0; i < column->count(); ++i) {
+      QWidget* view = column->itemAt(i)->widget();
+      if (!view || view == screen->earlierTurns()) continue;
+      Drawn turn{view, {}, {}};
+      for (auto* text : view->findChildren<StyledText*>())
+        (text->text().contains(" · ") ? turn.caption : turn.text) = text->text();
+      out.push_back(turn);
+    }
+    return out;
+  };
+  const std::vector<Drawn> before = drawn();
+  ASSERT_EQ(before.size(), size_t(3 * CallDetailScreen::kTurnsAtOnce));
+  ASSERT_EQ(before.front().text, "turn 150");
+
+  // The newest turn grows and one more comes: as many turns stay drawn, one further on.
+  turns[299]["text"] = "turn 299, and then some";
+  turns.push_back({{"role", "assistant"}, {"text", "turn 300"}, {"at", 300}});
+  feed.deliver("call.updated", liveCall(turns), std::nullopt);
+  settleUi();
+  std::vector<Drawn> after = drawn();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(before.front().view.isNull()) << "turn 150 is no longer drawn";
+  for (size_t i = 0; i + 1 < after.size(); ++i) {
+    EXPECT_EQ(after[i].view, before[i + 1].view) << after[i].text.toStdString();
+    EXPECT_EQ(after[i].text, "turn " + QString::number(151 + i) +
+                                 (i + 2 == after.size() ? ", and then some" : ""));
+  }
+  EXPECT_EQ(after.back().text, "turn 300");
+  EXPECT_EQ(after.back().caption, "Brivo (AI) · 5:00");
+  EXPECT_EQ(screen->earlierTurns()->label(), "Show earlier turns · 151 more");
+
+  // A turn that changes sides is drawn afresh on its side; its neighbours and a turn whose time
+  // moved keep their views.
+  turns[201]["role"] = "assistant";
+  turns[202]["at"] = 210;
+  feed.deliver("call.updated", liveCall(turns), std::nullopt);
+  settleUi();
+  const std::vector<Drawn> moved = drawn();
+  ASSERT_EQ(moved.size(), after.size());
+  for (size_t i = 0; i < moved.size(); ++i)
+    EXPECT_EQ(moved[i].view == after[i].view, moved[i].text != "turn 201")
+        << moved[i].text.toStdString();
+  EXPECT_EQ(moved[50].text, "turn 201");
+  EXPECT_EQ(moved[50].caption, "Brivo (AI) · 3:21");
+  EXPECT_EQ(moved[51].caption, "Brivo (AI) · 3:30");
 }
 
 TEST_F(CallDetailTest, CancellingADeleteChangesNothingAndADeleteLeavesThePage) {

@@ -1,5 +1,9 @@
 // The import sheet and its steps over the fake service.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <algorithm>
 
 #include "core/design/pills.h"
 #include "core/errors/detach.h"
@@ -192,5 +196,103 @@ TEST_F(ImportSheet, TheReviewCountsFactsAndDefaultsConflictsToKeepingWhatIsKnown
   finishMotion();
   EXPECT_FALSE(sheet());
 }
+
+// ---- Ctrl+V into a part
+
+// Text of the given length in lines, as an answer is.
+QString answerText(qsizetype length) {
+  QString text;
+  text.reserve(length);
+  while (text.size() < length) text += (text.size() % 80 == 79) ? QChar('\n') : QChar('a');
+  return text;
+}
+
+struct KeyPasteCase {
+  const char* name;
+  QStringList parts;          // before the paste
+  int into = 0;               // the part pasted into
+  qsizetype selectFrom = -1;  // the selection the paste replaces; -1: the cursor at the end
+  qsizetype selectTo = -1;
+  QString pasted;
+  qsizetype kept = 0;  // how much of the paste the part keeps
+};
+
+std::vector<KeyPasteCase> keyPasteCases() {
+  const qsizetype full = kMaxKeptImportChars;
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  return {
+      {.name = "IntoAnEmptyPart",
+       .parts = {QString()},
+       .pasted = answerText(full + 50000),
+       .kept = full},
+      {.name = "BesideAnotherPart",
+       .parts = {answerText(100000), QString()},
+       .into = 1,
+       .pasted = answerText(full),
+       // The other part and the newline between them.
+       .kept = full - 100001},
+      {.name = "OverASelection",
+       .parts = {answerText(full - 10)},
+       .selectFrom = 100,
+       .selectTo = 110,
+       .pasted = answerText(500),
+       .kept = 20},
+      {.name = "IntoAFullPart", .parts = {answerText(full)}, .pasted = "more", .kept = 0},
+      {.name = "NeverHalfACharacter",
+       .parts = {answerText(full - 11)},
+       .pasted = QString(10, 'b') + emoji + "bb",
+       .kept = 10},
+  };
+}
+
+class ImportKeyPaste : public ImportSheet, public ::testing::WithParamInterface<KeyPasteCase> {
+ protected:
+  void TearDown() override {
+    QGuiApplication::clipboard()->clear();
+    ImportSheet::TearDown();
+  }
+};
+
+// A paste with the keys is cut to the part's room before the editor takes it, as the Paste
+// button's is: the editor inserted and laid out the whole clipboard (a window held for seconds by
+// a large one) and the part was cut back only after.
+TEST_P(ImportKeyPaste, TakesOnlyWhatThePartKeeps) {
+  const KeyPasteCase& paste = GetParam();
+  auto* sheet = openFor("chatgpt");
+  ASSERT_TRUE(sheet);
+  for (int i = 0; i < paste.parts.size(); ++i) {
+    if (i > 0) flow().addPart();
+    flow().setPart(i, paste.parts[i]);
+  }
+  settle();
+  ASSERT_EQ(state().parts, paste.parts);
+  QPlainTextEdit* editor = sheet->pasteStep()->fields()[paste.into]->editor();
+  const QString before = paste.parts[paste.into];
+  const qsizetype from = paste.selectFrom < 0 ? before.size() : paste.selectFrom;
+  const qsizetype to = paste.selectTo < 0 ? before.size() : paste.selectTo;
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(int(from));
+  cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+  // What the editor took in at any one change, seen as it happens: the field sets the part's text
+  // again from within a change.
+  int added = 0;
+  QObject::connect(editor->document(), &QTextDocument::contentsChange, editor,
+                   [&added](int, int, int taken) { added = std::max(added, taken); });
+  QGuiApplication::clipboard()->setText(paste.pasted);
+  editor->setFocus();
+  QTest::keySequence(editor, QKeySequence::Paste);
+  settle();
+
+  const QString expected = before.left(from) + paste.pasted.left(paste.kept) + before.mid(to);
+  EXPECT_EQ(state().parts[paste.into].size(), expected.size());
+  EXPECT_EQ(state().parts[paste.into], expected);
+  EXPECT_EQ(editor->toPlainText(), expected);
+  // A change at the end of the text counts the closing paragraph too.
+  EXPECT_LE(added, paste.kept + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pastes, ImportKeyPaste, ::testing::ValuesIn(keyPasteCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -358,8 +358,8 @@ TEST_F(WaChatCacheTest, AStoredTextPastTheBoundIsCutAsItIsRead) {
   EXPECT_TRUE(kept.page(WaTab::groups, std::nullopt));
 }
 
-// Pages that come one after another are written once, after a pause; what is waiting when the
-// cache goes (its user left) is dropped, and so is what a clear finds waiting.
+// Pages that come one after another are written once, after a pause; what is waiting when its
+// user leaves is dropped, as is what comes after, and so is what a clear finds waiting.
 TEST_F(WaChatCacheTest, WritesOncePerBatchOfChanges) {
   {
     WaChatCache kept = cache();
@@ -378,6 +378,8 @@ TEST_F(WaChatCacheTest, WritesOncePerBatchOfChanges) {
     clock->advance(WaChatCache::kWriteDelay * 2);
     EXPECT_EQ(prefs->writes, 1);
     kept.put(WaTab::groups, page({"g1"}), std::nullopt);
+    kept.userLeft();
+    kept.put(WaTab::groups, page({"g2"}), std::nullopt);
   }
   clock->advance(WaChatCache::kWriteDelay);
   EXPECT_EQ(prefs->writes, 1);
@@ -389,6 +391,48 @@ TEST_F(WaChatCacheTest, WritesOncePerBatchOfChanges) {
   clock->advance(WaChatCache::kWriteDelay);
   EXPECT_FALSE(prefs->getString(WaChatCache::keyFor("u1")).has_value());
 }
+
+// What a cache of the running program still has waiting is written as the program ends (the
+// container closes with its user signed in), so the pages of its last two seconds are there for
+// the next run; as its user leaves it is dropped, and a view that still holds the cache writes
+// nothing after the wipe either.
+struct CacheEndCase {
+  const char* name;
+  bool userLeaves;
+};
+
+class WaChatCacheEnd : public WhatsAppLinkFixture,
+                       public ::testing::WithParamInterface<CacheEndCase> {};
+
+TEST_P(WaChatCacheEnd, WritesWhatWaitsOnlyWhileItsUserIsSignedIn) {
+  WaChatPage first{.items = {WaChat{.chatKey = "c1", .name = "Asha"}}};
+  // Held as the chat picker holds it.
+  std::shared_ptr<WaChatCache> held = c().read(waChatCacheProvider);
+  held->put(WaTab::contacts, first, std::nullopt);
+  if (GetParam().userLeaves) {
+    auth->signOutNow();
+    ASSERT_FALSE(c().readState(currentUidProvider).has_value());
+    await(WaChatCache::clearAll(prefs));
+    held->put(WaTab::groups, first, std::nullopt);
+  }
+  held.reset();
+  close();
+  clock->advance(WaChatCache::kWriteDelay * 2);
+
+  const auto kept = WaChatCache(prefs, QString("u1"), clock).page(WaTab::contacts, std::nullopt);
+  if (GetParam().userLeaves) {
+    EXPECT_TRUE(prefs->keysWithPrefix(QString::fromLatin1(WaChatCache::kPrefix)).isEmpty());
+  } else {
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->items.size(), 1);
+    EXPECT_EQ(kept->items[0].name, "Asha");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WaChatCacheEnd,
+                         ::testing::Values(CacheEndCase{"ProgramEnds", false},
+                                           CacheEndCase{"UserLeaves", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the service client
 

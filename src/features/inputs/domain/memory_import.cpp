@@ -160,25 +160,24 @@ bool canReadParts(const QStringList& parts) {
   return joined >= kMinImportChars && joined <= kMaxImportChars;
 }
 
-namespace {
-
-// The start of the text, at most `room` characters, never ending in half a surrogate pair.
-QString cutTo(const QString& text, qint64 room) {
+QString keptStart(const QString& text, qint64 room) {
   if (text.size() <= room) return text;
   qsizetype keep = qsizetype(std::max<qint64>(room, 0));
   if (keep > 0 && text.at(keep - 1).isHighSurrogate()) --keep;
   return text.left(keep);
 }
 
-}  // namespace
-
-QString fittedPart(const QStringList& parts, int index, const QString& text) {
+qint64 partRoom(const QStringList& parts, int index) {
   qint64 others = 0;
   if (index >= 0 && index < parts.size())
     others = qint64(pastedLength(parts)) - parts[index].size();
   else if (!parts.isEmpty())
     others = qint64(pastedLength(parts)) + 1;
-  return cutTo(text, kMaxKeptImportChars - others);
+  return kMaxKeptImportChars - others;
+}
+
+QString fittedPart(const QStringList& parts, int index, const QString& text) {
+  return keptStart(text, partRoom(parts, index));
 }
 
 QStringList keptParts(QStringList parts) {
@@ -189,7 +188,7 @@ QStringList keptParts(QStringList parts) {
       parts.resize(i);
       break;
     }
-    parts[i] = cutTo(parts[i], room);
+    parts[i] = keptStart(parts[i], room);
     room -= parts[i].size() + 1;
   }
   return parts;

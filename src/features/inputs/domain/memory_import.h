@@ -81,6 +81,12 @@ int pastedLength(const QStringList& parts);
 // Whether the paste can be sent for review: 30 to 200,000 characters of joined text, and no more
 // than 200,000 as pasted.
 bool canReadParts(const QStringList& parts);
+// How long part `index` of the parts (a new last part when `index` is their count) may be so that
+// the paste keeps no more than kMaxKeptImportChars; below 0 when the others already keep more.
+qint64 partRoom(const QStringList& parts, int index);
+// The start of the text, at most `room` characters (none below 0), never ending in half a
+// surrogate pair.
+QString keptStart(const QString& text, qint64 room);
 // The text to put in part `index` of the parts (a new last part when `index` is their count),
 // cut at its end so that the paste keeps no more than kMaxKeptImportChars.
 QString fittedPart(const QStringList& parts, int index, const QString& text);

@@ -48,6 +48,10 @@ WaChatCache::WaChatCache(std::shared_ptr<PreferenceStore> store, std::optional<Q
                          std::shared_ptr<Clock> clock)
     : store_(std::move(store)), uid_(std::move(uid)), clock_(std::move(clock)) {}
 
+WaChatCache::~WaChatCache() {
+  if (pendingWrite_.isActive()) write();
+}
+
 QString WaChatCache::keyFor(const QString& uid) { return QString::fromLatin1(kPrefix) + uid; }
 
 WaChatCache::Pages& WaChatCache::pages() {
@@ -81,13 +85,13 @@ WaChatCache::Pages& WaChatCache::pages() {
 }
 
 void WaChatCache::changed() {
-  if (!uid_ || !store_ || pendingWrite_.isActive()) return;
+  if (!uid_ || !store_ || userLeft_ || pendingWrite_.isActive()) return;
   pendingWrite_ = clock_->singleShot(kWriteDelay, [this] { write(); });
 }
 
 void WaChatCache::write() {
   pendingWrite_.cancel();
-  if (!uid_ || !store_) return;
+  if (!uid_ || !store_ || userLeft_) return;
   Json stored = Json::object();
   for (const auto& [key, page] : pages()) {
     Json items = Json::array();
@@ -135,6 +139,11 @@ QCoro::Task<> WaChatCache::clear() {
   co_return;
 }
 
+void WaChatCache::userLeft() {
+  userLeft_ = true;
+  pendingWrite_.cancel();
+}
+
 QCoro::Task<> WaChatCache::clearAll(std::shared_ptr<PreferenceStore> store) {
   if (!store) co_return;
   for (const auto& key : store->keysWithPrefix(QString::fromLatin1(kPrefix))) store->remove(key);
@@ -143,7 +152,16 @@ QCoro::Task<> WaChatCache::clearAll(std::shared_ptr<PreferenceStore> store) {
 const Provider<WaChatCache> waChatCacheProvider([](Ref& ref) {
   auto store = ref.tryWatch(sharedPreferencesProvider);
   std::optional<QString> uid = ref.watchState(currentUidProvider);
-  return std::make_shared<WaChatCache>(std::move(store), std::move(uid), ref.read(clockProvider));
+  auto cache = std::make_shared<WaChatCache>(std::move(store), uid, ref.read(clockProvider));
+  // Let go of because the signed-in user changed, the cache writes nothing more for its user,
+  // whom the wipe forgets; let go of as the program ends (its user still signed in), it writes
+  // what is waiting as it goes.
+  ref.onDispose([&ref, held = std::weak_ptr<WaChatCache>(cache), uid] {
+    const auto* signedIn = ref.container().existing(currentUidProvider);
+    if (const auto kept = held.lock(); kept && (!signedIn || signedIn->state() != uid))
+      kept->userLeft();
+  });
+  return cache;
 });
 
 void registerWaChatCleanup(AccountCleanup& cleanup) {

@@ -34,9 +34,9 @@ class WaChatCache {
   // Without a store or a user the cache keeps nothing.
   WaChatCache(std::shared_ptr<PreferenceStore> store, std::optional<QString> uid,
               std::shared_ptr<Clock> clock);
-  // What is still waiting is not written: the cache goes when its user leaves, after the wipe
-  // that forgets the user's pages, and pages a later run lacks are asked for again.
-  ~WaChatCache() = default;
+  // Writes what is still waiting, so that the pages of the last moments before the program ends
+  // are there for the next run.
+  ~WaChatCache();
   WaChatCache(const WaChatCache&) = delete;
   WaChatCache& operator=(const WaChatCache&) = delete;
 
@@ -52,6 +52,9 @@ class WaChatCache {
   void markSelected(const QSet<QString>& chatKeys);
   // Forgets this user's pages.
   QCoro::Task<> clear();
+  // Its user left this device: what is waiting is dropped and nothing is written after, since the
+  // wipe that forgets the user's pages may already have run (a view may still hold the cache).
+  void userLeft();
 
   // Removes every key beginning "brivo.wa.chats.", of every user.
   static QCoro::Task<> clearAll(std::shared_ptr<PreferenceStore> store);
@@ -68,6 +71,7 @@ class WaChatCache {
   std::shared_ptr<Clock> clock_;
   std::optional<Pages> pages_;
   TimerHandle pendingWrite_;
+  bool userLeft_ = false;
 };
 
 // A cache for each signed-in user over the device's store.

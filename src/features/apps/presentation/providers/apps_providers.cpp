@@ -16,6 +16,7 @@
 #include "core/navigation/open_url.h"
 #include "core/network/capped_download.h"
 #include "core/platform/url_launcher.h"
+#include "core/utils/one_shot.h"
 #include "features/apps/data/apps_api.h"
 #include "features/auth/presentation/providers/auth_providers.h"
 
@@ -301,34 +302,50 @@ bool looksLikeSvg(const std::optional<QString>& contentType, const QByteArray& b
 
 namespace {
 
-// The logos of this run by address: what came, or why nothing did.
+// The logos of this run by address: what came, or why nothing did, or the fetch on its way.
 struct KeptLogo {
   std::optional<AppLogoFile> logo;
   std::exception_ptr failure;
+  // While the address is being fetched: views that ask meanwhile wait for that one reply.
+  std::shared_ptr<OneShot> arriving;
 };
 using KeptLogos = std::map<QString, KeptLogo>;
 
 QCoro::Task<AppLogoFile> fetchAppLogo(std::shared_ptr<CappedFetch> fetch,
                                       std::shared_ptr<KeptLogos> kept, QString url) {
-  if (const auto found = kept->find(url); found != kept->end()) {
+  for (auto found = kept->find(url); found != kept->end(); found = kept->find(url)) {
     if (found->second.failure) std::rethrow_exception(found->second.failure);
-    AppLogoFile logo = *found->second.logo;  // a copy: the kept one stays
-    co_return logo;
+    if (found->second.logo) {
+      AppLogoFile logo = *found->second.logo;  // a copy: the kept one stays
+      co_return logo;
+    }
+    if (!found->second.arriving) break;
+    // Held here too: the fetch lets go of it when its reply is in.
+    const std::shared_ptr<OneShot> arriving = found->second.arriving;
+    co_await arriving->wait();
   }
   const QUrl link(url);
   // Logos come only from https hosts; the capped fetch refuses local addresses too.
   if (link.scheme() != QLatin1String("https") || link.host().isEmpty())
     throw AppLogoUnavailable("logo address not https");
+  const auto arriving = std::make_shared<OneShot>();
+  (*kept)[url].arriving = arriving;
   try {
     CappedReply reply = co_await (*fetch)(link, kAppLogoMaxBytes, kAppLogoTimeout);
     if (reply.status != 200) throw AppLogoUnavailable("logo " + std::to_string(reply.status));
     AppLogoFile logo{std::move(reply.body), false};
     logo.isSvg = looksLikeSvg(reply.contentType, logo.bytes);
-    (*kept)[url].logo = logo;
+    KeptLogo& entry = (*kept)[url];
+    entry.logo = logo;
+    entry.arriving.reset();
+    arriving->complete();
     co_return logo;
   } catch (const std::exception&) {
     // Kept failed for the run, as a logo that came is kept; rethrown whole.
-    (*kept)[url].failure = std::current_exception();
+    KeptLogo& entry = (*kept)[url];
+    entry.failure = std::current_exception();
+    entry.arriving.reset();
+    arriving->complete();
     throw;
   }
 }

@@ -118,7 +118,7 @@ class AppLogoUnavailable : public std::runtime_error {
 };
 // Fetches the logo at an address (https only, at most kAppLogoMaxBytes, 15 s), an SVG by the type
 // its host declares or by its first bytes. Each address is fetched once for the run: the logo, or
-// the failure, is kept in memory.
+// the failure, is kept in memory, and whoever asks while the fetch is on its way gets its reply.
 using AppLogoSource = std::function<QCoro::Task<AppLogoFile>(QString url)>;
 extern const Provider<AppLogoSource> appLogoProvider;
 // Logos are small: a larger file is not one.

@@ -54,27 +54,53 @@ class PlainCard final : public QWidget {
 
 SectionCaps* caption(const QString& text) { return new SectionCaps(text, QMargins(4, 10, 0, 8)); }
 
+QString turnCaption(const CallTurn& turn, const QString& name, qint64 seconds) {
+  return (turn.speaker == CallSpeaker::brivo ? QStringLiteral("Brivo (AI)") : name) +
+         QStringLiteral(" · ") + formatCallLength(seconds);
+}
+
+}  // namespace
+
 // One turn of the transcript: a caption with who and when, over a bubble on that side.
-QWidget* turnView(const CallTurn& turn, const QString& name, qint64 seconds) {
-  const bool brivo = turn.speaker == CallSpeaker::brivo;
-  auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  auto* who = new StyledText((brivo ? QStringLiteral("Brivo (AI)") : name) + QStringLiteral(" · ") +
-                                 formatCallLength(seconds),
-                             TextStyle{.size = 11}, &muted);
-  who->setAlignment(brivo ? Qt::AlignRight : Qt::AlignLeft);
-  column->addWidget(who);
-  auto* text = new StyledText(
-      turn.text, TextStyle{.size = 14, .lineHeight = 1.5},
-      brivo ? StyledText::ColorFn([](const AppPalette& p) { return p.onPrimary; })
-            : StyledText::ColorFn([](const AppPalette& p) { return p.onSecondary; }));
-  auto* bubble = new QWidget;
-  bubble->setAttribute(Qt::WA_StyledBackground, false);
-  auto* inside = new QVBoxLayout(bubble);
-  inside->setContentsMargins(14, 10, 14, 10);
-  inside->addWidget(text);
+class CallTurnView final : public QWidget {
+ public:
+  CallTurnView(const CallTurn& turn, const QString& name, qint64 seconds) : speaker_(turn.speaker) {
+    const bool brivo = turn.speaker == CallSpeaker::brivo;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    who_ = new StyledText(turnCaption(turn, name, seconds), TextStyle{.size = 11}, &muted);
+    who_->setAlignment(brivo ? Qt::AlignRight : Qt::AlignLeft);
+    column->addWidget(who_);
+    text_ = new StyledText(
+        turn.text, TextStyle{.size = 14, .lineHeight = 1.5},
+        brivo ? StyledText::ColorFn([](const AppPalette& p) { return p.onPrimary; })
+              : StyledText::ColorFn([](const AppPalette& p) { return p.onSecondary; }));
+    auto* bubble = new QWidget;
+    bubble->setAttribute(Qt::WA_StyledBackground, false);
+    auto* inside = new QVBoxLayout(bubble);
+    inside->setContentsMargins(14, 10, 14, 10);
+    inside->addWidget(text_);
+    new Bubble(bubble, brivo);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    if (brivo) row->addStretch(15);
+    row->addWidget(bubble, 85);
+    if (!brivo) row->addStretch(15);
+    column->addLayout(row);
+  }
+
+  // Shows the turn as it is now, touching only what changed. False when its speaker changed,
+  // which puts it on the other side: a view of its own shows it then.
+  bool showTurn(const CallTurn& turn, const QString& name, qint64 seconds) {
+    if (turn.speaker != speaker_) return false;
+    const QString caption = turnCaption(turn, name, seconds);
+    if (who_->text() != caption) who_->setText(caption);
+    if (text_->text() != turn.text) text_->setText(turn.text);
+    return true;
+  }
+
+ private:
   // The bubble's colour by side, painted behind the text.
   class Bubble final : public QObject {
    public:
@@ -94,17 +120,11 @@ QWidget* turnView(const CallTurn& turn, const QString& name, qint64 seconds) {
    private:
     bool brivo_;
   };
-  new Bubble(bubble, brivo);
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 0, 0);
-  if (brivo) row->addStretch(15);
-  row->addWidget(bubble, 85);
-  if (!brivo) row->addStretch(15);
-  column->addLayout(row);
-  return box;
-}
 
-}  // namespace
+  CallSpeaker speaker_;
+  StyledText* who_;
+  StyledText* text_;
+};
 
 // ---- the page
 
@@ -285,38 +305,68 @@ void CallDetailScreen::renderCall(const PhoneCall& call) {
 void CallDetailScreen::renderTranscript(const PhoneCall& call) {
   const QList<CallTurn> turns = call.transcript.value_or(QList<CallTurn>());
   transcriptBlock_->setVisible(!turns.isEmpty());
-  if (drawnTranscript_ == call.transcript && transcript_) return;
+  const QString name = callTitle(call);
+  if (transcript_ && drawnTranscript_ == call.transcript && turnName_ == name) return;
+  if (!transcript_) {
+    transcript_ = new QWidget;
+    transcript_->setObjectName(QStringLiteral("call-transcript"));
+    auto* column = new QVBoxLayout(transcript_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    earlier_ = new OutlinePill(QString(), [this] { showEarlierTurns(); },
+                               {.expand = false,
+                                .height = 40,
+                                .fontSize = 14,
+                                .key = QStringLiteral("call-earlier-turns")});
+    column->addWidget(earlier_, 0, Qt::AlignHCenter);
+    static_cast<QVBoxLayout*>(transcriptBlock_->layout())->addWidget(transcript_);
+  }
   // As many of the newest turns as were drawn before, and at least a first screenful: a call of
   // thousands of turns opens at once, and earlier turns come on asking.
-  const qsizetype wasDrawn = drawnTranscript_ ? drawnTranscript_->size() - drawnFrom_ : 0;
+  const qsizetype from =
+      std::max<qsizetype>(0, turns.size() - std::max<qsizetype>(kTurnsAtOnce, turnViews_.size()));
   drawnTranscript_ = call.transcript;
-  drawnFrom_ = std::max<qsizetype>(0, turns.size() - std::max<qsizetype>(kTurnsAtOnce, wasDrawn));
   turnTimes_ = turnTimes(turns, call.durationSeconds);
-  turnName_ = callTitle(call);
-  if (transcript_) transcript_->deleteLater();
-  transcript_ = new QWidget;
-  transcript_->setObjectName(QStringLiteral("call-transcript"));
-  auto* column = new QVBoxLayout(transcript_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
-  earlier_ = new OutlinePill(
-      QString(), [this] { showEarlierTurns(); },
-      {.expand = false, .height = 40, .fontSize = 14, .key = QStringLiteral("call-earlier-turns")});
-  column->addWidget(earlier_, 0, Qt::AlignHCenter);
-  for (qsizetype i = drawnFrom_; i < turns.size(); ++i)
-    column->addWidget(turnView(turns[i], turnName_, turnTimes_[i]));
+  turnName_ = name;
+  // A live call updates many times a minute, most often by one turn more or a turn that grew, and
+  // its page may hold thousands of turns once the user asked for earlier ones: the views of turns
+  // still drawn stay and change only where their turn did, and only the turns that came are built.
+  while (!turnViews_.isEmpty() && (drawnFrom_ < from || drawnFrom_ >= turns.size())) {
+    dropTurnView(0);
+    ++drawnFrom_;
+  }
+  while (drawnFrom_ + turnViews_.size() > turns.size()) dropTurnView(turnViews_.size() - 1);
+  if (turnViews_.isEmpty()) drawnFrom_ = from;
+  for (qsizetype i = 0; i < turnViews_.size(); ++i) {
+    const qsizetype turn = drawnFrom_ + i;
+    if (turnViews_[i]->showTurn(turns[turn], turnName_, turnTimes_[turn])) continue;
+    dropTurnView(i);
+    addTurnView(i, turn);
+  }
+  while (drawnFrom_ > from) addTurnView(0, --drawnFrom_);
+  for (qsizetype turn = drawnFrom_ + turnViews_.size(); turn < turns.size(); ++turn)
+    addTurnView(turnViews_.size(), turn);
   labelEarlierTurns();
-  static_cast<QVBoxLayout*>(transcriptBlock_->layout())->addWidget(transcript_);
+}
+
+void CallDetailScreen::addTurnView(qsizetype at, qsizetype turn) {
+  auto* view = new CallTurnView((*drawnTranscript_)[turn], turnName_, turnTimes_[turn]);
+  // Under the button, in transcript order.
+  static_cast<QVBoxLayout*>(transcript_->layout())->insertWidget(int(at) + 1, view);
+  turnViews_.insert(at, view);
+}
+
+void CallDetailScreen::dropTurnView(qsizetype at) {
+  CallTurnView* view = turnViews_.takeAt(at);
+  transcript_->layout()->removeWidget(view);
+  view->hide();
+  view->deleteLater();
 }
 
 void CallDetailScreen::showEarlierTurns() {
   if (!drawnTranscript_ || !transcript_) return;
   const qsizetype from = std::max<qsizetype>(0, drawnFrom_ - kTurnsAtOnce);
-  auto* column = static_cast<QVBoxLayout*>(transcript_->layout());
-  // Each goes in under the button, above the one after it.
-  for (qsizetype i = drawnFrom_ - 1; i >= from; --i)
-    column->insertWidget(1, turnView((*drawnTranscript_)[i], turnName_, turnTimes_[i]));
-  drawnFrom_ = from;
+  while (drawnFrom_ > from) addTurnView(0, --drawnFrom_);
   labelEarlierTurns();
 }
 

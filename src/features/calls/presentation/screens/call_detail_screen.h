@@ -15,6 +15,7 @@ class BrivoField;
 class QAbstractButton;
 class CallBadge;
 class CallComposer;
+class CallTurnView;
 class CallTagRow;
 class InkPill;
 class OutlinePill;
@@ -59,6 +60,9 @@ class CallDetailScreen final : public QWidget {
   void renderCall(const PhoneCall& call);
   void renderTranscript(const PhoneCall& call);
   void showEarlierTurns();
+  // A view of the turn at that place among the drawn ones, and its going.
+  void addTurnView(qsizetype at, qsizetype turn);
+  void dropTurnView(qsizetype at);
   void labelEarlierTurns();
   void placeComposer();
 
@@ -88,7 +92,8 @@ class CallDetailScreen final : public QWidget {
   std::optional<QList<CallTurn>> drawnTranscript_;
   QList<qint64> turnTimes_;
   QString turnName_;
-  qsizetype drawnFrom_ = 0;  // the first turn drawn
+  qsizetype drawnFrom_ = 0;         // the first turn drawn
+  QList<CallTurnView*> turnViews_;  // of the turns drawn, from drawnFrom_ on
   OutlinePill* earlier_ = nullptr;
   StyledText* emptyLine_ = nullptr;
   CallDeleteButtons* delete_ = nullptr;

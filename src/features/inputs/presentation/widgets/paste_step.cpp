@@ -222,6 +222,7 @@ void PasteStep::apply(const ContextImportState& state) {
     }
     fields_[i]->setLabel(partLabel(i, count));
     fields_[i]->setText(state.parts[i]);
+    fields_[i]->setMaxLength(partRoom(state.parts, i));
     fields_[i]->setFieldEnabled(!busy);
   }
   auto flow = [this] { return container_.read(contextImportProvider); };

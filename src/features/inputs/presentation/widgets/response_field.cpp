@@ -1,5 +1,6 @@
 #include "features/inputs/presentation/widgets/response_field.h"
 
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/widgets/thin_scroll_bar.h"
+#include "features/inputs/domain/memory_import.h"
 
 namespace {
 
@@ -21,12 +23,37 @@ constexpr qreal kBoxRadius = 18;
 constexpr int kBoxPadding = 14;
 constexpr qreal kTextSize = 14;
 
+// A clipboard may hold far more than a part keeps: the paste is cut to the room the part has
+// before the editor inserts it, since inserting and laying out the whole of it first would hold
+// the window for as long as that takes.
+class ResponseEditor final : public QPlainTextEdit {
+ public:
+  ResponseEditor(std::function<qint64()> room, QWidget* parent)
+      : QPlainTextEdit(parent), room_(std::move(room)) {}
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override {
+    if (!source) return;
+    const QTextCursor cursor = textCursor();
+    const qint64 room = room_() + (cursor.selectionEnd() - cursor.selectionStart());
+    // Plain text only, whatever else the clipboard offers: this is a plain-text field.
+    const QString kept = keptStart(source->text(), room);
+    if (kept.isEmpty()) return;
+    QMimeData cut;
+    cut.setText(kept);
+    QPlainTextEdit::insertFromMimeData(&cut);
+  }
+
+ private:
+  std::function<qint64()> room_;
+};
+
 }  // namespace
 
 ResponseField::ResponseField(const QString& label, const QString& text,
                              std::function<void(const QString&)> onChanged, bool enabled,
                              QWidget* parent)
-    : QWidget(parent), onChanged_(std::move(onChanged)) {
+    : QWidget(parent), onChanged_(std::move(onChanged)), maxLength_(kMaxKeptImportChars) {
   setAttribute(Qt::WA_TranslucentBackground);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -35,7 +62,7 @@ ResponseField::ResponseField(const QString& label, const QString& text,
       label, TextStyle{.size = 12.5, .weight = 600}, [](const AppPalette& p) { return p.muted; },
       this);
   column->addWidget(label_);
-  editor_ = new QPlainTextEdit(this);
+  editor_ = new ResponseEditor([this] { return maxLength_ - qint64(shown_.size()); }, this);
   bareInputDecoration(editor_, QString::fromUtf8("Paste what your other AI knows about you…"),
                       kTextSize);
   editor_->setPlainText(text);

@@ -25,6 +25,9 @@ class ResponseField : public QWidget {
   // text reaches.
   void setText(const QString& text);
   void setFieldEnabled(bool enabled);
+  // The most text the field may hold: a paste into it (the keys, the menu, a drop) is cut to what
+  // fits before the editor takes it.
+  void setMaxLength(qint64 length) { maxLength_ = length; }
   QString text() const;
   QPlainTextEdit* editor() const { return editor_; }
   StyledText* labelText() const { return label_; }
@@ -39,4 +42,5 @@ class ResponseField : public QWidget {
   // The editor's text as last read or set, so that the part's text is compared without reading
   // the whole editor out again at every change.
   QString shown_;
+  qint64 maxLength_;
 };
