@@ -3,6 +3,7 @@
 
 #include "location_module/platform_device_location.h"
 
-extern "C" Q_DECL_EXPORT DeviceLocation* brivoNewDeviceLocation(const QString& nmeaLog) {
-  return newPlatformDeviceLocation(nmeaLog).release();
+extern "C" Q_DECL_EXPORT DeviceLocation* brivoNewDeviceLocation(
+    const QString& nmeaLog, const std::shared_ptr<Clock>& clock) {
+  return newPlatformDeviceLocation(nmeaLog, clock).release();
 }

@@ -10,6 +10,7 @@
 #include "features/location/presentation/providers/live_location_provider.h"
 #include "features/location/presentation/share_location_on_open.h"
 #include "places_fixture.h"
+#include "scripted_position_source.h"
 
 namespace {
 
@@ -152,6 +153,36 @@ TEST_F(LocationSharingTest, UndecidedAccessAsksOnceUntilTheNextSignIn) {
   shareOnOpen();
   EXPECT_EQ(device->prompts, 2);
   EXPECT_TRUE(place());
+}
+
+// The device over the system's source, whose agent remembers nothing the program can read: what
+// a fix told of access is all the device knows, and it belongs to the user who was asked.
+class LocationSharingOnTheDevice : public LocationSharingTest {
+ protected:
+  std::shared_ptr<PositionScript> script = std::make_shared<PositionScript>();
+  std::shared_ptr<PlatformDeviceLocation> platform = std::make_shared<PlatformDeviceLocation>(
+      scriptedSources(script), []() -> QCoro::Task<bool> { co_return true; }, clock);
+
+  void SetUp() override { startSignedIn({bind(deviceLocationProvider, platform)}); }
+};
+
+TEST_F(LocationSharingOnTheDevice, ARefusalLastsUntilTheNextSignIn) {
+  script->add(PositionScript::failing(QGeoPositionInfoSource::AccessError));
+  script->add(PositionScript::at(FakePlaces::kHereLat, FakePlaces::kHereLng));
+  shareOnOpen();
+  EXPECT_EQ(script->requests().size(), 1u);
+  // Refused: the next resume and a quiet refresh take no fix.
+  shareOnOpen();
+  await(live()->refreshIfAllowed());
+  EXPECT_EQ(script->requests().size(), 1u);
+  EXPECT_EQ(await(platform->access()), LocationAccess::denied);
+
+  signInAgain();
+  shareOnOpen();
+  EXPECT_EQ(script->requests().size(), 2u);
+  ASSERT_TRUE(place());
+  EXPECT_EQ(place()->label, "Indiranagar");
+  EXPECT_EQ(await(platform->access()), LocationAccess::granted);
 }
 
 TEST_F(LocationSharingTest, GrantedAccessSharesOnEveryOpenWithoutAsking) {

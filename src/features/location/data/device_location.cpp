@@ -1,6 +1,7 @@
 #include "features/location/data/device_location.h"
 
 #include "build_config.h"
+#include "core/di/core_providers.h"
 #include "core/utils/late_module.h"
 
 ModuleDeviceLocation::ModuleDeviceLocation(Make make) : make_(std::move(make)) {}
@@ -35,12 +36,17 @@ QCoro::Task<std::optional<QString>> ModuleDeviceLocation::streetAddress(GeoPoint
   co_return address;
 }
 
-const Provider<DeviceLocation> deviceLocationProvider([](Ref&) {
-  return std::make_shared<ModuleDeviceLocation>([]() -> std::unique_ptr<DeviceLocation> {
+void ModuleDeviceLocation::forgetAccess() {
+  if (opened_) opened_->forgetAccess();
+}
+
+const Provider<DeviceLocation> deviceLocationProvider([](Ref& ref) {
+  std::shared_ptr<Clock> clock = ref.read(clockProvider);
+  return std::make_shared<ModuleDeviceLocation>([clock]() -> std::unique_ptr<DeviceLocation> {
     const auto make = reinterpret_cast<decltype(&brivoNewDeviceLocation)>(
         lateModuleEntry(QStringLiteral("libbrivo_location.so"), "brivoNewDeviceLocation",
                         QStringLiteral("[location]")));
     if (!make) return nullptr;
-    return std::unique_ptr<DeviceLocation>(make(QString::fromUtf8(build_config::kNmeaLog)));
+    return std::unique_ptr<DeviceLocation>(make(QString::fromUtf8(build_config::kNmeaLog), clock));
   });
 });

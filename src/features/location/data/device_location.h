@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/di/provider.h"
+#include "core/utils/clock.h"
 #include "features/location/domain/geo_point.h"
 #include "features/location/domain/location_access.h"
 
@@ -23,6 +24,8 @@ class DeviceLocation {
   virtual QCoro::Task<GeoPoint> current() = 0;
   // The street address at a point, or none; never raises.
   virtual QCoro::Task<std::optional<QString>> streetAddress(GeoPoint point) = 0;
+  // Forgets what past fixes told of access, for a new user: the next fix may ask again.
+  virtual void forgetAccess() {}
 };
 
 // The location module's device location, opened on first use. Without the module (a test
@@ -35,6 +38,8 @@ class ModuleDeviceLocation final : public DeviceLocation {
   QCoro::Task<LocationAccess> access() override;
   QCoro::Task<GeoPoint> current() override;
   QCoro::Task<std::optional<QString>> streetAddress(GeoPoint point) override;
+  // Nothing to forget before the module is opened.
+  void forgetAccess() override;
 
  private:
   DeviceLocation* opened();
@@ -45,8 +50,10 @@ class ModuleDeviceLocation final : public DeviceLocation {
 };
 
 // The entry the location module gives: a device location over the system's location service,
-// or over the NMEA log it names (a development build's setting) when that is not empty.
-extern "C" DeviceLocation* brivoNewDeviceLocation(const QString& nmeaLog);
+// or over the NMEA log it names (a development build's setting) when that is not empty; the
+// clock times its fixes.
+extern "C" DeviceLocation* brivoNewDeviceLocation(const QString& nmeaLog,
+                                                  const std::shared_ptr<Clock>& clock);
 
 // The device location; tests bind a scripted one.
 extern const Provider<DeviceLocation> deviceLocationProvider;

@@ -56,6 +56,9 @@ struct LiveLocationNotifier::Flight {
 LiveLocationNotifier::LiveLocationNotifier(Ref& ref)
     : Notifier(AsyncValue<std::optional<LivePlace>>::data(std::nullopt)), ref_(ref) {
   (void)ref_.watchState(currentUidProvider);
+  // The device outlives the session: a refusal it heard was given to the user before, and this
+  // one is asked afresh.
+  if (signedIn()) ref_.read(deviceLocationProvider)->forgetAccess();
 }
 
 bool LiveLocationNotifier::signedIn() const {
