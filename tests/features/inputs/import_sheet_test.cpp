@@ -3,6 +3,7 @@
 
 #include "core/design/pills.h"
 #include "core/errors/detach.h"
+#include "features/inputs/presentation/widgets/assistant_logo.h"
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
 #include "features/inputs/presentation/widgets/import_done.h"
 #include "features/inputs/presentation/widgets/import_parts.h"
@@ -14,6 +15,14 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Every assistant that names a logo ships it and shows it; only those without one get the robot.
+TEST(AssistantLogos, ShowTheirShippedPictureAndTheRobotOnlyWithoutOne) {
+  for (const ImportAssistant& assistant : importAssistants()) {
+    const AssistantLogo logo(assistant, 40);
+    EXPECT_EQ(logo.showsLogo(), assistant.logoAsset.has_value()) << assistant.id.toStdString();
+  }
+}
 
 class ImportSheet : public InputsFixture {
  protected:
