@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "core/design/app_palette.h"
+#include "core/design/contrast.h"
 #include "core/design/design_context.h"
 #include "core/design/design_utils.h"
 #include "core/design/text_style.h"
@@ -124,8 +125,9 @@ void RecentsView::paintEvent(QPaintEvent* event) {
     p.setPen(selected ? palette.ink : palette.muted);
     p.drawText(QPointF(box.left() + kPaddingH, baseline), title);
     if (dot) {
+      // Waiting is the warm accent as a mark: the light theme's pale peach vanished on the page.
       const QColor color =
-          c.status == ConversationStatus::waiting ? palette.terracotta : palette.ink;
+          c.status == ConversationStatus::waiting ? terracottaMark(palette) : palette.ink;
       const qreal x = box.left() + kPaddingH + fm.horizontalAdvance(title) + kDotGap;
       p.setPen(Qt::NoPen);
       p.setBrush(color);

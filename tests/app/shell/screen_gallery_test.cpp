@@ -6,6 +6,8 @@
 #include <QScrollBar>
 
 #include "app/shell/drawer_account_card.h"
+#include "core/design/app_theme.h"
+#include "core/design/contrast.h"
 #include "core/widgets/text_action.h"
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/auth/presentation/screens/waitlist_screen.h"
@@ -89,4 +91,23 @@ TEST_F(ScreenGallery, ShellWithTheBannerAndTheDrawer) {
   finishMotion();
   drawer()->list()->verticalScrollBar()->setValue(drawer()->list()->verticalScrollBar()->maximum());
   shoot("drawer-recents", [&] { finishMotion(); });
+  // The waiting conversations' dots are marks the user can make out: the warmest pixel of the
+  // recents (the terracotta of the dots) reads on the drawer at 3:1 in both themes.
+  QWidget* recents = drawer()->findChild<QWidget*>(QStringLiteral("drawer-recents"));
+  ASSERT_NE(recents, nullptr);
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    theme.applyTo(window.get());
+    finishMotion();
+    const QImage shot =
+        window->grab(QRect(recents->mapTo(window.get(), QPoint()), recents->size())).toImage();
+    QColor warmest = theme.palette->background;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c(shot.pixel(x, y));
+        if (c.red() - c.blue() > warmest.red() - warmest.blue()) warmest = c;
+      }
+    EXPECT_GE(contrastRatio(warmest, theme.palette->background), 3.0)
+        << (theme.brightness == Brightness::dark ? "dark " : "light ")
+        << warmest.name().toStdString();
+  }
 }

@@ -7,6 +7,7 @@
 
 #include "core/design/pills.h"
 #include "core/errors/detach.h"
+#include "features/inputs/presentation/widgets/assistant_logo.h"
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
 #include "features/inputs/presentation/widgets/import_done.h"
 #include "features/inputs/presentation/widgets/import_parts.h"
@@ -16,6 +17,14 @@
 #include "inputs_fixture.h"
 
 namespace {
+
+// Every assistant that names a logo ships it and shows it; only those without one get the robot.
+TEST(AssistantLogos, ShowTheirShippedPictureAndTheRobotOnlyWithoutOne) {
+  for (const ImportAssistant& assistant : importAssistants()) {
+    const AssistantLogo logo(assistant, 40);
+    EXPECT_EQ(logo.showsLogo(), assistant.logoAsset.has_value()) << assistant.id.toStdString();
+  }
+}
 
 class ImportSheet : public InputsFixture {
  protected:

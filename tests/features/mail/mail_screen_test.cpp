@@ -3,6 +3,8 @@
 #include "features/mail/presentation/screens/mail_screen.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -181,6 +183,39 @@ TEST_F(MailScreenTest, AnAttachmentAtTheCapOpensAndOneByteMoreIsInert) {
   ASSERT_TRUE(runUntil([&] { return saver.paths.size() == 1; }, 20000));
   EXPECT_EQ(service.count("GET", "/v1/mail/mail-priya/files/f-over"), 0);
   EXPECT_TRUE(launcher->opened.isEmpty());
+}
+
+// The chips keep their whole height in view: the sideways bar, shown only when they overflow,
+// runs under them rather than across their lower edges, and a row that fits keeps no lane for it.
+TEST_F(MailScreenTest, TheAttachmentsBarRunsUnderTheChipsOnlyWhenTheyOverflow) {
+  struct WidthCase {
+    int width;
+    bool overflows;
+  };
+  open(QStringLiteral("mail-priya"));
+  for (const WidthCase& row : {WidthCase{480, true}, WidthCase{1400, false}}) {
+    window->resize(row.width, 900);
+    settleUi();
+    auto* scroll = find<QScrollArea>(QStringLiteral("mail-files-scroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->horizontalScrollBar();
+    EXPECT_EQ(bar->isVisible(), row.overflows) << row.width;
+    const QRect viewport(scroll->viewport()->mapTo(window.get(), QPoint(0, 0)),
+                         scroll->viewport()->size());
+    const QRect lane(bar->mapTo(window.get(), QPoint(0, 0)), bar->size());
+    const auto chips = scroll->findChildren<ChipPill*>();
+    ASSERT_EQ(chips.size(), 3);
+    for (const ChipPill* chip : chips) {
+      const QRect box(chip->mapTo(window.get(), QPoint(0, 0)), chip->size());
+      EXPECT_GE(viewport.bottom(), box.bottom()) << row.width << " " << chip->label().toStdString();
+      if (row.overflows) {
+        EXPECT_GT(lane.top(), box.bottom()) << chip->label().toStdString();
+      }
+    }
+    if (!row.overflows) {
+      EXPECT_LE(scroll->height(), chips.front()->height() + 2);
+    }
+  }
 }
 
 TEST_F(MailScreenTest, AFailedAttachmentSaysSo) {

@@ -8,11 +8,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <utility>
 
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
@@ -700,6 +704,38 @@ TEST_F(PaymentCardsTest, OnlyAnHttpsWalletPageOpens) {
   EXPECT_TRUE(launcher->paymentLaunches.isEmpty());
 }
 
+// In a thread the card's shadows fall beyond its view, where the view's own painting is cut off:
+// the view gives the thread its box to paint them under, raised while the card waits on the user,
+// and casts none of its own.
+TEST_F(PaymentCardsTest, InAThreadTheSlotPaintsTheCardsShadow) {
+  for (const char* status : {"pending", "expired"}) {
+    Message message;
+    message.id = QStringLiteral("m1");
+    message.card = paymentCard(Json{{"site", "Shop"}, {"total", "₹499"}}, status);
+    auto* view = place(new PaymentCardView(CardInputs{message}, std::make_shared<CardHost>()));
+    auto* card = view->findChild<PaymentCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->graphicsEffect(), nullptr) << status;
+    const QMarginsF reach = CardView::shadowReach();
+    QImage under(
+        view->size() + QSize(int(reach.left() + reach.right()), int(reach.top() + reach.bottom())),
+        QImage::Format_ARGB32_Premultiplied);
+    under.fill(Qt::transparent);
+    {
+      QPainter p(&under);
+      view->paintShadow(p, QPointF(reach.left(), reach.top()));
+    }
+    // Under the view's bottom edge, where the shadow falls.
+    const int y = int(reach.top()) + view->height() + 6;
+    int strongest = 0;
+    for (int x = 0; x < under.width(); ++x)
+      strongest = std::max(strongest, qAlpha(under.pixel(x, y)));
+    EXPECT_GT(strongest, 0) << status;
+    // Raised (the large shadow) exactly while it waits on the user.
+    EXPECT_EQ(card->acting(), QString::fromLatin1(status) == QLatin1String("pending")) << status;
+  }
+}
+
 // --- pictures ------------------------------------------------------------------------------
 
 TEST_F(PaymentCardsTest, Gallery) {
@@ -765,6 +801,23 @@ TEST_F(PaymentCardsTest, Gallery) {
       settleLayouts();
       shots[i] = page->grab().toImage();
       EXPECT_GT(inkShare(shots[i], theme.palette->background, 2), 0.05);
+      // The cards' shadows fade out past their sides: just outside a card and just inside its
+      // edge, below it where the shadow falls, the page differs by a shade at most. A shadow cut
+      // at the card's own edges made a hard grey band there.
+      const qreal scale = shots[i].devicePixelRatio();
+      for (const QWidget* card : page->findChildren<PaymentCard*>()) {
+        const QRect box = card->geometry();
+        for (const int below : {4, 10}) {
+          const int y = qRound((box.bottom() + below) * scale);
+          for (const auto& [outside, inside] : {std::pair{box.left() - 2, box.left() + 2},
+                                                std::pair{box.right() + 2, box.right() - 2}}) {
+            const QColor out(shots[i].pixel(qRound(outside * scale), y));
+            const QColor in(shots[i].pixel(qRound(inside * scale), y));
+            EXPECT_LT(std::abs(out.lightnessF() - in.lightnessF()), 0.03)
+                << picture.name << " theme " << i << ", " << below << " px below x " << outside;
+          }
+        }
+      }
       ProviderScope::detach(page);
       delete page;
       settle();

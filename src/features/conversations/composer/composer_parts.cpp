@@ -67,15 +67,19 @@ void ComposerButton::paintAttach(QPainter& p, const AppPalette& pal) {
   LucideIcon::paint(p, QRectF(rect()).adjusted(10, 10, -10, -10), LucidePaths::paperclip, ink);
 }
 
+// The telephone sits a little down and to the left, so that the badge in the top right corner
+// leaves its outgoing arrow whole (centred, the arrow's head lay under the badge).
+QRectF ComposerButton::callIconBox() { return {10, 14, 20, 20}; }
+QRectF ComposerButton::callBadgeBox() { return {kCallSize - 16.0, 1, 15, 15}; }
+
 void ComposerButton::paintCall(QPainter& p, const AppPalette& pal) {
   p.setOpacity(enabled_ ? 1.0 : kDimmed);
   const QPainterPath shape = roundedPath(QRectF(rect()), 14);
   p.fillPath(shape, pal.primary);
   if (enabled_) paintInk(p, shape, pal.onPrimary);
-  LucideIcon::paint(p, QRectF(rect()).adjusted(12, 12, -12, -12), LucidePaths::phoneOutgoing,
-                    pal.onPrimary, 2);
+  LucideIcon::paint(p, callIconBox(), LucidePaths::phoneOutgoing, pal.onPrimary, 2);
   // The badge: a small round mark with the sparkle at the top right.
-  const QRectF badge(width() - 17, 1, 16, 16);
+  const QRectF badge = callBadgeBox();
   QPainterPath disc;
   disc.addEllipse(badge);
   p.fillPath(disc, pal.accent);

@@ -27,6 +27,9 @@ class ComposerButton : public Tappable {
   void setActive(bool enabled);
   bool isActive() const { return enabled_; }
   QSize sizeHint() const override;
+  // Where the call button draws its telephone and its badge.
+  static QRectF callIconBox();
+  static QRectF callBadgeBox();
 
  signals:
   void tapped();

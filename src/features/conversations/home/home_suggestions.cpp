@@ -39,6 +39,7 @@ constexpr int kChipHeight = 34;
 constexpr int kChipPadding = 12;
 constexpr int kArtSize = 16;
 constexpr int kFadeWidth = 24;
+constexpr QColor kDiscoverSheen{255, 255, 255};
 
 // The page colour fading out towards the row's middle; taps go through.
 class SideFade final : public QWidget {
@@ -133,11 +134,12 @@ void DiscoverPill::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
   const QPainterPath shape = stadiumPath(box);
   p.fillPath(shape, pal.card);
-  // The band: a soft light stripe a third of the pill wide, crossing it once a sweep.
+  // The band: a soft light stripe a third of the pill wide, crossing it once a sweep. Light in
+  // both themes: the light theme's primary ink made it a grey smear, frozen where animations rest.
   const qreal bandWidth = box.width() / 3;
   const qreal x = box.left() - bandWidth + bandPosition() * (box.width() + bandWidth);
   QLinearGradient band(x, 0, x + bandWidth, 0);
-  QColor light = pal.primary;
+  QColor light = kDiscoverSheen;
   light.setAlphaF(0);
   band.setColorAt(0, light);
   light.setAlphaF(0.16);

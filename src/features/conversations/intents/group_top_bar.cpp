@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int kTopBarSide = 16;
+// The strength of the muted outline round an intent's emoji.
+constexpr qreal kEmojiOutline = 0.7;
 
 // A round icon button of the bar.
 class BarIcon final : public Tappable {
@@ -66,9 +69,30 @@ void IntentEmojiAvatar::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(pal.cardHigh);
   p.drawEllipse(QRectF(0, 0, size_, size_));
-  p.setFont(TextStyle{.size = size_ * 0.45}.font());
-  p.setPen(pal.ink);
-  p.drawText(QRectF(0, 0, size_, size_), Qt::AlignCenter, emoji_);
+  // The emoji is drawn apart first, so that its outline can go round it: a pale emoji (the plate
+  // of 🍽) on the pale disc of the light theme was a white blot nobody could make out.
+  const qreal ratio = devicePixelRatioF();
+  QImage glyph(QSizeF(size_ * ratio, size_ * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  glyph.setDevicePixelRatio(ratio);
+  glyph.fill(Qt::transparent);
+  {
+    QPainter g(&glyph);
+    g.setFont(TextStyle{.size = size_ * 0.45}.font());
+    g.setPen(pal.ink);
+    g.drawText(QRectF(0, 0, size_, size_), Qt::AlignCenter, emoji_);
+  }
+  QImage outline = glyph;
+  {
+    QPainter o(&outline);
+    o.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    o.fillRect(QRectF(0, 0, size_, size_), ColorFade::fade(pal.muted, kEmojiOutline));
+  }
+  const qreal step = 1.0;  // one logical pixel round the glyph
+  for (const QPointF offset :
+       {QPointF(-step, 0), QPointF(step, 0), QPointF(0, -step), QPointF(0, step),
+        QPointF(-step, -step), QPointF(step, step), QPointF(-step, step), QPointF(step, -step)})
+    p.drawImage(offset, outline);
+  p.drawImage(QPointF(0, 0), glyph);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,16 +1,82 @@
 // The composer and the thread header in the light and the dark theme. Set BRIVO_GALLERY_PNG to
 // a path prefix to save the pictures side by side for a look.
+#include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "composer_fixture.h"
+#include "core/design/app_theme.h"
+#include "core/design/contrast.h"
+#include "core/design/lucide_icon.h"
 #include "core/design/menu_button.h"
 #include "features/calls/parts/call_question.h"
 #include "features/calls/presentation/providers/call_mode_provider.h"
 #include "features/conversations/composer/chat_call_composer.h"
+#include "features/conversations/composer/composer_parts.h"
 #include "features/conversations/composer/home_header.h"
+#include "features/dictation/presentation/widgets/composer_action_button.h"
 #include "themed_shots.h"
 
 namespace {
+
+// The call button's badge sits in its corner without covering the telephone's outgoing arrow:
+// every pixel the arrow's strokes cover whole shows the button's ink, in both themes.
+TEST(ComposerCallLook, TheBadgeLeavesTheOutgoingArrowWhole) {
+  const QStringList arrowPaths{QStringLiteral("M16 2h6v6"), QStringLiteral("m22 2-6 6")};
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    QWidget host;
+    theme.applyTo(&host);
+    auto* button = new ComposerButton(ComposerButton::Kind::call, true, &host);
+    button->resize(button->sizeHint());
+    const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage arrow(shot.size(), QImage::Format_ARGB32);
+    arrow.setDevicePixelRatio(shot.devicePixelRatio());
+    arrow.fill(Qt::transparent);
+    {
+      QPainter p(&arrow);
+      p.setRenderHint(QPainter::Antialiasing);
+      LucideIcon::paint(p, ComposerButton::callIconBox(), arrowPaths, Qt::black, 2);
+    }
+    const QColor ink = theme.palette->onPrimary;
+    int strokes = 0;
+    int hidden = 0;
+    for (int y = 0; y < arrow.height(); ++y)
+      for (int x = 0; x < arrow.width(); ++x) {
+        if (qAlpha(arrow.pixel(x, y)) < 255) continue;
+        ++strokes;
+        if (contrastRatio(QColor(shot.pixel(x, y)), ink) > 1.2) ++hidden;
+      }
+    EXPECT_GT(strokes, 10);
+    EXPECT_EQ(hidden, 0) << (theme.brightness == Brightness::dark ? "dark" : "light");
+  }
+}
+
+// A disabled mic is dimmed, not lost: the microphone's strokes read at 3:1 on what lies under
+// them (the veiled orb), in both themes.
+TEST(ComposerMicLook, TheDisabledMicrophoneReadsOnItsDimmedOrb) {
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    QWidget host;
+    theme.applyTo(&host);
+    auto* button = new ComposerActionButton(ComposerAction::mic, {}, false, false, &host);
+    auto* icon = button->findChild<LucideIcon*>();
+    ASSERT_NE(icon, nullptr);
+    const QImage withMic = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    icon->hide();
+    const QImage ground = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    icon->show();
+    std::vector<double> ratios;
+    for (int y = 0; y < withMic.height(); ++y)
+      for (int x = 0; x < withMic.width(); ++x)
+        if (withMic.pixel(x, y) != ground.pixel(x, y))
+          ratios.push_back(contrastRatio(QColor(withMic.pixel(x, y)), QColor(ground.pixel(x, y))));
+    ASSERT_GT(ratios.size(), 20u);
+    // The strokes' soft edges blend into the ground; their cores (the strongest fifth) must read.
+    std::sort(ratios.begin(), ratios.end());
+    EXPECT_GE(ratios[ratios.size() * 4 / 5], 3.0)
+        << (theme.brightness == Brightness::dark ? "dark" : "light");
+  }
+}
 
 class ComposerGallery : public ComposerFixture {
  protected:

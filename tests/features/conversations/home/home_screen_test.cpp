@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/design/app_theme.h"
 #include "core/design/pills.h"
 #include "core/network/capped_download.h"
 #include "core/network/file_store.h"
@@ -570,6 +571,27 @@ TEST_F(HomeChipsTest, TheDiscoverPillSweepsOnTheClock) {
   clock->advance(std::chrono::milliseconds(DiscoverPill::kSweep.count() / 4));
   settleUi();
   EXPECT_NE(discover->bandPosition(), before);
+}
+
+// The band is a sheen: where it rests (its middle, when animations are off) the pill is no darker
+// than beside it, in either theme. The light theme's primary ink made it a grey smear.
+TEST(DiscoverPillLook, TheBandLightensThePillInBothThemes) {
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    QWidget host;
+    theme.applyTo(&host);
+    auto* pill = new DiscoverPill(&host);
+    pill->resize(pill->sizeHint());
+    ASSERT_EQ(pill->bandPosition(), 0.5);
+    const QImage shot = pill->grab().toImage();
+    const qreal scale = shot.devicePixelRatio();
+    // Above the label, clear of the border: the band's middle and a point it does not reach.
+    const int y = qRound(6 * scale);
+    const QColor middle = shot.pixelColor(shot.width() / 2, y);
+    const QColor beside = shot.pixelColor(shot.width() / 5, y);
+    EXPECT_GE(middle.lightnessF(), beside.lightnessF())
+        << (theme.brightness == Brightness::dark ? "dark " : "light ")
+        << middle.name().toStdString() << " over " << beside.name().toStdString();
+  }
 }
 
 // Remote switches the test sets and announces.

@@ -1,5 +1,11 @@
 // The intents list, a new intent and an intent's group thread in the light and the dark theme,
 // against their references. Set BRIVO_GALLERY_PNG to a path prefix to save the pictures.
+#include <QPainter>
+#include <algorithm>
+
+#include "core/design/app_theme.h"
+#include "core/design/contrast.h"
+#include "core/design/text_style.h"
 #include "features/conversations/intents/being_handled_view.h"
 #include "features/conversations/intents/group_tab_bar.h"
 #include "features/conversations/intents/group_top_bar.h"
@@ -10,6 +16,45 @@
 namespace {
 
 using IntentsGallery = ScreenOverServiceFixture;
+
+// An intent's emoji stands out from its disc whatever its own colours: along every row of the
+// glyph, its left edge meets a mark that reads on the disc. The white plate of 🍽 on the light
+// theme's pale disc did not.
+TEST(IntentEmojiLook, EveryEmojiEdgeReadsOnTheDisc) {
+  for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+    for (const QString& emoji : {QStringLiteral("\U0001F37D\uFE0F"), QStringLiteral("🗾")}) {
+      QWidget host;
+      theme.applyTo(&host);
+      auto* avatar = new IntentEmojiAvatar(emoji, 36, &host);
+      const QImage shot = avatar->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      QImage alone(shot.size(), QImage::Format_ARGB32);
+      alone.fill(Qt::transparent);
+      {
+        QPainter p(&alone);
+        p.scale(shot.devicePixelRatio(), shot.devicePixelRatio());
+        p.setFont(TextStyle{.size = 36 * 0.45}.font());
+        p.drawText(QRectF(0, 0, 36, 36), Qt::AlignCenter, emoji);
+      }
+      const QColor disc = theme.palette->cardHigh;
+      int rows = 0;
+      int faint = 0;
+      for (int y = 0; y < alone.height(); ++y) {
+        int edge = -1;
+        for (int x = 0; x < alone.width() && edge < 0; ++x)
+          if (qAlpha(alone.pixel(x, y)) > 128) edge = x;
+        if (edge < 2) continue;
+        ++rows;
+        double best = 1;
+        for (int x = edge - 2; x <= edge; ++x)
+          best = std::max(best, contrastRatio(QColor(shot.pixel(x, y)), disc));
+        if (best < 3.0) ++faint;
+      }
+      EXPECT_GT(rows, 10);
+      EXPECT_LE(faint, rows / 10) << (theme.brightness == Brightness::dark ? "dark " : "light ")
+                                  << emoji.toStdString();
+    }
+  }
+}
 
 TEST_F(IntentsGallery, TheListOfIntents) {
   store.addConversation({{"id", "c1"},

@@ -11,14 +11,17 @@
 
 namespace {
 
-// Dimmed marks of a disabled control.
-constexpr qreal kDimmed = 0.45;
+// How much of the quiet fill covers the orb of a disabled button. Dimmed only as far as other
+// disabled marks are (to 45 %), the pale mascot under the muted microphone made a muddy blob of
+// both on the dark theme.
+constexpr qreal kOrbVeil = 0.82;
 
 QColor quietFill(const AppPalette& p) { return p.cardHigh; }
 
 }  // namespace
 
-// The quiet fill at most of its strength over the orb of a disabled button.
+// The quiet fill, nearly whole, over the orb of a disabled button: the orb shows as a trace and
+// the muted microphone reads on it.
 class ComposerActionButton::Veil final : public QWidget {
  public:
   explicit Veil(QWidget* parent) : QWidget(parent) {
@@ -31,7 +34,7 @@ class ComposerActionButton::Veil final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(roundedPath(QRectF(rect()), 14),
-               ColorFade::fade(quietFill(AppPalette::of(this)), 1 - kDimmed));
+               ColorFade::fade(quietFill(AppPalette::of(this)), kOrbVeil));
   }
 };
 

@@ -34,6 +34,29 @@
 
 namespace {
 
+// The attachments' sideways scroll: its bar, when the chips overflow, runs in a lane of its own
+// under them. A bar inside the chips' height crossed their lower edges and hid part of them.
+class MailFileScroll final : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+
+  void fitHeight() {
+    if (!widget()) return;
+    const bool overflows = widget()->minimumSizeHint().width() > width();
+    const int lane = overflows ? horizontalScrollBar()->sizeHint().height() + kMailBarGap : 0;
+    setFixedHeight(widget()->sizeHint().height() + 2 + lane);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    fitHeight();
+  }
+
+ private:
+  static constexpr int kMailBarGap = 4;
+};
+
 QVBoxLayout* bareColumn(QWidget* owner, int spacing = 0) {
   auto* column = new QVBoxLayout(owner);
   column->setContentsMargins(0, 0, 0, 0);
@@ -280,7 +303,8 @@ MailFiles::MailFiles(ProviderContainer& container, MailView mail, QWidget* paren
     : QWidget(parent), container_(container), mail_(std::move(mail)) {
   setObjectName(QStringLiteral("mail-files"));
   auto* column = bareColumn(this);
-  auto* scroll = new QScrollArea;
+  auto* scroll = new MailFileScroll;
+  scroll->setObjectName(QStringLiteral("mail-files-scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -310,7 +334,7 @@ MailFiles::MailFiles(ProviderContainer& container, MailView mail, QWidget* paren
   scroll->setWidget(strip);
   strip->setAutoFillBackground(false);
   styleThinScrollBar(scroll->horizontalScrollBar());
-  scroll->setFixedHeight(strip->sizeHint().height() + 2);
+  scroll->fitHeight();
   column->addWidget(scroll);
 }
 

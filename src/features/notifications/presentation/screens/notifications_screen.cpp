@@ -11,6 +11,7 @@
 #include "core/design/bits.h"
 #include "core/design/brivo_icons.h"
 #include "core/design/brivo_switch.h"
+#include "core/design/contrast.h"
 #include "core/design/menu_button.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
@@ -72,6 +73,7 @@ PermissionText permissionText(PushPermission permission) {
 class MutedBell : public QWidget {
  public:
   explicit MutedBell(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("notifications-muted-bell"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(kCircle, kCircle);
   }
@@ -82,9 +84,11 @@ class MutedBell : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(ColorFade::fade(palette.accent, kTint));
+    // The accent as a mark (the light theme's pale peach did not read on the card).
+    const QColor mark = terracottaMark(palette);
+    p.setBrush(ColorFade::fade(mark, kTint));
     p.drawEllipse(QRectF(rect()));
-    paintIcon(p, rect(), BrivoIcon::notificationsOff, palette.accent, 0.5 * kCircle);
+    paintIcon(p, rect(), BrivoIcon::notificationsOff, mark, 0.5 * kCircle);
   }
 };
 

@@ -7,6 +7,7 @@
 #include "card_kit/card_kinds.h"
 #include "core/design/contrast.h"
 #include "core/design/pills.h"
+#include "core/design/shadows.h"
 #include "core/design/styled_text.h"
 #include "core/errors/detach.h"
 #include "core/errors/error_text.h"
@@ -31,6 +32,26 @@ PaymentCard::PaymentCard(MessageCard card, PaymentAnswer answer, bool busy, QWid
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   rebuild();
+  castOwnShadow(true);
+}
+
+bool PaymentCard::acting() const { return frame_ && frame_->acting(); }
+
+void PaymentCard::castOwnShadow(bool cast) {
+  if (!cast) {
+    setGraphicsEffect(nullptr);
+    return;
+  }
+  // On the card rather than on its frame inside it: the card, exactly as big as the frame, cut the
+  // frame's shadow off at its edges in hard bands.
+  if (!graphicsEffect())
+    installBoxShadows(
+        this,
+        [this] {
+          const AppPalette p = AppPalette::of(this);
+          return acting() ? p.shadowLarge : p.shadowSmall;
+        },
+        [] { return PaymentCardFrame::kRadius; });
 }
 
 void PaymentCard::setInputs(MessageCard card, bool busy) {
@@ -82,7 +103,9 @@ void PaymentCard::rebuild() {
   if (request.link) {
     setObjectName(QStringLiteral("payment-card-link"));
     content_ = new LinkPayCard(card_, *request.link, answer_, busy_, this);
+    frame_ = content_->findChild<PaymentCardFrame*>();
     column_->addWidget(content_);
+    update();
     return;
   }
   setObjectName(QStringLiteral("payment-card-host"));
@@ -92,6 +115,8 @@ void PaymentCard::rebuild() {
   frame->setObjectName(QStringLiteral("payment-card"));
   frame->setActing(pending);
   content_ = frame;
+  frame_ = frame;
+  update();
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(18, 16, 18, 16);
   column->setSpacing(12);
@@ -214,9 +239,13 @@ PaymentCardView::PaymentCardView(CardInputs inputs, std::shared_ptr<CardHost> ho
 
 void PaymentCardView::render(const MessageCard& card) {
   const auto answerWith = [this](const QString& text) { answer(CardChoice::answer, text); };
-  column()->addWidget(new PaymentCard(
+  auto* payment = new PaymentCard(
       card, [answerWith](QString text) { return handOn(answerWith, std::move(text)); }, busy(),
-      this));
+      this);
+  // The thread's slot paints the card's shadows beyond the view, where the card's own would be
+  // cut off; the box drawn under the card is the card's own frame again.
+  payment->castOwnShadow(false);
+  addBox(payment, payment->acting(), payment->acting());
 }
 
 void registerPaymentCards(CardKinds& kinds) {

@@ -9,6 +9,7 @@
 #include "card_kit/card_view.h"
 #include "records/message_card.h"
 
+class PaymentCardFrame;
 class PillButton;
 class QVBoxLayout;
 
@@ -36,6 +37,11 @@ class PaymentCard : public QWidget {
 
   // An answer is in flight, from the host or from this card.
   bool answering() const { return busy_ || sending_; }
+  // Whether the card asks the user to act now (its frame is raised, with the accent border).
+  bool acting() const;
+  // The card casts its shadows itself, past its own edges, until a host that paints them for it
+  // (a thread's card slot) turns that off.
+  void castOwnShadow(bool cast);
 
  private:
   void rebuild();
@@ -49,6 +55,7 @@ class PaymentCard : public QWidget {
   bool sending_ = false;
   QVBoxLayout* column_;
   QWidget* content_ = nullptr;
+  QPointer<PaymentCardFrame> frame_;
   QPointer<PillButton> paid_;
   QPointer<PillButton> cancel_;
   QPointer<QWidget> spinner_;

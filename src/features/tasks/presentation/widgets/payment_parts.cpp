@@ -8,15 +8,7 @@
 #include "core/design/design_utils.h"
 #include "core/design/shadows.h"
 
-PaymentCardFrame::PaymentCardFrame(QWidget* parent) : QWidget(parent) {
-  installBoxShadows(
-      this,
-      [this] {
-        const AppPalette p = AppPalette::of(this);
-        return acting_ ? p.shadowLarge : p.shadowSmall;
-      },
-      [] { return kRadius; });
-}
+PaymentCardFrame::PaymentCardFrame(QWidget* parent) : QWidget(parent) {}
 
 void PaymentCardFrame::setActing(bool acting) {
   acting_ = acting;
