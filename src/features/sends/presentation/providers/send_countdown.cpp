@@ -1,5 +1,6 @@
 #include "features/sends/presentation/providers/send_countdown.h"
 
+#include <QStringList>
 #include <algorithm>
 
 #include "core/di/core_providers.h"
@@ -8,8 +9,6 @@
 #include "core/errors/error_text.h"
 #include "core/errors/settle.h"
 #include "core/utils/log.h"
-
-using namespace std::chrono;
 
 namespace {
 
@@ -54,7 +53,7 @@ void SendCountdown::arm() {
 
 void SendCountdown::onTick() {
   emit changed();
-  if (left() > milliseconds::zero() || busy()) return;
+  if (left() > std::chrono::milliseconds::zero() || busy()) return;
   const int n = overdue_++;
   if (n > kLastOverdueTick) {
     ticker_.cancel();
@@ -64,7 +63,9 @@ void SendCountdown::onTick() {
   if ((n + 1) % 5 == 1) detach(call(&SendsApi::get, false), "send countdown read");
 }
 
-milliseconds SendCountdown::left() const { return milliseconds(clock_->now().msecsTo(send_.at)); }
+std::chrono::milliseconds SendCountdown::left() const {
+  return std::chrono::milliseconds(clock_->now().msecsTo(send_.at));
+}
 
 double SendCountdown::drained() const {
   if (send_.seconds == 0) return 0;
@@ -104,6 +105,17 @@ QList<SendButton> SendCountdown::buttons() const {
   if ((waiting || over) && onEdit_) list.append({"", "Edit", false, SendAction::edit, enabled});
   if (waiting) list.append({"send-stop", "✕ Stop", false, SendAction::stop, enabled});
   return list;
+}
+
+QString SendCountdown::shape() const {
+  QStringList parts = {statusLine(),
+                       QString::number(int(showsBar())),
+                       notice_.value_or(QString()),
+                       send_.text,
+                       send_.toolkit,
+                       send_.app};
+  for (const SendButton& b : buttons()) parts << b.key + u':' + b.label;
+  return parts.join(QChar(0x1F));
 }
 
 QCoro::Task<> SendCountdown::run(SendAction action) {
@@ -251,7 +263,7 @@ QCoro::Task<std::optional<PendingSend>> followCardSend(
   std::optional<PendingSend> last;
   for (qint64 i = 0; i < count; ++i) {
     if (last && isTerminal(last->state)) break;
-    co_await clock->sleep(seconds(1));
+    co_await clock->sleep(std::chrono::seconds(1));
     auto read = [api, id = send.id] { return api->get(id); };
     const auto [reply, failure] = co_await settle(read);
     if (!failure && reply && *reply) last = **reply;
