@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -417,6 +420,106 @@ TEST_F(ForYouTrackerTest, WhileAnActionRunsEveryReferenceRestsAndTheRunningOnesS
       EXPECT_FALSE(ref->takesTaps()) << running << " " << ref->objectName().toStdString();
     delete view;
   }
+}
+
+// A reference at rest is a disabled button, not one that only ignores the mouse: Space on it
+// opened its link or ran its action while another action ran, and screen readers called it
+// available. Busy, or any action running, rests them all.
+struct RestingCase {
+  const char* name;
+  bool busy;
+  std::optional<QString> running;
+};
+
+class ForYouRestingRefs : public ForYouTrackerTest,
+                          public ::testing::WithParamInterface<RestingCase> {};
+
+TEST_P(ForYouRestingRefs, TakeNoKeysNoFocusAndReadAsDisabled) {
+  auto* view = section(kRefs, GetParam().busy, GetParam().running);
+  QStringList ran;
+  QObject::connect(view, &ForYouTrackerSection::actionTapped,
+                   [&](const ForYouAction& a) { ran << a.id; });
+  QList<QAbstractButton*> refs;
+  for (auto* pill : view->findChildren<ForYouStepRefPill*>()) refs << pill;
+  refs << view->findChild<QAbstractButton*>(ForYouTrackerSection::stepButtonKey("s1", "call"));
+  ASSERT_EQ(refs.size(), 4);
+  for (QAbstractButton* ref : refs) {
+    ASSERT_NE(ref, nullptr);
+    const std::string name = ref->objectName().toStdString();
+    EXPECT_FALSE(ref->isEnabled()) << name;
+    ref->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(ref->hasFocus()) << name;
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(ref);
+    ASSERT_NE(read, nullptr) << name;
+    EXPECT_TRUE(read->state().disabled) << name;
+    QTest::keyClick(ref, Qt::Key_Space);
+    QTest::keyClick(ref, Qt::Key_Return);
+  }
+  settle();
+  EXPECT_TRUE(ran.isEmpty());
+  EXPECT_TRUE(navigator->pushed.isEmpty());
+  EXPECT_TRUE(launcher->launched.isEmpty());
+  EXPECT_EQ(lastRefOpen(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracker, ForYouRestingRefs,
+    ::testing::Values(RestingCase{"WhileTheViewIsBusy", true, std::nullopt},
+                      RestingCase{"WhileTheirOwnActionRuns", false, QString("chase")},
+                      RestingCase{"WhileAnotherActionRuns", false, QString("elsewhere")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run starting and ending rests and wakes the references where they are: the steps are not
+// drawn again, so the hover and the focus stay; only the button of the action that runs turns to
+// progress.
+TEST_F(ForYouTrackerTest, ARunRestsAndWakesTheReferencesInPlace) {
+  auto* view = section(kRefs);
+  QPointer<QWidget> tile = view->findChild<QWidget*>(ForYouTrackerSection::stepKey("s1"));
+  QList<QPointer<ForYouStepRefPill>> pills;
+  for (auto* pill : view->findChildren<ForYouStepRefPill*>()) pills << pill;
+  ASSERT_EQ(pills.size(), 3);
+  QPointer<ForYouStepRefPill> chase =
+      view->findChild<ForYouStepRefPill*>("for-you-step-ref-s1-Chase");
+  const QString callKey = ForYouTrackerSection::stepButtonKey("s1", "call");
+  QPointer<PillButton> call = view->findChild<PillButton*>(callKey);
+  ASSERT_TRUE(tile && chase && call);
+  const auto stillThere = [&](const char* when) {
+    settle();
+    EXPECT_EQ(view->findChild<QWidget*>(ForYouTrackerSection::stepKey("s1")), tile.data()) << when;
+    for (const auto& pill : pills) EXPECT_NE(pill, nullptr) << when;
+  };
+
+  view->setBusy(false, QString("chase"));
+  stillThere("chase runs");
+  EXPECT_TRUE(chase->isRunning());
+  EXPECT_FALSE(chase->trailingGlyph().has_value());
+  EXPECT_EQ(view->findChild<PillButton*>(callKey), call.data());
+  EXPECT_FALSE(call->isEnabled());
+
+  view->setBusy(false, QString("call"));
+  stillThere("call runs");
+  EXPECT_FALSE(chase->isRunning());
+  auto* running = view->findChild<PillButton*>(callKey);
+  ASSERT_NE(running, nullptr);
+  EXPECT_TRUE(running->showsLeading());
+  EXPECT_FALSE(running->isEnabled());
+
+  view->setBusy(false, std::nullopt);
+  stillThere("nothing runs");
+  for (const auto& pill : pills) EXPECT_TRUE(pill->takesTaps()) << pill->objectName().toStdString();
+  auto* woken = view->findChild<PillButton*>(callKey);
+  ASSERT_NE(woken, nullptr);
+  EXPECT_FALSE(woken->showsLeading());
+  EXPECT_TRUE(woken->isEnabled());
+  // Woken in place, a reference takes the keyboard again.
+  QApplication::setActiveWindow(window.get());
+  chase->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(chase->hasFocus());
+  QStringList ran;
+  QObject::connect(view, &ForYouTrackerSection::actionTapped,
+                   [&](const ForYouAction& a) { ran << a.id; });
+  QTest::keyClick(chase, Qt::Key_Space);
+  EXPECT_EQ(ran, QStringList{"chase"});
 }
 
 TEST_F(ForYouTrackerTest, MailReferencesFollowTheMailScreensSwitch) {
