@@ -161,6 +161,55 @@ TEST_F(ForYouCardViewTest, ALiveMeetingOffersOnlyItsLinkAndDismiss) {
   EXPECT_EQ(tapped, QStringList{"join"});
 }
 
+// A meeting about to start counts down a minute at a time: the words move in place, so the reader
+// keeps the focus (and any press) on the card; only the start, which changes what the card offers,
+// draws it again.
+TEST_F(ForYouCardViewTest, AMeetingAboutToStartCountsDownInPlace) {
+  open();
+  auto* view = show(forYouCardOf(
+      {{"kind", "meetings"},
+       {"category", "calendar"},
+       {"title", "Design review"},
+       {"startsAt", "2026-03-02T10:05:00Z"},
+       {"endsAt", "2026-03-02T11:00:00Z"},
+       {"actions", Json::array({{{"id", "cab"}, {"label", "Book a cab"}, {"style", "primary"}},
+                                {{"id", "join"}, {"label", "Join"}, {"style", "link"}}})}}));
+  const auto status = [&] {
+    auto* pill = view->findChild<QWidget*>("foryou-meeting-status");
+    auto* words = pill ? pill->findChild<StyledText*>() : nullptr;
+    return words ? words->text() : QString();
+  };
+  QApplication::setActiveWindow(window.get());
+  EXPECT_EQ(status(), "Starts in 5 min");
+  QPointer<QWidget> pill = view->findChild<QWidget*>("foryou-meeting-status");
+  QPointer<QAbstractButton> cab =
+      view->findChild<QAbstractButton*>(ForYouCardView::actionKey("c1", "cab"));
+  ASSERT_TRUE(pill && cab);
+  cab->setFocus();
+  ASSERT_TRUE(cab->hasFocus());
+  struct Moment {
+    int secondsOn;
+    const char* says;
+  };
+  for (const Moment m : {Moment{60, "Starts in 4 min"}, Moment{240, "Starts in 1 min"},
+                         Moment{280, "Starting now"}}) {
+    view->setNow(now.addSecs(m.secondsOn));
+    settle();
+    EXPECT_EQ(status(), m.says) << m.secondsOn;
+    EXPECT_EQ(view->findChild<QWidget*>("foryou-meeting-status"), pill.data()) << m.secondsOn;
+    EXPECT_EQ(view->findChild<QAbstractButton*>(ForYouCardView::actionKey("c1", "cab")), cab.data())
+        << m.secondsOn;
+    ASSERT_TRUE(cab) << m.secondsOn;
+    EXPECT_TRUE(cab->hasFocus()) << m.secondsOn;
+  }
+  // Started: live, and the cab is no longer offered.
+  view->setNow(now.addSecs(300));
+  settle();
+  EXPECT_EQ(status(), "• In progress");
+  EXPECT_EQ(cab, nullptr);
+  EXPECT_NE(view->findChild<QWidget*>(ForYouCardView::actionKey("c1", "join")), nullptr);
+}
+
 // What a card shows in its header and body, by what it is.
 struct ViewCase {
   const char* name;
