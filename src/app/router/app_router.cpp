@@ -309,6 +309,21 @@ void AppRouter::back(const QString& fallback) {
   });
 }
 
+void AppRouter::remove(const QWidget* screen) {
+  const QPointer<const QWidget> target(screen);
+  run([this, target] {
+    const QWidget* wanted = target.data();
+    if (!wanted || stack_.size() <= 1) return;
+    const auto held = std::find_if(stack_.begin(), stack_.end(), [wanted](const Entry& e) {
+      return e.page.widget && (e.page.widget == wanted || e.page.widget->isAncestorOf(wanted));
+    });
+    if (held == stack_.end()) return;
+    discard(*held);
+    stack_.erase(held);
+    settle();
+  });
+}
+
 void AppRouter::refresh() {
   run([this] {
     if (stack_.empty()) {

@@ -90,6 +90,9 @@ class AppRouter : public QObject, public Navigator {
   Q_INVOKABLE void pop() override;
   // Pops when it can, otherwise goes to the fallback.
   Q_INVOKABLE void back(const QString& fallback = QStringLiteral("/")) override;
+  // Removes the page that holds the screen, wherever it stands; the top page stays on screen
+  // unless it is the one removed.
+  void remove(const QWidget* screen) override;
   // Runs the guard again on the current location (the session or the access changed).
   void refresh();
 

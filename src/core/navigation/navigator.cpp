@@ -29,6 +29,8 @@ QCoro::Task<> Navigator::pushAndWait(QString location) {
   co_return;
 }
 
+void Navigator::remove(const QWidget*) {}
+
 Navigator* Navigator::of(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
     const QVariant held = w->property(kNavigatorProperty);

@@ -27,6 +27,10 @@ class Navigator {
   virtual void pop() = 0;
   // Pops when it can, otherwise goes to the fallback.
   virtual void back(const QString& fallback = QStringLiteral("/")) = 0;
+  // Removes the page that shows `screen` from the back stack wherever it stands, so the pages
+  // above it stay; nothing when no page shows it or it is the only page. A navigator that keeps
+  // no pages of widgets has none to remove.
+  virtual void remove(const QWidget* screen);
   // The location on screen, such as "/c/42?at=start".
   virtual QString location() const = 0;
 

@@ -17,6 +17,23 @@ void WrapRow::add(QWidget* child) {
   updateGeometry();
 }
 
+void WrapRow::replace(QWidget* old, QWidget* with) {
+  const qsizetype at = items_.indexOf(old);
+  if (at < 0) {
+    add(with);
+    return;
+  }
+  with->setParent(this);
+  items_[at] = with;
+  old->hide();
+  old->deleteLater();
+  if (isVisible()) {
+    with->show();
+    place(width(), true);
+  }
+  updateGeometry();
+}
+
 void WrapRow::setCentred(bool centred) {
   centred_ = centred;
   if (isVisible()) place(width(), true);

@@ -11,6 +11,8 @@ class WrapRow final : public QWidget {
   explicit WrapRow(int gap = 8, QWidget* parent = nullptr);
   WrapRow(int gap, int runGap, QWidget* parent = nullptr);
   void add(QWidget* child);
+  // Puts `with` in the place of the child `old`, which goes (later: it may be what asked).
+  void replace(QWidget* old, QWidget* with);
   const QList<QWidget*>& children() const { return items_; }
   // The children of a line centred on it, rather than at its top.
   void setCentred(bool centred);

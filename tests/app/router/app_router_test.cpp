@@ -1,4 +1,5 @@
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -349,6 +350,50 @@ TEST_F(RouterFixture, AWaitedPushCompletesWhenItsPageLeaves) {
   router().go("/");
   settle();
   EXPECT_TRUE(replaced);
+}
+
+// A page may leave from wherever it stands: one under the top goes without the top moving or being
+// reported again, and a push waiting for it completes; the top itself goes as a pop would.
+TEST_F(RouterFixture, APageRemovedFromUnderTheTopLeavesTheTopOnScreen) {
+  const auto settle = [] {
+    flushDeletes();
+    QCoreApplication::processEvents();
+  };
+  router().go("/chats");
+  bool left = false;
+  const auto waitFor = [this](QString location, bool& done) -> QCoro::Task<> {
+    co_await router().pushAndWait(location);
+    done = true;
+  };
+  QCoro::Task<> waited = waitFor("/calls/c1", left);
+  QPointer<QWidget> under = router().currentScreen();
+  router().push("/memory");
+  QWidget* top = router().currentScreen();
+  QSignalSpy views(&router(), &AppRouter::screenViewed);
+  QSignalSpy locations(&router(), &AppRouter::locationChanged);
+
+  // Asked by a widget inside the page, as a screen's own part would.
+  auto* inside = new QWidget(under);
+  router().remove(inside);
+  settle();
+  EXPECT_TRUE(left);
+  EXPECT_EQ(under, nullptr);
+  ASSERT_EQ(router().pages().size(), 2u);
+  EXPECT_EQ(router().pages().front().location, "/chats");
+  EXPECT_EQ(router().location(), "/memory");
+  EXPECT_EQ(router().currentScreen(), top);
+  EXPECT_TRUE(views.isEmpty());
+  EXPECT_TRUE(locations.isEmpty());
+
+  // A widget on no page, and the only page left, stay where they are.
+  QWidget stray;
+  router().remove(&stray);
+  EXPECT_EQ(router().pages().size(), 2u);
+  router().remove(top);
+  EXPECT_EQ(router().location(), "/chats");
+  router().remove(router().currentScreen());
+  EXPECT_EQ(router().location(), "/chats");
+  EXPECT_EQ(router().pages().size(), 1u);
 }
 
 TEST_F(RouterFixture, BackPopsOrGoesToTheFallback) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QStackedWidget>
+
 #include "calls_screen_fixture.h"
 #include "features/calls/presentation/providers/calls_providers.h"
 #include "features/calls/questions/call_needs_answer.h"
@@ -132,6 +135,7 @@ class CallQuestionsTest : public CallsScreenFixture {
 
 TEST_F(CallQuestionsTest, AFailedSkipShowsTheQuestionAgainAndAnAnswerOpensTheThread) {
   startWindow();
+  window->show();  // the asking screen is on screen
   watchCards();
   const ForYouCard first = cards()[0].card;
   // Dismissed without a choice: its skip option is sent, hidden before the service answers.
@@ -166,10 +170,27 @@ TEST_F(CallQuestionsTest, AFailedSkipShowsTheQuestionAgainAndAnAnswerOpensTheThr
   EXPECT_EQ(navigator->pushed.last(), "/c/v1");
 }
 
-TEST_F(CallQuestionsTest, AnAnswerWhoseScreenWentMeanwhileOpensNothing) {
+// What became of the asking page while the service took the answer. The pages stand in a stack
+// as the router's do: a page pushed over another hides it but keeps it alive (home under any page).
+enum class Meanwhile { stays, covered, closed };
+struct MeanwhileCase {
+  const char* name;
+  Meanwhile meanwhile;
+  bool opensThread;
+};
+
+class CallAnswerMeanwhile : public CallQuestionsTest,
+                            public ::testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(CallAnswerMeanwhile, OpensTheThreadOnlyWhileTheAskingPageIsOnScreen) {
   startWindow();
   watchCards();
-  auto* asking = show(new QWidget);
+  auto* pages = show(new QStackedWidget);
+  QPointer<QWidget> asking = new QWidget;
+  pages->addWidget(asking);
+  pages->setCurrentWidget(asking);
+  settleUi();
+  ASSERT_TRUE(asking->isVisible());
   FakeService::Response accepted = FakeService::Response::json(
       200, Json{{"message", {{"id", "q1"}, {"conversationId", "v1"}, {"text", "Yes"}}}}.dump());
   accepted.hold = true;
@@ -181,14 +202,35 @@ TEST_F(CallQuestionsTest, AnAnswerWhoseScreenWentMeanwhileOpensNothing) {
   };
   QCoro::Task<> running = answer();
   ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/cards/q1") == 1; }));
-  delete asking;
+  switch (GetParam().meanwhile) {
+    case Meanwhile::stays:
+      break;
+    case Meanwhile::covered: {
+      auto* other = new QWidget;
+      pages->addWidget(other);
+      pages->setCurrentWidget(other);
+      settleUi();
+      ASSERT_TRUE(asking && !asking->isVisible());
+      break;
+    }
+    case Meanwhile::closed:
+      delete asking.data();
+      break;
+  }
   service.releaseHeld();
   ASSERT_TRUE(runUntil([&] { return done; }));
-  // Taken all the same, and hidden everywhere; only the thread stays shut.
+  // Taken all the same, and hidden everywhere; only the thread may stay shut.
   EXPECT_EQ(cards().size(), 2);
   EXPECT_EQ(analytics->captured.back().second, (Json{{"when", "after_call"}, {"skipped", false}}));
-  EXPECT_TRUE(navigator->pushed.isEmpty());
+  EXPECT_EQ(navigator->pushed, GetParam().opensThread ? QStringList{"/c/v1"} : QStringList{});
 }
+
+INSTANTIATE_TEST_SUITE_P(AskingPage, CallAnswerMeanwhile,
+                         ::testing::Values(MeanwhileCase{"StaysOnScreen", Meanwhile::stays, true},
+                                           MeanwhileCase{"IsCoveredByAnotherPage",
+                                                         Meanwhile::covered, false},
+                                           MeanwhileCase{"IsClosed", Meanwhile::closed, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CallQuestionsTest, ThePageGivesTheComposerToTheTappedTypedQuestion) {
   startWindow();

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include "core/design/app_theme.h"
 #include "core/design/pills.h"
+#include "core/design/styled_text.h"
 #include "core/widgets/wrap_row.h"
 #include "features/for_you/for_you_fixture.h"
 #include "features/sends/presentation/providers/send_countdown.h"
@@ -314,6 +319,52 @@ TEST_F(ForYouButtonsViewTest, APendingSendStandsInForTheButtonsUntilItGoes) {
   ASSERT_NE(pay, nullptr);
   pay->click();
   EXPECT_EQ(tapped, QList<QString>{"pay"});
+}
+
+// "Stop" is the user's one chance to keep a message from going: the countdown ticks five times a
+// second, and a press held across ticks must still land on the button it began on (and keep the
+// focus there).
+TEST_F(ForYouButtonsViewTest, AStopHeldAcrossTicksStopsTheSend) {
+  begin();
+  const Json send{{"id", "s1"},
+                  {"at", clock->now().addSecs(30).toString(Qt::ISODateWithMs).toStdString()},
+                  {"seconds", 30},
+                  {"to", "Asha"},
+                  {"text", "On my way"},
+                  {"state", "waiting"}};
+  Json stopped = send;
+  stopped["state"] = "stopped";
+  service.enqueue("POST", "/v1/sends/s1/stop",
+                  FakeService::Response::json(200, Json{{"send", stopped}}.dump()));
+  QWidget window;
+  new QVBoxLayout(&window);
+  auto* buttons = new ForYouActionButtons(
+      *container, cardWith({act("pay", ForYouActionStyle::primary)}), {}, &window);
+  window.layout()->addWidget(buttons);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  const auto pending = PendingSend::parse(send);
+  ASSERT_TRUE(pending);
+  container->read(cardSendsProvider)->put("c1", *pending);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QPointer<QAbstractButton> stop = buttons->findChild<QAbstractButton*>("send-stop");
+  ASSERT_NE(stop, nullptr);
+  stop->setFocus();
+  QTest::mousePress(stop, Qt::LeftButton, {}, stop->rect().center());
+  clock->advance(2 * SendCountdown::kTick);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(stop, nullptr) << "the ticks took the pressed button away";
+  EXPECT_TRUE(stop->isDown());
+  EXPECT_EQ(QApplication::focusWidget(), stop.data());
+  QTest::mouseRelease(stop, Qt::LeftButton, {}, stop->rect().center());
+  ASSERT_TRUE(runUntil([&] { return service.count("POST", "/v1/sends/s1/stop") == 1; }));
+  const auto says = [&](const QString& words) {
+    for (auto* text : buttons->findChildren<StyledText*>())
+      if (text->text() == words) return true;
+    return false;
+  };
+  ASSERT_TRUE(runUntil([&] { return says("Stopped, not sent."); }));
+  EXPECT_EQ(buttons->findChild<QWidget*>("send-stop"), nullptr);
 }
 
 }  // namespace

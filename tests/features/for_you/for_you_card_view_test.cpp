@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -157,6 +160,55 @@ TEST_F(ForYouCardViewTest, ALiveMeetingOffersOnlyItsLinkAndDismiss) {
                    [&](const ForYouAction& a) { tapped << a.id; });
   join->click();
   EXPECT_EQ(tapped, QStringList{"join"});
+}
+
+// A meeting about to start counts down a minute at a time: the words move in place, so the reader
+// keeps the focus (and any press) on the card; only the start, which changes what the card offers,
+// draws it again.
+TEST_F(ForYouCardViewTest, AMeetingAboutToStartCountsDownInPlace) {
+  open();
+  auto* view = show(forYouCardOf(
+      {{"kind", "meetings"},
+       {"category", "calendar"},
+       {"title", "Design review"},
+       {"startsAt", "2026-03-02T10:05:00Z"},
+       {"endsAt", "2026-03-02T11:00:00Z"},
+       {"actions", Json::array({{{"id", "cab"}, {"label", "Book a cab"}, {"style", "primary"}},
+                                {{"id", "join"}, {"label", "Join"}, {"style", "link"}}})}}));
+  const auto status = [&] {
+    auto* pill = view->findChild<QWidget*>("foryou-meeting-status");
+    auto* words = pill ? pill->findChild<StyledText*>() : nullptr;
+    return words ? words->text() : QString();
+  };
+  QApplication::setActiveWindow(window.get());
+  EXPECT_EQ(status(), "Starts in 5 min");
+  QPointer<QWidget> pill = view->findChild<QWidget*>("foryou-meeting-status");
+  QPointer<QAbstractButton> cab =
+      view->findChild<QAbstractButton*>(ForYouCardView::actionKey("c1", "cab"));
+  ASSERT_TRUE(pill && cab);
+  cab->setFocus();
+  ASSERT_TRUE(cab->hasFocus());
+  struct Moment {
+    int secondsOn;
+    const char* says;
+  };
+  for (const Moment m : {Moment{60, "Starts in 4 min"}, Moment{240, "Starts in 1 min"},
+                         Moment{280, "Starting now"}}) {
+    view->setNow(now.addSecs(m.secondsOn));
+    settle();
+    EXPECT_EQ(status(), m.says) << m.secondsOn;
+    EXPECT_EQ(view->findChild<QWidget*>("foryou-meeting-status"), pill.data()) << m.secondsOn;
+    EXPECT_EQ(view->findChild<QAbstractButton*>(ForYouCardView::actionKey("c1", "cab")), cab.data())
+        << m.secondsOn;
+    ASSERT_TRUE(cab) << m.secondsOn;
+    EXPECT_TRUE(cab->hasFocus()) << m.secondsOn;
+  }
+  // Started: live, and the cab is no longer offered.
+  view->setNow(now.addSecs(300));
+  settle();
+  EXPECT_EQ(status(), "• In progress");
+  EXPECT_EQ(cab, nullptr);
+  EXPECT_NE(view->findChild<QWidget*>(ForYouCardView::actionKey("c1", "join")), nullptr);
 }
 
 // What a card shows in its header and body, by what it is.
@@ -418,6 +470,106 @@ TEST_F(ForYouTrackerTest, WhileAnActionRunsEveryReferenceRestsAndTheRunningOnesS
       EXPECT_FALSE(ref->takesTaps()) << running << " " << ref->objectName().toStdString();
     delete view;
   }
+}
+
+// A reference at rest is a disabled button, not one that only ignores the mouse: Space on it
+// opened its link or ran its action while another action ran, and screen readers called it
+// available. Busy, or any action running, rests them all.
+struct RestingCase {
+  const char* name;
+  bool busy;
+  std::optional<QString> running;
+};
+
+class ForYouRestingRefs : public ForYouTrackerTest,
+                          public ::testing::WithParamInterface<RestingCase> {};
+
+TEST_P(ForYouRestingRefs, TakeNoKeysNoFocusAndReadAsDisabled) {
+  auto* view = section(kRefs, GetParam().busy, GetParam().running);
+  QStringList ran;
+  QObject::connect(view, &ForYouTrackerSection::actionTapped,
+                   [&](const ForYouAction& a) { ran << a.id; });
+  QList<QAbstractButton*> refs;
+  for (auto* pill : view->findChildren<ForYouStepRefPill*>()) refs << pill;
+  refs << view->findChild<QAbstractButton*>(ForYouTrackerSection::stepButtonKey("s1", "call"));
+  ASSERT_EQ(refs.size(), 4);
+  for (QAbstractButton* ref : refs) {
+    ASSERT_NE(ref, nullptr);
+    const std::string name = ref->objectName().toStdString();
+    EXPECT_FALSE(ref->isEnabled()) << name;
+    ref->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(ref->hasFocus()) << name;
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(ref);
+    ASSERT_NE(read, nullptr) << name;
+    EXPECT_TRUE(read->state().disabled) << name;
+    QTest::keyClick(ref, Qt::Key_Space);
+    QTest::keyClick(ref, Qt::Key_Return);
+  }
+  settle();
+  EXPECT_TRUE(ran.isEmpty());
+  EXPECT_TRUE(navigator->pushed.isEmpty());
+  EXPECT_TRUE(launcher->launched.isEmpty());
+  EXPECT_EQ(lastRefOpen(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracker, ForYouRestingRefs,
+    ::testing::Values(RestingCase{"WhileTheViewIsBusy", true, std::nullopt},
+                      RestingCase{"WhileTheirOwnActionRuns", false, QString("chase")},
+                      RestingCase{"WhileAnotherActionRuns", false, QString("elsewhere")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run starting and ending rests and wakes the references where they are: the steps are not
+// drawn again, so the hover and the focus stay; only the button of the action that runs turns to
+// progress.
+TEST_F(ForYouTrackerTest, ARunRestsAndWakesTheReferencesInPlace) {
+  auto* view = section(kRefs);
+  QPointer<QWidget> tile = view->findChild<QWidget*>(ForYouTrackerSection::stepKey("s1"));
+  QList<QPointer<ForYouStepRefPill>> pills;
+  for (auto* pill : view->findChildren<ForYouStepRefPill*>()) pills << pill;
+  ASSERT_EQ(pills.size(), 3);
+  QPointer<ForYouStepRefPill> chase =
+      view->findChild<ForYouStepRefPill*>("for-you-step-ref-s1-Chase");
+  const QString callKey = ForYouTrackerSection::stepButtonKey("s1", "call");
+  QPointer<PillButton> call = view->findChild<PillButton*>(callKey);
+  ASSERT_TRUE(tile && chase && call);
+  const auto stillThere = [&](const char* when) {
+    settle();
+    EXPECT_EQ(view->findChild<QWidget*>(ForYouTrackerSection::stepKey("s1")), tile.data()) << when;
+    for (const auto& pill : pills) EXPECT_NE(pill, nullptr) << when;
+  };
+
+  view->setBusy(false, QString("chase"));
+  stillThere("chase runs");
+  EXPECT_TRUE(chase->isRunning());
+  EXPECT_FALSE(chase->trailingGlyph().has_value());
+  EXPECT_EQ(view->findChild<PillButton*>(callKey), call.data());
+  EXPECT_FALSE(call->isEnabled());
+
+  view->setBusy(false, QString("call"));
+  stillThere("call runs");
+  EXPECT_FALSE(chase->isRunning());
+  auto* running = view->findChild<PillButton*>(callKey);
+  ASSERT_NE(running, nullptr);
+  EXPECT_TRUE(running->showsLeading());
+  EXPECT_FALSE(running->isEnabled());
+
+  view->setBusy(false, std::nullopt);
+  stillThere("nothing runs");
+  for (const auto& pill : pills) EXPECT_TRUE(pill->takesTaps()) << pill->objectName().toStdString();
+  auto* woken = view->findChild<PillButton*>(callKey);
+  ASSERT_NE(woken, nullptr);
+  EXPECT_FALSE(woken->showsLeading());
+  EXPECT_TRUE(woken->isEnabled());
+  // Woken in place, a reference takes the keyboard again.
+  QApplication::setActiveWindow(window.get());
+  chase->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(chase->hasFocus());
+  QStringList ran;
+  QObject::connect(view, &ForYouTrackerSection::actionTapped,
+                   [&](const ForYouAction& a) { ran << a.id; });
+  QTest::keyClick(chase, Qt::Key_Space);
+  EXPECT_EQ(ran, QStringList{"chase"});
 }
 
 TEST_F(ForYouTrackerTest, MailReferencesFollowTheMailScreensSwitch) {

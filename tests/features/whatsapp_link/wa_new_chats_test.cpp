@@ -185,9 +185,11 @@ class WaNewChatsScreen : public WhatsAppScreenFixture {
 };
 
 TEST_F(WaNewChatsScreen, ProposesRoomAndAddsIntoTheCatchUpThread) {
+  // Something lies below the page, so closing the top one would be possible (and wrong: the user
+  // may have opened a page over this one meanwhile).
   navigator->poppable = true;
   wa().addedConversation = "v42";
-  open();
+  auto* screen = open();
   EXPECT_TRUE(showsText("2 new chats"));
   EXPECT_EQ(countLine(), "Contacts 10 of 10 · Groups 0 of 5");
   EXPECT_TRUE(showsText("To make room, Brivo stops reading:"));
@@ -204,7 +206,9 @@ TEST_F(WaNewChatsScreen, ProposesRoomAndAddsIntoTheCatchUpThread) {
 
   clickPill("wa-new-add");
   ASSERT_TRUE(runUntil([&] { return navigator->calls.size() == 2; }));
-  EXPECT_EQ(navigator->calls, (QStringList{"pop", "push /c/v42"}));
+  // The thread goes on top, then this page leaves wherever it stands.
+  EXPECT_EQ(navigator->calls, (QStringList{"push /c/v42", "remove"}));
+  EXPECT_EQ(navigator->removed, static_cast<const QWidget*>(screen));
   EXPECT_EQ(
       service.requestsTo("POST", "/v1/me/whatsapp/link/new").back().body,
       R"({"chatKeys":["c001","c002","c003","c004","c006","c007","c008","c009","n001","n002"]})");
@@ -222,7 +226,7 @@ TEST_F(WaNewChatsScreen, AddOpensTheThreadEvenWhenThePageClosedMeanwhile) {
   delete screen;
   service.releaseHeld();
   ASSERT_TRUE(runUntil([&] { return !navigator->calls.isEmpty(); }));
-  // The closed page left the stack by itself: nothing else is popped.
+  // The closed page left the stack by itself: nothing else is closed.
   EXPECT_EQ(navigator->calls, QStringList{"push /c/v42"});
 }
 

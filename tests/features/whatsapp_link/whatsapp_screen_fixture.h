@@ -22,7 +22,12 @@ class WaNavigator final : public Navigator {
   bool canPop() const override { return poppable; }
   void pop() override { calls << QStringLiteral("pop"); }
   void back(const QString& fallback) override { calls << "back " + fallback; }
+  void remove(const QWidget* screen) override {
+    calls << QStringLiteral("remove");
+    removed = screen;
+  }
   QString location() const override { return QStringLiteral("/apps/whatsapp"); }
+  const QWidget* removed = nullptr;
 };
 
 // The WhatsApp fixture with a window of the app's size to show screens in.

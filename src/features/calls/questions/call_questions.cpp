@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include "core/analytics/analytics.h"
 #include "core/analytics/product_events.h"
@@ -103,9 +104,10 @@ QCoro::Task<> answerCallQuestion(QWidget* context, ProviderContainer& container,
           Json{{"when", "after_call"}, {"skipped", skip}});
   if (skip) co_return;
   hidden->hide(questionId);
-  // Only while the screen that asked is still there: a user who moved on (the home carousel
-  // answered, then another page opened) is not pulled into the thread.
-  if (!conversationId || !shown) co_return;
+  // Only while the screen that asked is the one on screen: a user who moved on is not pulled
+  // into the thread. Being there is not enough: the router keeps home alive, hidden, under any
+  // page pushed over it, so the carousel that asked outlives the user's stay on it.
+  if (!conversationId || !shown || !shown->isVisible()) co_return;
   navigatorFor(shown, container).push(AppRoutes::thread(*conversationId));
 }
 

@@ -144,7 +144,7 @@ HomeForYouCard::HomeForYouCard(ProviderContainer& container, ForYouCard card, bo
 void HomeForYouCard::setNow(std::optional<QDateTime> now) {
   now_ = now.value_or(clockOf(this)->now());
   if (forYouTimeShape(card_, now_) == shape_) {
-    refreshForYouAges(this, *clockOf(this));
+    refreshForYouTimes(this, *clockOf(this), card_.statusAt(now_));
     return;
   }
   auto* column = static_cast<QVBoxLayout*>(layout());

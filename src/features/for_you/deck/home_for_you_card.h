@@ -42,8 +42,8 @@ class HomeForYouCard final : public QWidget {
 
   const ForYouCard& card() const { return card_; }
   bool hasPendingSend() const { return pendingSend_; }
-  // Follows For You time: the age is written again in place; a meeting whose status, phase or
-  // actions moved is drawn again.
+  // Follows For You time: the age and a meeting's status words are written again in place; a
+  // meeting whose status came or went, or whose phase or actions moved, is drawn again.
   void setNow(std::optional<QDateTime> now);
   // While the carousel runs an action nothing on the tile takes a tap; in place.
   void setBusy(bool busy);

@@ -383,7 +383,7 @@ Json forYouEventProperties(const ForYouCard& card, const std::optional<ForYouAct
 }
 
 ForYouTimeShape forYouTimeShape(const ForYouCard& card, const QDateTime& at) {
-  ForYouTimeShape shape{card.statusAt(at), card.phaseAt(at) == MeetingPhase::live, {}};
+  ForYouTimeShape shape{card.statusAt(at).has_value(), card.phaseAt(at) == MeetingPhase::live, {}};
   for (const ForYouAction& a : card.actionsAt(at)) shape.actions << a.id;
   return shape;
 }

@@ -159,10 +159,11 @@ bool isForYouChannelCard(const ForYouCard& card);
 // The subtitle line of the opened card.
 std::optional<QString> openedSubtitle(const ForYouCard& card);
 
-// What a card draws differently as time moves on, beyond its ages: its status, whether its meeting
-// is live, and the actions it offers. A view draws the card again only when this changes.
+// What a card draws differently as time moves on, beyond its ages and the words of its status
+// ("Starts in 4 min"), which a view writes again in place: whether a status shows, whether its
+// meeting is live, and the actions it offers. A view draws the card again only when this changes.
 struct ForYouTimeShape {
-  std::optional<QString> status;
+  bool status = false;
   bool live = false;
   QStringList actions;
   bool operator==(const ForYouTimeShape&) const = default;

@@ -261,15 +261,23 @@ void ForYouActionButtons::setBusy(bool busy) {
   plan_ = plan;
 }
 
-void ForYouActionButtons::render() {
-  const QMap<QString, PendingSend> sends = container_.readState(cardSendsProvider);
+void ForYouActionButtons::clear() {
   auto* column = static_cast<QVBoxLayout*>(layout());
   while (QLayoutItem* item = column->takeAt(0)) {
     if (QWidget* w = item->widget()) w->deleteLater();
     delete item;
   }
+  countdownBox_ = nullptr;
+  countdownButtons_.clear();
+}
+
+void ForYouActionButtons::render() {
+  const QMap<QString, PendingSend> sends = container_.readState(cardSendsProvider);
   if (const auto found = sends.constFind(card_.id); found != sends.cend()) {
+    // Every change of any card's send comes here: the countdown standing decides for itself
+    // whether it draws anything new.
     if (!countdown_) {
+      clear();
       countdown_ = container_.read(sendCountdownsProvider)->make(*found, {}, this, true);
       connect(countdown_, &SendCountdown::changed, this, [this] { renderCountdown(); });
     } else {
@@ -278,10 +286,12 @@ void ForYouActionButtons::render() {
     renderCountdown();
     return;
   }
+  clear();
   if (countdown_) {
     delete countdown_.data();
     countdown_ = nullptr;
   }
+  auto* column = static_cast<QVBoxLayout*>(layout());
 
   const ForYouButtonsPlan plan = forYouButtonsPlan(card_, options_);
   plan_ = plan;
@@ -322,13 +332,27 @@ void ForYouActionButtons::render() {
   }
 }
 
+std::function<void()> ForYouActionButtons::countdownTap(const SendButton& button) {
+  if (!button.enabled) return {};
+  return [countdown = countdown_, action = button.action] {
+    if (countdown) detach(countdown->run(action), "For You send countdown");
+  };
+}
+
 void ForYouActionButtons::renderCountdown() {
   if (!countdown_) return;
-  auto* column = static_cast<QVBoxLayout*>(layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
+  QList<SendButton> buttons;
+  for (const SendButton& b : countdown_->buttons())
+    if (!b.key.isEmpty()) buttons.append(b);  // editing belongs to the chat's card
+  // While the countdown's shape holds, the buttons only wake or rest: "Stop" stays the widget the
+  // user may be pressing, whatever the ticks redraw meanwhile.
+  const QString shape = countdown_->shape();
+  if (countdownBox_ && countdownShape_ == shape && countdownButtons_.size() == buttons.size()) {
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+      if (countdownButtons_[i]) countdownButtons_[i]->setOnTap(countdownTap(buttons[i]));
+    return;
   }
+  clear();
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("for-you-send-countdown"));
   auto* line = new QHBoxLayout(box);
@@ -337,17 +361,16 @@ void ForYouActionButtons::renderCountdown() {
   line->addWidget(new StyledText(countdown_->statusLine(), TextStyle{.size = 13, .weight = 600},
                                  [](const AppPalette& p) { return p.ink; }),
                   1);
-  for (const SendButton& b : countdown_->buttons()) {
-    if (b.key.isEmpty()) continue;  // editing belongs to the chat's card
-    std::function<void()> tap;
-    if (b.enabled)
-      tap = [countdown = countdown_, action = b.action] {
-        if (countdown) detach(countdown->run(action), "For You send countdown");
-      };
+  for (const SendButton& b : buttons) {
     PillOptions pill{.expand = false, .height = 34, .fontSize = 12, .padding = 14};
     pill.key = b.key;
-    line->addWidget(b.primary ? static_cast<QWidget*>(new InkPill(b.label, tap, pill))
-                              : new OutlinePill(b.label, tap, pill));
+    const std::function<void()> tap = countdownTap(b);
+    PillButton* button = b.primary ? static_cast<PillButton*>(new InkPill(b.label, tap, pill))
+                                   : new OutlinePill(b.label, tap, pill);
+    countdownButtons_.append(button);
+    line->addWidget(button);
   }
-  column->addWidget(box);
+  static_cast<QVBoxLayout*>(layout())->addWidget(box);
+  countdownBox_ = box;
+  countdownShape_ = shape;
 }

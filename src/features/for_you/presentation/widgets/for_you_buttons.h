@@ -205,7 +205,10 @@ class ForYouActionButtons final : public QWidget {
  private:
   void render();
   void renderCountdown();
+  // Lets every widget shown go (later: a tap on one of them may be what asked for this).
+  void clear();
   std::function<void()> tapOf(const ForYouPlannedButton& planned);
+  std::function<void()> countdownTap(const SendButton& button);
 
   ProviderContainer& container_;
   ForYouCard card_;
@@ -213,5 +216,8 @@ class ForYouActionButtons final : public QWidget {
   ForYouButtonsPlan plan_;
   QList<QPointer<PillButton>> buttons_;
   QPointer<SendCountdown> countdown_;
+  QPointer<QWidget> countdownBox_;
+  QString countdownShape_;  // the countdown's shape as its box was drawn
+  QList<QPointer<PillButton>> countdownButtons_;
   Subscription sub_;
 };

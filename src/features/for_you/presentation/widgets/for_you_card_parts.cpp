@@ -68,12 +68,19 @@ ForYouChipView::ForYouChipView(const QString& text, ForYouColorFn fill, bool out
     if (!text.isEmpty()) row->addSpacing(7);
   }
   if (!text.isEmpty()) {
-    auto* label = new StyledText(text, TextStyle{.size = size, .weight = weight}, forYouInk());
-    label->setMaxLines(1);
-    row->addWidget(label);
+    label_ = new StyledText(text, TextStyle{.size = size, .weight = weight}, forYouInk());
+    label_->setMaxLines(1);
+    row->addWidget(label_);
   }
   setAccessibleName(text);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void ForYouChipView::setLabel(const QString& text) {
+  setAccessibleName(text);
+  if (!label_ || label_->text() == text) return;
+  label_->setText(text);
+  updateGeometry();
 }
 
 void ForYouChipView::paintEvent(QPaintEvent*) {
@@ -103,8 +110,13 @@ ForYouStatusPill::ForYouStatusPill(const QString& text, bool live, bool compact,
             return live ? ColorFade::fade(p.terracotta, 0.6) : p.cardHigh;
           },
           false, QStringLiteral("foryou-meeting-status"), compact ? 12 : 13, 600,
-          pillInset(compact)) {
+          pillInset(compact)),
+      live_(live) {
   if (parent) setParent(parent);
+}
+
+void ForYouStatusPill::setText(const QString& text) {
+  setLabel(live_ ? QStringLiteral("• ") + text : text);
 }
 
 ForYouAnswerPill::ForYouAnswerPill(const QString& answer, bool compact, QWidget* parent)
@@ -129,6 +141,13 @@ void ForYouAgeText::refresh(const Clock& clock) {
 
 void refreshForYouAges(QWidget* root, const Clock& clock) {
   for (ForYouAgeText* age : root->findChildren<ForYouAgeText*>()) age->refresh(clock);
+}
+
+void refreshForYouTimes(QWidget* root, const Clock& clock, const std::optional<QString>& status) {
+  refreshForYouAges(root, clock);
+  if (!status) return;
+  for (ForYouStatusPill* pill : root->findChildren<ForYouStatusPill*>())
+    if (pill->objectName() == QLatin1String("foryou-meeting-status")) pill->setText(*status);
 }
 
 ForYouAgeText* forYouAgeLine(const Clock& clock, const std::optional<QDateTime>& createdAt,

@@ -62,10 +62,13 @@ class ForYouChipView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // Writes the label again in place (a chip drawn with a label only).
+  void setLabel(const QString& text);
 
  private:
   ForYouColorFn fill_;
   bool outlined_;
+  StyledText* label_ = nullptr;
 };
 
 // A meeting's status as a stadium: live, terracotta with "• " before the text; else soft. Compact
@@ -74,6 +77,11 @@ class ForYouStatusPill final : public ForYouChipView {
   Q_OBJECT
  public:
   ForYouStatusPill(const QString& text, bool live, bool compact, QWidget* parent = nullptr);
+  // The status's words as time moves on ("Starts in 4 min", then "Starting now"), in place.
+  void setText(const QString& text);
+
+ private:
+  bool live_;
 };
 
 // An invite's answer as a stadium, tinted green when "Accepted".
@@ -101,6 +109,9 @@ ForYouAgeText* forYouAgeLine(const Clock& clock, const std::optional<QDateTime>&
                              const std::optional<QString>& account, qreal size);
 // Writes again every age text under the widget.
 void refreshForYouAges(QWidget* root, const Clock& clock);
+// Writes again, in place, what a card view says of the time: its ages, and its meeting status
+// when it shows one. For a view whose time shape (forYouTimeShape) has not changed.
+void refreshForYouTimes(QWidget* root, const Clock& clock, const std::optional<QString>& status);
 
 // A fact as a compact row: the label in small capitals in a 52 px box, the value on one line.
 QWidget* forYouFactRow(const ForYouFact& fact);

@@ -70,11 +70,12 @@ QDateTime ForYouCardView::at() const {
 
 void ForYouCardView::setNow(std::optional<QDateTime> now) {
   now_ = std::move(now);
-  if (forYouTimeShape(card_, at()) != shape_) {
+  const QDateTime when = at();
+  if (forYouTimeShape(card_, when) != shape_) {
     redraw();
     return;
   }
-  refreshForYouAges(this, *container_.read(clockProvider));
+  refreshForYouTimes(this, *container_.read(clockProvider), card_.statusAt(when));
 }
 
 void ForYouCardView::setBusy(std::optional<QString> busy) {

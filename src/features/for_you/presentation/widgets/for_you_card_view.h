@@ -90,9 +90,9 @@ class ForYouCardView final : public QWidget {
   // The actions the card offers at its time (a live meeting only its link and dismiss).
   QList<ForYouAction> shownActions() const;
   const ForYouCard& card() const { return card_; }
-  // Follows For You time: the ages are written again in place; a meeting whose status, phase or
-  // actions moved is drawn again, where the reader had scrolled to and with the focus where it
-  // was.
+  // Follows For You time: the ages and a meeting's status words are written again in place; a
+  // meeting whose status came or went, or whose phase or actions moved, is drawn again, where the
+  // reader had scrolled to and with the focus where it was.
   void setNow(std::optional<QDateTime> now);
   // While the screen runs one of the card's actions every control rests, in place.
   void setBusy(std::optional<QString> busy);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -190,12 +191,17 @@ class StepTag final : public QWidget {
 };
 
 // One step: its mark and the line down to the next, title and time, detail, tag and references.
-class StepTile final : public QWidget {
+class StepTile final : public ForYouStepTile {
  public:
   StepTile(ProviderContainer& container, const ForYouStep& step, bool last, bool full,
            std::optional<int> stepLines, bool busy, const std::optional<QString>& busyActionId,
            std::function<void(const ForYouStepRef&)> tapped)
-      : tone_(step.tone), color_(step.color), last_(last) {
+      : container_(container),
+        stepId_(step.id),
+        tapped_(std::move(tapped)),
+        tone_(step.tone),
+        color_(step.color),
+        last_(last) {
     setObjectName(ForYouTrackerSection::stepKey(step.id));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, last ? 0 : (full ? 14 : 10));
@@ -229,31 +235,54 @@ class StepTile final : public QWidget {
     }
     if (step.tag || !step.refs.isEmpty()) {
       column->addSpacing(4);
-      auto* run = new WrapRow(6, 6);
-      run->setCentred(true);
-      if (step.tag) run->add(new StepTag(*step.tag));
+      run_ = new WrapRow(6, 6);
+      run_->setCentred(true);
+      if (step.tag) run_->add(new StepTag(*step.tag));
       const bool off = busy || busyActionId.has_value();
       for (const ForYouStepRef& ref : step.refs) {
-        const auto tap = [tapped, ref] { tapped(ref); };
+        RefItem item{ref};
         if (ref.action) {
           // A reference with its own action is that action's button.
-          run->add(forYouActionButton(container, *ref.action, tap,
-                                      ForYouTrackerSection::stepButtonKey(step.id, ref.action->id),
-                                      {.filled = ref.action->style == ForYouActionStyle::primary,
-                                       .busy = off,
-                                       .running = busyActionId == ref.action->id,
-                                       .compact = true}));
-          continue;
+          item.running = busyActionId == ref.action->id;
+          item.button = actionButton(ref, off, item.running);
+          run_->add(item.button);
+        } else {
+          item.pill =
+              new ForYouStepRefPill(ref, off, ref.actionId && busyActionId == ref.actionId, full);
+          item.pill->setObjectName(QStringLiteral("for-you-step-ref-") + step.id + u'-' +
+                                   ref.label);
+          QObject::connect(item.pill, &QAbstractButton::clicked, item.pill,
+                           [tapped = tapped_, ref] { tapped(ref); });
+          run_->add(item.pill);
         }
-        auto* pill =
-            new ForYouStepRefPill(ref, off, ref.actionId && busyActionId == ref.actionId, full);
-        pill->setObjectName(QStringLiteral("for-you-step-ref-") + step.id + u'-' + ref.label);
-        QObject::connect(pill, &QAbstractButton::clicked, pill, tap);
-        run->add(pill);
+        refs_.append(item);
       }
-      column->addWidget(run);
+      column->addWidget(run_);
     }
     row->addLayout(column, 1);
+  }
+
+  void setBusy(bool busy, const std::optional<QString>& busyActionId) override {
+    const bool off = busy || busyActionId.has_value();
+    for (RefItem& item : refs_) {
+      if (item.pill) {
+        item.pill->setState(off, item.ref.actionId && busyActionId == item.ref.actionId);
+        continue;
+      }
+      if (!item.button || !item.ref.action) continue;
+      const bool running = busyActionId == item.ref.action->id;
+      if (running == item.running) {
+        item.button->setOnTap(off || item.ref.action->disabled ? std::function<void()>()
+                                                               : tapOf(item.ref));
+        continue;
+      }
+      // Only the button whose own action starts or stops running is drawn again: its leading
+      // slot turns to progress or back. Running, it is disabled and holds no focus anyway.
+      PillButton* fresh = actionButton(item.ref, off, running);
+      run_->replace(item.button, fresh);
+      item.button = fresh;
+      item.running = running;
+    }
   }
 
  protected:
@@ -267,6 +296,31 @@ class StepTile final : public QWidget {
   }
 
  private:
+  // A reference as drawn: its pill, or the button of its own action.
+  struct RefItem {
+    ForYouStepRef ref;
+    QPointer<ForYouStepRefPill> pill;
+    QPointer<PillButton> button;
+    bool running = false;
+  };
+
+  std::function<void()> tapOf(const ForYouStepRef& ref) const {
+    return [tapped = tapped_, ref] { tapped(ref); };
+  }
+  PillButton* actionButton(const ForYouStepRef& ref, bool off, bool running) const {
+    return forYouActionButton(container_, *ref.action, tapOf(ref),
+                              ForYouTrackerSection::stepButtonKey(stepId_, ref.action->id),
+                              {.filled = ref.action->style == ForYouActionStyle::primary,
+                               .busy = off,
+                               .running = running,
+                               .compact = true});
+  }
+
+  ProviderContainer& container_;
+  QString stepId_;
+  std::function<void(const ForYouStepRef&)> tapped_;
+  WrapRow* run_ = nullptr;
+  QList<RefItem> refs_;
   ForYouTone tone_;
   std::optional<ForYouColorPair> color_;
   bool last_;
@@ -274,10 +328,10 @@ class StepTile final : public QWidget {
 
 }  // namespace
 
-QWidget* forYouStepTile(ProviderContainer& container, const ForYouStep& step, bool last, bool full,
-                        std::optional<int> stepLines, bool busy,
-                        const std::optional<QString>& busyActionId,
-                        std::function<void(const ForYouStepRef&)> tapped) {
+ForYouStepTile* forYouStepTile(ProviderContainer& container, const ForYouStep& step, bool last,
+                               bool full, std::optional<int> stepLines, bool busy,
+                               const std::optional<QString>& busyActionId,
+                               std::function<void(const ForYouStepRef&)> tapped) {
   return new StepTile(container, step, last, full, stepLines, busy, busyActionId,
                       std::move(tapped));
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -9,7 +10,6 @@
 
 class AppPalette;
 class ProviderContainer;
-class QWidget;
 
 // The colour a tracker's tone stands for in the palette.
 QColor forYouToneColor(const AppPalette& p, ForYouTone tone);
@@ -18,9 +18,18 @@ QColor forYouToneColor(const AppPalette& p, ForYouTone tone);
 QColor forYouToneInk(const QWidget* w, ForYouTone tone, const std::optional<ForYouColorPair>& pair);
 
 // One step of a tracker: its mark and the line down to the next (none after the last), its title
-// and time, detail, tag and references; a reference's tap goes to tapped. Full is the size of a
-// card's page, not of the home stack.
-QWidget* forYouStepTile(ProviderContainer& container, const ForYouStep& step, bool last, bool full,
-                        std::optional<int> stepLines, bool busy,
-                        const std::optional<QString>& busyActionId,
-                        std::function<void(const ForYouStepRef&)> tapped);
+// and time, detail, tag and references.
+class ForYouStepTile : public QWidget {
+ public:
+  using QWidget::QWidget;
+  // The references rest while busy or while any action runs, the running one showing progress;
+  // in place, so the focus, the hover and a press under way stay with them.
+  virtual void setBusy(bool busy, const std::optional<QString>& busyActionId) = 0;
+};
+
+// A step's tile; a reference's tap goes to tapped. Full is the size of a card's page, not of the
+// home stack.
+ForYouStepTile* forYouStepTile(ProviderContainer& container, const ForYouStep& step, bool last,
+                               bool full, std::optional<int> stepLines, bool busy,
+                               const std::optional<QString>& busyActionId,
+                               std::function<void(const ForYouStepRef&)> tapped);

@@ -106,37 +106,50 @@ ForYouProgressPlan forYouProgressPlan(const ForYouProgress& progress, ForYouBarS
 
 ForYouStepRefPill::ForYouStepRefPill(ForYouStepRef ref, bool disabled, bool running, bool large,
                                      QWidget* parent)
-    : Tappable(parent),
-      ref_(std::move(ref)),
-      enabled_(!disabled),
-      running_(running),
-      large_(large) {
+    : Tappable(parent), ref_(std::move(ref)), large_(large) {
   setAccessibleName(ref_.label);
   setAttribute(Qt::WA_TranslucentBackground);
-  setCursor(enabled_ && !running_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
   const qreal text = large_ ? 13 : 12;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(4);
-  if (running_) {
-    auto* progress = new BrivoLoader(text + 2, std::nullopt);
-    progress->setObjectName(QStringLiteral("for-you-step-ref-progress"));
-    progress->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(progress, 0, Qt::AlignCenter);
-  } else {
-    const bool quiet = !enabled_;
-    const auto color = [quiet](const AppPalette& p) { return quiet ? p.muted : p.ink; };
-    auto* label = new StyledText(ref_.label, TextStyle{.size = text, .weight = 600}, color);
-    label->setMaxLines(1);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(label, 1, Qt::AlignVCenter);
-    auto* mark = new ForYouGlyph(*trailingGlyph(), text + 1, color, IconStyle::rounded);
-    mark->setObjectName(QStringLiteral("for-you-step-ref-mark"));
-    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(mark, 0, Qt::AlignVCenter);
-  }
+  const QPointer<const ForYouStepRefPill> self(this);
+  const auto color = [self](const AppPalette& p) {
+    return self && !self->isEnabled() ? p.muted : p.ink;
+  };
+  auto* label = new StyledText(ref_.label, TextStyle{.size = text, .weight = 600}, color);
+  label->setMaxLines(1);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(label, 1, Qt::AlignVCenter);
+  label_ = label;
+  const char32_t glyph = ref_.open == ForYouRefOpen::link ? char32_t(0xE89E) : char32_t(0xE5CC);
+  mark_ = new ForYouGlyph(glyph, text + 1, color, IconStyle::rounded);
+  mark_->setObjectName(QStringLiteral("for-you-step-ref-mark"));
+  mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(mark_, 0, Qt::AlignVCenter);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   setFixedHeight(large_ ? 32 : 28);
+  setState(disabled, running);
+}
+
+void ForYouStepRefPill::setState(bool disabled, bool running) {
+  running_ = running;
+  // Disabled for real, not only deaf to the mouse: Space would still open the link or run the
+  // action, and a screen reader would call it available.
+  setEnabled(!disabled && !running);
+  if (running_ && !progress_) {
+    progress_ = new BrivoLoader(large_ ? 15 : 14, std::nullopt);
+    progress_->setObjectName(QStringLiteral("for-you-step-ref-progress"));
+    progress_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(0, progress_, 0, Qt::AlignCenter);
+  }
+  if (progress_) progress_->setVisible(running_);
+  label_->setVisible(!running_);
+  mark_->setVisible(!running_);
+  label_->update();
+  mark_->update();
+  updateGeometry();
+  update();
 }
 
 std::optional<char32_t> ForYouStepRefPill::trailingGlyph() const {
@@ -149,17 +162,13 @@ QSize ForYouStepRefPill::sizeHint() const {
   return {layout()->sizeHint().width(), large_ ? 32 : 28};
 }
 
-bool ForYouStepRefPill::hitButton(const QPoint& pos) const {
-  return enabled_ && !running_ && rect().contains(pos);
-}
-
 void ForYouStepRefPill::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const AppPalette& p = AppPalette::of(this);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   painter.fillPath(stadiumPath(box), p.card);
-  if (enabled_ && !running_) paintInk(painter, stadiumPath(box), p.ink);
+  paintInk(painter, stadiumPath(box), p.ink);
   painter.setPen(QPen(p.hairline, 1));
   painter.drawPath(stadiumPath(box));
 }
@@ -193,13 +202,16 @@ void ForYouTrackerSection::setBusy(bool busy, std::optional<QString> busyActionI
   if (busy == busy_ && busyActionId == busyActionId_) return;
   busy_ = busy;
   busyActionId_ = std::move(busyActionId);
-  render();
+  // In place: drawing the steps again would drop the focus, the hover and a press under way.
+  for (const QPointer<ForYouStepTile>& tile : tiles_)
+    if (tile) tile->setBusy(busy_, busyActionId_);
 }
 
 void ForYouTrackerSection::render() {
   auto* column = static_cast<QVBoxLayout*>(layout());
   // The parts go later: a tap on one of them may be what asked for this.
   clearLayout(column);
+  tiles_.clear();
   const ForYouTracker& tracker = tracker_;
   const bool home = home_;
   const QList<ForYouTrackerPart> parts = forYouTrackerParts(tracker, home);
@@ -240,9 +252,11 @@ void ForYouTrackerSection::render() {
         const QList<ForYouStep> steps = forYouTrackerSteps(tracker, home, mailOn_);
         for (qsizetype s = 0; s < steps.size(); ++s) {
           const ForYouStep step = steps[s];
-          column->addWidget(forYouStepTile(
+          ForYouStepTile* tile = forYouStepTile(
               container_, step, s + 1 == steps.size(), !home, tracker.layout.stepLines, busy_,
-              busyActionId_, [this, step](const ForYouStepRef& ref) { refTapped(step, ref); }));
+              busyActionId_, [this, step](const ForYouStepRef& ref) { refTapped(step, ref); });
+          tiles_.append(tile);
+          column->addWidget(tile);
         }
         break;
       }

@@ -13,6 +13,7 @@
 #include "core/di/provider_container.h"
 #include "features/for_you/domain/for_you_card.h"
 #include "features/for_you/domain/for_you_tracker.h"
+#include "features/for_you/presentation/widgets/for_you_step_tile.h"
 
 // ---- what a tracker draws
 
@@ -39,8 +40,8 @@ ForYouProgressPlan forYouProgressPlan(const ForYouProgress& progress, ForYouBarS
 // ---- the views
 
 // A step reference as an outlined stadium: its label and, after it, an open-in-new mark for a
-// link or a chevron for anything else; progress in place of both while its action runs. It does
-// nothing while disabled or running.
+// link or a chevron for anything else; progress in place of both while its action runs. While
+// disabled or running it is a disabled button: no tap, no key and out of the focus chain.
 class ForYouStepRefPill final : public Tappable {
   Q_OBJECT
  public:
@@ -48,22 +49,25 @@ class ForYouStepRefPill final : public Tappable {
                     QWidget* parent = nullptr);
 
   bool isRunning() const { return running_; }
-  bool takesTaps() const { return enabled_ && !running_; }
+  bool takesTaps() const { return isEnabled(); }
   // The glyph after the label: open_in_new or chevron_right; none while running.
   std::optional<char32_t> trailingGlyph() const;
+  // Rests, wakes or runs in place: a press, the hover and the focus stay with the same pill.
+  void setState(bool disabled, bool running);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
-  bool hitButton(const QPoint& pos) const override;
   void paintEvent(QPaintEvent*) override;
 
  private:
   ForYouStepRef ref_;
-  bool enabled_;
-  bool running_;
+  bool running_ = false;
   bool large_;
+  QWidget* label_ = nullptr;
+  QWidget* mark_ = nullptr;
+  QWidget* progress_ = nullptr;  // made the first time the pill runs
 };
 
 // A tracker as a card shows it: the bar, the now line and the steps with their references. A
@@ -82,7 +86,8 @@ class ForYouTrackerSection final : public QWidget {
   static QString stepButtonKey(const QString& stepId, const QString& actionId) {
     return "for-you-step-" + stepId + "-button-" + actionId;
   }
-  // The references rest while busy or while an action runs, and the running one shows progress.
+  // The references rest while busy or while an action runs, and the running one shows progress;
+  // the steps stay as they are drawn.
   void setBusy(bool busy, std::optional<QString> busyActionId);
 
  signals:
@@ -99,5 +104,6 @@ class ForYouTrackerSection final : public QWidget {
   bool busy_;
   std::optional<QString> busyActionId_;
   bool mailOn_ = false;
+  QList<QPointer<ForYouStepTile>> tiles_;  // as last drawn
   Subscription mailSwitch_;
 };

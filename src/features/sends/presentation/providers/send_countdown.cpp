@@ -1,5 +1,6 @@
 #include "features/sends/presentation/providers/send_countdown.h"
 
+#include <QStringList>
 #include <algorithm>
 
 #include "core/di/core_providers.h"
@@ -104,6 +105,17 @@ QList<SendButton> SendCountdown::buttons() const {
   if ((waiting || over) && onEdit_) list.append({"", "Edit", false, SendAction::edit, enabled});
   if (waiting) list.append({"send-stop", "✕ Stop", false, SendAction::stop, enabled});
   return list;
+}
+
+QString SendCountdown::shape() const {
+  QStringList parts = {statusLine(),
+                       QString::number(int(showsBar())),
+                       notice_.value_or(QString()),
+                       send_.text,
+                       send_.toolkit,
+                       send_.app};
+  for (const SendButton& b : buttons()) parts << b.key + u':' + b.label;
+  return parts.join(QChar(0x1F));
 }
 
 QCoro::Task<> SendCountdown::run(SendAction action) {

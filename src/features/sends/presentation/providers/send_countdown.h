@@ -74,6 +74,11 @@ class SendCountdown : public QObject {
   // The buttons of the form shown; every one is disabled while the user's own call is in flight,
   // since a second "Send again" would send the message twice. Reads leave them as they are.
   QList<SendButton> buttons() const;
+  // What a view of the countdown draws but the bar's fill and whether its buttons take taps. A
+  // tick, or a read that brings nothing new, leaves it as it was: a view then keeps its widgets,
+  // moving the bar and waking or resting the buttons in place, so a press on one of them is not
+  // lost to a redraw and the focus stays. Only when it changes is the view drawn afresh.
+  QString shape() const;
 
   QCoro::Task<> now();
   QCoro::Task<> stop();

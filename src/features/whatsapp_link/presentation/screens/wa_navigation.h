@@ -24,6 +24,7 @@ class WaGuardedNavigator final : public Navigator {
   bool canPop() const override { return use().canPop(); }
   void pop() override { use().pop(); }
   void back(const QString& fallback) override { use().back(fallback); }
+  void remove(const QWidget* screen) override { use().remove(screen); }
   QString location() const override { return use().location(); }
 
  private:

@@ -177,11 +177,13 @@ QCoro::Task<> WhatsAppNewChatsScreen::add(QStringList keys) {
     render();
     co_return;
   }
-  // The thread takes this page's place: back from it leads where this page came from. A page
-  // closed meanwhile has left the stack already.
-  if (self && navigator->canPop()) navigator->pop();
+  // The thread takes this page's place: back from it leads where this page came from. This page
+  // goes wherever it stands, not whatever is on top: a page the user opened over it meanwhile
+  // stays, and a page closed meanwhile has left the stack already. The thread goes on top first,
+  // so the page below this one never shows in between.
   navigator->push(AppRoutes::thread(*conversation));
   if (!self) co_return;
+  navigator->remove(this);
   busy_ = false;
   render();
 }

@@ -60,13 +60,9 @@ void CountdownCardView::render(const MessageCard& card) {
 
 void CountdownCardView::renderCountdown() {
   if (!countdown_) return;
-  // A tick or a read that brings nothing new only moves the bar, and a call of the user's that
-  // starts or ends only enables the buttons again: the card keeps its widgets (and the focus).
-  // Anything else that shows draws the card afresh.
+  // The card keeps its widgets (a press under way, the focus) while the countdown's shape holds.
   const QList<SendButton> buttons = countdown_->buttons();
-  QString shape = countdown_->statusLine() + u'|' + QString::number(int(countdown_->showsBar())) +
-                  u'|' + countdown_->notice().value_or(QString());
-  for (const SendButton& b : buttons) shape += u'|' + b.label;
+  const QString shape = countdown_->shape();
   if (box() && box()->property("shape").toString() == shape) {
     for (qsizetype i = 0; i < buttons_.size() && i < buttons.size(); ++i)
       if (buttons_[i]) buttons_[i]->setEnabled(buttons[i].enabled);
