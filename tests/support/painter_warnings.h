@@ -23,6 +23,7 @@ class FailOnPainterWarnings {
   static bool isPainterWarning(const QString& message) {
     return message.startsWith(QLatin1String("QPainter::")) ||
            message.contains(QLatin1String("Painter not active")) ||
+           message.contains(QLatin1String("Cannot render with an inactive painter")) ||
            message.contains(QLatin1String("paint device can only be painted by one painter")) ||
            message.contains(QLatin1String("Unbalanced save/restore"));
   }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "core/design/app_theme.h"
 #include "core/design/design_utils.h"
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr qreal kIconGap = 8;  // between a pill's leading mark and its label
+// A fitted label shrinks no further than this, where it can still be read; a longer one is then
+// cut with "…" as an unfitted label is.
+constexpr qreal kMinLabelScale = 0.5;
 
 QSize leadingSize(const QWidget* w) { return w ? w->sizeHint() : QSize(); }
 
@@ -92,15 +96,17 @@ QColor PillButton::outlineColor() const {
 }
 
 QString PillButton::shownLabel() const {
-  if (options_.fitLabel) return label_;
-  return QFontMetricsF(labelFont()).elidedText(label_, Qt::ElideRight, labelRoom());
+  const qreal scale = labelScale();
+  if (options_.fitLabel && scale > kMinLabelScale) return label_;
+  return QFontMetricsF(labelFont()).elidedText(label_, Qt::ElideRight, labelRoom() / scale);
 }
 
 qreal PillButton::labelScale() const {
   if (!options_.fitLabel) return 1.0;
   const qreal natural = QFontMetricsF(labelFont()).horizontalAdvance(label_);
   const qreal room = labelRoom();
-  return natural <= room || natural <= 0 ? 1.0 : room / natural;
+  if (natural <= room || natural <= 0) return 1.0;
+  return std::max(kMinLabelScale, room / natural);
 }
 
 QSize PillButton::sizeHint() const {

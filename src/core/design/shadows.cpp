@@ -229,6 +229,10 @@ QRectF OverflowEffect::boundingRectFor(const QRectF& rect) const { return rect +
 
 void OverflowEffect::draw(QPainter* painter) {
   if (opacity_ <= 0.0) return;
+  // A widget squeezed to no area (the rows of a big grid painted before the page has grown to hold
+  // them) shows nothing, and its picture cannot be taken: rendering it into an empty pixmap only
+  // warns.
+  if (sourceBoundingRect(Qt::LogicalCoordinates).isEmpty()) return;
   painter->save();
   painter->setOpacity(painter->opacity() * opacity_);
   painter->setRenderHint(QPainter::Antialiasing);

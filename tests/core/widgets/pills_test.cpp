@@ -50,8 +50,9 @@ TEST_F(PillsTest, LongLabelsShrinkWithFitLabelAndAreCutWithout) {
       label, [] {}, {.expand = false, .fitLabel = true}, window.get());
   auto* cut = new InkPill(
       label, [] {}, {.expand = false}, window.get());
-  fit->resize(200, 48);
-  cut->resize(200, 48);
+  // Wide enough for the fitted label at more than half its size, where it still reads.
+  fit->resize(280, 48);
+  cut->resize(280, 48);
   EXPECT_LT(fit->labelScale(), 1.0);
   EXPECT_EQ(fit->shownLabel(), label);
   EXPECT_EQ(cut->labelScale(), 1.0);

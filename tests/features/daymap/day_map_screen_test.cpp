@@ -10,6 +10,7 @@
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
+#include "cpu_time.h"
 #include "fake_conversation_routes.h"
 #include "features/daymap/presentation/widgets/add_to_day_sheet.h"
 #include "features/daymap/presentation/widgets/day_timeline.h"
@@ -158,6 +159,56 @@ TEST_F(DayMapScreenTest, ATimedDayWithoutSummaryOrCalendarShowsTheLinkUnderTheTi
   EXPECT_EQ(screen->shownState(), "timed");
   EXPECT_FALSE(find("day-map-summary"));
   EXPECT_TRUE(shown("day-map-connect-calendar"));
+}
+
+TEST_F(DayMapScreenTest, ADayOfThousandsOfItemsOpensAtItsFirstAndShowsLaterOnAsking) {
+  FakePlaces::Json items = FakePlaces::Json::array();
+  for (int i = 0; i < 5000; ++i) {
+    const QString at = QDateTime(QDate(2026, 12, 16), QTime(0, 0), QTimeZone::utc())
+                           .addSecs(i * 17)
+                           .toString(Qt::ISODate);
+    items.push_back({{"title", "Item " + std::to_string(i)}, {"start", at.toStdString()}});
+  }
+  places.setDay("2026-12-16", FakePlaces::Json{{"items", items}, {"calendarConnected", false}});
+  DayMapScreen* screen = nullptr;
+  // Building every row held the window for over a second and took 62 MB.
+  EXPECT_LT(cpuTimeOf([&] { screen = openLoaded(); }), kResponsiveLimit);
+  ASSERT_EQ(screen->shownState(), "timed");
+  auto* timeline = shown<DayTimeline>("day-timeline");
+  ASSERT_TRUE(timeline);
+  QStringList titles = timelineTexts("title");
+  ASSERT_EQ(titles.size(), DayTimeline::kRowsAtOnce);
+  EXPECT_EQ(titles.front(), "Item 0");
+  EXPECT_EQ(titles.back(), "Item 49");
+  // The rail runs on from the last row built: the day goes on below it.
+  EXPECT_EQ(timeline->rows().last()->railSpan().second, timeline->rows().last()->height());
+  ASSERT_TRUE(shown("day-map-later"));
+  EXPECT_EQ(timeline->laterItems()->label(), QString::fromUtf8("Show later items · 4,950 more"));
+  EXPECT_TRUE(shown("day-map-connect-calendar"));
+
+  click(find("day-map-later"));
+  settle();
+  titles = timelineTexts("title");
+  ASSERT_EQ(titles.size(), 2 * DayTimeline::kRowsAtOnce);
+  EXPECT_EQ(titles[50], "Item 50");
+  EXPECT_EQ(titles.back(), "Item 99");
+  EXPECT_EQ(timeline->laterItems()->label(), QString::fromUtf8("Show later items · 4,900 more"));
+
+  // One item past a screenful: the last ask shows it, the button goes and the rail stops at the
+  // day's last node.
+  items.erase(items.begin() + DayTimeline::kRowsAtOnce + 1, items.end());
+  places.setDay("2026-12-17", FakePlaces::Json{{"items", items}});
+  click(find("day-map-next"));
+  waitLoaded(screen);
+  timeline = shown<DayTimeline>("day-timeline");
+  ASSERT_TRUE(timeline);
+  EXPECT_EQ(timeline->laterItems()->label(), "Show 1 later item");
+  click(find("day-map-later"));
+  settle();
+  EXPECT_FALSE(timeline->laterItems()->isVisible());
+  ASSERT_EQ(timeline->rows().size(), DayTimeline::kRowsAtOnce + 1);
+  EXPECT_EQ(timeline->rows().last()->titleText(), "Item 50");
+  EXPECT_EQ(timeline->rows().last()->railSpan().second, TimelineRow::kNodeMiddle);
 }
 
 TEST_F(DayMapScreenTest, StepsAcrossMonthsAndJumpsAndFarDaysHaveNoPrefix) {

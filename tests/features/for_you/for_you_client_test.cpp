@@ -149,6 +149,35 @@ TEST(ForYouCache, AWriteForgetsThatUsersRetiredCardsAndTheWipeEveryUsersDecks) {
   EXPECT_EQ(prefs->keys(), (QStringList{"brivo.access.u1", "brivo.foryouth"}));
 }
 
+TEST(ForYouCache, KeepsNoCardPillOrKeyLongerThanThePreferencesShouldHold) {
+  auto prefs = std::make_shared<MemoryPreferenceStore>();
+  ForYouCache cache(prefs, std::make_shared<FakeClock>(kNow));
+  const std::string megabyte(1 << 20, 'x');
+  const Json chat = {{"type", "chat"}, {"text", "x"}};
+  Json hugeCard = cardAt("huge");
+  hugeCard["title"] = megabyte;
+  Json pills = Json::array();
+  pills.push_back({{"id", "long"}, {"label", std::string(300'000, 'y')}, {"action", chat}});
+  for (int i = 0; i < ForYouCache::kKeptCards + 10; ++i)
+    pills.push_back({{"id", "p" + std::to_string(i)}, {"label", "P"}, {"action", chat}});
+  await(cache.write("u1", Json{{"cards", {cardAt("a"), hugeCard, cardAt("b")}},
+                               {"pills", pills},
+                               {"notes", megabyte}}));
+
+  // A 1 MB title made the preferences file, rewritten at every setting, 5 MB.
+  const QString stored = prefs->getString(ForYouCache::deckKey("u1")).value_or(QString());
+  EXPECT_LT(stored.size(), 2 * ForYouCache::kKeptItemBytes);
+  const auto deck = cache.read("u1");
+  ASSERT_TRUE(deck);
+  QStringList ids;
+  for (const ForYouCard& card : deck->cards) ids << card.id;
+  EXPECT_EQ(ids, (QStringList{"a", "b"}));
+  ASSERT_TRUE(deck->pills);
+  ASSERT_EQ(deck->pills->size(), ForYouCache::kKeptCards);
+  EXPECT_EQ(deck->pills->front().id, "p0");
+  EXPECT_EQ(deck->pills->back().id, "p49");
+}
+
 // ---- seen reporter
 
 class CardSeenReporterTest : public ForYouServiceFixture {

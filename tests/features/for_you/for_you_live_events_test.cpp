@@ -3,11 +3,13 @@
 // when it shows pills.
 #include "features/for_you/presentation/providers/for_you_live_events.h"
 
+#include "core/di/work_pool.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/events/live_event_feed.h"
 #include "features/for_you/data/for_you_cache.h"
 #include "features/for_you/presentation/providers/for_you_providers.h"
 #include "for_you_fixture.h"
+#include "held_pool.h"
 
 namespace {
 
@@ -94,6 +96,56 @@ TEST_F(ForYouLiveEventsTest, OfADeckOfTenThousandCardsTheFirstFiftyAreKeptForThe
   ASSERT_TRUE(runUntil([&] { return stored().contains("\"c0\""); }));
   EXPECT_TRUE(stored().contains("\"c49\""));
   EXPECT_FALSE(stored().contains("\"c50\""));
+}
+
+// The deck kept without the pool, so that only its reading waits while the pool is held.
+class ForYouDeckReadingTest : public ForYouLiveEventsTest {
+ protected:
+  HeldPool held;
+  void SetUp() override {
+    home.setDeck(deckOf({"a"}));
+    start({bind(workPoolProvider, held.pool),
+           bind(forYouCacheProvider, std::make_shared<ForYouCache>(prefs, clock))});
+    feed = std::make_unique<LiveEventFeed>(*container, &registerForYouEvents);
+  }
+};
+
+TEST_F(ForYouDeckReadingTest, AGreatDeckIsReadOffTheWindowsThreadAndTheSameOneAgainChangesNothing) {
+  loadDeck();
+  int changes = 0;
+  const Subscription counting =
+      container->listen(forYouProvider, [&](const AsyncValue<ForYouDeck>&) { ++changes; });
+  Json cards = Json::array();
+  for (int i = 0; i < 10000; ++i)
+    cards.push_back({{"id", "c" + std::to_string(i)}, {"title", "Card " + std::to_string(i)}});
+  home.setDeck(Json{{"cards", cards}});
+
+  held.hold();
+  feed->deliver("foryou.updated", Json::object(), std::nullopt);
+  // Kept for the next start, its reading handed to the pool in the same turn.
+  ASSERT_TRUE(runUntil([&] {
+    return prefs->getString(ForYouCache::deckKey("u1")).value_or(QString()).contains("\"c49\"");
+  }));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  // Reading ten thousand cards on the window's thread held it for over half a second.
+  EXPECT_EQ(ids(), QStringList{"a"});
+  EXPECT_EQ(changes, 0);
+  held.letGo();
+  ASSERT_TRUE(runUntil([&] { return ids().size() == 10000; }, 60'000));
+  EXPECT_EQ(changes, 1);
+
+  // The same deck again: nothing for the views to draw anew.
+  await(
+      container->read(forYouProvider)->refresh(), [&] { held.finish(); }, 60'000);
+  EXPECT_EQ(deckFetches(), 3);
+  EXPECT_EQ(changes, 1);
+  // One card fewer is a change.
+  cards.erase(cards.begin());
+  home.setDeck(Json{{"cards", cards}});
+  await(
+      container->read(forYouProvider)->refresh(), [&] { held.finish(); }, 60'000);
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(ids().front(), "c1");
 }
 
 // "foryou.invites" with Google Calendar connected and the invites counted on screen.

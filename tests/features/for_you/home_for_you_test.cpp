@@ -10,7 +10,9 @@
 
 #include "core/design/app_theme.h"
 #include "core/design/design_context.h"
+#include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/design/text_style.h"
 #include "core/platform/system_appearance.h"
 #include "features/calls/presentation/providers/call_views.h"
 #include "features/for_you/deck/home_for_you_card.h"
@@ -275,6 +277,31 @@ TEST_F(HomeForYouTest, TilesShowWhatTheirCardAsks) {
   EXPECT_TRUE(three->findChild<QWidget*>(HomeForYouCard::actionKey("t", "a2")));
   EXPECT_FALSE(three->findChild<QWidget*>(HomeForYouCard::actionKey("t", "a3")));
   delete three;
+}
+
+TEST_F(HomeForYouTest, ALabelTooLongToFitItsButtonIsCutAsOnTheCardsPage) {
+  begin();
+  std::string words;
+  while (words.size() < 100'000) words += "Reply to everyone ";
+  auto* view = tile(homeCard("l", {{"actions",
+                                    {{{"id", "long"}, {"label", words}, {"style", "primary"}},
+                                     {{"id", "short"}, {"label", "Later"}}}}}));
+  auto* button = view->findChild<PillButton*>(HomeForYouCard::actionKey("l", "long"));
+  ASSERT_TRUE(button);
+  // Scaled down to fit, the label shrank to nothing: an empty filled button. Cut, it stays large
+  // enough to read.
+  EXPECT_GE(button->options().fontSize * button->labelScale(), 6.0);
+  const QString shown = button->shownLabel();
+  EXPECT_TRUE(shown.startsWith("Reply to")) << shown.left(40).toStdString();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+  const QFontMetricsF metrics(TextStyle{.size = button->options().fontSize, .weight = 500}.font());
+  EXPECT_LE(metrics.horizontalAdvance(shown) * button->labelScale(), button->width());
+  // A label that fits stays whole and unscaled.
+  auto* later = view->findChild<PillButton*>(HomeForYouCard::actionKey("l", "short"));
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->shownLabel(), "Later");
+  EXPECT_EQ(later->labelScale(), 1.0);
+  delete view;
 }
 
 TEST_F(HomeForYouTest, ListsInvitesAndRowsTakeTheirOwnBodies) {

@@ -2,6 +2,7 @@
 #include "features/inputs/presentation/screens/inputs_screen.h"
 
 #include <QPlainTextEdit>
+#include <algorithm>
 
 #include "core/design/pills.h"
 #include "core/design/understanding_meter.h"
@@ -71,6 +72,41 @@ TEST_F(InputsPage, CountsWhatIsLearnedAndShowsTheMeterAndTheMemories) {
   EXPECT_EQ(sources,
             (QStringList{"inputs-source-chatgpt", "inputs-source-gemini", "inputs-source-claude"}));
   for (const QString& key : sources) EXPECT_TRUE(named(key)) << key.toStdString();
+}
+
+// The fixture fails the test on any painter warning while the page is shown.
+TEST_F(InputsPage, AWorldOfThousandsOfAreasOpensWithEveryCardDrawnAtItsSize) {
+  FakeKnowYou::Json areas = FakeKnowYou::Json::array();
+  for (int i = 0; i < 2000; ++i) {
+    FakeKnowYou::Json area{{"key", "area" + std::to_string(i)},
+                           {"title", "Area " + std::to_string(i)},
+                           {"summary", "What the assistant knows here."}};
+    // Most are dimmed: nothing known there yet.
+    if (i % 40 == 0) area["units"] = FakeKnowYou::demoWorld()[0]["units"];
+    areas.push_back(area);
+  }
+  knowYou->setWorld(areas);
+  auto* screen = openLoaded();
+  ASSERT_TRUE(runUntil([&] { return container->readState(worldProvider).hasValue(); }));
+  screen->knowYou()->selectTab(1);
+  settle();
+  auto* grid = named<WorldGrid>("world-grid");
+  ASSERT_TRUE(grid);
+  ASSERT_EQ(grid->cards().size(), 2000);
+  // Opened again, the tab draws a new grid.
+  screen->knowYou()->selectTab(0);
+  settle();
+  screen->knowYou()->selectTab(1);
+  settle();
+  grid = nullptr;
+  for (auto* shown : window->findChildren<WorldGrid*>("world-grid"))
+    if (shown->isVisibleTo(window.get())) grid = shown;
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->rowCount(), 1000);
+  const QList<WorldAreaCard*> cards = grid->cards();
+  const auto open = std::count_if(cards.begin(), cards.end(),
+                                  [](const WorldAreaCard* card) { return card->isEnabled(); });
+  EXPECT_EQ(open, 50);
 }
 
 TEST_F(InputsPage, AnEmptySummaryAsksToBeTaughtInMuted) {

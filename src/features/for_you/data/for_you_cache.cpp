@@ -44,13 +44,28 @@ std::optional<ForYouDeck> ForYouCache::read(const QString& uid) const {
 
 namespace {
 
-QString storedEntry(const QString& uid, Json body) {
-  if (body.is_object()) {
-    const auto cards = body.find("cards");
-    if (cards != body.end() && cards->is_array() && cards->size() > ForYouCache::kKeptCards)
-      cards->erase(cards->begin() + ForYouCache::kKeptCards, cards->end());
+// The first kKeptCards items of a list that are short enough to keep.
+Json keptItems(const Json& list) {
+  Json kept = Json::array();
+  for (const Json& item : list) {
+    if (kept.size() == std::size_t(ForYouCache::kKeptCards)) break;
+    if (item.dump(-1, ' ', false, Json::error_handler_t::replace).size() <=
+        std::size_t(ForYouCache::kKeptItemBytes))
+      kept.push_back(item);
   }
-  const Json entry{{"uid", toStd(uid)}, {"deck", std::move(body)}};
+  return kept;
+}
+
+// Only what the deck reads is kept: a key of the reply it does not know could be of any length.
+QString storedEntry(const QString& uid, const Json& body) {
+  Json deck = Json::object();
+  if (body.is_object()) {
+    for (const char* list : {"cards", "pills"}) {
+      const auto items = body.find(list);
+      if (items != body.end() && items->is_array()) deck[list] = keptItems(*items);
+    }
+  }
+  const Json entry{{"uid", toStd(uid)}, {"deck", std::move(deck)}};
   return toQString(entry.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
@@ -62,14 +77,13 @@ QCoro::Task<> ForYouCache::write(QString uid, Json body) {
   const auto store = store_;
   QString text;
   if (pool_) {
-    auto writing = onPool<QString>(pool_, [uid, body = std::move(body)]() mutable {
-      return storedEntry(uid, std::move(body));
-    });
+    auto writing =
+        onPool<QString>(pool_, [uid, body = std::move(body)] { return storedEntry(uid, body); });
     text = co_await std::move(writing);
     // A later write (the caller holds the cache while it awaits) is the one that counts.
     if (mine != writes_) co_return;
   } else {
-    text = storedEntry(uid, std::move(body));
+    text = storedEntry(uid, body);
   }
   if (store->getString(deckKey(uid)) != text) store->setString(deckKey(uid), text);
   store->remove(retiredKey(uid));

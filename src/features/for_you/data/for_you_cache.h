@@ -20,13 +20,17 @@ class AccountCleanup;
 // and reads give none.
 //
 // "brivo.foryou.deck.<uid>": {"uid": the uid, "deck": the reply body as received, with its first
-// kKeptCards cards only};
+// kKeptCards cards and pills only, each no longer than kKeptItemBytes, and nothing the deck does
+// not read};
 // "brivo.foryou.retired.<uid>": the ids of the cards removed locally, in order.
 class ForYouCache {
  public:
   static constexpr auto kPrefix = "brivo.foryou.";
   // Cards kept for the next start: more than the screens show before the fresh deck comes.
   static constexpr int kKeptCards = 50;
+  // The preferences file is rewritten whole at every change of any setting: a card or pill whose
+  // text is longer than this (as UTF-8 JSON) is not kept, and the fresh deck brings it.
+  static constexpr int kKeptItemBytes = 16 * 1024;
 
   // With a pool, the deck is written out there, not on the caller's thread.
   ForYouCache(std::shared_ptr<PreferenceStore> store, std::shared_ptr<Clock> clock = nullptr,
@@ -39,8 +43,8 @@ class ForYouCache {
   // The user's deck as stored, without its retired cards, the cards expired by now and the pills
   // expired by now; never refreshing. None for a missing, unreadable or foreign entry.
   std::optional<ForYouDeck> read(const QString& uid) const;
-  // Keeps the body, cut to kKeptCards cards, as the user's deck; the retired list goes, as the new
-  // deck reflects it. A deck the same as the stored one is not written again, and of writes that
+  // Keeps the body, cut as above, as the user's deck; the retired list goes, as the new deck
+  // reflects it. A deck the same as the stored one is not written again, and of writes that
   // overlap only the last asked for is kept.
   QCoro::Task<> write(QString uid, Json body);
   // Adds the card to the user's retired list (once).

@@ -3,9 +3,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/design/brivo_icons.h"
 #include "core/design/glyphs.h"
+#include "core/design/pills.h"
 #include "core/design/styled_text.h"
 
 namespace {
@@ -161,14 +163,31 @@ void TimelineRow::paintEvent(QPaintEvent*) {
 // ---- timeline ----
 
 DayTimeline::DayTimeline(const QList<DayItem>& items, const QTimeZone& zone, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), items_(items), zone_(zone) {
   setObjectName(QStringLiteral("day-timeline"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  for (int i = 0; i < items.size(); ++i) {
-    auto* row = new TimelineRow(items[i], i == 0, i == items.size() - 1, zone);
+  later_ = new OutlinePill(
+      QString(), [this] { showLaterItems(); },
+      {.expand = false, .height = 40, .fontSize = 14, .key = QStringLiteral("day-map-later")});
+  column->addWidget(later_, 0, Qt::AlignHCenter);
+  showLaterItems();
+}
+
+void DayTimeline::showLaterItems() {
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  const qsizetype from = rows_.size();
+  const qsizetype to = std::min<qsizetype>(items_.size(), from + kRowsAtOnce);
+  // Each goes in above the button. The last row built stops its rail at its node only when it is
+  // the day's last: otherwise the rail runs on towards the rows still to come.
+  for (qsizetype i = from; i < to; ++i) {
+    auto* row = new TimelineRow(items_[i], i == 0, i == items_.size() - 1, zone_);
     rows_ << row;
-    column->addWidget(row);
+    column->insertWidget(int(i), row);
   }
+  const qsizetype left = items_.size() - rows_.size();
+  later_->setVisible(left > 0);
+  later_->setLabel(left == 1 ? QStringLiteral("Show 1 later item")
+                             : QStringLiteral("Show later items · %L1 more").arg(left));
 }

@@ -65,13 +65,25 @@ class TimelineRow : public QWidget {
   bool last_;
 };
 
-// The day's entries as one timeline, in the order given.
+class OutlinePill;
+
+// The day's entries as one timeline, in the order given. A day of thousands of entries opens at
+// once: the first kRowsAtOnce rows are built, and the later ones this many at a time on asking.
 class DayTimeline : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kRowsAtOnce = 50;
+
   DayTimeline(const QList<DayItem>& items, const QTimeZone& zone, QWidget* parent = nullptr);
+  // The rows built so far.
   QList<TimelineRow*> rows() const { return rows_; }
+  // Under the rows while entries remain that have none yet.
+  OutlinePill* laterItems() const { return later_; }
+  void showLaterItems();
 
  private:
+  QList<DayItem> items_;
+  QTimeZone zone_;
   QList<TimelineRow*> rows_;
+  OutlinePill* later_;
 };

@@ -3,11 +3,13 @@
 #include "core/analytics/analytics.h"
 #include "core/analytics/product_events.h"
 #include "core/di/core_providers.h"
+#include "core/di/work_pool.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/detach.h"
 #include "core/errors/error_text.h"
 #include "core/errors/settle.h"
 #include "core/platform/app_lifecycle.h"
+#include "core/utils/pool_work.h"
 #include "features/apps/presentation/providers/apps_providers.h"
 #include "features/apps/presentation/providers/inbox_controls_provider.h"
 #include "features/auth/presentation/providers/auth_providers.h"
@@ -37,6 +39,20 @@ QString serviceMessage(const std::exception_ptr& error) {
       QString::fromLatin1(kFallbackErrorText));
 }
 
+// A fetched body read as a deck, and whether it reads as the deck shown when the read began.
+struct ReadDeck {
+  ForYouDeck deck;
+  bool same = false;
+};
+
+// Pure work on values, for the pool: a deck of thousands of cards takes a good part of a second to
+// read, and comparing it with the deck shown many frames more.
+ReadDeck readDeck(const Json& body, const std::optional<ForYouDeck>& shown) {
+  ReadDeck read{ForYouDeck::fromJson(body)};
+  read.same = shown && read.deck == *shown;
+  return read;
+}
+
 bool removesAtOnce(ForYouActionStyle style) {
   return style == ForYouActionStyle::dismiss || style == ForYouActionStyle::snooze ||
          style == ForYouActionStyle::answer;
@@ -50,10 +66,11 @@ ForYouNotifier::ForYouNotifier(Ref& ref)
     : ref_(ref),
       uid_(ref.watchState(currentUidProvider)),
       api_(ref.watch(forYouApiProvider)),
-      cache_(ref.watch(forYouCacheProvider)) {
+      cache_(ref.watch(forYouCacheProvider)),
+      pool_(ref.watch(workPoolProvider)) {
   if (uid_) {
     if (std::optional<ForYouDeck> cached = cache_->read(*uid_)) {
-      setState(AsyncValue<ForYouDeck>::data(std::move(*cached)));
+      showDeck(AsyncValue<ForYouDeck>::data(std::move(*cached)));
       // The cached deck shows first; the fresh one follows on the next turn.
       QMetaObject::invokeMethod(
           this, [this] { detach(refresh(), "refresh the For You deck"); }, Qt::QueuedConnection);
@@ -71,23 +88,39 @@ bool ForYouNotifier::stillCurrent(const Stamp& stamp) const {
   return ref_.container().readState(currentUidProvider) == stamp.uid;
 }
 
-QCoro::Task<ForYouDeck> ForYouNotifier::fetch(Stamp stamp) {
+void ForYouNotifier::showDeck(AsyncValue<ForYouDeck> next) {
+  ++shownChanges_;
+  setState(std::move(next));
+}
+
+QCoro::Task<ForYouNotifier::Fetched> ForYouNotifier::fetch(Stamp stamp) {
   auto api = api_;
   auto cache = cache_;
+  auto pool = pool_;
   Json body = co_await api->deckBody();
   if (stamp.uid && stamp.alive && stillCurrent(stamp)) co_await cache->write(*stamp.uid, body);
-  ForYouDeck deck = ForYouDeck::fromJson(body);
-  co_return deck;
+  std::optional<ForYouDeck> shown;
+  quint64 changes = 0;
+  if (stamp.alive) {
+    if (const ForYouDeck* deck = state().valueOrNull()) shown = *deck;
+    changes = shownChanges_;
+  }
+  auto reading = onPool<ReadDeck>(
+      pool, [body = std::move(body), shown = std::move(shown)] { return readDeck(body, shown); });
+  ReadDeck read = co_await std::move(reading);
+  Fetched fetched{std::move(read.deck)};
+  fetched.unchanged = read.same && stamp.alive && changes == shownChanges_;
+  co_return fetched;
 }
 
 QCoro::Task<> ForYouNotifier::firstLoad(Stamp stamp) {
   const auto load = [this, &stamp] { return fetch(stamp); };
-  auto [deck, failure] = co_await settle(load);
+  auto [fetched, failure] = co_await settle(load);
   if (!stamp.alive || !stillCurrent(stamp)) co_return;
   if (failure)
-    setState(state().failed(failure));
+    showDeck(state().failed(failure));
   else
-    setState(AsyncValue<ForYouDeck>::data(std::move(*deck)));
+    showDeck(AsyncValue<ForYouDeck>::data(std::move(fetched->deck)));
 }
 
 QCoro::Task<> ForYouNotifier::refresh() {
@@ -97,15 +130,17 @@ QCoro::Task<> ForYouNotifier::refresh() {
 QCoro::Task<> ForYouNotifier::fetchAgain() {
   const Stamp now = stamp();
   const auto load = [this, &now] { return fetch(now); };
-  auto [deck, failure] = co_await settle(load);
+  auto [fetched, failure] = co_await settle(load);
   if (!now.alive || !stillCurrent(now)) co_return;
   if (failure) {
     // The deck on screen stays; only where there is none does the error show.
     if (state().hasValue()) co_return;
-    setState(AsyncValue<ForYouDeck>::error(failure));
+    showDeck(AsyncValue<ForYouDeck>::error(failure));
     co_return;
   }
-  setState(AsyncValue<ForYouDeck>::data(std::move(*deck)));
+  // The same deck again (most refreshes) leaves every view as it is.
+  if (fetched->unchanged) co_return;
+  showDeck(AsyncValue<ForYouDeck>::data(std::move(fetched->deck)));
 }
 
 qsizetype ForYouNotifier::positionOf(const QString& cardId) const {
@@ -122,7 +157,7 @@ void ForYouNotifier::remove(const QString& cardId) {
   if (uid_) detach(cache_->retire(*uid_, cardId), "retire a For You card");
   QList<ForYouCard> cards = state().value().cards;
   cards.removeAt(at);
-  setState(AsyncValue<ForYouDeck>::data(state().value().copyWith(std::move(cards))));
+  showDeck(AsyncValue<ForYouDeck>::data(state().value().copyWith(std::move(cards))));
 }
 
 void ForYouNotifier::restore(const ForYouCard& card, qsizetype position) {
@@ -130,7 +165,7 @@ void ForYouNotifier::restore(const ForYouCard& card, qsizetype position) {
   if (uid_) detach(cache_->unretire(*uid_, card.id), "bring a For You card back");
   QList<ForYouCard> cards = state().value().cards;
   cards.insert(std::clamp<qsizetype>(position, 0, cards.size()), card);
-  setState(AsyncValue<ForYouDeck>::data(state().value().copyWith(std::move(cards))));
+  showDeck(AsyncValue<ForYouDeck>::data(state().value().copyWith(std::move(cards))));
 }
 
 QCoro::Task<std::optional<ForYouOutcome>> ForYouNotifier::act(ForYouCard card, ForYouAction action,
@@ -195,7 +230,7 @@ void ForYouNotifier::dropAction(const QString& actionId) {
     kept.removeIf([&actionId](const ForYouAction& a) { return a.id == actionId; });
     cards.append(kept.size() == card.actions.size() ? card : card.copyWith(std::move(kept)));
   }
-  setState(AsyncValue<ForYouDeck>::data(deck->copyWith(std::move(cards))));
+  showDeck(AsyncValue<ForYouDeck>::data(deck->copyWith(std::move(cards))));
 }
 
 QCoro::Task<> ForYouNotifier::regenerate() {
@@ -205,10 +240,10 @@ QCoro::Task<> ForYouNotifier::regenerate() {
   co_await api->refresh();
   track(*analytics, QStringLiteral("for_you_refreshed"));
   if (!started.alive || !stillCurrent(started)) co_return;
-  ForYouDeck deck = co_await fetch(started);
+  Fetched fetched = co_await fetch(started);
   if (!started.alive || !stillCurrent(started)) co_return;
   // The service keeps working on the new deck; a later refresh brings it.
-  setState(AsyncValue<ForYouDeck>::data(deck.copyWith(std::nullopt, true)));
+  showDeck(AsyncValue<ForYouDeck>::data(fetched.deck.copyWith(std::nullopt, true)));
 }
 
 // ---- time

@@ -17,6 +17,7 @@
 #include "features/for_you/domain/for_you_outcome.h"
 
 class ForYouApi;
+class QThreadPool;
 class ForYouCache;
 struct InboxSwitchedOffHook;
 
@@ -59,7 +60,15 @@ class ForYouNotifier final : public AsyncNotifier<ForYouDeck> {
   Stamp stamp() const { return {lifetime(), uid_}; }
   // Whether the signed-in user is still the stamp's; ask only while the stamp is alive.
   bool stillCurrent(const Stamp& stamp) const;
-  QCoro::Task<ForYouDeck> fetch(Stamp stamp);
+  // A fetched deck, read off the window's thread; unchanged when it is the deck shown now.
+  struct Fetched {
+    ForYouDeck deck;
+    bool unchanged = false;
+  };
+  QCoro::Task<Fetched> fetch(Stamp stamp);
+  // Every change of the deck state goes through here, so a fetch knows whether the deck it
+  // compared with is still the one shown.
+  void showDeck(AsyncValue<ForYouDeck> next);
   QCoro::Task<> firstLoad(Stamp stamp);
   QCoro::Task<> fetchAgain();
   qsizetype positionOf(const QString& cardId) const;
@@ -70,6 +79,8 @@ class ForYouNotifier final : public AsyncNotifier<ForYouDeck> {
   std::optional<QString> uid_;
   std::shared_ptr<ForYouApi> api_;
   std::shared_ptr<ForYouCache> cache_;
+  std::shared_ptr<QThreadPool> pool_;
+  quint64 shownChanges_ = 0;
   RefreshGate refreshes_;
 };
 
