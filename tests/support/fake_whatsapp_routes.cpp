@@ -194,12 +194,16 @@ void FakeWhatsApp::seedChats(int contacts, int groups) {
   for (int i = 0; i < contacts; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "c%03d", i + 1);
-    const std::string name = std::string(kFirstNames[i % 12]) + " " + kLastNames[(i / 12) % 8] +
+    // Each of the first 96 a name of its own, the family names mixed as in a real address book
+    // (five steps round eight names meets each once per first name).
+    const std::string name = std::string(kFirstNames[i % 12]) + " " +
+                             kLastNames[(i % 12 + 5 * (i / 12)) % 8] +
                              (i >= 96 ? " " + std::to_string(i / 96 + 1) : "");
-    Json chat{{"chatKey", key},
-              {"name", name},
-              {"kind", "contact"},
-              {"number", "9198765" + std::to_string(10000 + i)}};
+    // A mobile number of its own for each: a step coprime to 10^9 visits no number twice.
+    const long long rest = (123456789LL + 104729LL * 7919LL * i) % 1000000000LL;
+    char number[16];
+    std::snprintf(number, sizeof number, "91%c%09lld", "987"[i % 3], rest);
+    Json chat{{"chatKey", key}, {"name", name}, {"kind", "contact"}, {"number", number}};
     if (i % 17 == 3) chat["label"] = "business";
     if (i % 23 == 5) chat["label"] = "muted";
     people.push_back(std::move(chat));

@@ -64,7 +64,7 @@ class FakeWhatsApp {
   int newUnread = 0;
   int codeSeconds = 120;
   std::string codeExpiresAt;
-  std::string code = "ABCD-1234";
+  std::string code = "K7QF-M2XD";
   std::string reason;
   std::string catchUp;
   std::string addedConversation = "wa-catchup";

@@ -39,6 +39,28 @@ QString hourMinute(const QTime& time) {
   return QString::asprintf("%02d:%02d", time.hour(), time.minute());
 }
 
+QString fullMonthName(int month) {
+  static const std::array<QString, 12> names{"January",   "February", "March",    "April",
+                                             "May",       "June",     "July",     "August",
+                                             "September", "October",  "November", "December"};
+  return month >= 1 && month <= 12 ? names[month - 1] : QString();
+}
+
+QString fullWeekdayName(int dayOfWeek) {
+  static const std::array<QString, 7> names{"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                            "Friday", "Saturday", "Sunday"};
+  return dayOfWeek >= 1 && dayOfWeek <= 7 ? names[dayOfWeek - 1] : QString();
+}
+
+QString clock12(const QTime& time) {
+  if (!time.isValid()) return QString();
+  const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+  return QStringLiteral("%1:%2 %3")
+      .arg(hour)
+      .arg(time.minute(), 2, 10, QLatin1Char('0'))
+      .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
 QString shortTime(const QDateTime& instant, const Clock& clock) {
   if (!instant.isValid()) return QString();
   const auto p = inLocalTime(instant, clock);
@@ -85,4 +107,11 @@ QString receivedLabel(const QDateTime& instant, const Clock& clock) {
   if (days == 0) return QStringLiteral("Today, ") + time;
   if (days == 1) return QStringLiteral("Yesterday, ") + time;
   return dayMonth(p.at.date()) + QStringLiteral(", ") + time;
+}
+
+QString weekdayDateLabel(const QDateTime& instant, const Clock& clock) {
+  if (!instant.isValid()) return QString();
+  const QDate day = inLocalTime(instant, clock).at.date();
+  return weekdayName(day.dayOfWeek()) + QStringLiteral(", ") + monthName(day.month()) + u' ' +
+         QString::number(day.day());
 }

@@ -18,8 +18,15 @@ QString ageLabel(const QDateTime& instant, const Clock& clock);
 QString dateTimeLabel(const QDateTime& instant, const Clock& clock);
 // Today, 09:07; Yesterday, 09:07; else 5 Mar, 09:07.
 QString receivedLabel(const QDateTime& instant, const Clock& clock);
+// Sun, Dec 13: a day named without its time, as a fact of a saved sign-in shows it.
+QString weekdayDateLabel(const QDateTime& instant, const Clock& clock);
 
 // The pieces the labels are made of, shared with other date texts.
-QString monthName(int month);           // 1 = Jan
-QString weekdayName(int dayOfWeek);     // 1 = Mon
-QString hourMinute(const QTime& time);  // 09:07
+QString monthName(int month);            // 1 = Jan
+QString weekdayName(int dayOfWeek);      // 1 = Mon
+QString hourMinute(const QTime& time);   // 09:07
+QString fullMonthName(int month);        // 1 = January
+QString fullWeekdayName(int dayOfWeek);  // 1 = Monday
+// 8:05 PM, 12:00 AM, 12:30 PM, for the texts that say a time as people say it (a routine's
+// schedule, a day's plan); every other time is 09:07.
+QString clock12(const QTime& time);

@@ -155,6 +155,8 @@ void BrivoSheet::layoutPanel() {
                        h - kHeaderHeight - safe.bottom() - keyboard);
 }
 
+TextStyle sheetTitleStyle() { return TextStyle{.size = 20, .weight = 600, .lineHeight = 1.3}; }
+
 BrivoSheet* openBrivoSheet(QWidget* context, const BrivoSheet::Builder& builder, bool handle,
                            std::function<void(std::optional<std::any>)> done) {
   QWidget* window = overlayHostOf(context);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/design/motion.h"
+#include "core/design/text_style.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/modal_result.h"
 
@@ -56,6 +57,10 @@ class BrivoSheet : public ModalOverlay {
   std::shared_ptr<ViewInsets> insets_;
   ClockAnimation* enter_;
 };
+
+// The title of a sheet that has no look of its own, the one the connect, track and manage sheets
+// have: sheets a user meets one after another then read as one family.
+TextStyle sheetTitleStyle();
 
 BrivoSheet* openBrivoSheet(QWidget* context, const BrivoSheet::Builder& builder, bool handle,
                            std::function<void(std::optional<std::any>)> done);

@@ -67,6 +67,13 @@ const LabelCase kCases[] = {
     {"ReceivedYesterday", receivedLabel, local(3, 29, 3, 30), "Yesterday, 03:30"},
     {"ReceivedEarlier", receivedLabel, local(3, 28, 23, 0), "28 Mar, 23:00"},
     {"ReceivedLaterDay", receivedLabel, local(3, 31, 9, 0), "31 Mar, 09:00"},
+
+    {"WeekdayDate", weekdayDateLabel, local(3, 5, 9, 7), "Thu, Mar 5"},
+    // 23:30 UTC on Sunday is already Monday in Berlin: the day is the local one.
+    {"WeekdayDateLocalDay", weekdayDateLabel,
+     QDateTime(QDate(2026, 3, 29), QTime(23, 30), QTimeZone::utc()), "Mon, Mar 30"},
+    {"WeekdayDateLastYear", weekdayDateLabel, QDateTime(QDate(2025, 12, 13), QTime(9, 0), kBerlin),
+     "Sat, Dec 13"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TimeLabels, ::testing::ValuesIn(kCases),
@@ -83,8 +90,44 @@ TEST(TimeLabelsZone, FollowsTheClocksZoneWhenItChanges) {
 
 TEST(TimeLabelsZone, InvalidInstantGivesEmptyText) {
   FakeClock clock(kNow, kBerlin);
-  for (auto label : {shortTime, clockLabel, ageLabel, dateTimeLabel, receivedLabel})
+  for (auto label :
+       {shortTime, clockLabel, ageLabel, dateTimeLabel, receivedLabel, weekdayDateLabel})
     EXPECT_EQ(label(QDateTime(), clock), QString());
+  EXPECT_EQ(clock12(QTime()), QString());
+}
+
+struct Clock12Case {
+  QTime time;
+  const char* shown;
+};
+
+class TwelveHourClock : public ::testing::TestWithParam<Clock12Case> {};
+
+// Midnight and noon are where a 12-hour clock goes wrong: 0 and 12 both read as 12.
+TEST_P(TwelveHourClock, ReadsAsAPersonSaysIt) {
+  EXPECT_EQ(clock12(GetParam().time), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, TwelveHourClock,
+    ::testing::Values(Clock12Case{QTime(0, 0), "12:00 AM"}, Clock12Case{QTime(0, 5), "12:05 AM"},
+                      Clock12Case{QTime(8, 5), "8:05 AM"}, Clock12Case{QTime(11, 59), "11:59 AM"},
+                      Clock12Case{QTime(12, 0), "12:00 PM"}, Clock12Case{QTime(12, 30), "12:30 PM"},
+                      Clock12Case{QTime(20, 5), "8:05 PM"},
+                      Clock12Case{QTime(23, 59), "11:59 PM"}));
+
+TEST(DateNames, FullAndShortNamesAgreeAndRefuseWhatIsNoDay) {
+  for (int day = 1; day <= 7; ++day)
+    EXPECT_EQ(fullWeekdayName(day).left(3), weekdayName(day)) << day;
+  for (int month = 1; month <= 12; ++month)
+    EXPECT_EQ(fullMonthName(month).left(3), monthName(month)) << month;
+  EXPECT_EQ(fullWeekdayName(1), "Monday");
+  EXPECT_EQ(fullWeekdayName(7), "Sunday");
+  EXPECT_EQ(fullMonthName(9), "September");
+  for (int outside : {0, 8, 13, -1}) {
+    EXPECT_EQ(fullWeekdayName(outside), QString()) << outside;
+    if (outside != 8) EXPECT_EQ(fullMonthName(outside), QString()) << outside;
+  }
 }
 
 }  // namespace

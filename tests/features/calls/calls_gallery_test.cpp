@@ -2,6 +2,8 @@
 // BRIVO_GALLERY_PNG to a path prefix to save the pictures for a look.
 #include "calls_screen_fixture.h"
 #include "core/design/design_utils.h"
+#include "core/design/pills.h"
+#include "core/widgets/brivo_sheet.h"
 #include "core/widgets/page_layout.h"
 #include "features/calls/parts/call_result_card.h"
 #include "features/calls/presentation/screens/call_detail_screen.h"
@@ -97,9 +99,21 @@ TEST_F(CallsGallery, ACallWaitingOnTheUser) {
 }
 
 TEST_F(CallsGallery, ThePlaceCallSheet) {
+  calls.addCall({{"id", "c1"},
+                 {"callerName", "Asha"},
+                 {"status", "completed"},
+                 {"durationSeconds", 31},
+                 {"summary", "Asha can make Saturday dinner, but asks to move it to 8:30."},
+                 {"startedAt", ago(20)}});
   startWindow();
-  auto* sheet = show(new PlaceCallSheet(*container));
-  sheet->numberField()->setText("98765 43210");
+  // Opened from the calls page, so that the picture holds the sheet's frame as a user meets it.
+  auto* screen = show(new CallsScreen(*container));
+  ASSERT_TRUE(runUntil([&] { return screen->body() == CallsBody::list; }));
+  QTest::mouseClick(screen->placeButton(), Qt::LeftButton);
+  PlaceCallSheet* sheet = nullptr;
+  ASSERT_TRUE(runUntil([&] { return (sheet = window->findChild<PlaceCallSheet*>()) != nullptr; }));
+  clock->advance(BrivoSheet::kEnter);
+  sheet->numberField()->setText("+91 98765 43210");
   sheet->whoField()->setText("Asha");
   shootBothThemes("place-call");
 }

@@ -127,6 +127,7 @@ struct TitleCase {
   const char* callerName;
   const char* title;
   const char* initial;
+  const char* to = "+91 98765 43210";
 };
 
 const TitleCase kTitles[] = {
@@ -134,6 +135,9 @@ const TitleCase kTitles[] = {
     {"Dr. Rao!?", "Dr. Rao", "D"},
     {" ,. ;", "+91 98765 43210", "#"},
     {"", "+91 98765 43210", "#"},
+    // The number as the service stores it reads as every other number in the app.
+    {"", "+91 98765 43210", "#", "+919876543210"},
+    {"", "+44 20 7946 0958", "#", "+44 20 7946 0958"},
     {"4 Seasons bakery.", "4 Seasons bakery", "S"},
 };
 
@@ -141,7 +145,7 @@ class CallTitleTable : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(CallTitleTable, TrimsTheNameOrFallsBackToTheNumber) {
   PhoneCall call;
-  call.to = "+91 98765 43210";
+  call.to = GetParam().to;
   call.callerName = GetParam().callerName;
   EXPECT_EQ(callTitle(call), GetParam().title);
   EXPECT_EQ(callInitial(call), GetParam().initial);

@@ -7,6 +7,7 @@
 #include "core/design/pills.h"
 #include "core/navigation/app_routes.h"
 #include "core/utils/json.h"
+#include "core/utils/time_format.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
@@ -57,10 +58,10 @@ TEST(DayMapWords, CalendarDaysAcrossDaylightSavingAndTheYearsEnd) {
 }
 
 TEST(DayMapWords, TwelveHourClockAndTimeSpans) {
-  EXPECT_EQ(clock12(screenAt(20, 5)), "8:05 PM");
-  EXPECT_EQ(clock12(screenAt(0, 0)), "12:00 AM");
-  EXPECT_EQ(clock12(screenAt(12, 30)), "12:30 PM");
-  EXPECT_EQ(clock12(screenAt(11, 59)), "11:59 AM");
+  EXPECT_EQ(clock12(screenAt(20, 5).time()), "8:05 PM");
+  EXPECT_EQ(clock12(screenAt(0, 0).time()), "12:00 AM");
+  EXPECT_EQ(clock12(screenAt(12, 30).time()), "12:30 PM");
+  EXPECT_EQ(clock12(screenAt(11, 59).time()), "11:59 AM");
   const DayItem point{.title = "Call", .start = screenAt(14, 0), .end = screenAt(14, 0)};
   EXPECT_EQ(timeSpan(point, QTimeZone::utc()), "2:00 PM");
   const DayItem span{.title = "Review", .start = screenAt(9, 0), .end = screenAt(10, 30)};

@@ -188,13 +188,22 @@ TEST_F(WaLinkScreen, AnExpiredCodeDimsAndANewOneReusesTheNumber) {
   EXPECT_EQ(screen->body(), WaLinkBody::code);
 }
 
+// The service hands the number back in one run of digits; the page groups it as the rest of the
+// app writes a number, however the user spaced it.
+TEST_F(WaLinkScreen, TheCodeNamesTheNumberGroupedAsTheAppWritesIt) {
+  codeLasts(60);
+  auto* screen = open();
+  pairFromIntro(screen, "+91 9876543210");
+  EXPECT_TRUE(showsText("On the phone with WhatsApp for +91 98765 43210."));
+}
+
 TEST_F(WaLinkScreen, CopyPutsTheCodeOnTheClipboard) {
   codeLasts(60);
   auto* screen = open();
   pairFromIntro(screen, "9876543210");
   click(shown<TextAction>("wa-code-copy"));
   ASSERT_TRUE(runUntil([&] { return clipboard->content.has_value(); }));
-  EXPECT_EQ(*clipboard->content, "ABCD-1234");
+  EXPECT_EQ(*clipboard->content, "K7QF-M2XD");
   EXPECT_EQ(toastText(), "Code copied");
 }
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/text/bounded_markdown.h"
+#include "core/utils/phone_number.h"
 #include "core/utils/time_format.h"
 #include "features/connections/domain/connection_rules.h"
 
@@ -40,7 +41,7 @@ QString callTitle(const PhoneCall& call) {
                                            QRegularExpression::UseUnicodePropertiesOption);
   QString name = call.callerName.trimmed();
   name.remove(trailing);
-  if (name.isEmpty()) return call.to;
+  if (name.isEmpty()) return phoneForDisplay(call.to);
   // One line shows the title: the rest of a name the service sent at any length is left out,
   // so no row or header lays out or elides millions of characters.
   const QString shown = textForLines(name, 1);

@@ -14,6 +14,7 @@
 #include "core/errors/error_text.h"
 #include "core/errors/settle.h"
 #include "core/utils/log.h"
+#include "core/utils/phone_number.h"
 #include "core/widgets/brivo_sheet.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
@@ -62,7 +63,8 @@ class ContactRow final : public Tappable {
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(name);
     const QString detail =
-        number.label ? number.number + QStringLiteral(" · ") + *number.label : number.number;
+        number.label ? phoneForDisplay(number.number) + QStringLiteral(" · ") + *number.label
+                     : phoneForDisplay(number.number);
     auto* numberText = line(detail, TextStyle{.size = 13}, &muted);
     numberText->setMaxLines(1);
     numberText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -88,7 +90,7 @@ ContactPickerSheet::ContactPickerSheet(BrivoSheet& sheet, QWidget* parent)
     : QWidget(parent), sheet_(&sheet) {
   setObjectName(QStringLiteral("contact-picker"));
   column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(20, 4, 20, 20);
+  column_->setContentsMargins(0, 4, 0, 0);
   column_->setSpacing(0);
   column_->addWidget(
       line(QStringLiteral("Choose a contact"), TextStyle{.size = 18, .weight = 600}, &ink));

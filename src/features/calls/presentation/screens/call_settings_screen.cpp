@@ -14,6 +14,7 @@
 #include "core/errors/detach.h"
 #include "core/errors/settle.h"
 #include "core/navigation/screen_registry.h"
+#include "core/utils/phone_number.h"
 #include "core/widgets/brivo_toast.h"
 #include "core/widgets/page_layout.h"
 #include "core/widgets/state_views.h"
@@ -128,7 +129,7 @@ void CallSettingsScreen::render() {
       changing_ ? std::nullopt : (setup->phone ? setup->phone : setup->suggested);
   fieldBox_->setVisible(!shown);
   numberRow_->setVisible(shown.has_value());
-  number_->setText(shown.value_or(QString()));
+  number_->setText(phoneForDisplay(shown.value_or(QString())));
   save_->setLabel(saving_ ? QStringLiteral("Saving…") : QStringLiteral("Save"));
   const std::optional<QString> number = dialable(field_->text());
   const auto saveNumber = [](QPointer<CallSettingsScreen> self, QString n) -> QCoro::Task<> {

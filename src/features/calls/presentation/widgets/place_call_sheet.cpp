@@ -16,7 +16,7 @@ PlaceCallSheet::PlaceCallSheet(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("place-call-sheet"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 4, 20, 20);
+  column->setContentsMargins(0, 4, 0, 0);
   column->setSpacing(0);
   column->addWidget(new StyledText(QStringLiteral("Ask Brivo to call someone"),
                                    TextStyle{.size = 18, .weight = 600},

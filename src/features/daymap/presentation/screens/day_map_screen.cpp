@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -21,6 +20,7 @@
 #include "core/errors/detach.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/navigator.h"
+#include "core/utils/time_format.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/icon_action.h"
 #include "core/widgets/page_layout.h"
@@ -209,7 +209,6 @@ QWidget* emptyDayPicture() {
 int dayOffset(QDate day, QDate today) { return int(day.toJulianDay() - today.toJulianDay()); }
 
 QString dayTitle(QDate day, QDate today) {
-  const QLocale english(QLocale::English);
   QString prefix;
   switch (dayOffset(day, today)) {
     case 0:
@@ -224,9 +223,8 @@ QString dayTitle(QDate day, QDate today) {
     default:
       break;
   }
-  return prefix + english.dayName(day.dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ') +
-         QString::number(day.day()) + QLatin1Char(' ') +
-         english.monthName(day.month(), QLocale::LongFormat);
+  return prefix + fullWeekdayName(day.dayOfWeek()) + QLatin1Char(' ') + QString::number(day.day()) +
+         QLatin1Char(' ') + fullMonthName(day.month());
 }
 
 std::pair<QDate, QDate> DayMapScreen::pickerRange(QDate today) {

@@ -31,7 +31,7 @@ AddToDaySheet::AddToDaySheet(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("add-to-day"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(4, 4, 4, 12);
+  column->setContentsMargins(0, 4, 0, 12);
   column->setSpacing(0);
 
   auto* top = new QHBoxLayout;
@@ -39,8 +39,7 @@ AddToDaySheet::AddToDaySheet(ProviderContainer& container, QWidget* parent)
   top->addWidget(new BrivoMascot(BrivoPose::hero, 44), 0, Qt::AlignVCenter);
   auto* words = new QVBoxLayout;
   words->setSpacing(2);
-  words->addWidget(
-      new StyledText(QStringLiteral("Tell Brivo"), TextStyle{.size = 19, .weight = 500}, &ink));
+  words->addWidget(new StyledText(QStringLiteral("Tell Brivo"), sheetTitleStyle(), &ink));
   words->addWidget(
       new StyledText(QStringLiteral("What's happening?"), TextStyle{.size = 13.5}, &muted));
   top->addLayout(words, 1);

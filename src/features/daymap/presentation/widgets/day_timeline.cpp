@@ -9,6 +9,7 @@
 #include "core/design/glyphs.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
+#include "core/utils/time_format.h"
 
 namespace {
 
@@ -36,19 +37,10 @@ NodeStyle nodeStyleFor(const DayItem& item) {
   return NodeStyle::filled;
 }
 
-QString clock12(const QDateTime& at) {
-  const QTime time = at.time();
-  const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-  return QStringLiteral("%1:%2 %3")
-      .arg(hour)
-      .arg(time.minute(), 2, 10, QLatin1Char('0'))
-      .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
-}
-
 QString timeSpan(const DayItem& item, const QTimeZone& zone) {
-  const QString start = clock12(item.start.toTimeZone(zone));
+  const QString start = clock12(item.start.toTimeZone(zone).time());
   if (item.end == item.start) return start;
-  return start + QString::fromUtf8(" – ") + clock12(item.end.toTimeZone(zone));
+  return start + QString::fromUtf8(" – ") + clock12(item.end.toTimeZone(zone).time());
 }
 
 // ---- node ----
@@ -103,8 +95,9 @@ TimelineRow::TimelineRow(const DayItem& item, bool first, bool last, const QTime
                          QWidget* parent)
     : QWidget(parent), time_(timeSpan(item, zone)), first_(first), last_(last) {
   const bool free = item.kind == DayItemKind::free;
-  title_ = free ? item.title + QString::fromUtf8(" · Until ") + clock12(item.end.toTimeZone(zone))
-                : item.title;
+  title_ =
+      free ? item.title + QString::fromUtf8(" · Until ") + clock12(item.end.toTimeZone(zone).time())
+           : item.title;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);

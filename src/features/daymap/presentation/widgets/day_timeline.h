@@ -14,9 +14,6 @@ enum class NodeStyle { filled, hollow, dashed, free };
 // hollow, tentative dashed.
 NodeStyle nodeStyleFor(const DayItem& item);
 
-// The time of day on a 12-hour clock: "8:05 PM", "12:00 AM", "12:30 PM".
-QString clock12(const QDateTime& at);
-
 // The time column of a row: the start alone when the item is a point in time, else the start, an
 // en dash and the end, in the zone given.
 QString timeSpan(const DayItem& item, const QTimeZone& zone);

@@ -76,11 +76,11 @@ PlaceSheet::PlaceSheet(ProviderContainer& container, std::optional<Place> initia
   pinnedAddress_ = start.address;
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(4, 0, 4, 12);
+  column->setContentsMargins(0, 0, 0, 12);
   column->setSpacing(0);
   auto* title =
       new StyledText(initial_ ? QStringLiteral("Edit place") : QStringLiteral("Add a place"),
-                     TextStyle{.size = 22, .weight = 500}, &ink, this);
+                     sheetTitleStyle(), &ink, this);
   title->setObjectName(QStringLiteral("place-title"));
   column->addWidget(title);
   column->addSpacing(14);

@@ -250,9 +250,10 @@ WaCodeStep::WaCodeStep(WaPairCode code, QDateTime now, bool busy, QWidget* paren
     : QWidget(parent), code_(std::move(code)), now_(std::move(now)), busy_(busy) {
   auto* layout = column(this, 16);
   layout->addWidget(waStepTitle(QStringLiteral("Enter this code")));
-  layout->addWidget(new QuietNote(
-      code_.phone ? QStringLiteral("On the phone with WhatsApp for ") + *code_.phone + "."
-                  : QStringLiteral("On the phone with your WhatsApp.")));
+  layout->addWidget(new QuietNote(code_.phone
+                                      ? QStringLiteral("On the phone with WhatsApp for ") +
+                                            phoneForDisplay(*code_.phone) + "."
+                                      : QStringLiteral("On the phone with your WhatsApp.")));
 
   auto* card = new QWidget;
   auto* inside = column(card, 6);
@@ -332,7 +333,7 @@ WaWaitingStep::WaWaitingStep(std::optional<QString> phone, QWidget* parent) : QW
   auto* layout = column(this, 16);
   layout->addWidget(waStepTitle(QStringLiteral("Almost linked")));
   QString note = QStringLiteral("Enter the code on the phone with WhatsApp");
-  if (phone) note += QStringLiteral(" for ") + *phone;
+  if (phone) note += QStringLiteral(" for ") + phoneForDisplay(*phone);
   note += QStringLiteral(" (Settings → Linked devices → Link a device → ") + quoted(kPhoneStep) +
           QStringLiteral("). This page moves on by itself once WhatsApp confirms it.");
   layout->addWidget(new QuietNote(note));
