@@ -81,10 +81,10 @@ PageHeader::PageHeader(PageHeaderVariant variant, const QString& title, PageHead
                        QWidget* parent)
     : QWidget(parent), variant_(variant), options_(std::move(options)) {
   setAttribute(Qt::WA_TranslucentBackground);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  auto* row = new QHBoxLayout(this);
-  row->setSpacing(0);
   if (variant_ == PageHeaderVariant::backLink) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setSpacing(0);
     back_ = new BackLink(options_.backLinkLabel, this);
     connect(back_, &QAbstractButton::clicked, this, &PageHeader::back);
     row->addWidget(back_, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -93,40 +93,145 @@ PageHeader::PageHeader(PageHeaderVariant variant, const QString& title, PageHead
     row->setContentsMargins(0, 0, 0, 0);
     return;
   }
-  back_ = new BackCircle([this] { back(); }, 36, this);
-  row->addWidget(back_, 0, Qt::AlignVCenter);
-  row->addSpacing(12);
-  auto* column = new QVBoxLayout;
-  column->setSpacing(0);
-  title_ = new StyledText(title,
-                          TextStyle{.size = options_.titleSize, .weight = 500, .lineHeight = 1.25},
-                          [](const AppPalette& p) { return p.ink; });
-  title_->setMaxLines(1);
-  title_->installEventFilter(this);
-  column->addWidget(title_);
-  if (!options_.subtitle.isEmpty()) {
-    subtitle_ = new StyledText(options_.subtitle, TextStyle{.size = 12, .lineHeight = 1.35},
-                               [](const AppPalette& p) { return p.muted; });
-    subtitle_->setMaxLines(2);
-    column->addWidget(subtitle_);
-  }
-  row->addLayout(column, 1);
-  if (options_.trailing) {
-    row->addSpacing(12);
-    row->addWidget(options_.trailing, 0, Qt::AlignVCenter);
-  }
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  back_ = new BackCircle([this] { back(); }, kBackDiameter, this);
+  if (!title.isEmpty()) setTitle(title);
+  if (!options_.subtitle.isEmpty()) setSubtitle(options_.subtitle);
+  for (QWidget* part : {options_.leading, options_.trailing})
+    if (part) watchPart(part);
   syncMenuRoom();
 }
 
+int PageHeader::titleBaseline() {
+  const TextStyle style{.size = kTitleSize, .weight = 500, .lineHeight = 1.25};
+  return qRound((kRowHeight - textLineBox(style)) / 2 + textBaselineInBox(style));
+}
+
+void PageHeader::watchPart(QWidget* part) {
+  part->setParent(this);
+  part->installEventFilter(this);
+  part->show();
+}
+
+void PageHeader::setTitle(const QString& title) {
+  if (variant_ != PageHeaderVariant::back) return;
+  if (!title_) {
+    title_ = new StyledText(
+        title, TextStyle{.size = options_.titleSize, .weight = 500, .lineHeight = 1.25},
+        [](const AppPalette& p) { return p.ink; }, this);
+    title_->setMaxLines(1);
+    title_->show();
+  } else {
+    title_->setText(title);
+  }
+  place();
+}
+
+void PageHeader::setSubtitle(const QString& subtitle) {
+  if (variant_ != PageHeaderVariant::back) return;
+  if (!subtitle_) {
+    if (subtitle.isEmpty() && !title_) return;
+    subtitle_ = new StyledText(
+        subtitle, TextStyle{.size = 12, .lineHeight = 1.35},
+        [](const AppPalette& p) { return p.muted; }, this);
+    subtitle_->setMaxLines(2);
+  } else {
+    subtitle_->setText(subtitle);
+  }
+  subtitle_->setVisible(!subtitle.isEmpty());
+  updateGeometry();
+  place();
+}
+
 bool PageHeader::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == title_ && event->type() == QEvent::Resize) fitTitle();
+  // A leading or trailing element that changes its size or shows or hides moves the title.
+  if ((watched == options_.leading || watched == options_.trailing) &&
+      (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ShowToParent ||
+       event->type() == QEvent::HideToParent)) {
+    updateGeometry();
+    place();
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+PageHeader::Places PageHeader::placesFor(int width) const {
+  Places at;
+  int left = clearsMenu_ ? kMenuIndent : 0;
+  const auto centred = [](QSize size) { return std::max(0, (kRowHeight - size.height()) / 2); };
+  at.back = QRect(QPoint(left, centred(back_->size())), back_->size());
+  left = at.back.right() + 1 + kGap;
+  if (QWidget* leading = options_.leading; leading && !leading->isHidden()) {
+    const QSize size = leading->sizeHint().expandedTo(leading->minimumSize());
+    at.leading = QRect(QPoint(left, centred(size)), size);
+    left = at.leading.right() + 1 + kGap;
+  }
+  int right = width;
+  if (QWidget* trailing = options_.trailing; trailing && !trailing->isHidden()) {
+    const QSize size = trailing->sizeHint().expandedTo(trailing->minimumSize());
+    at.trailing = QRect(QPoint(right - size.width(), centred(size)), size);
+    right = at.trailing.left() - kGap;
+  }
+  const int textWidth = std::max(0, right - left);
+  if (title_) {
+    const int top = titleBaseline() - qRound(title_->firstBaseline());
+    at.title = QRect(left, top, textWidth, qCeil(textLineBox(title_->textStyle())));
+    at.height = std::max(at.height, at.title.bottom() + 1);
+  }
+  if (subtitle_ && !subtitle_->isHidden()) {
+    const int top = title_ ? at.title.bottom() + 1 : titleBaseline();
+    at.subtitle = QRect(left, top, textWidth, subtitle_->heightForWidth(textWidth));
+    at.height = std::max(at.height, at.subtitle.bottom() + 1);
+  }
+  return at;
+}
+
+void PageHeader::place() {
+  if (variant_ != PageHeaderVariant::back) return;
+  if (title_) {
+    // The title's width decides its size, and its size where its baseline puts it.
+    const Places first = placesFor(width());
+    fitTitle(first.title.width());
+  }
+  const Places at = placesFor(width());
+  back_->setGeometry(at.back);
+  if (options_.leading && !options_.leading->isHidden()) options_.leading->setGeometry(at.leading);
+  if (options_.trailing && !options_.trailing->isHidden())
+    options_.trailing->setGeometry(at.trailing);
+  if (title_) title_->setGeometry(at.title);
+  if (subtitle_ && !subtitle_->isHidden()) subtitle_->setGeometry(at.subtitle);
+  if (at.height != height()) updateGeometry();
+}
+
+void PageHeader::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+QSize PageHeader::sizeHint() const {
+  if (variant_ != PageHeaderVariant::back) return QWidget::sizeHint();
+  const int width = this->width() > 0 ? this->width() : 360;
+  return QSize(width, heightForWidth(width));
+}
+
+QSize PageHeader::minimumSizeHint() const {
+  if (variant_ != PageHeaderVariant::back) return QWidget::minimumSizeHint();
+  return QSize((clearsMenu_ ? kMenuIndent : 0) + kBackDiameter, kRowHeight);
+}
+
+bool PageHeader::hasHeightForWidth() const {
+  return variant_ == PageHeaderVariant::back || QWidget::hasHeightForWidth();
+}
+
+int PageHeader::heightForWidth(int width) const {
+  if (variant_ != PageHeaderVariant::back) return QWidget::heightForWidth(width);
+  return placesFor(width).height;
 }
 
 // A title a little too long for the row beside the trailing buttons steps down in size, to no
 // less than kMinTitleSize, before it is cut: the whole name reads where it nearly fits.
-void PageHeader::fitTitle() {
-  const int width = title_->contentsRect().width();
+void PageHeader::fitTitle(int width) {
   if (width <= 0) return;
   TextStyle style = title_->textStyle();
   const qreal natural =
@@ -153,21 +258,6 @@ bool PageHeader::event(QEvent* event) {
 void PageHeader::syncMenuRoom() {
   if (variant_ != PageHeaderVariant::back) return;
   clearsMenu_ = MenuVisibility::of(this);
-  layout()->setContentsMargins(clearsMenu_ ? kMenuIndent : 0, 0, 0, 0);
-  setMinimumHeight(kRowHeight);
   updateGeometry();
-}
-
-QWidget* backCircleRow(QWidget* back, QWidget* trailing) {
-  auto* rowBox = new QWidget;
-  rowBox->setAttribute(Qt::WA_TranslucentBackground);
-  rowBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  rowBox->setMinimumHeight(PageHeader::kRowHeight);
-  auto* row = new QHBoxLayout(rowBox);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  row->addWidget(back, 0, Qt::AlignVCenter);
-  row->addStretch(1);
-  if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
-  return rowBox;
+  place();
 }

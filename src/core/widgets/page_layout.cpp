@@ -16,11 +16,12 @@
 #include "core/design/brivo_icons.h"
 #include "core/design/design_context.h"
 #include "core/design/menu_button.h"
+#include "core/design/page_margin.h"
 #include "core/design/pills.h"
 #include "core/widgets/thin_scroll_bar.h"
 
 QMargins pagePadding(const QWidget* context, int bottomRoom) {
-  return QMargins(20, MenuButton::clearance(context), 20,
+  return QMargins(kPageMargin, MenuButton::clearance(context), kPageMargin,
                   safeAreaInsets(context).bottom() + bottomRoom);
 }
 

@@ -1,4 +1,5 @@
 #include <QLayout>
+#include <QVBoxLayout>
 
 #include "core/design/glass_panel.h"
 #include "core/design/menu_button.h"
@@ -45,25 +46,148 @@ TEST_F(HeadersTest, PageHeaderClearsTheMenuButtonOnlyWhenItShows) {
   auto* withMenu = new MenuVisibility(true, shown, window.get());
   auto* hidden = new PageHeader(PageHeaderVariant::back, "Title", {.onBack = [] {}});
   auto* withoutMenu = new MenuVisibility(false, hidden, window.get());
+  for (auto* flag : {withMenu, withoutMenu}) flag->setGeometry(0, 0, 400, 60);
   EXPECT_TRUE(shown->clearsMenu());
-  EXPECT_EQ(shown->layout()->contentsMargins().left(), 52);
-  EXPECT_GE(shown->minimumHeight(), 44);
+  EXPECT_EQ(shown->backButton()->x(), 52);
+  EXPECT_GE(shown->minimumSizeHint().height(), 44);
   EXPECT_FALSE(hidden->clearsMenu());
-  EXPECT_EQ(hidden->layout()->contentsMargins().left(), 0);
+  EXPECT_EQ(hidden->backButton()->x(), 0);
   // One back circle and one row height with the button and without it, so that back circles and
   // titles sit on one line across pages.
   EXPECT_EQ(shown->backButton()->size(), QSize(36, 36));
   EXPECT_EQ(hidden->backButton()->size(), QSize(36, 36));
-  EXPECT_EQ(hidden->minimumHeight(), shown->minimumHeight());
+  EXPECT_EQ(hidden->minimumSizeHint().height(), shown->minimumSizeHint().height());
   // The shell changes its mind: dependants follow.
   withoutMenu->setMenuVisible(true);
   EXPECT_TRUE(hidden->clearsMenu());
-  EXPECT_EQ(hidden->layout()->contentsMargins().left(), 52);
+  EXPECT_EQ(hidden->backButton()->x(), 52);
   withMenu->setMenuVisible(false);
   EXPECT_FALSE(shown->clearsMenu());
   // No flag above at all counts as visible.
   PageHeader loose(PageHeaderVariant::back, "Loose", {.onBack = [] {}});
   EXPECT_TRUE(MenuVisibility::of(&loose));
+}
+
+// How a header is laid out, whatever it holds: the back circle centred on a row as high as the
+// menu button; the title's baseline at one height for both title sizes, with or without a
+// subtitle (which hangs below and makes the header taller); leading and trailing elements centred
+// on the row; a header without a title keeps its back circle where a titled one has it.
+struct HeaderLayoutCase {
+  const char* name;
+  QString title = QStringLiteral("Trusted People and Places");
+  QString subtitle;
+  qreal titleSize = PageHeader::kTitleSize;
+  bool leading = false;
+  bool trailing = false;
+};
+
+class PageHeaderLayout : public WidgetFixture,
+                         public ::testing::WithParamInterface<HeaderLayoutCase> {};
+
+TEST_P(PageHeaderLayout, KeepsTheRowAndTheTitlesBaseline) {
+  const HeaderLayoutCase& c = GetParam();
+  QWidget* leading = nullptr;
+  if (c.leading) {
+    leading = new QWidget;
+    leading->setFixedSize(36, 36);
+  }
+  QWidget* trailing = nullptr;
+  if (c.trailing) {
+    trailing = new QWidget;
+    trailing->setFixedSize(64, 32);
+  }
+  auto* header = new PageHeader(PageHeaderVariant::back, c.title,
+                                {.subtitle = c.subtitle,
+                                 .trailing = trailing,
+                                 .onBack = [] {},
+                                 .titleSize = c.titleSize,
+                                 .leading = leading});
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(header);
+  column->addStretch(1);
+  auto* flag = new MenuVisibility(false, page, window.get());
+  flag->setGeometry(0, 0, 440, 200);
+  flag->show();
+  settle();
+
+  const QRect back = header->backButton()->geometry();
+  EXPECT_EQ(back, QRect(0, (PageHeader::kRowHeight - 36) / 2, 36, 36));
+  int textLeft = back.right() + 1 + PageHeader::kGap;
+  if (leading) {
+    EXPECT_EQ(leading->geometry(), QRect(textLeft, 4, 36, 36));
+    textLeft += 36 + PageHeader::kGap;
+  }
+  if (trailing) EXPECT_EQ(trailing->geometry(), QRect(440 - 64, 6, 64, 32));
+  StyledText* title = header->titleText();
+  if (c.title.isEmpty()) {
+    EXPECT_EQ(title, nullptr);
+    EXPECT_EQ(header->height(), PageHeader::kRowHeight);
+    return;
+  }
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->x(), textLeft);
+  EXPECT_EQ(title->geometry().right() + 1, trailing ? 440 - 64 - PageHeader::kGap : 440);
+  EXPECT_EQ(title->textStyle().size, c.titleSize);
+  EXPECT_EQ(title->y() + qRound(title->firstBaseline()), PageHeader::titleBaseline());
+  // The one baseline is the one a lone title of the usual size has centred on the row.
+  const int lone = qRound((PageHeader::kRowHeight - textLineBox(title->textStyle())) / 2 +
+                          title->firstBaseline());
+  if (c.titleSize == PageHeader::kTitleSize) EXPECT_EQ(PageHeader::titleBaseline(), lone);
+  if (c.subtitle.isEmpty()) {
+    EXPECT_EQ(header->height(), PageHeader::kRowHeight);
+  } else {
+    StyledText* subtitle = header->subtitleText();
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->x(), title->x());
+    EXPECT_EQ(subtitle->y(), title->geometry().bottom() + 1);
+    EXPECT_EQ(header->height(), subtitle->geometry().bottom() + 1);
+    EXPECT_GT(header->height(), PageHeader::kRowHeight);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, PageHeaderLayout,
+    ::testing::Values(
+        HeaderLayoutCase{.name = "TitleAlone"},
+        HeaderLayoutCase{.name = "WithSubtitle",
+                         .subtitle = QStringLiteral("The people and places in your life.")},
+        HeaderLayoutCase{.name = "LargeWithSubtitleAndTrailing",
+                         .subtitle = QStringLiteral("The people and places in your life."),
+                         .titleSize = PageHeader::kLargeTitleSize,
+                         .trailing = true},
+        HeaderLayoutCase{.name = "LeadingAndTrailing",
+                         .subtitle = QStringLiteral("You"),
+                         .leading = true,
+                         .trailing = true},
+        HeaderLayoutCase{.name = "NoTitle", .title = QString(), .trailing = true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A subtitle that comes later (a thread's caption once its conversation loads) shows under the
+// title without moving it; taken away, the header is one row again.
+TEST_F(HeadersTest, ASubtitleComingAndGoingNeverMovesTheTitle) {
+  auto* header = new PageHeader(PageHeaderVariant::back, "Dinner", {.onBack = [] {}});
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(header);
+  column->addStretch(1);
+  auto* flag = new MenuVisibility(true, page, window.get());
+  flag->setGeometry(0, 0, 440, 200);
+  flag->show();
+  settle();
+  const QRect alone = header->titleText()->geometry();
+  header->setSubtitle("FOOD · TODAY");
+  settle();
+  EXPECT_EQ(header->titleText()->geometry(), alone);
+  ASSERT_TRUE(header->subtitleText()->isVisible());
+  EXPECT_GT(header->height(), PageHeader::kRowHeight);
+  header->setSubtitle({});
+  settle();
+  EXPECT_FALSE(header->subtitleText()->isVisible());
+  EXPECT_EQ(header->titleText()->geometry(), alone);
+  EXPECT_EQ(header->height(), PageHeader::kRowHeight);
 }
 
 TEST_F(HeadersTest, PageHeaderTextsAndTrailing) {

@@ -126,7 +126,7 @@ class ForYouCardViewTest : public ForYouWindowFixture {
   const QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
 
   void open() {
-    ForYouWindowFixture::open({.size = {480, 900}, .margins = {16, 16, 16, 16}, .spacing = -1});
+    ForYouWindowFixture::open({.size = {480, 900}, .spacing = -1});
     clock->setNow(now);
   }
   // The card fills the column.

@@ -40,14 +40,15 @@ AppDetailScreen::AppDetailScreen(ProviderContainer& container, QString slug, QWi
     : QWidget(parent), container_(container), slug_(std::move(slug)) {
   setObjectName(QStringLiteral("AppDetailScreen"));
   column_ = fillWithPageColumn(this);
-  auto* back = new BackCircle([this] {
-    if (Navigator* navigator = Navigator::of(this))
-      navigator->back(QStringLiteral("/connectors"));
-    else
-      container_.read(navigatorProvider)->back(QStringLiteral("/connectors"));
-  });
-  back->setObjectName(QStringLiteral("app-back"));
-  column_->addWidget(backCircleRow(back));
+  auto* header =
+      new PageHeader(PageHeaderVariant::back, {}, {.onBack = [this] {
+                       if (Navigator* navigator = Navigator::of(this))
+                         navigator->back(QStringLiteral("/connectors"));
+                       else
+                         container_.read(navigatorProvider)->back(QStringLiteral("/connectors"));
+                     }});
+  header->backButton()->setObjectName(QStringLiteral("app-back"));
+  column_->addWidget(header);
   column_->addStretch(1);
 
   subs_.push_back(container_.listen(appsProvider,

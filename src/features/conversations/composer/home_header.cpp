@@ -93,40 +93,34 @@ ThreadHeader::ThreadHeader(const QString& title, const QString& caption, EndButt
     : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  row_ = new QHBoxLayout(this);
-  row_->setSpacing(12);
-  back_ = new BackCircle([this] { emit backTapped(); }, 36, this);
-  row_->addWidget(back_, 0, Qt::AlignVCenter);
-  auto* column = new QVBoxLayout;
-  column->setSpacing(1);
-  column->addStretch(1);
-  title_ = new StyledText(
-      title, TextStyle{.size = 18, .weight = 500, .lineHeight = 1.25},
-      [](const AppPalette& p) { return p.ink; }, this);
-  title_->setObjectName(QStringLiteral("thread-title"));
-  title_->setMaxLines(1);
-  column->addWidget(title_);
-  caption_ = new StyledText(
-      caption, TextStyle{.size = 12, .lineHeight = 1.3},
-      [](const AppPalette& p) { return p.muted; }, this);
-  caption_->setObjectName(QStringLiteral("thread-caption"));
-  caption_->setMaxLines(1);
-  caption_->setVisible(!caption.isEmpty());
-  column->addWidget(caption_);
-  column->addStretch(1);
-  row_->addLayout(column, 1);
+  auto* column = new QVBoxLayout(this);
+  column->setSpacing(0);
+  trailing_ = new QWidget;
+  trailing_->setAttribute(Qt::WA_TranslucentBackground);
+  auto* ends = new QHBoxLayout(trailing_);
+  ends->setContentsMargins(0, 0, 0, 0);
+  header_ = new PageHeader(PageHeaderVariant::back, {},
+                           {.trailing = trailing_, .onBack = [this] { emit backTapped(); }});
+  // A thread has a title even while its conversation loads.
+  header_->setTitle(title);
+  header_->titleText()->setObjectName(QStringLiteral("thread-title"));
+  // The caption's place is kept even while it is empty, so a caption that comes later shows.
+  header_->setSubtitle(caption);
+  header_->subtitleText()->setObjectName(QStringLiteral("thread-caption"));
+  header_->subtitleText()->setMaxLines(1);
+  column->addWidget(header_);
   setEndAction(std::move(onEnd));
-  syncMenuRoom();
+  syncTop();
 }
 
-QAbstractButton* ThreadHeader::backButton() const { return back_; }
+QAbstractButton* ThreadHeader::backButton() const { return header_->backButton(); }
+StyledText* ThreadHeader::titleText() const { return header_->titleText(); }
+StyledText* ThreadHeader::captionText() const { return header_->subtitleText(); }
+bool ThreadHeader::clearsMenu() const { return header_->clearsMenu(); }
 
-void ThreadHeader::setTitle(const QString& title) { title_->setText(title); }
+void ThreadHeader::setTitle(const QString& title) { header_->setTitle(title); }
 
-void ThreadHeader::setCaption(const QString& caption) {
-  caption_->setText(caption);
-  caption_->setVisible(!caption.isEmpty());
-}
+void ThreadHeader::setCaption(const QString& caption) { header_->setSubtitle(caption); }
 
 void ThreadHeader::setEndAction(EndButton::EndAction onEnd) {
   if (!onEnd) {
@@ -136,25 +130,24 @@ void ThreadHeader::setEndAction(EndButton::EndAction onEnd) {
       end_->deleteLater();
     }
     end_ = nullptr;
+    trailing_->hide();
     return;
   }
   if (end_) {
     end_->setEndAction(std::move(onEnd));
     return;
   }
-  end_ = new EndButton(std::move(onEnd), this);
-  row_->addWidget(end_, 0, Qt::AlignVCenter);
+  end_ = new EndButton(std::move(onEnd), trailing_);
+  trailing_->layout()->addWidget(end_);
+  trailing_->show();
 }
 
 bool ThreadHeader::event(QEvent* event) {
-  if (MenuVisibility::mayHaveChanged(event)) syncMenuRoom();
+  if (MenuVisibility::mayHaveChanged(event)) syncTop();
   return QWidget::event(event);
 }
 
-void ThreadHeader::syncMenuRoom() {
-  clearsMenu_ = MenuVisibility::of(this);
-  const int top = safeAreaInsets(this).top();
-  row_->setContentsMargins(kPageMargin + (clearsMenu_ ? PageHeader::kMenuIndent : 0), top + 12,
-                           kPageMargin, 8);
-  setFixedHeight(top + kHeight);
+void ThreadHeader::syncTop() {
+  layout()->setContentsMargins(kPageMargin, safeAreaInsets(this).top() + kTop, kPageMargin,
+                               kBottom);
 }

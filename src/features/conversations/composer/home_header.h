@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "core/design/design_utils.h"
+#include "core/design/page_margin.h"
 
-class BackCircle;
+class PageHeader;
 class BrivoLoader;
-class QHBoxLayout;
 class StyledText;
 
 // Stops what the conversation is doing (key "end-button"). While the end action runs the button
@@ -38,15 +38,15 @@ class EndButton final : public Tappable {
   BrivoLoader* loader_;
 };
 
-// The top of a conversation: back, the title with its caption, and End while the conversation
-// runs. Beside the shell's floating menu button it keeps clear of it.
+// The top of a conversation: the page header (back, the title with its caption, and End while
+// the conversation runs) at the page's margin and level with the shell's menu button.
 class ThreadHeader final : public QWidget {
   Q_OBJECT
  public:
-  // The same place as every page's header: the page margin, and a row as high as the shell's menu
-  // button level with it (12 under the top safe inset), then 8 of space.
-  static constexpr int kPageMargin = 20;
-  static constexpr int kHeight = 12 + 44 + 8;
+  static constexpr int kPageMargin = ::kPageMargin;
+  // Above the header row, as on every page (the menu button's clearance), and below it.
+  static constexpr int kTop = 12;
+  static constexpr int kBottom = 8;
 
   // onEnd, when given, shows the End button. A tap on back is `backTapped`.
   ThreadHeader(const QString& title, const QString& caption, EndButton::EndAction onEnd = {},
@@ -57,11 +57,12 @@ class ThreadHeader final : public QWidget {
   // None takes the End button away.
   void setEndAction(EndButton::EndAction onEnd);
 
+  PageHeader* pageHeader() const { return header_; }
   QAbstractButton* backButton() const;
-  StyledText* titleText() const { return title_; }
-  StyledText* captionText() const { return caption_; }
+  StyledText* titleText() const;
+  StyledText* captionText() const;
   EndButton* endButton() const { return end_; }
-  bool clearsMenu() const { return clearsMenu_; }
+  bool clearsMenu() const;
 
  signals:
   void backTapped();
@@ -70,12 +71,9 @@ class ThreadHeader final : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  void syncMenuRoom();
+  void syncTop();
 
-  QHBoxLayout* row_;
-  BackCircle* back_;
-  StyledText* title_;
-  StyledText* caption_;
+  PageHeader* header_;
+  QWidget* trailing_;
   EndButton* end_ = nullptr;
-  bool clearsMenu_ = false;
 };

@@ -14,6 +14,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/design_context.h"
+#include "core/design/page_margin.h"
 #include "core/design/pills.h"
 #include "core/design/shadows.h"
 #include "core/errors/detach.h"
@@ -34,7 +35,7 @@ constexpr int kPanelRadius = 24;
 constexpr int kPanelPad = 8;
 constexpr int kRowGap = 6;
 constexpr int kLineGap = 8;
-constexpr int kSideMargin = 12;
+constexpr int kSideMargin = kPageMargin;
 constexpr int kBottomMargin = 12;
 // The gradient behind the composer reaches the page colour this far down.
 constexpr qreal kGradientSolidAt = 0.45;

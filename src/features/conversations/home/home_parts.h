@@ -5,13 +5,14 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/design/page_margin.h"
 #include "core/di/provider_container.h"
 #include "core/navigation/navigator.h"
 
 namespace home_parts {
 
 // The side margin of the home page.
-inline constexpr int kSide = 16;
+inline constexpr int kSide = kPageMargin;
 
 // The widget, painting no background of its own.
 inline QWidget* transparent(QWidget* w) {

@@ -11,6 +11,7 @@
 #include "core/design/bits.h"
 #include "core/design/design_context.h"
 #include "core/design/design_utils.h"
+#include "core/design/page_margin.h"
 #include "core/design/shadows.h"
 #include "core/design/styled_text.h"
 #include "core/design/text_style.h"
@@ -35,7 +36,7 @@ QString nothingHandledText(const std::optional<Conversation>& conversation) {
 
 namespace {
 
-constexpr int kSide = 16;
+constexpr int kSide = kPageMargin;
 constexpr int kLogRadius = 20;
 constexpr QMargins kLogPadding{14, 10, 14, 10};
 constexpr int kLogGap = 10;  // between the step and its time

@@ -8,6 +8,7 @@
 
 #include "core/design/app_palette.h"
 #include "core/design/brivo_icons.h"
+#include "core/design/design_context.h"
 #include "core/design/design_utils.h"
 #include "core/design/mascot_orb.h"
 #include "core/design/menu_button.h"
@@ -18,7 +19,8 @@
 
 namespace {
 
-constexpr int kTopBarSide = 16;
+// The page's margin, as the thread's header keeps it.
+constexpr int kTopBarSide = ThreadHeader::kPageMargin;
 // The strength of the muted outline round an intent's emoji.
 constexpr qreal kEmojiOutline = 0.7;
 
@@ -100,38 +102,39 @@ void IntentEmojiAvatar::paintEvent(QPaintEvent*) {
 GroupTopBar::GroupTopBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("intent-top-bar"));
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kTopBarSide, 10, kTopBarSide, 6);
-  row->setSpacing(10);
-  auto* back = new BarIcon(BrivoIcon::arrowBack, QStringLiteral("Back"));
-  back->setObjectName(QStringLiteral("intent-back"));
-  connect(back, &QAbstractButton::clicked, this, &GroupTopBar::backTapped);
-  row->addWidget(back);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* column = new QVBoxLayout(this);
+  column->setSpacing(0);
   avatar_ = new IntentEmojiAvatar(Conversation::categoryEmoji(std::nullopt), 36);
-  row->addWidget(avatar_);
-  auto* names = new QVBoxLayout;
-  names->setSpacing(0);
-  title_ = new StyledText({}, TextStyle{.size = 16, .weight = 600});
-  title_->setMaxLines(1);
-  names->addWidget(title_);
-  auto* members = new StyledText(QStringLiteral("You"), TextStyle{.size = 13},
-                                 [](const AppPalette& p) { return p.muted; });
-  members->setMaxLines(1);
-  names->addWidget(members);
-  row->addLayout(names, 1);
+  auto* trailing = new QWidget;
+  trailing->setAttribute(Qt::WA_TranslucentBackground);
+  auto* ends = new QHBoxLayout(trailing);
+  ends->setContentsMargins(0, 0, 0, 0);
+  ends->setSpacing(4);
   end_ = new EndButton({});
   end_->hide();
-  row->addWidget(end_);
+  ends->addWidget(end_);
   menu_ = new BarIcon(BrivoIcon::moreVert, QStringLiteral("More"));
   menu_->setObjectName(QStringLiteral("intent-menu"));
   menu_->setEnabled(false);
   connect(menu_, &QAbstractButton::clicked, this, &GroupTopBar::menuTapped);
-  row->addWidget(menu_);
-  syncMenuRoom();
+  ends->addWidget(menu_);
+  header_ = new PageHeader(PageHeaderVariant::back, {},
+                           {.subtitle = QStringLiteral("You"),
+                            .trailing = trailing,
+                            .onBack = [this] { emit backTapped(); },
+                            .leading = avatar_});
+  header_->setTitle({});
+  header_->subtitleText()->setMaxLines(1);
+  header_->backButton()->setObjectName(QStringLiteral("intent-back"));
+  column->addWidget(header_);
+  syncTop();
 }
 
+StyledText* GroupTopBar::titleText() const { return header_->titleText(); }
+
 void GroupTopBar::setConversation(const std::optional<Conversation>& conversation) {
-  title_->setText(conversation ? conversation->displayTitle() : QString());
+  header_->setTitle(conversation ? conversation->displayTitle() : QString());
   avatar_->setEmoji(conversation ? conversation->displayEmoji()
                                  : Conversation::categoryEmoji(std::nullopt));
 }
@@ -144,14 +147,13 @@ void GroupTopBar::setEndAction(EndButton::EndAction onEnd) {
 void GroupTopBar::setMenuShown(bool shown) { menu_->setEnabled(shown); }
 
 bool GroupTopBar::event(QEvent* event) {
-  if (MenuVisibility::mayHaveChanged(event)) syncMenuRoom();
+  if (MenuVisibility::mayHaveChanged(event)) syncTop();
   return QWidget::event(event);
 }
 
-void GroupTopBar::syncMenuRoom() {
-  // Clear of the shell's floating menu button where the shell shows one.
-  const int left = MenuVisibility::of(this) ? kTopBarSide + PageHeader::kMenuIndent : kTopBarSide;
-  layout()->setContentsMargins(left, 10, kTopBarSide, 6);
+void GroupTopBar::syncTop() {
+  layout()->setContentsMargins(kTopBarSide, safeAreaInsets(this).top() + ThreadHeader::kTop,
+                               kTopBarSide, ThreadHeader::kBottom);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "features/conversations/composer/home_header.h"
 #include "records/conversation.h"
 
+class PageHeader;
 class QAbstractButton;
 class QVBoxLayout;
 class StyledText;
@@ -39,7 +40,8 @@ class GroupTopBar final : public QWidget {
   void setEndAction(EndButton::EndAction onEnd);
   void setMenuShown(bool shown);
 
-  StyledText* titleText() const { return title_; }
+  StyledText* titleText() const;
+  PageHeader* pageHeader() const { return header_; }
   IntentEmojiAvatar* avatar() const { return avatar_; }
   EndButton* endButton() const { return end_; }
   QAbstractButton* menuButton() const { return menu_; }
@@ -52,9 +54,9 @@ class GroupTopBar final : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  void syncMenuRoom();
+  void syncTop();
 
-  StyledText* title_;
+  PageHeader* header_;
   IntentEmojiAvatar* avatar_;
   EndButton* end_;
   QAbstractButton* menu_;

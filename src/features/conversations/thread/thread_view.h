@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/design/page_margin.h"
 #include "features/conversations/thread/message_row_layout.h"
 #include "features/conversations/thread/thread_list_model.h"
 
@@ -32,7 +33,7 @@ class ThreadView final : public QAbstractScrollArea {
   Q_OBJECT
  public:
   static constexpr qreal kGap = 18;  // above every row but the topmost
-  static constexpr qreal kSide = 16;
+  static constexpr qreal kSide = kPageMargin;
   static constexpr qreal kPadTop = 12;
   static constexpr qreal kPadBottom = 28;
   static constexpr Clock::Duration kScrollDuration{280};

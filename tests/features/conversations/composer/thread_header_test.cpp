@@ -100,13 +100,15 @@ TEST_F(ThreadHeaderTest, AnEmptyCaptionShowsTheTitleAlone) {
   header->setCaption("Working on it");
   settle();
   EXPECT_TRUE(find<StyledText>("thread-caption")->isVisible());
+  // The caption hangs below the title; the title stays where it was.
+  EXPECT_EQ(header->titleText()->geometry(), title);
 }
 
 TEST_F(ThreadHeaderTest, TheBackButtonKeepsClearOfTheMenuButtonOnlyWhenItShows) {
   auto* shown = new MenuVisibility(true, new ThreadHeader("A", ""), window.get());
   auto* hidden = new MenuVisibility(false, new ThreadHeader("B", ""), window.get());
-  shown->setGeometry(0, 0, 480, ThreadHeader::kHeight);
-  hidden->setGeometry(0, 100, 480, ThreadHeader::kHeight);
+  shown->setGeometry(0, 0, 480, 80);
+  hidden->setGeometry(0, 100, 480, 80);
   shown->show();
   hidden->show();
   settle();
@@ -114,8 +116,11 @@ TEST_F(ThreadHeaderTest, TheBackButtonKeepsClearOfTheMenuButtonOnlyWhenItShows) 
   auto* without = hidden->findChild<ThreadHeader*>();
   EXPECT_TRUE(withMenu->clearsMenu());
   EXPECT_FALSE(without->clearsMenu());
-  EXPECT_EQ(withMenu->backButton()->x(), ThreadHeader::kPageMargin + PageHeader::kMenuIndent);
-  EXPECT_EQ(without->backButton()->x(), ThreadHeader::kPageMargin);
+  const auto left = [](ThreadHeader* header) {
+    return header->backButton()->mapTo(header, QPoint(0, 0)).x();
+  };
+  EXPECT_EQ(left(withMenu), ThreadHeader::kPageMargin + PageHeader::kMenuIndent);
+  EXPECT_EQ(left(without), ThreadHeader::kPageMargin);
 }
 
 // The shell shows or hides its menu button over a thread already on screen: both thread headers
@@ -131,16 +136,23 @@ TEST_F(ThreadHeaderTest, BothThreadHeadersFollowTheMenuButtonWhileShown) {
   flag->setGeometry(0, 0, 480, 200);
   flag->show();
   settle();
-  const int barLeft = bar->layout()->contentsMargins().left();
-  EXPECT_EQ(header->backButton()->x(), ThreadHeader::kPageMargin);
+  // Both backs where a page header's is: at the page's margin, or clear of the menu button.
+  const auto left = [](QWidget* top, QAbstractButton* back) {
+    return back->mapTo(top, QPoint(0, 0)).x();
+  };
+  QAbstractButton* barBack = bar->pageHeader()->backButton();
+  EXPECT_EQ(barBack->objectName(), "intent-back");
+  EXPECT_EQ(left(header, header->backButton()), ThreadHeader::kPageMargin);
+  EXPECT_EQ(left(bar, barBack), ThreadHeader::kPageMargin);
   flag->setMenuVisible(true);
   settle();
-  EXPECT_EQ(header->backButton()->x(), ThreadHeader::kPageMargin + PageHeader::kMenuIndent);
-  EXPECT_EQ(bar->layout()->contentsMargins().left(), barLeft + PageHeader::kMenuIndent);
+  EXPECT_EQ(left(header, header->backButton()),
+            ThreadHeader::kPageMargin + PageHeader::kMenuIndent);
+  EXPECT_EQ(left(bar, barBack), ThreadHeader::kPageMargin + PageHeader::kMenuIndent);
   flag->setMenuVisible(false);
   settle();
-  EXPECT_EQ(header->backButton()->x(), ThreadHeader::kPageMargin);
-  EXPECT_EQ(bar->layout()->contentsMargins().left(), barLeft);
+  EXPECT_EQ(left(header, header->backButton()), ThreadHeader::kPageMargin);
+  EXPECT_EQ(left(bar, barBack), ThreadHeader::kPageMargin);
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ class ChatSignInSheetTest : public ScreenOverServiceFixture {
                       : bind(browserSignInSourceProvider,
                              std::static_pointer_cast<BrowserSignInSource>(source))});
     navigator->where = QString::fromStdString("/c/" + conversation);
-    auto* screen = show(new ThreadScreen(*container, QString::fromStdString(conversation)));
+    auto* screen =
+        showInShell(new ThreadScreen(*container, QString::fromStdString(conversation)), false);
     pane = screen->pane();
     settle(QString::fromStdString(conversation));
     settleUi();

@@ -98,10 +98,12 @@ class ThreadMediaTest : public ScreenOverServiceFixture {
                  bind(privateFilesRootProvider, std::make_shared<QString>(root.path()))});
     if (layout == ThreadLayout::chat) {
       navigator->where = "/c/c1";
-      pane = show(new ThreadScreen(*container, QStringLiteral("c1")))->pane();
+      pane = showInShell(new ThreadScreen(*container, QStringLiteral("c1")), false)->pane();
     } else {
       navigator->where = "/intents/c1";
-      pane = show(new IntentDetailScreen(*container, QStringLiteral("c1")))->thread()->pane();
+      pane = showInShell(new IntentDetailScreen(*container, QStringLiteral("c1")), true)
+                 ->thread()
+                 ->pane();
     }
     settle("c1");
     settleUi();

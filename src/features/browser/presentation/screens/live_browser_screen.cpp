@@ -11,6 +11,7 @@
 #include "core/design/brand.h"
 #include "core/design/design_utils.h"
 #include "core/design/page_header.h"
+#include "core/design/page_margin.h"
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/design/surfaces.h"
@@ -39,7 +40,7 @@
 namespace {
 
 constexpr auto kNotReached = "That didn’t reach the page. Try again.";
-constexpr int kSide = 16;
+constexpr int kSide = kPageMargin;
 
 const auto kMuted = [](const AppPalette& p) { return p.muted; };
 const auto kInk = [](const AppPalette& p) { return p.ink; };

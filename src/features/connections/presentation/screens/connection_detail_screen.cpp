@@ -109,7 +109,8 @@ void ConnectionDetailScreen::render() {
     column->setContentsMargins(pagePadding(this));
     column->addWidget(
         new PageHeader(PageHeaderVariant::back, QStringLiteral("Connection"),
-                       {.onBack = [this] { goBack(this, QStringLiteral("/connections")); }}));
+                       {.onBack = [this] { goBack(this, QStringLiteral("/connections")); },
+                        .titleSize = PageHeader::kLargeTitleSize}));
     auto* error = new ErrorView(state.error(),
                                 [this] { container_.invalidate(connectionDetailProvider(id_)); });
     error->setObjectName(QStringLiteral("connection-error"));
@@ -190,7 +191,8 @@ void ConnectionDetailScreen::fillPage(const ConnectionDetail& detail) {
                       (d.kind == ConnectionKind::business ? QStringLiteral("Business or place")
                                                           : QStringLiteral("Person")),
           .trailing = trailing,
-          .onBack = [this] { goBack(this, QStringLiteral("/connections")); }});
+          .onBack = [this] { goBack(this, QStringLiteral("/connections")); },
+          .titleSize = PageHeader::kLargeTitleSize});
   header_->setObjectName(QStringLiteral("connection-header"));
   headerSlot_->addWidget(header_);
 

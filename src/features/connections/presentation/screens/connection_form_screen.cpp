@@ -44,7 +44,7 @@ ConnectionForm::ConnectionForm(ProviderContainer& container, std::optional<Conne
   const QString carried = editing_ ? editing_->draft.name : QString();
   column->addWidget(new PageHeader(PageHeaderVariant::back,
                                    editing_ ? carried : QStringLiteral("Trusted People and Places"),
-                                   PageHeaderOptions{.backLinkLabel = QStringLiteral("Back")}));
+                                   PageHeaderOptions{.titleSize = PageHeader::kLargeTitleSize}));
   column->addWidget(fixedGap(18));
   auto* title = new StyledText(
       editing_ ? QStringLiteral("Edit ") + carried : QStringLiteral("Add a person or place"),

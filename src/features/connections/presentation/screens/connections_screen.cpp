@@ -52,7 +52,7 @@ ConnectionsScreen::ConnectionsScreen(ProviderContainer& container, QWidget* pare
       PageHeaderVariant::back, QStringLiteral("Trusted People and Places"),
       PageHeaderOptions{.subtitle = QStringLiteral("The people and places in your life."),
                         .trailing = trailing,
-                        .titleSize = 20,
+                        .titleSize = PageHeader::kLargeTitleSize,
                         .backLinkLabel = QStringLiteral("Back")}));
   column->addWidget(fixedGap(16));
   search_ = new SearchPill(

@@ -48,7 +48,9 @@ MailScreen::MailScreen(ProviderContainer& container, QString id, std::optional<Q
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* page = new QWidget;
-  // The page keeps the whole height for the message: the shell's menu button stays away.
+  // The mail page opens above the shell, on the root navigator, like the sign-in pages: no menu
+  // button floats over it and no drawer opens from it, so its header starts at the page's margin
+  // as on the other pages that lead with their own back button.
   outer->addWidget(new MenuVisibility(false, page));
   column_ = new QVBoxLayout(page);
   const QMargins padding = pagePadding(this, 0);

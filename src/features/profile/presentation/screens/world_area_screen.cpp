@@ -243,11 +243,13 @@ void WorldAreaScreen::render(const AsyncValue<World>& world) {
   auto* items = new QVBoxLayout(page);
   items->setContentsMargins(pagePadding(this));
   items->setSpacing(0);
-  auto* back = new BackCircle([this] { goBack(this, QStringLiteral("/inputs")); });
-  back->setObjectName(QStringLiteral("world-back"));
   auto* reload = new RefreshButton([this] { detach(refresh(), "world refresh"); });
   reload->setObjectName(QStringLiteral("world-refresh"));
-  items->addWidget(backCircleRow(back, reload));
+  auto* header = new PageHeader(
+      PageHeaderVariant::back, {},
+      {.trailing = reload, .onBack = [this] { goBack(this, QStringLiteral("/inputs")); }});
+  header->backButton()->setObjectName(QStringLiteral("world-back"));
+  items->addWidget(header);
   items->addWidget(gap(18));
 
   if (known) {

@@ -75,7 +75,8 @@ WaChatPicker::WaChatPicker(ProviderContainer& container, QWidget* parent)
                               [this] { detach(openMenu(), "WhatsApp chats menu"); });
   menu->setObjectName(QStringLiteral("wa-chats-menu"));
   menu_ = menu;
-  column->addWidget(backCircleRow(new BackCircle([this] { back(); }), menu));
+  column->addWidget(new PageHeader(PageHeaderVariant::back, {},
+                                   {.trailing = menu, .onBack = [this] { back(); }}));
 
   const ChatPickerState first = container_.readState(chatPickerProvider);
   auto* header = new QWidget;
@@ -299,8 +300,10 @@ void WhatsAppChatsScreen::render(const AsyncValue<WhatsAppLink>& state) {
     next = new QWidget;
     auto* column = new QVBoxLayout(next);
     column->setContentsMargins(pagePadding(this));
-    column->addWidget(backCircleRow(new BackCircle(
-        [this] { waNavigator(this, container_)->back(QString::fromLatin1(kLinkPath)); })));
+    column->addWidget(
+        new PageHeader(PageHeaderVariant::back, {}, {.onBack = [this] {
+                         waNavigator(this, container_)->back(QString::fromLatin1(kLinkPath));
+                       }}));
     column->addStretch(1);
     column->addWidget(message);
     column->addStretch(2);

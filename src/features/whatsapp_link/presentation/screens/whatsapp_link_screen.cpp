@@ -63,9 +63,9 @@ WhatsAppLinkScreen::WhatsAppLinkScreen(ProviderContainer& container, QWidget* pa
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(pagePadding(this));
   column->setSpacing(0);
-  auto* backButton = new BackCircle([this] { back(); });
-  backButton->setObjectName(QStringLiteral("wa-back"));
-  column->addWidget(backCircleRow(backButton));
+  auto* header = new PageHeader(PageHeaderVariant::back, {}, {.onBack = [this] { back(); }});
+  header->backButton()->setObjectName(QStringLiteral("wa-back"));
+  column->addWidget(header);
   column->addSpacing(20);
   slot_ = new QVBoxLayout;
   slot_->setContentsMargins(0, 0, 0, 0);

@@ -61,7 +61,7 @@ void WhatsAppNewChatsScreen::render() {
     next = new QWidget;
     auto* column = new QVBoxLayout(next);
     column->setContentsMargins(pagePadding(this));
-    column->addWidget(backCircleRow(new BackCircle([this] { back(); })));
+    column->addWidget(new PageHeader(PageHeaderVariant::back, {}, {.onBack = [this] { back(); }}));
     column->addStretch(1);
     column->addWidget(new ErrorView(failure));
     column->addStretch(2);
@@ -81,7 +81,7 @@ void WhatsAppNewChatsScreen::render() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(pagePadding(this, 16));
     column->setSpacing(12);
-    column->addWidget(backCircleRow(new BackCircle([this] { back(); })));
+    column->addWidget(new PageHeader(PageHeaderVariant::back, {}, {.onBack = [this] { back(); }}));
     column->addSpacing(8);
     const qsizetype n = in.newChats.size();
     column->addWidget(

@@ -7,6 +7,7 @@
 #include "core/design/app_palette.h"
 #include "core/design/design_context.h"
 #include "core/design/motion.h"
+#include "core/design/page_margin.h"
 #include "core/design/styled_text.h"
 #include "core/errors/detach.h"
 #include "core/errors/error_text.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kSide = 16;
+constexpr int kSide = kPageMargin;
 constexpr qreal kRadius = 18;
 
 // A small circular progress mark that turns once a second on the clock.
