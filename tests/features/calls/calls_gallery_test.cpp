@@ -1,6 +1,9 @@
 // The calls' screens in the light and the dark theme, against their references. Set
 // BRIVO_GALLERY_PNG to a path prefix to save the pictures for a look.
+#include <QMap>
+
 #include "calls_screen_fixture.h"
+#include "core/design/bits.h"
 #include "core/design/design_utils.h"
 #include "core/design/pills.h"
 #include "core/widgets/brivo_sheet.h"
@@ -83,6 +86,16 @@ TEST_F(CallsGallery, AFinishedCall) {
   auto* screen = show(new CallDetailScreen(*container, "c1"));
   ASSERT_TRUE(runUntil([&] { return screen->shownBody() == "call"; }));
   shootBothThemes("call-detail");
+  // The page's section captions (not the summary's, inside its card) share one indent.
+  QWidget* summary = screen->findChild<QWidget*>(QStringLiteral("call-summary"));
+  ASSERT_NE(summary, nullptr);
+  QMap<QString, int> indents;
+  for (SectionCaps* caps : screen->findChildren<SectionCaps*>())
+    if (caps->isVisibleTo(screen) && !summary->isAncestorOf(caps))
+      indents[caps->text()] = caps->mapTo(screen, caps->contentsRect().topLeft()).x();
+  EXPECT_EQ(indents.size(), 3) << indents.keys().join(", ").toStdString();
+  for (auto it = indents.cbegin(); it != indents.cend(); ++it)
+    EXPECT_EQ(it.value(), indents.first()) << it.key().toStdString();
 }
 
 TEST_F(CallsGallery, ACallWaitingOnTheUser) {

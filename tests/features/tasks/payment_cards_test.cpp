@@ -6,11 +6,13 @@
 #include <zbar.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QRawFont>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,8 +25,10 @@
 #include "core/design/pills.h"
 #include "core/design/styled_text.h"
 #include "core/di/core_providers.h"
+#include "core/di/work_pool.h"
 #include "core/navigation/open_url.h"
 #include "core/network/api_client.h"
+#include "core/network/network_providers.h"
 #include "core/platform/system_appearance.h"
 #include "core/platform/url_launcher.h"
 #include "core/utils/json.h"
@@ -34,9 +38,12 @@
 #include "fake_service.h"
 #include "fake_view_insets.h"
 #include "features/browser/domain/browser_frame.h"
+#include "features/browser/presentation/providers/browser_providers.h"
+#include "features/browser/presentation/widgets/brivo_frame_image.h"
 #include "features/browser/presentation/widgets/payment_frame_views.h"
 #include "features/conversations/data/conversations_api.h"
 #include "features/events/events_fixture.h"
+#include "features/tasks/domain/qr_code.h"
 #include "features/tasks/presentation/providers/payment_providers.h"
 #include "features/tasks/presentation/widgets/hold_countdown.h"
 #include "features/tasks/presentation/widgets/link_pay_card.h"
@@ -46,6 +53,7 @@
 #include "features/tasks/presentation/widgets/upi_pay_block.h"
 #include "features/tasks/presentation/widgets/upi_qr.h"
 #include "gallery_images.h"
+#include "held_pool.h"
 #include "run_until.h"
 #include "snapshot.h"
 
@@ -81,6 +89,35 @@ class FakeLauncher final : public UrlLauncher {
   std::shared_ptr<FakeClock> clock_;
 };
 
+// The payment page of a site that shows its own UPI code, as the remote browser captures it: the
+// code on a white page. Every frame asked for is that page.
+class SitePaymentPage final : public FileFetcher {
+ public:
+  static constexpr char kLink[] =
+      "upi://pay?pa=freshbasket@okhdfc&pn=Freshbasket&am=1240.00&cu=INR";
+
+  QCoro::Task<FetchedFile> get(QUrl, Headers) override {
+    const QrCode code = encodeQr(kLink);
+    constexpr int kModule = 6;
+    constexpr int kQuiet = 4;  // the white border a scanner needs, in modules
+    const int side = (code.size + 2 * kQuiet) * kModule;
+    QImage page(side + 120, side + 40, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    for (int y = 0; y < code.size; ++y)
+      for (int x = 0; x < code.size; ++x)
+        if (code.dark(x, y))
+          painter.fillRect(60 + (kQuiet + x) * kModule, 20 + (kQuiet + y) * kModule, kModule,
+                           kModule, Qt::black);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "PNG");
+    co_return FetchedFile{200, bytes};
+  }
+};
+
 QString upiLink(
     const QString& query = QStringLiteral("pa=tickets@okaxis&pn=City%20Cinemas&am=499")) {
   return QStringLiteral("upi://pay?") + query;
@@ -110,6 +147,8 @@ class PaymentCardsTest : public ::testing::Test {
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>(clock);
   std::shared_ptr<QStringList> opened = std::make_shared<QStringList>();
+  QTemporaryDir frames;
+  HeldPool decoder;
   ProviderContainer container{{
       bind(clockProvider, clock),
       bind(systemAppearanceProvider, std::make_shared<FixedAppearance>()),
@@ -123,14 +162,13 @@ class PaymentCardsTest : public ::testing::Test {
                        co_return true;
                      });
                }),
-      // The site's QR code still on its way: the picture's placeholder.
-      bindWith(paymentFrameViewsProvider,
-               [](Ref&) {
-                 return std::make_shared<PaymentFrameViews>(PaymentFrameViews{
-                     .picture = [](const QString&, const QString&, QWidget* parent) {
-                       return paymentFramePicture(std::nullopt, parent);
-                     }});
-               }),
+      // The site's payment page as the remote browser captured it, through the frame store.
+      bind(apiBaseUrlProvider, std::make_shared<QString>(QStringLiteral("https://api.example"))),
+      bind(workPoolProvider, decoder.pool),
+      bind(frameCacheManagerProvider,
+           std::make_shared<BrivoFrameCacheManager>(QStringLiteral("payments"), frames.path(),
+                                                    std::make_shared<SitePaymentPage>(), clock)),
+      paymentFrameViewsBinding(),
   }};
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
 
@@ -142,6 +180,7 @@ class PaymentCardsTest : public ::testing::Test {
   }
   void TearDown() override {
     BrivoToast::hide();
+    decoder.letGo();
     window.reset();
     settle();
   }
@@ -563,6 +602,24 @@ TEST_F(PaymentCardsTest, TheDrawnCodeReadsBackAsTheLinkAPaymentAppIsHanded) {
   EXPECT_EQ(UpiQr::codeFor(*UpiRequest::parse(Json{{"uri", "upi://pay?pa=a@b"}})).size, 25);
 }
 
+// The scan panel shows the code of the site's own page, which a phone reads as the site's link.
+TEST_F(PaymentCardsTest, TheSitesOwnCodeShowsInTheScanPanelAndReadsBack) {
+  auto* block = place(new PaymentBlock(
+      *PaymentRequest::parse(Json{{"qrFrameId", "f1"}, {"host", "www.freshbasket.example"}})));
+  auto* frame = block->findChild<PaymentQrFrame*>("payment-qr-frame");
+  ASSERT_NE(frame, nullptr);
+  auto* picture = frame->findChild<BrivoFrameImage*>();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(runUntil([&] {
+    decoder.finish();
+    return picture->hasPicture();
+  }));
+  settle();
+  const QImage shot = frame->grab().toImage();
+  const QImage seen = shot.scaled(shot.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  EXPECT_EQ(decoded(seen), QStringList{QString::fromLatin1(SitePaymentPage::kLink)});
+}
+
 // --- link-pay card -------------------------------------------------------------------------
 
 Json linkPayment(const Json& link, const std::optional<QDateTime>& expires = {}) {
@@ -795,6 +852,12 @@ TEST_F(PaymentCardsTest, Gallery) {
       page->setFixedWidth(440);
       page->show();
       settle();
+      // The site's code, as the card shows it once the captured page has come.
+      for (auto* picture : page->findChildren<BrivoFrameImage*>())
+        ASSERT_TRUE(runUntil([&] {
+          decoder.finish();
+          return picture->hasPicture();
+        }));
       settleLayouts();
       page->setFixedHeight(page->heightForWidth(440) > 0 ? page->heightForWidth(440)
                                                          : page->sizeHint().height());

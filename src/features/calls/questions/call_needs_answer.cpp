@@ -102,7 +102,8 @@ void CallNeedsAnswer::render() {
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  column->addWidget(new SectionCaps(QStringLiteral("Needs your answer")));
+  // In line with the call page's other captions, 4 in from the side.
+  column->addWidget(new SectionCaps(QStringLiteral("Needs your answer"), QMargins(4, 0, 0, 0)));
   for (int i = 0; i < open.size(); ++i) {
     const PostCallQuestion q = open[i];
     auto* box = new QuestionBox(q.question);

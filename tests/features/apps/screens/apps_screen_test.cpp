@@ -121,6 +121,7 @@ class AppsScreenTest : public AppsScreenFixture {
          {"name", "Slack"},
          {"logo", ""},
          {"connected", true},
+         {"account", "asha@acme.slack.com"},
          {"accounts", Json::array({{{"id", "a1"}}, {{"id", "a2"}}})}},
         {{"slug", "linear"}, {"name", "Linear"}, {"logo", ""}, {"connected", true}},
     }));
@@ -248,6 +249,9 @@ TEST_F(AppPageTest, AnAppTheServiceDoesNotListIsNotAvailable) {
 TEST_F(AppPageTest, DisconnectAsksFirst) {
   using namespace std::chrono_literals;
   AppDetailScreen* page = openPage(QStringLiteral("slack"));
+  // The account the service names for the app, in place of a bare "Connected".
+  ASSERT_NE(find<StyledText>(QStringLiteral("app-one-account")), nullptr);
+  EXPECT_EQ(find<StyledText>(QStringLiteral("app-one-account"))->text(), "asha@acme.slack.com");
   clock->advance(1s);
   shootBothThemes(QStringLiteral("app-page-connected"));
   tap(QStringLiteral("app-disconnect"));

@@ -7,14 +7,15 @@
 #include "features/browser/presentation/widgets/browser_approval_card.h"
 #include "features/conversations/cards/presentation/widgets/card_slot.h"
 #include "features/conversations/cards/presentation/widgets/conversation_cards.h"
+#include "features/tasks/presentation/widgets/payment_card.h"
 #include "gallery_images.h"
 #include "snapshot.h"
 #include "widget_fixture.h"
 
 namespace {
 
-// The cards of a thread without the payments' own view: a payment card is drawn as the generic
-// card.
+// The cards of a thread as the application registers them: a payment card is drawn by the
+// payments' own view.
 class CardGallery : public WidgetFixture {
  protected:
   void SetUp() override {
@@ -22,6 +23,7 @@ class CardGallery : public WidgetFixture {
     auto& cards = *container.read(cardKindsProvider);
     registerConversationCards(cards);
     registerBrowserCards(cards);
+    registerPaymentCards(cards);
   }
 
   Message cardMessage(const QString& id, const Json& card) {
@@ -124,22 +126,24 @@ TEST_F(CardGallery, BrowserApprovals) {
 }
 
 TEST_F(CardGallery, ConnectAndBrowser) {
-  expectGallery(
-      "cards-connect",
-      {Json{{"kind", "connect"},
-            {"status", "pending"},
-            {"toolkit", "gmail"},
-            {"title", "Connect Gmail"},
-            {"url", "https://accounts.example.com/consent"},
-            {"use", Json::array({{{"id", "acc-1"}, {"address", "me@example.com"}},
-                                 {{"id", "acc-2"}, {"address", "work@example.com"}}})}},
-       Json{{"kind", "connect"},
-            {"status", "answered"},
-            {"toolkit", ""},
-            {"answer", "acc-2"},
-            {"use", Json::array({{{"id", "acc-2"}, {"address", "work@example.com"}}})}},
-       Json{{"kind", "human_check"}, {"status", "pending"}, {"title", ""}},
-       Json{{"kind", "takeover"}, {"status", "pending"}, {"taskId", "t1"}, {"title", ""}}});
+  expectGallery("cards-connect",
+                {Json{{"kind", "connect"},
+                      {"status", "pending"},
+                      {"toolkit", "gmail"},
+                      {"title", "Connect Gmail"},
+                      {"url", "https://accounts.example.com/consent"},
+                      {"use", Json::array({{{"id", "acc-1"}, {"address", "me@example.com"}},
+                                           {{"id", "acc-2"}, {"address", "work@example.com"}}})}},
+                 Json{{"kind", "connect"},
+                      {"status", "answered"},
+                      {"toolkit", ""},
+                      {"answer", "acc-2"},
+                      {"use", Json::array({{{"id", "acc-2"}, {"address", "work@example.com"}}})}},
+                 Json{{"kind", "human_check"}, {"status", "pending"}, {"title", ""}},
+                 Json{{"kind", "takeover"},
+                      {"status", "pending"},
+                      {"taskId", "t1"},
+                      {"title", "Pick your seats, then hand the browser back"}}});
 }
 
 TEST_F(CardGallery, Questions) {
@@ -221,7 +225,13 @@ TEST_F(CardGallery, CountdownsPaymentAndDigest) {
             {"status", "pending"},
             {"title", "Message to Asha"},
             {"send", send("stopped")}},
-       Json{{"kind", "payment"}, {"status", "pending"}, {"title", "Pay for the tickets"}},
+       Json{{"kind", "payment"},
+            {"status", "pending"},
+            {"title", "Pay for the tickets"},
+            {"payment",
+             {{"upi", {{"uri", "upi://pay?pa=tickets@okaxis&pn=City%20Cinemas&am=499.00&cu=INR"}}},
+              {"total", "₹499"},
+              {"site", "City Cinemas"}}}},
        Json{{"kind", "question"},
             {"status", "answered"},
             {"title", "This week"},

@@ -105,6 +105,38 @@ TEST_F(CardViewTest, AnAnsweredQuestionIsMarkedWithTheFacesQuestionMark) {
   EXPECT_EQ(shaped, glyph);
 }
 
+// A card still waiting for the user carries the outlined check circle; one whose answer went
+// through carries it filled, so the two never look alike.
+TEST_F(CardViewTest, TheCheckCircleIsFilledOnlyOnceTheAnswerWentThrough) {
+  const std::pair<const char*, bool> cases[] = {
+      {"pending", false}, {"approved", true}, {"answered", true}};
+  for (const auto& [status, filled] : cases) {
+    SCOPED_TRACE(status);
+    CardSlot* view = show(Json{{"kind", "approval"},
+                               {"status", status},
+                               {"title", "Book the table for four at 8 pm?"},
+                               {"answer", "Yes"}});
+    auto* icon = qobject_cast<IconView*>(child(view, "card-icon"));
+    ASSERT_TRUE(icon);
+    // As the window shows it, over the card's own fill.
+    const QImage shot = window->grab().toImage();
+    // Inside the circle, clear of its ring and of the tick.
+    const qreal quarter = icon->iconSize() * 20 / 24 / 4;
+    const QPointF inside = QRectF(icon->rect()).center() - QPointF(quarter, quarter) +
+                           icon->mapTo(window.get(), QPoint());
+    const QColor seen = shot.pixelColor(inside.toPoint());
+    const QColor mark = icon->currentColor();
+    const int apart = std::abs(seen.red() - mark.red()) + std::abs(seen.green() - mark.green()) +
+                      std::abs(seen.blue() - mark.blue());
+    if (filled)
+      EXPECT_LT(apart, 30) << seen.name().toStdString() << " " << mark.name().toStdString();
+    else
+      EXPECT_GT(apart, 150) << seen.name().toStdString() << " " << mark.name().toStdString();
+    delete view;
+    settle();
+  }
+}
+
 TEST_F(CardViewTest, APhotoOnlyForOneOptionMakesOneTileAndTheOtherAChip) {
   CardSlot* view = show(
       {{"kind", "question"},

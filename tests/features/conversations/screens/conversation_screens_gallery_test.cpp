@@ -83,6 +83,7 @@ TEST_F(CallThreadGallery, AnOutcomeAndARunningCall) {
                     {"title", "Call with Asha"},
                     {"text", "Asha can come."},
                     {"createdAt", at(10)}});
+  addMessage("u2", "user", "Then ring Olive Bistro and move our table to 8:30", 12);
   calls.addCall({{"id", "k1"},
                  {"callerName", "Asha"},
                  {"status", "completed"},
@@ -91,7 +92,7 @@ TEST_F(CallThreadGallery, AnOutcomeAndARunningCall) {
                  {"summary", "Asha can make Saturday dinner, but asks to move it to 8:30."},
                  {"startedAt", at(5)},
                  {"endedAt", at(6)}});
-  // A second call, to the restaurant, still ringing under the first one's result.
+  // The call the user asked for next, to the restaurant, still ringing under the ask.
   calls.addCall({{"id", "k2"},
                  {"callerName", "Olive Bistro"},
                  {"status", "ringing"},

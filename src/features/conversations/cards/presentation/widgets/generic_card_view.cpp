@@ -1,6 +1,8 @@
 #include "features/conversations/cards/presentation/widgets/generic_card_view.h"
 
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "card_kit/card_parts.h"
@@ -32,6 +34,35 @@ BrivoIcon cardIconGlyph(CardIcon icon) {
   }
   return BrivoIcon::checkCircle;
 }
+
+// The mark of a card whose answer went through: the check circle filled, a disc in the mark's
+// colour with the tick cut out of it, so the card's own fill shows through the tick in either
+// theme. The faces hold only the outlined circle, which marks a card still waiting.
+class FilledCheckMark final : public IconView {
+ public:
+  FilledCheckMark(qreal size, ColorFn color) : IconView(BrivoIcon::checkCircle, size, color) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const qreal ratio = devicePixelRatioF();
+    QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    // The outlined mark's circle spans 20 of the face's 24 units.
+    const qreal disc = iconSize() * 20 / 24;
+    const QPointF centre = QRectF(rect()).center();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(currentColor());
+    painter.drawEllipse(centre, disc / 2, disc / 2);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    paintIcon(painter, QRectF(rect()), BrivoIcon::check, Qt::black, iconSize() * 0.75);
+    painter.end();
+    QPainter(this).drawImage(QPointF(0, 0), layer);
+  }
+};
 
 }  // namespace
 
@@ -65,8 +96,12 @@ void GenericCardView::render(const MessageCard& card) {
 
   // Title with the header icon.
   const CardTone tone = look.iconTone;
-  auto* icon = new IconView(cardIconGlyph(look.icon), 20,
-                            [tone](const AppPalette& p) { return cardToneColor(tone, p); });
+  const IconView::ColorFn toneColor = [tone](const AppPalette& p) {
+    return cardToneColor(tone, p);
+  };
+  auto* icon = look.icon == CardIcon::checkFilled
+                   ? new FilledCheckMark(20, toneColor)
+                   : new IconView(cardIconGlyph(look.icon), 20, toneColor);
   icon->setObjectName(QStringLiteral("card-icon"));
   auto* title = cardText(look.title, TextStyle{.size = 16.5, .weight = 600}, cardInk(),
                          QStringLiteral("card-title"), kCardTitleLines);
