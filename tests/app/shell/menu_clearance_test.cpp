@@ -221,7 +221,9 @@ TEST_F(PageHeaderRule, EveryRoutedPageWearsTheOneHeader) {
     metRootPage = metRootPage || !page.inShell;
 
     const bool menuShown = page.inShell && !AppRoutes::leadsWithBack(location);
-    if (page.inShell) EXPECT_EQ(shell()->menuButton()->isVisible(), menuShown);
+    if (page.inShell) {
+      EXPECT_EQ(shell()->menuButton()->isVisible(), menuShown);
+    }
     const QList<PageHeader*> headers = shownHeaders();
     ASSERT_EQ(headers.size(), 1);
     PageHeader* header = headers.front();
@@ -233,7 +235,9 @@ TEST_F(PageHeaderRule, EveryRoutedPageWearsTheOneHeader) {
     EXPECT_EQ(back.size(), QSize(PageHeader::kBackDiameter, PageHeader::kBackDiameter));
     EXPECT_EQ(back.center().y(), menu.center().y());
     EXPECT_EQ(back.x(), kPageMargin + (menuShown ? PageHeader::kMenuIndent : 0));
-    if (menuShown) EXPECT_GE(back.x(), menu.right() + 8) << "clear of the menu button";
+    if (menuShown) {
+      EXPECT_GE(back.x(), menu.right() + 8) << "clear of the menu button";
+    }
 
     if (StyledText* title = header->titleText()) {
       const int baseline =
@@ -254,8 +258,9 @@ TEST_F(PageHeaderRule, EveryRoutedPageWearsTheOneHeader) {
       }
     }
     // The trailing buttons end the row.
-    if (QWidget* trailing = header->trailing(); trailing && trailing->isVisible())
+    if (QWidget* trailing = header->trailing(); trailing && trailing->isVisible()) {
       EXPECT_EQ(trailing->geometry().right(), header->width() - 1);
+    }
   }
   // The walk met a page above the shell (the mail) and titles with subtitles.
   EXPECT_TRUE(metRootPage);

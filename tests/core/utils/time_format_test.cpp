@@ -126,7 +126,9 @@ TEST(DateNames, FullAndShortNamesAgreeAndRefuseWhatIsNoDay) {
   EXPECT_EQ(fullMonthName(9), "September");
   for (int outside : {0, 8, 13, -1}) {
     EXPECT_EQ(fullWeekdayName(outside), QString()) << outside;
-    if (outside != 8) EXPECT_EQ(fullMonthName(outside), QString()) << outside;
+    if (outside != 8) {
+      EXPECT_EQ(fullMonthName(outside), QString()) << outside;
+    }
   }
 }
 

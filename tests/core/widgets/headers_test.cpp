@@ -119,7 +119,9 @@ TEST_P(PageHeaderLayout, KeepsTheRowAndTheTitlesBaseline) {
     EXPECT_EQ(leading->geometry(), QRect(textLeft, 4, 36, 36));
     textLeft += 36 + PageHeader::kGap;
   }
-  if (trailing) EXPECT_EQ(trailing->geometry(), QRect(440 - 64, 6, 64, 32));
+  if (trailing) {
+    EXPECT_EQ(trailing->geometry(), QRect(440 - 64, 6, 64, 32));
+  }
   StyledText* title = header->titleText();
   if (c.title.isEmpty()) {
     EXPECT_EQ(title, nullptr);
@@ -134,7 +136,9 @@ TEST_P(PageHeaderLayout, KeepsTheRowAndTheTitlesBaseline) {
   // The one baseline is the one a lone title of the usual size has centred on the row.
   const int lone = qRound((PageHeader::kRowHeight - textLineBox(title->textStyle())) / 2 +
                           title->firstBaseline());
-  if (c.titleSize == PageHeader::kTitleSize) EXPECT_EQ(PageHeader::titleBaseline(), lone);
+  if (c.titleSize == PageHeader::kTitleSize) {
+    EXPECT_EQ(PageHeader::titleBaseline(), lone);
+  }
   if (c.subtitle.isEmpty()) {
     EXPECT_EQ(header->height(), PageHeader::kRowHeight);
   } else {
