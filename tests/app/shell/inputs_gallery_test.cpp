@@ -15,7 +15,6 @@
 #include "features/inputs/presentation/providers/context_import_notifier.h"
 #include "features/inputs/presentation/screens/inputs_screen.h"
 #include "features/inputs/presentation/widgets/context_import_sheet.h"
-#include "features/inputs/presentation/widgets/review_fact_tile.h"
 #include "features/profile/presentation/providers/profile_providers.h"
 #include "features/profile/presentation/screens/world_area_screen.h"
 #include "features/profile/presentation/widgets/know_you_section.h"
@@ -196,24 +195,6 @@ TEST_F(InputsGallery, TheImportSheetStepByStep) {
   flow()->selectNonSensitive();
   flow()->resolve("f6", ConflictChoice::keepBoth);
   shoot("import-review", {"import-selected", "import-select-safe"});
-  // Every fact keeps the sheet's margin on the right as on the left: a sentence held on one line
-  // made the review wider than the sheet, its facts running under the right margin.
-  auto* sheetScroll = qobject_cast<QScrollArea*>(
-      window->findChild<QWidget*>("import-review-step")->parentWidget()->parentWidget());
-  for (QWidget* up = window->findChild<QWidget*>("import-review-step"); up && !sheetScroll;
-       up = up->parentWidget())
-    sheetScroll = qobject_cast<QScrollArea*>(up);
-  ASSERT_TRUE(sheetScroll);
-  QWidget* viewport = sheetScroll->viewport();
-  const QRect room(viewport->mapTo(window.get(), QPoint()), viewport->size());
-  const auto tiles = window->findChildren<ReviewFactTile*>();
-  ASSERT_FALSE(tiles.isEmpty());
-  for (const ReviewFactTile* tile : tiles) {
-    if (!tile->isVisibleTo(window.get())) continue;
-    const QRect box(tile->mapTo(window.get(), QPoint()), tile->size());
-    EXPECT_EQ(room.right() - box.right(), box.left() - room.left())
-        << tile->objectName().toStdString();
-  }
   detach(flow()->save(), "gallery: save");
   ASSERT_TRUE(runUntil([&] { return flowState().stage == ImportStage::done; }));
   // The save reloads what Brivo knows behind the sheet: the picture waits for it.

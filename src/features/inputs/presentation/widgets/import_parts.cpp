@@ -112,9 +112,6 @@ ApprovalRow::ApprovalRow(const QString& text, bool ticked, std::function<void(bo
     : Tappable(parent) {
   setObjectName(key);
   setText(text);
-  // The sentence wraps: the row takes the width it is given. A button's own policy held it at its
-  // one-line width, which pushed every fact of the review past the sheet's right margin.
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 4, 0, 4);
   row->setSpacing(10);
