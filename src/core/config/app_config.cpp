@@ -107,7 +107,18 @@ QString AppConfig::baseUrl() { return resolveBaseUrl(envFor(resolveFlavor())); }
 QString AppConfig::envLabel() { return labelFor(baseUrl()); }
 
 FirebaseOptions DefaultFirebaseOptions::forFlavor(Flavor flavor) {
-  using namespace build_config;
+  using build_config::kFirebaseProdApiKey;
+  using build_config::kFirebaseProdAppId;
+  using build_config::kFirebaseProdAuthDomain;
+  using build_config::kFirebaseProdProjectId;
+  using build_config::kFirebaseProdSenderId;
+  using build_config::kFirebaseProdStorageBucket;
+  using build_config::kFirebaseStageApiKey;
+  using build_config::kFirebaseStageAppId;
+  using build_config::kFirebaseStageAuthDomain;
+  using build_config::kFirebaseStageProjectId;
+  using build_config::kFirebaseStageSenderId;
+  using build_config::kFirebaseStageStorageBucket;
   if (flavor == Flavor::prod)
     return {kFirebaseProdApiKey,    kFirebaseProdAppId,      kFirebaseProdSenderId,
             kFirebaseProdProjectId, kFirebaseProdAuthDomain, kFirebaseProdStorageBucket};

@@ -192,13 +192,14 @@ QString humanizer::foldTrailingVia(const QString& s) {
   return s.left(before - 1) + QStringLiteral(") · ") + s.mid(p, xEnd - p) + s.mid(end);
 }
 
+namespace humanizer {
+
 namespace {
 
 // --- readableDetail ------------------------------------------------------------------------
 
 std::optional<ReadableRow> labelRow(const QString& rawLabel, const QString& rawValue,
-                                    humanizer::Context& ctx) {
-  using namespace humanizer;
+                                    Context& ctx) {
   static const QRegularExpression quotes = jsRegex(uR"re(^["“]+|["”]+$)re");
   static const QRegularExpression identifier = jsRegex(uR"re(^[A-Za-z][A-Za-z0-9_]*$)re");
   static const QRegularExpression camelStep = jsRegex(uR"re([a-z][A-Z])re");
@@ -223,13 +224,11 @@ std::optional<ReadableRow> labelRow(const QString& rawLabel, const QString& rawV
 }
 
 const QRegularExpression& tripleBreaks() {
-  using namespace humanizer;
   static const QRegularExpression re = jsRegex(u"\\n{3,}");
   return re;
 }
 
 QString joinParts(const QStringList& parts) {
-  using namespace humanizer;
   QStringList kept;
   for (const QString& p : parts)
     if (!isBlankText(p)) kept.append(p);
@@ -240,8 +239,7 @@ QString joinParts(const QStringList& parts) {
 
 QString rowText(const ReadableRow& row) { return row.label + QStringLiteral(": ") + row.value; }
 
-QString readableTextIn(const QString& text, humanizer::Context& ctx) {
-  using namespace humanizer;
+QString readableTextIn(const QString& text, Context& ctx) {
   if (text.isEmpty()) return text;
   QStringList parts;
   bool changed = false;
@@ -279,8 +277,6 @@ QString readableTextIn(const QString& text, humanizer::Context& ctx) {
 
 }  // namespace
 
-namespace humanizer {
-
 QString readableLine(const QString& text, bool reference, Context& ctx) {
   const QString s1 = replaceInlineJson(text, ctx);
   const QString s2 = stripSlugs(s1);
@@ -292,41 +288,9 @@ QString readableLine(const QString& text, bool reference, Context& ctx) {
   return s4;
 }
 
-}  // namespace humanizer
+namespace {
 
-QString readableText(const QString& text, const Clock* clock) {
-  using namespace humanizer;
-  Context ctx(clock, text.size());
-  return readableTextIn(text, ctx);
-}
-
-QString readableTitle(const QString& text, const Clock* clock) {
-  using namespace humanizer;
-  Context ctx(clock, text.size());
-  const QString t = readableTextIn(text, ctx);
-  if (t.isEmpty()) return t;
-  QString r = t;
-  if (r.contains(u'\n')) {
-    QStringList pieces;
-    for (const QString& piece : r.split(u'\n')) {
-      QString p = trimmed(piece);
-      if (!p.isEmpty()) pieces.append(std::move(p));
-    }
-    r = pieces.join(u" · ");
-  }
-  r = foldTrailingVia(r);
-  if (r == text) return text;
-  return trimmed(r);
-}
-
-QString readableLine(const QString& text, const Clock* clock) {
-  using namespace humanizer;
-  Context ctx(clock, text.size());
-  return readableLine(text, false, ctx);
-}
-
-ReadableDetail readableDetail(const QString& text, const Clock* clock) {
-  using namespace humanizer;
+ReadableDetail detailIn(const QString& text, const Clock* clock) {
   static const QRegularExpression labelLine = jsRegex(uR"re(^\s*([^:\n]{1,32}):\s++(.+)$)re");
   Context ctx(clock, text.size());
   ReadableDetail detail;
@@ -356,8 +320,7 @@ ReadableDetail readableDetail(const QString& text, const Clock* clock) {
   return detail;
 }
 
-QString readableMarkdown(const QString& text, const Clock* clock) {
-  using namespace humanizer;
+QString markdownIn(const QString& text, const Clock* clock) {
   static const QRegularExpression fence = jsRegex(uR"re(^\s*+(```+|~~~+)\s*+([\w+\-]*+)\s*+$)re");
   if (text.isEmpty()) return text;
   Context ctx(clock, text.size());
@@ -446,4 +409,44 @@ QString readableMarkdown(const QString& text, const Clock* clock) {
   QString result = out.join(u'\n');
   result.replace(tripleBreaks(), QStringLiteral("\n\n"));
   return trimmed(result);
+}
+
+}  // namespace
+
+}  // namespace humanizer
+
+QString readableText(const QString& text, const Clock* clock) {
+  humanizer::Context ctx(clock, text.size());
+  return humanizer::readableTextIn(text, ctx);
+}
+
+QString readableTitle(const QString& text, const Clock* clock) {
+  humanizer::Context ctx(clock, text.size());
+  const QString t = humanizer::readableTextIn(text, ctx);
+  if (t.isEmpty()) return t;
+  QString r = t;
+  if (r.contains(u'\n')) {
+    QStringList pieces;
+    for (const QString& piece : r.split(u'\n')) {
+      QString p = humanizer::trimmed(piece);
+      if (!p.isEmpty()) pieces.append(std::move(p));
+    }
+    r = pieces.join(u" · ");
+  }
+  r = humanizer::foldTrailingVia(r);
+  if (r == text) return text;
+  return humanizer::trimmed(r);
+}
+
+QString readableLine(const QString& text, const Clock* clock) {
+  humanizer::Context ctx(clock, text.size());
+  return humanizer::readableLine(text, false, ctx);
+}
+
+ReadableDetail readableDetail(const QString& text, const Clock* clock) {
+  return humanizer::detailIn(text, clock);
+}
+
+QString readableMarkdown(const QString& text, const Clock* clock) {
+  return humanizer::markdownIn(text, clock);
 }

@@ -5,19 +5,14 @@
 
 namespace {
 
-humanizer::Context context() {
-  using namespace humanizer;
-  return Context(nullptr, 0);
-}
+humanizer::Context context() { return humanizer::Context(nullptr, 0); }
 
 std::optional<Json> lenient(const char* text) {
-  using namespace humanizer;
-  Context ctx = context();
-  return decodeLenient(QString::fromUtf8(text), ctx);
+  humanizer::Context ctx = context();
+  return humanizer::decodeLenient(QString::fromUtf8(text), ctx);
 }
 
 TEST(JsonBlocks, OpensJsonOnlyWhenTheNextCharacterLooksLikeJson) {
-  using namespace humanizer;
   struct Case {
     const char* line;
     bool opens;
@@ -28,14 +23,13 @@ TEST(JsonBlocks, OpensJsonOnlyWhenTheNextCharacterLooksLikeJson) {
       {"{x}", false}, {"[1, 2]", false}, {"[]", false},        {"", false},
       {"   ", false}, {"a {", false},    {"{\t\"a\"", true},   {"[ ]", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(opensJson(c.line), c.opens) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(humanizer::opensJson(c.line), c.opens) << c.line;
 }
 
 TEST(JsonBlocks, BlockEndFollowsBracketsAcrossLines) {
-  using namespace humanizer;
   struct Case {
     QStringList lines;
-    BlockEnd expected;
+    humanizer::BlockEnd expected;
   };
   const Case cases[] = {
       {{"{", "\"a\": 1", "}", "after"}, {3, true}},
@@ -49,15 +43,19 @@ TEST(JsonBlocks, BlockEndFollowsBracketsAcrossLines) {
       {{"[", "[1,", "2]"}, {3, true}},  // unclosed: runs to the end
   };
   for (const auto& c : cases) {
-    Context ctx = context();
-    const BlockEnd end = blockEnd(c.lines, 0, ctx);
+    humanizer::Context ctx = context();
+    const humanizer::BlockEnd end = humanizer::blockEnd(c.lines, 0, ctx);
     EXPECT_EQ(end.end, c.expected.end) << c.lines.join("⏎").toStdString();
     EXPECT_EQ(end.isBlock, c.expected.isBlock) << c.lines.join("⏎").toStdString();
   }
 }
 
 TEST(JsonBlocks, SegmentsSplitProseDecodedAndBrokenBlocks) {
-  using namespace humanizer;
+  using humanizer::Broken;
+  using humanizer::Context;
+  using humanizer::JsonBlock;
+  using humanizer::Prose;
+  using humanizer::segments;
   Context ctx = context();
   const auto segs =
       segments("Intro\n{\n  \"a\": 1\n}\n[1, 2, 3]\n{\"a\": 1]\n{x}\n{\n\"a\": 1\n} thanks", ctx);
@@ -74,11 +72,10 @@ TEST(JsonBlocks, SegmentsSplitProseDecodedAndBrokenBlocks) {
 }
 
 TEST(JsonBlocks, ShortUndecodableBlockWithoutQuotedKeyIsProse) {
-  using namespace humanizer;
-  Context ctx = context();
-  const auto segs = segments("[\"a\" \"b\"]\nnext", ctx);
+  humanizer::Context ctx = context();
+  const auto segs = humanizer::segments("[\"a\" \"b\"]\nnext", ctx);
   ASSERT_EQ(segs.size(), 2u);
-  EXPECT_EQ(std::get<Prose>(segs[0]).line, "[\"a\" \"b\"]");
+  EXPECT_EQ(std::get<humanizer::Prose>(segs[0]).line, "[\"a\" \"b\"]");
 }
 
 TEST(JsonBlocks, DecodeLenientMendsCutOffJson) {
@@ -119,7 +116,6 @@ TEST(JsonBlocks, DecodeLenientMendsCutOffJson) {
 }
 
 TEST(JsonBlocks, DecodeScalarFallsBackToUnquotedText) {
-  using namespace humanizer;
   struct Case {
     const char* text;
     Json expected;
@@ -137,13 +133,12 @@ TEST(JsonBlocks, DecodeScalarFallsBackToUnquotedText) {
       {R"({"a": 1})", Json::parse(R"({"a": 1})")},
   };
   for (const auto& c : cases) {
-    Context ctx = context();
-    EXPECT_EQ(decodeScalar(QString::fromUtf8(c.text), ctx), c.expected) << c.text;
+    humanizer::Context ctx = context();
+    EXPECT_EQ(humanizer::decodeScalar(QString::fromUtf8(c.text), ctx), c.expected) << c.text;
   }
 }
 
 TEST(JsonBlocks, MatchCloseSkipsStringsAndIgnoresBracketKinds) {
-  using namespace humanizer;
   struct Case {
     const char* text;
     qsizetype start;
@@ -154,13 +149,12 @@ TEST(JsonBlocks, MatchCloseSkipsStringsAndIgnoresBracketKinds) {
       {R"({"a": [1, 2)", 0, -1}, {R"([{}, {}])", 0, 7},        {R"({"a\"}": 1})", 0, 10},
   };
   for (const auto& c : cases) {
-    Context ctx = context();
-    EXPECT_EQ(matchClose(QString::fromUtf8(c.text), c.start, ctx), c.expected) << c.text;
+    humanizer::Context ctx = context();
+    EXPECT_EQ(humanizer::matchClose(QString::fromUtf8(c.text), c.start, ctx), c.expected) << c.text;
   }
 }
 
 TEST(JsonBlocks, ReplaceInlineJsonRendersObjectsInsideProse) {
-  using namespace humanizer;
   struct Case {
     const char* line;
     const char* expected;
@@ -178,8 +172,9 @@ TEST(JsonBlocks, ReplaceInlineJsonRendersObjectsInsideProse) {
       {"Empty {} and []", "Empty  and "},
   };
   for (const auto& c : cases) {
-    Context ctx = context();
-    EXPECT_EQ(replaceInlineJson(QString::fromUtf8(c.line), ctx), QString::fromUtf8(c.expected))
+    humanizer::Context ctx = context();
+    EXPECT_EQ(humanizer::replaceInlineJson(QString::fromUtf8(c.line), ctx),
+              QString::fromUtf8(c.expected))
         << c.line;
   }
 }

@@ -21,7 +21,6 @@ struct RowsCase {
 };
 
 std::vector<RowsCase> rowsCases() {
-  using namespace for_you_fit;
   const QList<qreal> three = {40, 40, 40};
   const QList<qreal> mores = {18, 18, 18};
   return {
@@ -36,7 +35,7 @@ std::vector<RowsCase> rowsCases() {
       {"HeaderFirst", {30, three, mores, 100}, 1, 12, 2, 100, false},
       // Not even one row: the header and the more line for all three, clipped.
       {"NothingFits", {30, three, {18, 18, 50}, 60}, 0, 10, 3, 60, true},
-      {"Unbounded", {0, three, mores, kUnbounded}, 3, 10, 0, 150, false},
+      {"Unbounded", {0, three, mores, for_you_fit::kUnbounded}, 3, 10, 0, 150, false},
       {"NoRows", {20, {}, {}, 100}, 0, 10, 0, 20, false},
   };
 }
@@ -44,9 +43,8 @@ std::vector<RowsCase> rowsCases() {
 class FitRowsTest : public ::testing::TestWithParam<RowsCase> {};
 
 TEST_P(FitRowsTest, ShowsWhatFits) {
-  using namespace for_you_fit;
   const RowsCase& c = GetParam();
-  const RowsFit fit = fitRows(c.input);
+  const for_you_fit::RowsFit fit = for_you_fit::fitRows(c.input);
   EXPECT_EQ(fit.shownRows, c.shownRows);
   EXPECT_DOUBLE_EQ(fit.usedGap, c.usedGap);
   EXPECT_EQ(fit.more, c.more);
@@ -58,11 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitRowsTest, ::testing::ValuesIn(rowsCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitRows, PlacesHeaderRowsAndMoreLineTopToBottom) {
-  using namespace for_you_fit;
-  const RowsFit fit = fitRows({30, {40, 40, 40}, {18, 18, 18}, 100});
+  const for_you_fit::RowsFit fit = for_you_fit::fitRows({30, {40, 40, 40}, {18, 18, 18}, 100});
   EXPECT_EQ(fit.tops, (QList<qreal>{0, 30, 30 + 40 + 12}));
   // A header measured at 0 px still has its place first, so the rows keep theirs.
-  const RowsFit flat = fitRows({0, {40, 40}, {18, 18}, 200, true});
+  const for_you_fit::RowsFit flat = for_you_fit::fitRows({0, {40, 40}, {18, 18}, 200, true});
   EXPECT_EQ(flat.tops, (QList<qreal>{0, 0, 50}));
 }
 
@@ -91,9 +88,8 @@ std::vector<LinesCase> linesCases() {
 class FitLinesTest : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(FitLinesTest, TheOldestMessagesGiveWayFirst) {
-  using namespace for_you_fit;
   const LinesCase& c = GetParam();
-  const LinesFit fit = fitLines(c.input);
+  const for_you_fit::LinesFit fit = for_you_fit::fitLines(c.input);
   EXPECT_EQ(fit.naturalLines, c.naturalLines);
   EXPECT_EQ(fit.first, c.first);
   EXPECT_EQ(fit.firstLines, c.firstLines);
@@ -104,40 +100,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitLinesTest, ::testing::ValuesIn(linesCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitBudget, TheLastBlockIsCutFirstThenGetsBackWhatStillFits) {
-  using namespace for_you_fit;
   // Two blocks of 6 and 8 lines where 10 lines fit in all.
   int trials = 0;
-  const auto fits = [&trials](const Caps& caps) {
+  const auto fits = [&trials](const for_you_fit::Caps& caps) {
     ++trials;
     return caps[0].value_or(6) + caps[1].value_or(8) <= 10;
   };
-  const Caps caps = fitBudget({6, 8}, fits);
-  EXPECT_EQ(caps, (Caps{std::nullopt, 4}));
+  const for_you_fit::Caps caps = for_you_fit::fitBudget({6, 8}, fits);
+  EXPECT_EQ(caps, (for_you_fit::Caps{std::nullopt, 4}));
   // One untouched trial, the cut to one line, log2(8) searches, the final trial.
   EXPECT_LE(trials, 1 + 1 + 3 + 1);
 
   // When the last block at one line is not enough, the one before is cut too.
-  const Caps both =
-      fitBudget({6, 8}, [](const Caps& c) { return c[0].value_or(6) + c[1].value_or(8) <= 4; });
-  EXPECT_EQ(both, (Caps{3, 1}));
+  const for_you_fit::Caps both = for_you_fit::fitBudget(
+      {6, 8}, [](const for_you_fit::Caps& c) { return c[0].value_or(6) + c[1].value_or(8) <= 4; });
+  EXPECT_EQ(both, (for_you_fit::Caps{3, 1}));
   // Nothing fits: every block stays at one line, and rows then give way to the more line.
-  EXPECT_EQ(fitBudget({6, 8}, [](const Caps&) { return false; }), (Caps{1, 1}));
-  EXPECT_EQ(fitBudget({6, 8}, [](const Caps&) { return true; }),
-            (Caps{std::nullopt, std::nullopt}));
+  EXPECT_EQ(for_you_fit::fitBudget({6, 8}, [](const for_you_fit::Caps&) { return false; }),
+            (for_you_fit::Caps{1, 1}));
+  EXPECT_EQ(for_you_fit::fitBudget({6, 8}, [](const for_you_fit::Caps&) { return true; }),
+            (for_you_fit::Caps{std::nullopt, std::nullopt}));
 }
 
 TEST(FitOrShort, AShortBoxHidesEverySectionTogether) {
-  using namespace for_you_fit;
-  EXPECT_FALSE(fitOrShort(200, 50, 300).isShort);
-  EXPECT_DOUBLE_EQ(fitOrShort(200, 50, 300).childHeight, 300);  // exactly the box
-  EXPECT_TRUE(fitOrShort(200, 50, 180).isShort);
-  EXPECT_DOUBLE_EQ(fitOrShort(200, 50, 180).childHeight, 180);
-  EXPECT_DOUBLE_EQ(fitOrShort(200, 50, 120).childHeight, 150);  // the rest still needs 150
-  EXPECT_FALSE(fitOrShort(200, 50, kUnbounded).isShort);
+  EXPECT_FALSE(for_you_fit::fitOrShort(200, 50, 300).isShort);
+  EXPECT_DOUBLE_EQ(for_you_fit::fitOrShort(200, 50, 300).childHeight, 300);  // exactly the box
+  EXPECT_TRUE(for_you_fit::fitOrShort(200, 50, 180).isShort);
+  EXPECT_DOUBLE_EQ(for_you_fit::fitOrShort(200, 50, 180).childHeight, 180);
+  EXPECT_DOUBLE_EQ(for_you_fit::fitOrShort(200, 50, 120).childHeight,
+                   150);  // the rest still needs 150
+  EXPECT_FALSE(for_you_fit::fitOrShort(200, 50, for_you_fit::kUnbounded).isShort);
 }
 
 TEST(FillText, ShowsTheWholeLinesThatFit) {
-  using namespace for_you_fit;
+  using for_you_fit::fillLines;
+  using for_you_fit::fillRoom;
+  using for_you_fit::kFillFallbackLines;
+  using for_you_fit::kUnbounded;
   EXPECT_EQ(fillLines(50, 19.5), 2);  // floor(50.5 / 19.5)
   EXPECT_EQ(fillLines(10, 19.5), 0);
   EXPECT_EQ(fillLines(58.0, 19.5), 3);
@@ -146,11 +145,10 @@ TEST(FillText, ShowsTheWholeLinesThatFit) {
 }
 
 TEST(ListRows, LinesBecomeRowsAndPlusLinesAreExtras) {
-  using namespace for_you_fit;
-  EXPECT_EQ(listRows(" One \n\n+2 more\n  \nThree", std::nullopt),
-            (QList<ListRow>{{"One", false}, {"+2 more", true}, {"Three", false}}));
-  EXPECT_EQ(listRows("a\nb\nc\nd\ne", 4).size(), 4);
-  EXPECT_TRUE(listRows("\n \n", std::nullopt).isEmpty());
+  EXPECT_EQ(for_you_fit::listRows(" One \n\n+2 more\n  \nThree", std::nullopt),
+            (QList<for_you_fit::ListRow>{{"One", false}, {"+2 more", true}, {"Three", false}}));
+  EXPECT_EQ(for_you_fit::listRows("a\nb\nc\nd\ne", 4).size(), 4);
+  EXPECT_TRUE(for_you_fit::listRows("\n \n", std::nullopt).isEmpty());
 }
 
 TEST(TitleStyle, LargeIsTighter) {

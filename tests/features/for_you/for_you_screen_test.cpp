@@ -39,14 +39,13 @@ Json pagerCard(const std::string& id, Json extra = Json::object()) {
 }
 
 TEST(ForYouPagerRules, SnapAndStartPage) {
-  using namespace for_you_pager;
-  EXPECT_EQ(snapTarget(2, 2.14), 2);
-  EXPECT_EQ(snapTarget(2, 2.15), 3);
-  EXPECT_EQ(snapTarget(2, 1.86), 2);
-  EXPECT_EQ(snapTarget(2, 1.85), 1);
-  EXPECT_EQ(startPage(QString("b"), {"a", "b"}, 0), 1);
-  EXPECT_EQ(startPage(QString("z"), {"a", "b"}, 7), 1);
-  EXPECT_EQ(startPage(std::nullopt, {}, 7), 7);
+  EXPECT_EQ(for_you_pager::snapTarget(2, 2.14), 2);
+  EXPECT_EQ(for_you_pager::snapTarget(2, 2.15), 3);
+  EXPECT_EQ(for_you_pager::snapTarget(2, 1.86), 2);
+  EXPECT_EQ(for_you_pager::snapTarget(2, 1.85), 1);
+  EXPECT_EQ(for_you_pager::startPage(QString("b"), {"a", "b"}, 0), 1);
+  EXPECT_EQ(for_you_pager::startPage(QString("z"), {"a", "b"}, 7), 1);
+  EXPECT_EQ(for_you_pager::startPage(std::nullopt, {}, 7), 7);
 }
 
 class ForYouScreenTest : public ForYouWindowFixture {

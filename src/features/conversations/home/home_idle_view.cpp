@@ -55,9 +55,8 @@ HomeRunCard::HomeRunCard(ProviderContainer& container, QString conversationId, Q
       container_(container),
       id_(std::move(conversationId)),
       card_(new LiveTaskCard) {
-  using namespace home_parts;
   setObjectName(QStringLiteral("home-run-card"));
-  transparent(this);
+  home_parts::transparent(this);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("home-live-task"));
   scroll->setWidgetResizable(true);
@@ -65,9 +64,9 @@ HomeRunCard::HomeRunCard(ProviderContainer& container, QString conversationId, Q
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   styleThinScrollBar(scroll->verticalScrollBar());
-  auto* content = transparent(new QWidget);
+  auto* content = home_parts::transparent(new QWidget);
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(kSide, 12, kSide, 12);
+  column->setContentsMargins(home_parts::kSide, 12, home_parts::kSide, 12);
   column->addWidget(card_);
   column->addStretch(1);
   scroll->setWidget(content);
@@ -176,19 +175,15 @@ QCoro::Task<> HomeRunCard::stop() {
   }
 }
 
-void HomeRunCard::open() {
-  using namespace home_parts;
-  goTo(this, container_, AppRoutes::thread(id_), false);
-}
+void HomeRunCard::open() { home_parts::goTo(this, container_, AppRoutes::thread(id_), false); }
 
 // ---------------------------------------------------------------------------------------------
 
 HomeRoutinesRow::HomeRoutinesRow(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
-  using namespace home_parts;
-  transparent(this);
+  home_parts::transparent(this);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kSide, 0, kSide, 0);
+  row->setContentsMargins(home_parts::kSide, 0, home_parts::kSide, 0);
   row->setSpacing(6);
   // The label stands on the pills' middle line, not at the top of the row.
   row->addWidget(new IconView(BrivoIcon::sync, 18), 0, Qt::AlignVCenter);
@@ -210,7 +205,7 @@ HomeRoutinesRow::HomeRoutinesRow(ProviderContainer& container, QWidget* parent)
   row->addWidget(add);
   auto* all = new OutlinePill(
       QStringLiteral("See All"),
-      [this] { goTo(this, container_, QStringLiteral("/routines"), true); },
+      [this] { home_parts::goTo(this, container_, QStringLiteral("/routines"), true); },
       PillOptions{.expand = false,
                   .height = 32,
                   .fontSize = 13,
@@ -234,11 +229,10 @@ HomeRoutinesRow::HomeRoutinesRow(ProviderContainer& container, QWidget* parent)
 
 HomeIdleView::HomeIdleView(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), pages_(new QStackedLayout(this)) {
-  using namespace home_parts;
   setObjectName(QStringLiteral("home-idle"));
-  transparent(this);
+  home_parts::transparent(this);
 
-  welcome_ = transparent(new QWidget);
+  welcome_ = home_parts::transparent(new QWidget);
   auto* column = new QVBoxLayout(welcome_);
   column->setContentsMargins(24, 0, 24, 0);
   column->setSpacing(14);
@@ -266,7 +260,7 @@ HomeIdleView::HomeIdleView(ProviderContainer& container, QWidget* parent)
   column->addStretch(1);
   pages_->addWidget(welcome_);
 
-  idle_ = transparent(new QWidget);
+  idle_ = home_parts::transparent(new QWidget);
   auto* idleColumn = new QVBoxLayout(idle_);
   idleColumn->setContentsMargins(0, 8, 0, 8);
   idleColumn->setSpacing(10);

@@ -132,10 +132,9 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, QWidget* parent)
       wordmark_(new BrivoWordmark(kWordmarkHeight, this)),
       end_(new QWidget(this)),
       announcement_(new HomeTopCircle(BrivoIcon::sparkles, {}, false)) {
-  using namespace home_parts;
   setObjectName(QStringLiteral("home-top-bar"));
-  transparent(this);
-  transparent(end_);
+  home_parts::transparent(this);
+  home_parts::transparent(end_);
   setFixedHeight(HomeTopBarLayout::kHeight + HomeTopBarLayout::kBelowInset);
   auto* row = new QHBoxLayout(end_);
   row->setContentsMargins(0, 0, 0, 0);

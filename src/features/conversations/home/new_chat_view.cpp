@@ -73,16 +73,15 @@ NewChatView::NewChatView(ProviderContainer& container, QWidget* parent)
       model_(new ThreadListModel(this)),
       list_(new ThreadView),
       composerArea_(home_parts::transparent(new QWidget)) {
-  using namespace home_parts;
   setObjectName(QStringLiteral("new-chat"));
   setFocusPolicy(Qt::StrongFocus);
   connect(topBar_, &HomeTopBar::announcementTapped, this, &NewChatView::tapAnnouncement);
   connect(idle_, &HomeIdleView::connectTapped, this,
-          [this] { goTo(this, container_, QStringLiteral("/connectors"), false); });
+          [this] { home_parts::goTo(this, container_, QStringLiteral("/connectors"), false); });
   connect(idle_, &HomeIdleView::chatStarted, this, &NewChatView::startChat);
 
   auto* callColumn = new QVBoxLayout(callPage_);
-  callColumn->setContentsMargins(kSide, 0, kSide, 12);
+  callColumn->setContentsMargins(home_parts::kSide, 0, home_parts::kSide, 12);
   callColumn->addStretch(1);
   callColumn->addWidget(new CallQuestion);
 
@@ -92,7 +91,7 @@ NewChatView::NewChatView(ProviderContainer& container, QWidget* parent)
   messageColumn->setContentsMargins(0, 0, 0, 0);
   messageColumn->setSpacing(0);
   auto* questionRow = new QVBoxLayout;
-  questionRow->setContentsMargins(kSide, 12, kSide, 0);
+  questionRow->setContentsMargins(home_parts::kSide, 12, home_parts::kSide, 0);
   questionRow->addWidget(messageQuestion_);
   messageColumn->addLayout(questionRow);
   list_->setModel(model_);
@@ -103,7 +102,7 @@ NewChatView::NewChatView(ProviderContainer& container, QWidget* parent)
   bodies_->addWidget(homePage_);
   bodies_->addWidget(messagePage_);
 
-  auto* header = transparent(new QWidget);
+  auto* header = home_parts::transparent(new QWidget);
   auto* headerColumn = new QVBoxLayout(header);
   headerColumn->setContentsMargins(0, 0, 0, 0);
   headerColumn->setSpacing(0);
@@ -270,7 +269,6 @@ void NewChatView::tapAnnouncement() {
 void NewChatView::retry() { detach(open(container_.read(newChatProvider)->retry()), "home retry"); }
 
 QCoro::Task<> NewChatView::open(QCoro::Task<std::optional<QString>> started) {
-  using namespace home_parts;
   QPointer self(this);
   const auto [id, failure] = co_await settle(std::move(started));
   if (!self) co_return;
@@ -278,7 +276,7 @@ QCoro::Task<> NewChatView::open(QCoro::Task<std::optional<QString>> started) {
     showError(this, failure);
     co_return;
   }
-  if (*id) goTo(this, container_, AppRoutes::thread(**id), false);
+  if (*id) home_parts::goTo(this, container_, AppRoutes::thread(**id), false);
 }
 
 bool NewChatView::back() {

@@ -23,7 +23,10 @@ std::unique_ptr<RowLayout> layoutRow(const ThreadRow& row, qreal width, const Ro
 }
 
 qreal estimatedRowHeight(const ThreadRow& row, qreal width) {
-  using namespace row_parts;
+  using row_parts::kAssistantShare;
+  using row_parts::kChatTile;
+  using row_parts::kMediaGap;
+  using row_parts::kUserShare;
   switch (row.kind) {
     case ThreadRow::Kind::loadOlder:
       return 32;

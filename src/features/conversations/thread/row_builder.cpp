@@ -141,7 +141,16 @@ void RowBuilder::message(const Message& m, bool streaming) {
 }
 
 void RowBuilder::userBubble(const Message& m) {
-  using namespace row_parts;
+  using row_parts::fontOf;
+  using row_parts::idealWidth;
+  using row_parts::kBodySize;
+  using row_parts::kBubblePadding;
+  using row_parts::kBubbleRadius;
+  using row_parts::kChatTile;
+  using row_parts::kMediaGap;
+  using row_parts::kSendingOpacity;
+  using row_parts::kUserShare;
+  using row_parts::plainDocument;
   const qreal maxWidth = std::min(width_, kUserShare * style_.windowWidth);
   const qreal inner = maxWidth - kBubblePadding.left() - kBubblePadding.right();
   if (m.delivery == Delivery::sending || m.delivery == Delivery::transcribing)
@@ -207,7 +216,10 @@ void RowBuilder::media(const QList<MediaRef>& refs, const QRectF& box, int tile,
 }
 
 void RowBuilder::assistantText(const Message& m) {
-  using namespace row_parts;
+  using row_parts::fontOf;
+  using row_parts::idealWidth;
+  using row_parts::kAssistantShare;
+  using row_parts::kBodySize;
   const QString markdown = readableMarkdown(m.text, style_.clock.get());
   // A reply without words draws its media alone, and without media nothing at all.
   if (markdown.trimmed().isEmpty() && m.media.isEmpty()) return;
@@ -229,16 +241,15 @@ void RowBuilder::assistantText(const Message& m) {
 }
 
 void RowBuilder::assistantMedia(const Message& m, qreal maxWidth) {
-  using namespace row_parts;
   if (m.media.isEmpty()) return;
-  if (y_ > 0) y_ += kMediaGap;
-  media(m.media, QRectF(0, 0, maxWidth, 0), kChatTile, Qt::AlignLeft, true);
+  if (y_ > 0) y_ += row_parts::kMediaGap;
+  media(m.media, QRectF(0, 0, maxWidth, 0), row_parts::kChatTile, Qt::AlignLeft, true);
 }
 
 std::shared_ptr<SafeMarkdownDocument> RowBuilder::markdownDoc(const QString& markdown,
                                                               qreal maxWidth) {
-  using namespace row_parts;
-  auto doc = std::make_shared<SafeMarkdownDocument>(markdown, fontOf(kBodySize), p());
+  auto doc = std::make_shared<SafeMarkdownDocument>(markdown,
+                                                    row_parts::fontOf(row_parts::kBodySize), p());
   for (const auto& [url, link] : doc->images())
     if (style_.imageFor)
       if (const std::optional<QImage> image = style_.imageFor(url)) doc->setImage(url, *image, p());
@@ -247,8 +258,7 @@ std::shared_ptr<SafeMarkdownDocument> RowBuilder::markdownDoc(const QString& mar
 }
 
 void RowBuilder::streamingText(const Message& m) {
-  using namespace row_parts;
-  const qreal maxWidth = std::min(width_, kAssistantShare * style_.windowWidth);
+  const qreal maxWidth = std::min(width_, row_parts::kAssistantShare * style_.windowWidth);
   const qsizetype cut = closedMarkdownEnd(m.text);
   const QString closedSource = m.text.left(cut);
   StreamingMarkdown& cache = *style_.streaming;
@@ -272,7 +282,7 @@ void RowBuilder::streamingText(const Message& m) {
   if (!open.trimmed().isEmpty()) {
     auto doc = markdownDoc(open, maxWidth);
     // The space a paragraph keeps below it, as one document would leave between its blocks.
-    if (closed) y += QFontMetricsF(fontOf(kBodySize)).lineSpacing() / 2;
+    if (closed) y += QFontMetricsF(row_parts::fontOf(row_parts::kBodySize)).lineSpacing() / 2;
     if (!closed) layout_->markdown_ = doc.get();
     addText(doc, QPointF(0, y), p().ink, !closed);
     y += doc->size().height();
@@ -284,25 +294,24 @@ void RowBuilder::streamingText(const Message& m) {
 }
 
 void RowBuilder::activityLine(const Message& m) {
-  using namespace row_parts;
   const QString line = narrateActivity(m.text, m.title).text;
   if (line.isEmpty()) return;
-  const QFont font = fontOf(13);
+  const QFont font = row_parts::fontOf(13);
   const qreal textX = 14;
-  auto doc = plainDocument(elidedLines(line, font, width_ - textX, 2), font, width_ - textX);
+  auto doc = row_parts::plainDocument(row_parts::elidedLines(line, font, width_ - textX, 2), font,
+                                      width_ - textX);
   add({.kind = RowLayout::Piece::Kind::dot, .rect = QRectF(2, 7, 6, 6), .color = p().muted});
   addText(doc, QPointF(textX, 0), p().muted);
   y_ = doc->size().height();
 }
 
 void RowBuilder::systemNote(const Message& m) {
-  using namespace row_parts;
   const QString text = readableText(m.text, style_.clock.get()).trimmed();
   if (text.isEmpty()) return;
   const QMarginsF pad(12, 6, 12, 6);
   const qreal maxInner = width_ * 0.85 - pad.left() - pad.right();
-  auto doc = plainDocument(text, fontOf(13), maxInner, Qt::AlignHCenter);
-  doc->setTextWidth(std::min(maxInner, idealWidth(*doc) + 1));
+  auto doc = row_parts::plainDocument(text, row_parts::fontOf(13), maxInner, Qt::AlignHCenter);
+  doc->setTextWidth(std::min(maxInner, row_parts::idealWidth(*doc) + 1));
   const QSizeF pill(doc->size().width() + pad.left() + pad.right(),
                     doc->size().height() + pad.top() + pad.bottom());
   const QRectF box((width_ - pill.width()) / 2, 0, pill.width(), pill.height());
@@ -315,7 +324,6 @@ void RowBuilder::systemNote(const Message& m) {
 }
 
 void RowBuilder::thinking(const Conversation& c) {
-  using namespace row_parts;
   const bool waiting = c.status == ConversationStatus::waiting;
   const QString activity = c.activity.value_or(QString()).trimmed();
   const QString text = !activity.isEmpty() ? narrateStatus(activity)
@@ -332,23 +340,24 @@ void RowBuilder::thinking(const Conversation& c) {
     add({.kind = RowLayout::Piece::Kind::loader, .rect = QRectF(x, 8, 22, 20), .color = p().muted});
     x += 30;
   }
-  const QFont font = fontOf(14);
-  auto doc = plainDocument(elidedLines(text, font, width_ - x, 2), font, width_ - x);
+  const QFont font = row_parts::fontOf(14);
+  auto doc =
+      row_parts::plainDocument(row_parts::elidedLines(text, font, width_ - x, 2), font, width_ - x);
   const qreal textY = std::max<qreal>(0, (mascot - doc->size().height()) / 2);
   addText(doc, QPointF(x, textY), waiting ? p().ink : p().muted);
   y_ = std::max(mascot, textY + doc->size().height());
 }
 
 void RowBuilder::loadOlder(bool loading) {
-  using namespace row_parts;
   constexpr qreal height = 32;
   if (loading) {
     add({.kind = RowLayout::Piece::Kind::loader,
          .rect = QRectF(width_ / 2 - 10, (height - 20) / 2, 20, 20),
          .color = p().muted});
   } else {
-    auto doc = plainDocument(QString::fromLatin1(kLoadOlderText), fontOf(14, 600), width_);
-    doc->setTextWidth(idealWidth(*doc) + 1);
+    auto doc = row_parts::plainDocument(QString::fromLatin1(kLoadOlderText),
+                                        row_parts::fontOf(14, 600), width_);
+    doc->setTextWidth(row_parts::idealWidth(*doc) + 1);
     const QPointF at((width_ - doc->size().width()) / 2, (height - doc->size().height()) / 2);
     const QRectF target = QRectF(at, doc->size()).adjusted(-12, -6, 12, 6);
     addText(doc, at, p().ink);
@@ -358,7 +367,10 @@ void RowBuilder::loadOlder(bool loading) {
 }
 
 void RowBuilder::sentAt(const QDateTime& at, Qt::Alignment align) {
-  using namespace row_parts;
+  using row_parts::fontOf;
+  using row_parts::idealWidth;
+  using row_parts::kSmallSize;
+  using row_parts::plainDocument;
   if (!style_.clock) return;
   auto doc = plainDocument(clockLabel(at, *style_.clock), fontOf(kSmallSize), width_);
   doc->setTextWidth(idealWidth(*doc) + 1);
@@ -368,9 +380,9 @@ void RowBuilder::sentAt(const QDateTime& at, Qt::Alignment align) {
 }
 
 void RowBuilder::retry(bool atStart) {
-  using namespace row_parts;
-  auto doc = plainDocument(QString::fromLatin1(kRetryText), fontOf(13, 600), width_);
-  doc->setTextWidth(idealWidth(*doc) + 1);
+  auto doc =
+      row_parts::plainDocument(QString::fromLatin1(kRetryText), row_parts::fontOf(13, 600), width_);
+  doc->setTextWidth(row_parts::idealWidth(*doc) + 1);
   const QSizeF size(16 + 6 + doc->size().width(), std::max<qreal>(20, doc->size().height()));
   const QRectF box(atStart ? 0 : width_ - size.width(), y_ + 6, size.width(), size.height());
   add({.kind = RowLayout::Piece::Kind::icon,

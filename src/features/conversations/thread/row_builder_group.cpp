@@ -18,7 +18,10 @@
 #include "records/step_narration.h"
 
 void RowBuilder::groupMessage(const Message& m) {
-  using namespace row_parts;
+  using row_parts::fontOf;
+  using row_parts::kGroupTile;
+  using row_parts::kMediaGap;
+  using row_parts::plainDocument;
   if (m.role == MessageRole::system || m.role == MessageRole::activity) {
     const QString text = m.role == MessageRole::system
                              ? readableText(m.text, style_.clock.get()).trimmed()
@@ -58,7 +61,10 @@ QString RowBuilder::groupStatus(const Message& m) const {
 }
 
 void RowBuilder::nameRow(const QString& name, const QString& status) {
-  using namespace row_parts;
+  using row_parts::fontOf;
+  using row_parts::idealWidth;
+  using row_parts::kSmallSize;
+  using row_parts::plainDocument;
   const QFont font = fontOf(kSmallSize, 600);
   auto right = plainDocument(status, fontOf(kSmallSize), width_);
   right->setTextWidth(idealWidth(*right) + 1);
@@ -69,7 +75,11 @@ void RowBuilder::nameRow(const QString& name, const QString& status) {
 }
 
 void RowBuilder::groupBubble(const Message& m, const QString& markdown) {
-  using namespace row_parts;
+  using row_parts::fontOf;
+  using row_parts::kBodySize;
+  using row_parts::kBubblePadding;
+  using row_parts::kSendingOpacity;
+  using row_parts::plainDocument;
   if (m.delivery == Delivery::sending || m.delivery == Delivery::transcribing)
     layout_->opacity_ = kSendingOpacity;
   const qreal inner = width_ - kBubblePadding.left() - kBubblePadding.right();
@@ -102,18 +112,17 @@ void RowBuilder::groupBubble(const Message& m, const QString& markdown) {
 }
 
 void RowBuilder::bubbleFill(qreal top, qreal content) {
-  using namespace row_parts;
-  const QRectF box(0, top, width_, content + kBubblePadding.top() + kBubblePadding.bottom());
+  const QRectF box(0, top, width_,
+                   content + row_parts::kBubblePadding.top() + row_parts::kBubblePadding.bottom());
   layout_->pieces_.insert(
       layout_->pieces_.begin(),
       {.kind = RowLayout::Piece::Kind::fill, .rect = box, .color = p().card, .radius = 16});
 }
 
 void RowBuilder::linkChips(const QString& text) {
-  using namespace row_parts;
   const QList<QUrl> links = linksIn(text);
   if (links.isEmpty()) return;
-  const QFont font = fontOf(13);
+  const QFont font = row_parts::fontOf(13);
   const QFontMetricsF metrics(font);
   constexpr qreal chipHeight = 28;
   constexpr qreal gap = 6;
@@ -137,7 +146,7 @@ void RowBuilder::linkChips(const QString& text) {
          .rect = QRectF(chip.left() + 12, chip.top() + 6, 16, 16),
          .color = p().muted,
          .icon = BrivoIcon::link});
-    auto doc = plainDocument(label, font, room + 4);
+    auto doc = row_parts::plainDocument(label, font, room + 4);
     addText(doc, QPointF(chip.left() + 34, chip.top() + (chipHeight - doc->size().height()) / 2),
             p().ink);
     layout_->hits_.push_back({chip, {RowHit::Kind::link, link.toString()}});

@@ -65,15 +65,15 @@ void ForYouChannelCard::setBusy(bool busy) {
 }
 
 QWidget* ForYouChannelCard::buildContent() {
-  using namespace for_you_channel;
   const bool compact = card_.layout.compact;
-  auto* content = bare();
+  auto* content = for_you_channel::bare();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, compact ? 20 : 28, 24, compact ? 20 : 28);
   column->setSpacing(0);
   column->addWidget(header());
-  column->addWidget(gap(compact ? 16 : 20));
-  auto* title = line(card_.title, forYouTitleStyle(card_.layout.title), forYouInk());
+  column->addWidget(for_you_channel::gap(compact ? 16 : 20));
+  auto* title =
+      for_you_channel::line(card_.title, forYouTitleStyle(card_.layout.title), forYouInk());
   title->setObjectName(QStringLiteral("foryou-channel-title"));
   column->addWidget(title);
   if (isForYouCallCard(card_))
@@ -84,8 +84,7 @@ QWidget* ForYouChannelCard::buildContent() {
 }
 
 QWidget* ForYouChannelCard::header() {
-  using namespace for_you_channel;
-  auto* box = bare();
+  auto* box = for_you_channel::bare();
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -102,7 +101,7 @@ QWidget* ForYouChannelCard::header() {
   row->addWidget(icon);
   row->addSpacing(8);
   const QString chip = card_.layout.chip.value_or(card_.label.value_or(QString()));
-  auto* chipText = line(chip, TextStyle{.size = 13}, forYouMuted(), 1);
+  auto* chipText = for_you_channel::line(chip, TextStyle{.size = 13}, forYouMuted(), 1);
   chipText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(chipText, 1);
   if (card_.badge) {
@@ -124,23 +123,23 @@ QWidget* ForYouChannelCard::header() {
 }
 
 void ForYouChannelCard::addCallSummary(QVBoxLayout* column) {
-  using namespace for_you_channel;
   const ForYouCallSummary summary = forYouCallSummary(card_);
   if (card_.subtitle) {
-    column->addWidget(gap(6));
-    column->addWidget(line(*card_.subtitle, TextStyle{.size = 13}, forYouMuted()));
+    column->addWidget(for_you_channel::gap(6));
+    column->addWidget(for_you_channel::line(*card_.subtitle, TextStyle{.size = 13}, forYouMuted()));
   }
   if (!summary.lines.isEmpty()) {
-    column->addWidget(gap(16));
-    auto* first =
-        line(summary.lines.first(), TextStyle{.size = 15, .lineHeight = 1.5}, forYouInk());
+    column->addWidget(for_you_channel::gap(16));
+    auto* first = for_you_channel::line(summary.lines.first(),
+                                        TextStyle{.size = 15, .lineHeight = 1.5}, forYouInk());
     first->setObjectName(QStringLiteral("foryou-call-first-line"));
     column->addWidget(first);
   }
   if (summary.lines.size() > 1) {
-    column->addWidget(gap(8));
-    auto* rest = line(summary.lines.mid(1).join(QLatin1Char('\n')),
-                      TextStyle{.size = 14, .weight = 500, .lineHeight = 1.4}, forYouInk());
+    column->addWidget(for_you_channel::gap(8));
+    auto* rest =
+        for_you_channel::line(summary.lines.mid(1).join(QLatin1Char('\n')),
+                              TextStyle{.size = 14, .weight = 500, .lineHeight = 1.4}, forYouInk());
     rest->setObjectName(QStringLiteral("foryou-call-more-lines"));
     column->addWidget(rest);
   }
@@ -148,7 +147,7 @@ void ForYouChannelCard::addCallSummary(QVBoxLayout* column) {
     const auto views = container_.read(callViewsProvider);
     if (views->recordingPlayer) {
       if (QWidget* player = views->recordingPlayer(container_, *summary.callId, summary.seconds)) {
-        column->addWidget(gap(18));
+        column->addWidget(for_you_channel::gap(18));
         player->setObjectName(QStringLiteral("foryou-call-player"));
         column->addWidget(player);
       }
@@ -174,7 +173,7 @@ void ForYouChannelCard::addCallSummary(QVBoxLayout* column) {
   }
   column->addStretch(1);
   if (!summary.others.isEmpty()) {
-    column->addWidget(gap(20));
+    column->addWidget(for_you_channel::gap(20));
     auto* buttons = new ForYouActionButtons(container_, card_,
                                             ForYouButtonsOptions{.actions = summary.others,
                                                                  .busy = busy_,
@@ -191,7 +190,7 @@ void ForYouChannelCard::addCallSummary(QVBoxLayout* column) {
     column->addWidget(buttons);
   }
   if (summary.ask) {
-    column->addWidget(gap(14));
+    column->addWidget(for_you_channel::gap(14));
     const ForYouAction ask = *summary.ask;
     auto* bar = new CallComposer(ask.label);
     bar->setObjectName(keyFor(ask.id));
@@ -203,21 +202,20 @@ void ForYouChannelCard::addCallSummary(QVBoxLayout* column) {
 }
 
 void ForYouChannelCard::addSections(QVBoxLayout* column) {
-  using namespace for_you_channel;
   const ForYouLayout& layout = card_.layout;
   const bool compact = layout.compact;
   const bool tiles = forYouHasAppTiles(card_);
   const bool rows = forYouChannelHasRows(card_);
   const QList<ForYouSection> sections = forYouChannelSections(card_);
   for (const ForYouSection section : sections) {
-    auto* piece = bare();
+    auto* piece = for_you_channel::bare();
     auto* pieces = new QVBoxLayout(piece);
     pieces->setContentsMargins(0, 0, 0, 0);
     pieces->setSpacing(0);
     switch (section) {
       case ForYouSection::example:
         if (!rows) break;
-        pieces->addWidget(gap(compact ? 12 : 20));
+        pieces->addWidget(for_you_channel::gap(compact ? 12 : 20));
         if (tiles)
           pieces->addWidget(new ForYouAppTiles(card_));
         else
@@ -225,47 +223,50 @@ void ForYouChannelCard::addSections(QVBoxLayout* column) {
         break;
       case ForYouSection::points:
         if (tiles) {
-          pieces->addWidget(gap(compact ? 10 : 16));
+          pieces->addWidget(for_you_channel::gap(compact ? 10 : 16));
           pieces->addWidget(new ForYouAppPoints(container_, card_));
         } else if (rows) {
           if (card_.chips.isEmpty()) break;
-          pieces->addWidget(gap(compact ? 10 : 16));
+          pieces->addWidget(for_you_channel::gap(compact ? 10 : 16));
           QWidget* points = nullptr;
           if (layout.inlinePoints) {
             auto* wrap = new WrapRow(compact ? 20 : 24);
             for (const QString& chip : card_.chips)
-              wrap->add(pointLine(container_, chip, layout.pointIcon,
-                                  verifiedMark(compact ? 16 : 18), layout));
+              wrap->add(for_you_channel::pointLine(container_, chip, layout.pointIcon,
+                                                   for_you_channel::verifiedMark(compact ? 16 : 18),
+                                                   layout));
             points = wrap;
           } else {
-            points = bare();
+            points = for_you_channel::bare();
             auto* lines = new QVBoxLayout(points);
             lines->setContentsMargins(0, 0, 0, 0);
             lines->setSpacing(0);
             for (const QString& chip : card_.chips)
-              lines->addWidget(pointLine(container_, chip, layout.pointIcon,
-                                         verifiedMark(compact ? 16 : 18), layout));
+              lines->addWidget(for_you_channel::pointLine(
+                  container_, chip, layout.pointIcon,
+                  for_you_channel::verifiedMark(compact ? 16 : 18), layout));
           }
           points->setObjectName(QStringLiteral("foryou-points"));
           pieces->addWidget(points);
         } else if (!card_.chips.isEmpty()) {
-          pieces->addWidget(gap(compact ? 10 : 16));
+          pieces->addWidget(for_you_channel::gap(compact ? 10 : 16));
           pieces->addWidget(new ForYouTags(card_.chips));
         }
         break;
       case ForYouSection::body:
         if (card_.body.isEmpty()) break;
-        pieces->addWidget(gap(compact ? 10 : 14));
+        pieces->addWidget(for_you_channel::gap(compact ? 10 : 14));
         pieces->addWidget(
-            line(card_.body,
-                 TextStyle{.size = sized(15, layout.body), .lineHeight = compact ? 1.45 : 1.6},
-                 forYouMuted()));
+            for_you_channel::line(card_.body,
+                                  TextStyle{.size = for_you_channel::sized(15, layout.body),
+                                            .lineHeight = compact ? 1.45 : 1.6},
+                                  forYouMuted()));
         break;
       case ForYouSection::actions: {
         delete piece;
         column->addStretch(1);
         if (card_.actions.isEmpty()) continue;
-        column->addWidget(gap(compact ? 16 : 28));
+        column->addWidget(for_you_channel::gap(compact ? 16 : 28));
         auto* buttons = new ForYouActionButtons(
             container_, card_,
             ForYouButtonsOptions{.busy = busy_,

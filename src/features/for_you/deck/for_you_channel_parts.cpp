@@ -71,14 +71,13 @@ class Pill final : public QWidget {
  public:
   Pill(const QString& text, const ForYouLayout& layout, bool highlighted)
       : highlighted_(highlighted) {
-    using namespace for_you_channel;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, layout.compact ? 4 : 5, 10, layout.compact ? 4 : 5);
-    row->addWidget(line(text, TextStyle{.size = sized(12, layout.caption), .weight = 500},
-                        highlighted
-                            ? StyledText::ColorFn([](const AppPalette& p) { return p.onPrimary; })
-                            : forYouInk(),
-                        1));
+    row->addWidget(for_you_channel::line(
+        text, TextStyle{.size = for_you_channel::sized(12, layout.caption), .weight = 500},
+        highlighted ? StyledText::ColorFn([](const AppPalette& p) { return p.onPrimary; })
+                    : forYouInk(),
+        1));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   }
 
@@ -183,16 +182,17 @@ QColor softFill(const AppPalette& p) {
 }
 
 QWidget* titleAndDetail(const ForYouRow& row, const ForYouLayout& layout, int detailLines) {
-  using namespace for_you_channel;
-  auto* box = bare();
+  auto* box = for_you_channel::bare();
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  column->addWidget(
-      line(row.title, TextStyle{.size = sized(14, layout.body), .weight = 600}, forYouInk(), 1));
+  column->addWidget(for_you_channel::line(
+      row.title, TextStyle{.size = for_you_channel::sized(14, layout.body), .weight = 600},
+      forYouInk(), 1));
   if (row.detail && !row.detail->isEmpty())
-    column->addWidget(
-        line(*row.detail, TextStyle{.size = sized(13, layout.body)}, forYouMuted(), detailLines));
+    column->addWidget(for_you_channel::line(
+        *row.detail, TextStyle{.size = for_you_channel::sized(13, layout.body)}, forYouMuted(),
+        detailLines));
   return box;
 }
 
@@ -204,7 +204,10 @@ ForYouExamplePanel::ForYouExamplePanel(ProviderContainer& container, const QList
                                        const ForYouLayout& layout,
                                        const std::optional<QString>& caption, QWidget* parent)
     : QWidget(parent), compact_(layout.compact) {
-  using namespace for_you_channel;
+  using for_you_channel::bare;
+  using for_you_channel::gap;
+  using for_you_channel::line;
+  using for_you_channel::sized;
   setObjectName(QStringLiteral("foryou-example"));
   const QList<ForYouRow> rows = layout.maxRows ? all.mid(0, *layout.maxRows) : all;
   const QList<ForYouExampleMark> marks = forYouExampleMarks(rows);
@@ -291,7 +294,6 @@ ForYouExamplePanel::ForYouExamplePanel(ProviderContainer& container, const QList
 // ---- app tiles and points
 
 ForYouAppTiles::ForYouAppTiles(const ForYouCard& card, QWidget* parent) : QWidget(parent) {
-  using namespace for_you_channel;
   setObjectName(QStringLiteral("foryou-app-tiles"));
   const ForYouLayout& layout = card.layout;
   const bool compact = layout.compact;
@@ -316,8 +318,10 @@ ForYouAppTiles::ForYouAppTiles(const ForYouCard& card, QWidget* parent) : QWidge
       circle->setFixedSize(logo, logo);
       auto* inner = new QHBoxLayout(circle);
       inner->setContentsMargins(0, 0, 0, 0);
-      auto* count = line(tileRow.badge.value_or(QString()),
-                         TextStyle{.size = sized(13, layout.body), .weight = 600}, forYouInk(), 1);
+      auto* count = for_you_channel::line(
+          tileRow.badge.value_or(QString()),
+          TextStyle{.size = for_you_channel::sized(13, layout.body), .weight = 600}, forYouInk(),
+          1);
       count->setObjectName(QStringLiteral("foryou-app-more"));
       inner->addWidget(count, 0, Qt::AlignCenter);
       mark = circle;
@@ -325,7 +329,9 @@ ForYouAppTiles::ForYouAppTiles(const ForYouCard& card, QWidget* parent) : QWidge
       mark = new ShortcutLogo(ShortcutApp::byId(tileRow.detail.value_or(QString())), logo);
     }
     column->addWidget(mark, 0, Qt::AlignHCenter);
-    auto* name = line(tileRow.title, TextStyle{.size = sized(12, layout.caption)}, forYouInk(), 1);
+    auto* name = for_you_channel::line(
+        tileRow.title, TextStyle{.size = for_you_channel::sized(12, layout.caption)}, forYouInk(),
+        1);
     name->setAlignment(Qt::AlignHCenter);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(name);
@@ -333,9 +339,10 @@ ForYouAppTiles::ForYouAppTiles(const ForYouCard& card, QWidget* parent) : QWidge
   }
   outer->addWidget(box);
   if (card.subtitle && !card.subtitle->isEmpty()) {
-    outer->addWidget(gap(compact ? 6 : 10));
-    auto* subtitle =
-        line(*card.subtitle, TextStyle{.size = sized(12, layout.caption)}, forYouMuted());
+    outer->addWidget(for_you_channel::gap(compact ? 6 : 10));
+    auto* subtitle = for_you_channel::line(
+        *card.subtitle, TextStyle{.size = for_you_channel::sized(12, layout.caption)},
+        forYouMuted());
     subtitle->setContentsMargins(4, 0, 0, 0);
     outer->addWidget(subtitle);
   }
@@ -344,7 +351,6 @@ ForYouAppTiles::ForYouAppTiles(const ForYouCard& card, QWidget* parent) : QWidge
 ForYouAppPoints::ForYouAppPoints(ProviderContainer& container, const ForYouCard& card,
                                  QWidget* parent)
     : QWidget(parent) {
-  using namespace for_you_channel;
   setObjectName(QStringLiteral("foryou-app-points"));
   const bool compact = card.layout.compact;
   const qreal size = compact ? 16 : 18;
@@ -359,8 +365,9 @@ ForYouAppPoints::ForYouAppPoints(ProviderContainer& container, const ForYouCard&
     else if (row.icon == QLatin1String("security"))
       fallback = new ForYouGlyph(kShield, size, forYouInk());
     else
-      fallback = verifiedMark(size);
-    QWidget* point = pointLine(container, row.title, row.art, fallback, card.layout);
+      fallback = for_you_channel::verifiedMark(size);
+    QWidget* point =
+        for_you_channel::pointLine(container, row.title, row.art, fallback, card.layout);
     point->setObjectName("foryou-app-point-" + row.icon);
     column->addWidget(point);
   }

@@ -21,10 +21,9 @@ QString textForm(const Json& value) { return value.is_null() ? QString() : jsonT
 bool kindIs(const ForYouCard& card, const char* kind) { return card.kind == QLatin1String(kind); }
 
 QList<ForYouFact> factsOf(const Json& value) {
-  using namespace for_you_reading;
   QList<ForYouFact> facts;
-  for (const Json& item : asJsonList(valueAt(value, "facts"))) {
-    QString factValue = readable(item, "value");
+  for (const Json& item : asJsonList(for_you_reading::valueAt(value, "facts"))) {
+    QString factValue = for_you_reading::readable(item, "value");
     if (factValue.isEmpty()) continue;
     facts.append({for_you_reading::title(item, "label"), std::move(factValue)});
   }
@@ -32,14 +31,13 @@ QList<ForYouFact> factsOf(const Json& value) {
 }
 
 QList<ForYouSource> sourcesOf(const Json& value) {
-  using namespace for_you_reading;
   QList<ForYouSource> sources;
-  for (const Json& item : asJsonList(valueAt(value, "sources"))) {
+  for (const Json& item : asJsonList(for_you_reading::valueAt(value, "sources"))) {
     ForYouSource source;
-    source.publisher = trimmed(item, "publisher");
-    source.url = trimmed(item, "url");
+    source.publisher = for_you_reading::trimmed(item, "publisher");
+    source.url = for_you_reading::trimmed(item, "url");
     if (source.publisher.isEmpty() || !isWebLink(source.url)) continue;
-    source.title = trimmed(item, "title");
+    source.title = for_you_reading::trimmed(item, "title");
     source.date = readStringOrNull(item, "date");
     source.credibility = readInt(item, "credibility", ForYouSource::kDefaultCredibility);
     sources.append(std::move(source));
@@ -49,9 +47,8 @@ QList<ForYouSource> sourcesOf(const Json& value) {
 
 // Each element's text form, trimmed (through readableText when asked); empty ones dropped.
 QStringList textsOf(const Json& value, std::string_view key, bool readable) {
-  using namespace for_you_reading;
   QStringList texts;
-  const Json* list = listAt(value, key);
+  const Json* list = for_you_reading::listAt(value, key);
   if (!list) return texts;
   for (const Json& item : *list) {
     const QString text = (readable ? readableText(textForm(item)) : textForm(item)).trimmed();
@@ -61,9 +58,8 @@ QStringList textsOf(const Json& value, std::string_view key, bool readable) {
 }
 
 std::optional<ForYouTier> tierOf(const Json& value) {
-  using namespace for_you_reading;
   if (auto tier = forYouTierOf(readStringOrNull(value, "tier"))) return tier;
-  if (const Json* tags = listAt(value, "tags"))
+  if (const Json* tags = for_you_reading::listAt(value, "tags"))
     for (const Json& tag : *tags)
       if (auto tier = forYouTierOf(textForm(tag))) return tier;
   return std::nullopt;
@@ -207,7 +203,16 @@ std::optional<QString> forYouTierLabel(const std::optional<ForYouTier>& tier,
 // ---- the card
 
 std::optional<ForYouCard> ForYouCard::tryParse(const Json& value) {
-  using namespace for_you_reading;
+  using for_you_reading::listAt;
+  using for_you_reading::nonEmpty;
+  using for_you_reading::objectAt;
+  using for_you_reading::readable;
+  using for_you_reading::readableOrNone;
+  using for_you_reading::stringOrNone;
+  using for_you_reading::titleOrNone;
+  using for_you_reading::trimmed;
+  using for_you_reading::trimmedOrNone;
+  using for_you_reading::valueAt;
   if (!value.is_object()) return std::nullopt;
   ForYouCard card;
   card.id = trimmed(value, "id");

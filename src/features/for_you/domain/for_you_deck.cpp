@@ -12,22 +12,21 @@ int tierRank(const std::optional<ForYouTier>& tier) { return tier ? int(*tier) :
 }  // namespace
 
 std::optional<HomePillAction> parseHomePillAction(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
-  const QString type = trimmed(value, "type");
+  const QString type = for_you_reading::trimmed(value, "type");
   if (type == QLatin1String("chat")) {
-    const QString text = trimmed(value, "text");
+    const QString text = for_you_reading::trimmed(value, "text");
     if (text.isEmpty()) return std::nullopt;
     return HomePillChat{text};
   }
   if (type == QLatin1String("card")) {
-    const QString cardId = trimmed(value, "cardId");
-    const QString action = trimmed(value, "action");
+    const QString cardId = for_you_reading::trimmed(value, "cardId");
+    const QString action = for_you_reading::trimmed(value, "action");
     if (cardId.isEmpty() || action.isEmpty()) return std::nullopt;
     return HomePillCard{cardId, action};
   }
   if (type == QLatin1String("open")) {
-    const QString screen = trimmed(value, "screen");
+    const QString screen = for_you_reading::trimmed(value, "screen");
     if (screen.isEmpty()) return std::nullopt;
     return HomePillOpen{screen};
   }
@@ -35,21 +34,20 @@ std::optional<HomePillAction> parseHomePillAction(const Json& value) {
 }
 
 std::optional<HomePill> HomePill::tryParse(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
-  auto action = parseHomePillAction(valueAt(value, "action"));
-  const QString id = trimmed(value, "id");
-  const QString label = trimmed(value, "label");
+  auto action = parseHomePillAction(for_you_reading::valueAt(value, "action"));
+  const QString id = for_you_reading::trimmed(value, "id");
+  const QString label = for_you_reading::trimmed(value, "label");
   if (!action || id.isEmpty() || label.isEmpty()) return std::nullopt;
   return HomePill{id,
-                  trimmed(value, "kind"),
+                  for_you_reading::trimmed(value, "kind"),
                   label,
-                  trimmed(value, "icon"),
+                  for_you_reading::trimmed(value, "icon"),
                   std::move(*action),
-                  trimmedOrNone(value, "app"),
-                  HomePillImage::tryParse(valueAt(value, "image")),
+                  for_you_reading::trimmedOrNone(value, "app"),
+                  HomePillImage::tryParse(for_you_reading::valueAt(value, "image")),
                   readDateOrNull(value, "expiresAt"),
-                  trimmedOrNone(value, "reason")};
+                  for_you_reading::trimmedOrNone(value, "reason")};
 }
 
 bool HomePill::isLiveAt(const QDateTime& now) const { return !expiresAt || *expiresAt > now; }
@@ -74,16 +72,15 @@ QList<ForYouCard> groupInbox(QList<ForYouCard> cards) {
 }
 
 ForYouDeck ForYouDeck::fromJson(const Json& value) {
-  using namespace for_you_reading;
   ForYouDeck deck;
   if (!value.is_object()) return deck;
-  if (const Json* cards = listAt(value, "cards")) {
+  if (const Json* cards = for_you_reading::listAt(value, "cards")) {
     for (const Json& item : *cards)
       if (auto card = ForYouCard::tryParse(item)) deck.cards.append(std::move(*card));
     deck.cards = groupInbox(std::move(deck.cards));
   }
   deck.refreshing = readBool(value, "refreshing");
-  if (const Json* pills = listAt(value, "pills")) {
+  if (const Json* pills = for_you_reading::listAt(value, "pills")) {
     QList<HomePill> read;
     for (const Json& item : *pills)
       if (auto pill = HomePill::tryParse(item)) read.append(std::move(*pill));

@@ -5,9 +5,9 @@
 namespace {
 
 std::optional<ForYouOutcome> fallback(const Json& value) {
-  using namespace for_you_reading;
-  const std::optional<QString> said = nonEmpty(readString(value, "said").trimmed());
-  if (auto card = ForYouCard::tryParse(valueAt(value, "card")))
+  const std::optional<QString> said =
+      for_you_reading::nonEmpty(readString(value, "said").trimmed());
+  if (auto card = ForYouCard::tryParse(for_you_reading::valueAt(value, "card")))
     return ForYouAnswered{std::move(card), said};
   if (said) return ForYouSaid{*said};
   return std::nullopt;
@@ -16,8 +16,7 @@ std::optional<ForYouOutcome> fallback(const Json& value) {
 }  // namespace
 
 std::optional<ForYouConnect> ForYouConnect::tryParse(const Json& object) {
-  using namespace for_you_reading;
-  const Json* need = objectAt(object, "need");
+  const Json* need = for_you_reading::objectAt(object, "need");
   if (!need) return std::nullopt;
   ForYouConnect connect;
   connect.accountId = readString(*need, "accountId");
@@ -26,9 +25,9 @@ std::optional<ForYouConnect> ForYouConnect::tryParse(const Json& object) {
   connect.appName = readString(*need, "appName");
   connect.title = readString(object, "title");
   connect.body = readString(object, "body");
-  for (const Json& item : asJsonList(valueAt(object, "use"))) {
-    const auto accountId = stringOrNone(item, "accountId");
-    const auto address = stringOrNone(item, "address");
+  for (const Json& item : asJsonList(for_you_reading::valueAt(object, "use"))) {
+    const auto accountId = for_you_reading::stringOrNone(item, "accountId");
+    const auto address = for_you_reading::stringOrNone(item, "address");
     if (accountId && address && !accountId->isEmpty() && !address->isEmpty())
       connect.use.append({*accountId, *address});
   }
@@ -39,14 +38,13 @@ std::optional<ForYouConnect> ForYouConnect::tryParse(const Json& object) {
 }
 
 std::optional<ForYouOutcome> parseForYouOutcome(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   const std::optional<QString> kind = readStringOrNull(value, "kind");
   if (kind == QLatin1String("task")) {
     const QString conversationId = readString(value, "conversationId");
     if (conversationId.isEmpty()) return std::nullopt;
-    const Json& stays = valueAt(value, "stays");
-    const Json& atStart = valueAt(value, "atStart");
+    const Json& stays = for_you_reading::valueAt(value, "stays");
+    const Json& atStart = for_you_reading::valueAt(value, "atStart");
     return ForYouTask{conversationId, stays.is_boolean() && stays.get<bool>(),
                       atStart.is_boolean() && atStart.get<bool>()};
   }
@@ -58,12 +56,12 @@ std::optional<ForYouOutcome> parseForYouOutcome(const Json& value) {
   if (kind == QLatin1String("dismissed")) return ForYouDismissed{readStringOrNull(value, "said")};
   if (kind == QLatin1String("snoozed")) return ForYouSnoozed{};
   if (kind == QLatin1String("sending")) {
-    auto send = PendingSend::parse(valueAt(value, "send"));
+    auto send = PendingSend::parse(for_you_reading::valueAt(value, "send"));
     if (!send) return std::nullopt;
     return ForYouSending{std::move(*send)};
   }
   if (kind == QLatin1String("answered") || kind == QLatin1String("updated"))
-    return ForYouAnswered{ForYouCard::tryParse(valueAt(value, "card")),
+    return ForYouAnswered{ForYouCard::tryParse(for_you_reading::valueAt(value, "card")),
                           readStringOrNull(value, "said")};
   if (kind == QLatin1String("connect")) {
     auto connect = ForYouConnect::tryParse(value);

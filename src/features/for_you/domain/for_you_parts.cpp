@@ -25,22 +25,19 @@ std::optional<E> exactly(const std::array<E, N>& values, const std::optional<QSt
 }
 
 std::optional<ForYouSize> sizeOf(const Json& object, std::string_view key) {
-  using namespace for_you_reading;
   return exactly(std::array{ForYouSize::small, ForYouSize::medium, ForYouSize::large},
-                 stringOrNone(object, key));
+                 for_you_reading::stringOrNone(object, key));
 }
 
 // A string whose trimmed form is not empty, trimmed.
 std::optional<QString> filledString(const Json& object, std::string_view key) {
-  using namespace for_you_reading;
-  const std::optional<QString> text = stringOrNone(object, key);
-  return text ? nonEmpty(text->trimmed()) : std::nullopt;
+  const std::optional<QString> text = for_you_reading::stringOrNone(object, key);
+  return text ? for_you_reading::nonEmpty(text->trimmed()) : std::nullopt;
 }
 
 std::optional<quint32> hexColour(const Json& object, std::string_view key) {
-  using namespace for_you_reading;
   static const QRegularExpression colour(QStringLiteral("^#([0-9a-fA-F]{6})$"));
-  const std::optional<QString> text = stringOrNone(object, key);
+  const std::optional<QString> text = for_you_reading::stringOrNone(object, key);
   if (!text) return std::nullopt;
   const auto match = colour.match(text->trimmed());
   if (!match.hasMatch()) return std::nullopt;
@@ -125,11 +122,10 @@ bool HomePillImage::isServedPath(const QString& path) {
 }
 
 std::optional<HomePillImage> HomePillImage::tryParse(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
-  const QString url = trimmed(value, "url");
+  const QString url = for_you_reading::trimmed(value, "url");
   if (!isServedPath(url)) return std::nullopt;
-  const Json& tint = valueAt(value, "tint");
+  const Json& tint = for_you_reading::valueAt(value, "tint");
   return HomePillImage{url, tint.is_boolean() && tint.get<bool>()};
 }
 
@@ -143,25 +139,23 @@ std::optional<ForYouColorPair> ForYouColorPair::tryParse(const Json& value) {
 // ---- actions
 
 ForYouAction ForYouAction::fromJson(const Json& object) {
-  using namespace for_you_reading;
   ForYouAction action;
   action.id = readString(object, "id");
   action.label = for_you_reading::title(object, "label");
   action.style = forYouActionStyleOf(readStringOrNull(object, "style"));
   action.url = readStringOrNull(object, "url");
   if (const auto value = readStringOrNull(object, "value")) action.value = value->trimmed();
-  if (const Json& hours = valueAt(object, "snoozeHours"); hours.is_number())
+  if (const Json& hours = for_you_reading::valueAt(object, "snoozeHours"); hours.is_number())
     action.snoozeHours = hours.get<double>();
-  action.about = readableOrNone(object, "about");
+  action.about = for_you_reading::readableOrNone(object, "about");
   action.disabled = readBool(object, "disabled");
   action.compose = readStringOrNull(object, "compose");
-  action.art = ForYouIcon::parse(valueAt(object, "art"));
+  action.art = ForYouIcon::parse(for_you_reading::valueAt(object, "art"));
   return action;
 }
 
 std::optional<ForYouAction> ForYouAction::tryParse(const Json& value) {
-  using namespace for_you_reading;
-  if (!value.is_object() || trimmed(value, "id").isEmpty() ||
+  if (!value.is_object() || for_you_reading::trimmed(value, "id").isEmpty() ||
       for_you_reading::title(value, "label").isEmpty())
     return std::nullopt;
   return fromJson(value);
@@ -227,15 +221,14 @@ std::optional<ForYouStyle> forYouStyleOf(const Json& value) {
 }
 
 ForYouLayout ForYouLayout::parse(const Json& value) {
-  using namespace for_you_reading;
   ForYouLayout layout;
   if (!value.is_object()) return layout;
   layout.title = sizeOf(value, "title").value_or(ForYouSize::large);
   layout.body = sizeOf(value, "body").value_or(ForYouSize::medium);
   layout.caption = sizeOf(value, "caption").value_or(ForYouSize::medium);
-  layout.compact = stringOrNone(value, "density") == QLatin1String("compact");
-  layout.fullButton = stringOrNone(value, "button") == QLatin1String("full");
-  if (const Json* sections = listAt(value, "sections")) {
+  layout.compact = for_you_reading::stringOrNone(value, "density") == QLatin1String("compact");
+  layout.fullButton = for_you_reading::stringOrNone(value, "button") == QLatin1String("full");
+  if (const Json* sections = for_you_reading::listAt(value, "sections")) {
     using S = ForYouSection;
     QList<ForYouSection> order;
     for (const Json& item : *sections) {
@@ -246,17 +239,17 @@ ForYouLayout ForYouLayout::parse(const Json& value) {
     }
     if (!order.isEmpty()) layout.sections = order;
   }
-  if (const Json& rows = valueAt(value, "maxRows");
+  if (const Json& rows = for_you_reading::valueAt(value, "maxRows");
       rows.is_number_integer() && rows.get<qint64>() >= 1)
     layout.maxRows = int(qMin<qint64>(rows.get<qint64>(), std::numeric_limits<int>::max()));
-  const Json& points = valueAt(value, "inlinePoints");
+  const Json& points = for_you_reading::valueAt(value, "inlinePoints");
   layout.inlinePoints = points.is_boolean() && points.get<bool>();
-  layout.style = forYouStyleOf(valueAt(value, "style"));
-  layout.icon = ForYouIcon::parse(valueAt(value, "icon"));
-  layout.pointIcon = ForYouIcon::parse(valueAt(value, "pointIcon"));
+  layout.style = forYouStyleOf(for_you_reading::valueAt(value, "style"));
+  layout.icon = ForYouIcon::parse(for_you_reading::valueAt(value, "icon"));
+  layout.pointIcon = ForYouIcon::parse(for_you_reading::valueAt(value, "pointIcon"));
   layout.chip = filledString(value, "chip");
   layout.status = filledString(value, "status");
-  if (const Json& lines = valueAt(value, "rowLines");
+  if (const Json& lines = for_you_reading::valueAt(value, "rowLines");
       lines.is_number_integer() && lines.get<qint64>() >= 1)
     layout.rowLines = int(qMin<qint64>(lines.get<qint64>(), kMaxRowLines));
   layout.tap = filledString(value, "tap");
@@ -266,27 +259,26 @@ ForYouLayout ForYouLayout::parse(const Json& value) {
 // ---- rows
 
 std::optional<ForYouRowButton> ForYouRowButton::tryParse(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   ForYouRowButton button;
-  button.id = trimmed(value, "id");
+  button.id = for_you_reading::trimmed(value, "id");
   button.label = for_you_reading::title(value, "label");
   if (button.id.isEmpty() || button.label.isEmpty()) return std::nullopt;
   static const QStringList kKinds = {"card", "chat", "link", "screen"};
-  if (const QString kind = trimmed(value, "kind"); kKinds.contains(kind)) button.kind = kind;
-  button.about = readableOrNone(value, "about");
-  if (const QString tone = trimmed(value, "tone");
+  if (const QString kind = for_you_reading::trimmed(value, "kind"); kKinds.contains(kind))
+    button.kind = kind;
+  button.about = for_you_reading::readableOrNone(value, "about");
+  if (const QString tone = for_you_reading::trimmed(value, "tone");
       tone == QLatin1String("ready") || tone == QLatin1String("pending"))
     button.tone = tone;
-  button.art = ForYouIcon::parse(valueAt(value, "art"));
-  button.color = ForYouColorPair::tryParse(valueAt(value, "color"));
+  button.art = ForYouIcon::parse(for_you_reading::valueAt(value, "art"));
+  button.color = ForYouColorPair::tryParse(for_you_reading::valueAt(value, "color"));
   return button;
 }
 
 std::optional<ForYouRowMail> ForYouRowMail::tryParse(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
-  const QString id = trimmed(value, "id");
+  const QString id = for_you_reading::trimmed(value, "id");
   if (id.isEmpty()) return std::nullopt;
-  return ForYouRowMail{id, trimmedOrNone(value, "mailbox")};
+  return ForYouRowMail{id, for_you_reading::trimmedOrNone(value, "mailbox")};
 }

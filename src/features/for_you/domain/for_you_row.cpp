@@ -3,7 +3,11 @@
 #include "features/for_you/domain/for_you_reading.h"
 
 std::optional<ForYouRow> ForYouRow::tryParse(const Json& value) {
-  using namespace for_you_reading;
+  using for_you_reading::readable;
+  using for_you_reading::readableOrNone;
+  using for_you_reading::trimmed;
+  using for_you_reading::trimmedOrNone;
+  using for_you_reading::valueAt;
   if (!value.is_object()) return std::nullopt;
   ForYouRow row;
   row.title = readable(value, "title");

@@ -119,49 +119,46 @@ ForYouBarStyle forYouBarStyleOf(const Json& value) {
 }
 
 std::optional<ForYouProgress> ForYouProgress::tryParse(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   const qint64 total = readInt(value, "total");
   if (total <= 0) return std::nullopt;
   ForYouProgress progress;
   progress.total = clampedInt(total, 1, std::numeric_limits<int>::max());
   progress.done = clampedInt(readInt(value, "done"), 0, progress.total);
-  progress.label = readableOrNone(value, "label");
+  progress.label = for_you_reading::readableOrNone(value, "label");
   return progress;
 }
 
 std::optional<ForYouNow> ForYouNow::tryParse(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
-  const auto text = readableOrNone(value, "text");
+  const auto text = for_you_reading::readableOrNone(value, "text");
   if (!text) return std::nullopt;
-  return ForYouNow{*text, forYouToneOf(valueAt(value, "tone")),
-                   ForYouColorPair::tryParse(valueAt(value, "color"))};
+  return ForYouNow{*text, forYouToneOf(for_you_reading::valueAt(value, "tone")),
+                   ForYouColorPair::tryParse(for_you_reading::valueAt(value, "color"))};
 }
 
 std::optional<ForYouStepRef> ForYouStepRef::tryParse(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   ForYouStepRef ref;
   ref.label = for_you_reading::title(value, "label");
-  if (auto action = ForYouAction::tryParse(valueAt(value, "action"))) {
+  if (auto action = ForYouAction::tryParse(for_you_reading::valueAt(value, "action"))) {
     if (ref.label.isEmpty()) ref.label = action->label;
     ref.action = std::move(action);
     return ref;
   }
   if (ref.label.isEmpty()) return std::nullopt;
-  const QString open = trimmed(value, "open");
+  const QString open = for_you_reading::trimmed(value, "open");
   if (open == QLatin1String("mail")) {
-    ref.mail = ForYouRowMail::tryParse(valueAt(value, "mail"));
+    ref.mail = ForYouRowMail::tryParse(for_you_reading::valueAt(value, "mail"));
     if (!ref.mail) return std::nullopt;
     ref.open = ForYouRefOpen::mail;
   } else if (open == QLatin1String("link")) {
-    const QString url = trimmed(value, "url");
+    const QString url = for_you_reading::trimmed(value, "url");
     if (!isWebLink(url)) return std::nullopt;
     ref.open = ForYouRefOpen::link;
     ref.url = url;
   } else if (open == QLatin1String("action")) {
-    ref.actionId = trimmedOrNone(value, "actionId");
+    ref.actionId = for_you_reading::trimmedOrNone(value, "actionId");
     if (!ref.actionId) return std::nullopt;
     ref.open = ForYouRefOpen::action;
   } else {
@@ -171,7 +168,10 @@ std::optional<ForYouStepRef> ForYouStepRef::tryParse(const Json& value) {
 }
 
 std::optional<ForYouStep> ForYouStep::tryParse(const Json& value) {
-  using namespace for_you_reading;
+  using for_you_reading::listAt;
+  using for_you_reading::readableOrNone;
+  using for_you_reading::trimmed;
+  using for_you_reading::valueAt;
   if (!value.is_object()) return std::nullopt;
   ForYouStep step;
   step.id = trimmed(value, "id");
@@ -201,10 +201,9 @@ ForYouStep ForYouStep::withoutMailRefs() const {
 }
 
 ForYouTrackerLayout ForYouTrackerLayout::parse(const Json& value) {
-  using namespace for_you_reading;
   ForYouTrackerLayout layout;
   if (!value.is_object()) return layout;
-  if (const Json* sections = listAt(value, "sections")) {
+  if (const Json* sections = for_you_reading::listAt(value, "sections")) {
     using P = ForYouTrackerPart;
     QList<ForYouTrackerPart> order;
     for (const Json& item : *sections) {
@@ -213,29 +212,30 @@ ForYouTrackerLayout ForYouTrackerLayout::parse(const Json& value) {
     }
     if (!order.isEmpty()) layout.sections = order;
   }
-  layout.bar = forYouBarStyleOf(valueAt(value, "bar"));
-  const Json& nowLines = valueAt(value, "nowLines");
+  layout.bar = forYouBarStyleOf(for_you_reading::valueAt(value, "bar"));
+  const Json& nowLines = for_you_reading::valueAt(value, "nowLines");
   if (nowLines.is_object()) {
-    layout.homeNowLines = lineCount(valueAt(nowLines, "home")).value_or(layout.homeNowLines);
-    layout.fullNowLines = lineCount(valueAt(nowLines, "full")).value_or(layout.fullNowLines);
+    layout.homeNowLines =
+        lineCount(for_you_reading::valueAt(nowLines, "home")).value_or(layout.homeNowLines);
+    layout.fullNowLines =
+        lineCount(for_you_reading::valueAt(nowLines, "full")).value_or(layout.fullNowLines);
   }
-  layout.stepLines = lineCount(valueAt(value, "stepLines"));
+  layout.stepLines = lineCount(for_you_reading::valueAt(value, "stepLines"));
   return layout;
 }
 
 std::optional<ForYouTracker> ForYouTracker::tryParse(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
   try {
-    const Json& steps = valueAt(value, "steps");
+    const Json& steps = for_you_reading::valueAt(value, "steps");
     if (!steps.is_null() && !steps.is_array()) return std::nullopt;
     ForYouTracker tracker;
-    tracker.progress = ForYouProgress::tryParse(valueAt(value, "progress"));
-    tracker.now = ForYouNow::tryParse(valueAt(value, "now"));
+    tracker.progress = ForYouProgress::tryParse(for_you_reading::valueAt(value, "progress"));
+    tracker.now = ForYouNow::tryParse(for_you_reading::valueAt(value, "now"));
     tracker.homeSteps = clampedInt(readInt(value, "homeSteps"), 0, kMaxHomeSteps);
     for (const Json& item : asJsonList(steps))
       if (auto step = ForYouStep::tryParse(item)) tracker.steps.append(std::move(*step));
-    tracker.layout = ForYouTrackerLayout::parse(valueAt(value, "layout"));
+    tracker.layout = ForYouTrackerLayout::parse(for_you_reading::valueAt(value, "layout"));
     if (tracker.steps.isEmpty() && !tracker.progress) return std::nullopt;
     return tracker;
   } catch (const Json::exception&) {
@@ -247,25 +247,23 @@ std::optional<ForYouTracker> ForYouTracker::tryParse(const Json& value) {
 QList<ForYouStep> ForYouTracker::homeList() const { return steps.mid(0, homeSteps); }
 
 std::optional<ForYouRowStop> ForYouRowStop::tryParse(const Json& value) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
-  ForYouRowStop stop{trimmed(value, "id"), for_you_reading::title(value, "label"),
-                     readableOrNone(value, "about")};
+  ForYouRowStop stop{for_you_reading::trimmed(value, "id"), for_you_reading::title(value, "label"),
+                     for_you_reading::readableOrNone(value, "about")};
   if (stop.id.isEmpty() || stop.label.isEmpty()) return std::nullopt;
   return stop;
 }
 
 std::optional<ForYouRowTrack> ForYouRowTrack::tryParse(const Json& value, const QString& rowTitle) {
-  using namespace for_you_reading;
   if (!value.is_object()) return std::nullopt;
-  auto tracker = ForYouTracker::tryParse(valueAt(value, "tracker"));
+  auto tracker = ForYouTracker::tryParse(for_you_reading::valueAt(value, "tracker"));
   if (!tracker) return std::nullopt;
   ForYouRowTrack track;
-  track.title = readable(value, "title");
+  track.title = for_you_reading::readable(value, "title");
   if (track.title.isEmpty()) track.title = rowTitle;
   track.tracker = std::move(*tracker);
-  track.stop = ForYouRowStop::tryParse(valueAt(value, "stop"));
-  if (const Json* actions = listAt(value, "actions")) {
+  track.stop = ForYouRowStop::tryParse(for_you_reading::valueAt(value, "stop"));
+  if (const Json* actions = for_you_reading::listAt(value, "actions")) {
     for (const Json& item : *actions) {
       if (track.actions.size() == kMaxActions) break;
       if (auto action = ForYouAction::tryParse(item)) track.actions.append(std::move(*action));
