@@ -248,50 +248,46 @@ void PlatformDeviceLocation::forgetAccess() {
   ++forgotten_;
 }
 
-QCoro::Task<bool> PlatformDeviceLocation::serviceRunning() {
+QCoro::Task<bool> PlatformDeviceLocation::answerOnce(KeptAnswer& kept,
+                                                     std::function<QCoro::Task<bool>()> ask) {
   const auto alive = lifetime_.token();
-  while (!serviceRunning_) {
-    if (checking_) {
+  while (!kept.answer) {
+    if (kept.asking) {
       // Another caller asks already: its answer is this one's.
-      const std::shared_ptr<OneShot> asked = checking_;
+      const std::shared_ptr<OneShot> asked = kept.asking;
       co_await asked->wait();
       if (!alive) co_return false;
       continue;
     }
     const auto asked = std::make_shared<OneShot>();
-    checking_ = asked;
-    bool runs = true;
-    if (serviceRuns_) {
-      const ServiceCheck check = serviceRuns_;
-      runs = co_await check();
-    }
+    kept.asking = asked;
+    const bool answer = co_await ask();
     asked->complete();
     if (!alive) co_return false;
-    checking_.reset();
-    serviceRunning_ = runs;
+    kept.asking.reset();
+    kept.answer = answer;
   }
-  co_return *serviceRunning_;
+  co_return *kept.answer;
+}
+
+QCoro::Task<bool> PlatformDeviceLocation::serviceRunning() {
+  auto ask = [check = serviceRuns_]() -> QCoro::Task<bool> {
+    if (!check) co_return true;
+    const bool runs = co_await check();
+    co_return runs;
+  };
+  const bool runs = co_await answerOnce(serviceRunning_, ask);
+  co_return runs;
 }
 
 QCoro::Task<bool> PlatformDeviceLocation::sourceMade() {
-  const auto alive = lifetime_.token();
-  while (!sourceMade_) {
-    if (making_) {
-      const std::shared_ptr<OneShot> asked = making_;
-      co_await asked->wait();
-      if (!alive) co_return false;
-      continue;
-    }
-    const auto asked = std::make_shared<OneShot>();
-    making_ = asked;
+  auto ask = [this]() -> QCoro::Task<bool> {
     const bool made = co_await thread_->open();
-    asked->complete();
-    if (!alive) co_return false;
-    making_.reset();
-    sourceMade_ = made;
     if (!made) logLine(QStringLiteral("[location] no position source on this system"));
-  }
-  co_return *sourceMade_;
+    co_return made;
+  };
+  const bool made = co_await answerOnce(sourceMade_, ask);
+  co_return made;
 }
 
 QCoro::Task<LocationAccess> PlatformDeviceLocation::access() {

@@ -68,16 +68,20 @@ class PlatformDeviceLocation final : public DeviceLocation {
   QCoro::Task<bool> serviceRunning();
   // Whether the source's thread made a source, asked once.
   QCoro::Task<bool> sourceMade();
+  // A yes or no asked once: callers that come while it is asked wait for the same answer.
+  struct KeptAnswer {
+    std::optional<bool> answer;
+    std::shared_ptr<OneShot> asking;
+  };
+  QCoro::Task<bool> answerOnce(KeptAnswer& kept, std::function<QCoro::Task<bool>()> ask);
   QCoro::Task<GeoPoint> fix();
   QCoro::Task<GeoPoint> attempt(QGeoPositionInfoSource::PositioningMethods methods);
 
   ServiceCheck serviceRuns_;
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<PositionSourceThread> thread_;
-  std::optional<bool> serviceRunning_;
-  std::shared_ptr<OneShot> checking_;
-  std::optional<bool> sourceMade_;
-  std::shared_ptr<OneShot> making_;
+  KeptAnswer serviceRunning_;
+  KeptAnswer sourceMade_;
   const LocationAccess before_;
   LocationAccess known_;
   // Counts the times access was forgotten: a fix started before the last time tells nothing.
